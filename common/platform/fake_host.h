@@ -1,0 +1,116 @@
+// Test doubles of the host services: a scripted keyboard, a captured screen
+// and report stream, the real file layer with an optional write limit, a
+// fixed clock and a settable environment.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "common/platform/host.h"
+
+namespace dlr {
+
+/// Thrown by FakeHost::exitprogram so a test sees the exit status.
+struct FakeExit {
+  int status;
+};
+
+/// Keys in DOS form: each byte is one character of function 07h, so an
+/// extended key is "\0" followed by its scan code. When the script runs
+/// out, the program ends with status 1 (FakeExit{1}), as at end of input.
+class FakeKeyboard : public Keyboard {
+ public:
+  explicit FakeKeyboard(class FakeHost& h) : host(h) {}
+  int readchar() override;
+  bool keystatus() override;
+  void flushinput() override;
+
+  FakeHost& host;
+  std::string script;
+  size_t pos = 0;
+  int flushes = 0;
+};
+
+/// Captures what reaches the terminal. `bytes` holds text and control
+/// bytes in call order, unconverted; `frames` counts direct-video frames and
+/// `lastframe` keeps a copy of the last buffer shown.
+class FakeDisplay : public Display {
+ public:
+  void text(std::string_view b) override { bytes.append(b); textbytes.append(b); }
+  void control(std::string_view b) override { bytes.append(b); controlbytes.append(b); }
+  void frame(const VideoFrame& f) override;
+  void flush() override { ++flushes; }
+
+  std::string bytes, textbytes, controlbytes;
+  std::string lastframe;
+  uint16_t lastcursor = 0;
+  int frames = 0;
+  int flushes = 0;
+};
+
+/// Files pass to the real file layer; writes to streams it opens fail once
+/// `writelimit` bytes have been written in all (a full disk).
+class FakeFiles : public Files {
+ public:
+  explicit FakeFiles(class FakeHost& h);
+  std::unique_ptr<Stream> open(const std::string& name, OpenMode mode) override;
+  bool exists(const std::string& name) override { return real->exists(name); }
+  bool remove(const std::string& name) override { return real->remove(name); }
+  bool rename(const std::string& from, const std::string& to) override {
+    return !failrename && real->rename(from, to);
+  }
+  std::optional<std::string> hostpath(const std::string& name) override { return real->hostpath(name); }
+  DriveState drivestate(const std::string& name) override;
+  void diskreset() override { ++resets; }
+
+  std::unique_ptr<Files> real;
+  size_t writelimit = SIZE_MAX;
+  size_t written = 0;
+  bool failrename = false;
+  std::map<char, DriveState> drives;  // overrides of drivestate by letter
+  int resets = 0;
+};
+
+class FakeHost : public Host {
+ public:
+  FakeHost();
+  Keyboard& keyboard() override { return keys; }
+  Display& display() override { return screen; }
+  Files& files() override { return disk; }
+  Stream& standardoutput() override { return out; }
+  DateTime now() override { return clock; }
+  void sleepms(int ms) override { slept += ms; }
+  uint64_t availablememory() override { return memory; }
+  std::optional<std::string> getenv(const std::string& name) override;
+  bool breakraised() override { return breakflag; }
+  void clearbreak() override { breakflag = false; }
+  [[noreturn]] void exitprogram(int status) override { throw FakeExit{status}; }
+
+  FakeKeyboard keys{*this};
+  FakeDisplay screen;
+  FakeFiles disk{*this};
+  MemoryStream out;  // the standard output as a report stream
+  DateTime clock{1988, 3, 27, 14, 5, 9, 0, 0};
+  int slept = 0;
+  uint64_t memory = 1u << 30;
+  std::map<std::string, std::string> env;
+  bool breakflag = false;
+};
+
+/// A fresh temporary directory, removed with everything in it at the end.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  /// The host path of a name inside the directory.
+  std::string path(const std::string& name) const { return dir + "/" + name; }
+  void write(const std::string& name, const std::string& content) const;
+  /// Whole content of a file; none when it does not exist.
+  std::optional<std::string> read(const std::string& name) const;
+
+  std::string dir;
+};
+
+}  // namespace dlr
