@@ -1,0 +1,122 @@
+#include "common/catalogue/records.h"
+
+#include <algorithm>
+
+namespace dlr {
+
+HeaderStatus readheaderlines(DatabaseHeader& h, Stream& in) {
+  std::string magic;
+  if (!readtextline(magic, MagicLineSize, in)) return HeaderStatus::ReadError;
+  if (magic != DatabaseMagic) return HeaderStatus::NotDatabase;
+  if (!readtextline(h.version, VersionLineSize, in)) return HeaderStatus::ReadError;
+  return HeaderStatus::Ok;
+}
+
+bool readheadercounts(DatabaseHeader& h, Stream& in) {
+  for (uint16_t* count : {&h.numDisks, &h.numSubdirs, &h.numFiles}) {
+    *count = readword(in);
+    if (*count == WordEof) return false;
+  }
+  return true;
+}
+
+HeaderStatus readheader(DatabaseHeader& h, Stream& in) {
+  HeaderStatus status = readheaderlines(h, in);
+  if (status != HeaderStatus::Ok) return status;
+  return readheadercounts(h, in) ? HeaderStatus::Ok : HeaderStatus::ReadError;
+}
+
+bool writeheader(const DatabaseHeader& h, Stream& out) {
+  return writetextline(DatabaseMagic, out) == 0 && writetextline(DatabaseVersion, out) == 0 &&
+         writeword(h.numDisks, out) && writeword(h.numSubdirs, out) && writeword(h.numFiles, out);
+}
+
+std::string padvolumename(std::string_view name) {
+  std::string padded(name.substr(0, VolumeNameLength));
+  padded.resize(VolumeNameLength, ' ');
+  return padded;
+}
+
+bool readvolumename(std::string& name, Stream& in) {
+  name.clear();
+  while (name.size() < VolumeNameLength) {
+    int c = in.getbyte();
+    if (c < 0) return false;
+    name.push_back(static_cast<char>(c));
+    if (c == '\n') break;
+  }
+  return true;
+}
+
+bool readdisk(DiskRecord& d, Stream& in) {
+  return readvolumename(d.name, in) && readblock(d.block.bytes.data(), DiskBlockSize, in);
+}
+
+bool writedisk(const DiskRecord& d, Stream& out) {
+  return writeblock(d.name.data(), d.name.size(), out) &&
+         writeblock(d.block.bytes.data(), DiskBlockSize, out);
+}
+
+bool readsubdir(SubdirRecord& s, Stream& in) {
+  s.disk = readword(in);
+  return s.disk != WordEof && readtextline(s.path, TextLineSize, in);
+}
+
+bool writesubdir(const SubdirRecord& s, Stream& out) {
+  return writeword(s.disk, out) && writetextline(s.path, out) == 0;
+}
+
+namespace {
+
+std::string fieldtext(const uint8_t* field, size_t room) {
+  const uint8_t* end = std::find(field, field + room - 1, 0);
+  return std::string(field, end);
+}
+
+void setfieldtext(uint8_t* field, size_t room, std::string_view text) {
+  size_t n = std::min(text.size(), room - 1);
+  std::copy_n(text.data(), n, field);
+  field[n] = 0;
+}
+
+}  // namespace
+
+std::string FileBlock::name() const { return fieldtext(&bytes[0], FileNameField); }
+std::string FileBlock::ext() const { return fieldtext(&bytes[FileNameField], FileExtField); }
+void FileBlock::setName(std::string_view name) { setfieldtext(&bytes[0], FileNameField, name); }
+void FileBlock::setExt(std::string_view ext) { setfieldtext(&bytes[FileNameField], FileExtField, ext); }
+
+bool readoptionaltext(std::optional<std::string>& text, Stream& in) {
+  text.reset();
+  switch (readflag(in)) {
+    case PresenceFlag::Failed:
+      return false;
+    case PresenceFlag::Absent:
+      return true;
+    case PresenceFlag::Present:
+      break;
+  }
+  std::string line;
+  if (!readtextline(line, TextLineSize, in)) return false;
+  text = std::move(line);
+  return true;
+}
+
+bool writeoptionaltext(const std::optional<std::string>& text, Stream& out) {
+  if (!writeflag(text.has_value(), out)) return false;
+  return !text || writetextline(*text, out) == 0;
+}
+
+bool readfile(FileRecord& f, bool release1, Stream& in) {
+  f.category.reset();
+  if (!readblock(f.block.bytes.data(), FileBlockSize, in)) return false;
+  if (!readoptionaltext(f.comment, in)) return false;
+  return release1 || readoptionaltext(f.category, in);
+}
+
+bool writefile(const FileRecord& f, Stream& out) {
+  return writeblock(f.block.bytes.data(), FileBlockSize, out) &&
+         writeoptionaltext(f.comment, out) && writeoptionaltext(f.category, out);
+}
+
+}  // namespace dlr

@@ -1,0 +1,201 @@
+// The catalogue database file, written down once. Every reader and writer
+// of the suite (loader, saver, merge, fixture tool) goes through these.
+//
+// The file is read and written front to back in binary; numbers are
+// little-endian, text lines end in a single LF (textline.h). In order:
+//
+//   header      "DISKLORE" LF, version text LF (at most 6 characters; we
+//               write "3.32", a first character "1" marks a release-1 file),
+//               numDisks u16, numSubdirs u16 (at least 1, the root),
+//               numFiles u16. No count may be 0xFFFF.
+//   numDisks    x disk:    volume name, then the 15-byte disk block
+//   numSubdirs  x subdir:  disk u16 (never 0xFFFF), path text line
+//   numFiles    x file:    25-byte file block, comment part, category part
+//
+// Nothing after the last file is read.
+//
+// Volume name: up to 11 bytes, read until 11 have arrived or right after a
+// LF, which then stays the last character. Normally 11 characters padded
+// with blanks, so 11 bytes with no terminator. Bit 7 is kept; writers write
+// the stored characters as they are, nothing added.
+//
+// Disk block (15 bytes):
+//   0  u32 totalBytes    4  u32 freeBytes    8  u16 fileCount
+//   10 u16 subdirCount (0 = none)   12 u16 dateIndexed (FAT date)
+//   14 char bootable
+//
+// Subdirectory 0 is the root of every disk ("Root" when we create it);
+// other paths carry a leading backslash.
+//
+// File block (25 bytes), copied byte for byte, bytes after the name and
+// extension terminators included:
+//   0  name, 9 bytes, at most 8 characters, zero-terminated
+//   9  extension, 4 bytes, at most 3 characters, zero-terminated
+//   13 u16 date (FAT)   15 u16 time (FAT)   17 u32 size
+//   21 u16 disk: bits 0-14 disk number, bit 15 ArcMemberFlag
+//   23 u16 parent: subdirectory number, or for an .ARC member the file
+//      number of its .ARC file
+// An empty name with ArcMemberFlag clear is a comment record: of disk `disk`
+// when parent is 0, else of subdirectory `parent`.
+//
+// Comment part, then category part: a presence flag byte (blank absent,
+// anything else present; we write "C"), then the text line when present.
+// Release-1 files have no category part at all.
+//
+// Text lines here are read with size 255 (254 characters); the magic line
+// with 9 and the version line with 7.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/catalogue/textline.h"
+#include "common/platform/host.h"
+
+namespace dlr {
+
+constexpr std::string_view DatabaseMagic = "DISKLORE";
+/// The version text every writer of the suite puts in the header.
+constexpr std::string_view DatabaseVersion = "3.32";
+constexpr std::string_view DefaultDatabaseName = "DISKLORE.DIR";
+constexpr std::string_view RootPath = "Root";
+
+constexpr int MagicLineSize = 9;
+constexpr int VersionLineSize = 7;
+/// Paths, comments and categories: at most 254 characters.
+constexpr int TextLineSize = 255;
+constexpr size_t VolumeNameLength = 11;
+constexpr size_t DiskBlockSize = 15;
+constexpr size_t FileBlockSize = 25;
+constexpr size_t FileNameField = 9;
+constexpr size_t FileExtField = 4;
+
+constexpr uint16_t ArcMemberFlag = 0x8000;
+constexpr uint16_t DiskNumberMask = 0x7FFF;
+
+struct DatabaseHeader {
+  std::string version{DatabaseVersion};
+  uint16_t numDisks = 0;
+  uint16_t numSubdirs = 1;
+  uint16_t numFiles = 0;
+
+  /// A release-1 file: no category part in its file records.
+  bool release1() const { return !version.empty() && version[0] == '1'; }
+};
+
+enum class HeaderStatus { Ok, ReadError, NotDatabase };
+
+/// Reads the magic and version lines. ReadError when a line is missing,
+/// NotDatabase when the first line is not exactly "DISKLORE" (the version
+/// line is then not read).
+HeaderStatus readheaderlines(DatabaseHeader& h, Stream& in);
+/// Reads numDisks, numSubdirs, numFiles; false when one reads as 0xFFFF.
+bool readheadercounts(DatabaseHeader& h, Stream& in);
+/// readheaderlines, then readheadercounts (a missing count is ReadError).
+HeaderStatus readheader(DatabaseHeader& h, Stream& in);
+/// Writes "DISKLORE", DatabaseVersion (whatever h.version holds) and the
+/// three counts; false on a failed write.
+bool writeheader(const DatabaseHeader& h, Stream& out);
+
+/// The binary part of a disk record, kept as its bytes.
+struct DiskBlock {
+  std::array<uint8_t, DiskBlockSize> bytes{};
+
+  uint32_t totalBytes() const { return decodelong(&bytes[0]); }
+  uint32_t freeBytes() const { return decodelong(&bytes[4]); }
+  uint16_t fileCount() const { return decodeword(&bytes[8]); }
+  uint16_t subdirCount() const { return decodeword(&bytes[10]); }
+  uint16_t dateIndexed() const { return decodeword(&bytes[12]); }
+  char bootable() const { return static_cast<char>(bytes[14]); }
+
+  void setTotalBytes(uint32_t v) { encodelong(&bytes[0], v); }
+  void setFreeBytes(uint32_t v) { encodelong(&bytes[4], v); }
+  void setFileCount(uint16_t v) { encodeword(&bytes[8], v); }
+  void setSubdirCount(uint16_t v) { encodeword(&bytes[10], v); }
+  void setDateIndexed(uint16_t v) { encodeword(&bytes[12], v); }
+  void setBootable(char c) { bytes[14] = static_cast<uint8_t>(c); }
+};
+
+struct DiskRecord {
+  /// As stored: normally 11 blank-padded characters, or shorter ending in
+  /// LF.
+  std::string name;
+  DiskBlock block;
+};
+
+/// The name padded with blanks (or cut) to 11 characters.
+std::string padvolumename(std::string_view name);
+
+/// Reads a volume name by the rule above; false at end of file before the
+/// name is complete.
+bool readvolumename(std::string& name, Stream& in);
+/// Volume name, then the disk block; false on end of file or a short block.
+bool readdisk(DiskRecord& d, Stream& in);
+/// The name's characters exactly as stored, then the block.
+bool writedisk(const DiskRecord& d, Stream& out);
+
+struct SubdirRecord {
+  uint16_t disk = 0;
+  std::string path;
+};
+
+/// False when the disk word reads as 0xFFFF or the path line is missing.
+bool readsubdir(SubdirRecord& s, Stream& in);
+bool writesubdir(const SubdirRecord& s, Stream& out);
+
+/// The binary part of a file record, kept as its bytes so that it is
+/// written back exactly as read.
+struct FileBlock {
+  std::array<uint8_t, FileBlockSize> bytes{};
+
+  /// Characters before the terminator (at most 8).
+  std::string name() const;
+  /// Characters before the terminator (at most 3).
+  std::string ext() const;
+  uint16_t date() const { return decodeword(&bytes[13]); }
+  uint16_t time() const { return decodeword(&bytes[15]); }
+  uint32_t size() const { return decodelong(&bytes[17]); }
+  /// The whole disk word, ArcMemberFlag included.
+  uint16_t disk() const { return decodeword(&bytes[21]); }
+  uint16_t parent() const { return decodeword(&bytes[23]); }
+
+  uint16_t diskNumber() const { return disk() & DiskNumberMask; }
+  bool isArcMember() const { return (disk() & ArcMemberFlag) != 0; }
+  /// Empty name, not an .ARC member: the texts belong to a disk (parent 0)
+  /// or a subdirectory.
+  bool isCommentRecord() const { return bytes[0] == 0 && !isArcMember(); }
+
+  /// Store at most 8 (3) characters and a terminator; the bytes after the
+  /// terminator are left as they are.
+  void setName(std::string_view name);
+  void setExt(std::string_view ext);
+  void setDate(uint16_t v) { encodeword(&bytes[13], v); }
+  void setTime(uint16_t v) { encodeword(&bytes[15], v); }
+  void setSize(uint32_t v) { encodelong(&bytes[17], v); }
+  void setDisk(uint16_t v) { encodeword(&bytes[21], v); }
+  void setParent(uint16_t v) { encodeword(&bytes[23], v); }
+};
+
+struct FileRecord {
+  FileBlock block;
+  std::optional<std::string> comment;
+  std::optional<std::string> category;
+};
+
+/// A presence flag and, when present, the text line (size 255). False on a
+/// failed flag (0xFF, end of file) or a missing line.
+bool readoptionaltext(std::optional<std::string>& text, Stream& in);
+/// "C" and the line for a text, else a blank.
+bool writeoptionaltext(const std::optional<std::string>& text, Stream& out);
+
+/// Block, comment part and, unless release1, category part (a release-1
+/// record reads with no category).
+bool readfile(FileRecord& f, bool release1, Stream& in);
+/// Always in the current layout: block, comment part, category part.
+bool writefile(const FileRecord& f, Stream& out);
+
+}  // namespace dlr

@@ -1,0 +1,66 @@
+#include "common/catalogue/textline.h"
+
+namespace dlr {
+
+bool readtextline(std::string& line, int max, Stream& in) {
+  line.clear();
+  for (int i = 0; i < max; ++i) {
+    int c = in.getbyte();
+    if (c < 0) return false;
+    c &= 0x7F;
+    if (c == '\n') return true;
+    line.push_back(static_cast<char>(c));
+  }
+  // max bytes without a line end: the last one gives way to the terminator.
+  if (!line.empty()) line.pop_back();
+  return max >= 1;
+}
+
+int writetextline(std::string_view text, Stream& out) {
+  if (out.write(text.data(), text.size()) != text.size()) return -1;
+  return out.putbyte('\n') ? 0 : -1;
+}
+
+uint16_t readword(Stream& in) {
+  int lo = in.getbyte();
+  if (lo < 0) return WordEof;
+  int hi = in.getbyte();
+  if (hi < 0) return WordEof;
+  return static_cast<uint16_t>(lo | (hi << 8));
+}
+
+bool writeword(uint16_t value, Stream& out) {
+  uint8_t b[2];
+  encodeword(b, value);
+  return out.write(b, 2) == 2;
+}
+
+uint16_t decodeword(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+uint32_t decodelong(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+void encodeword(uint8_t* p, uint16_t value) {
+  p[0] = static_cast<uint8_t>(value);
+  p[1] = static_cast<uint8_t>(value >> 8);
+}
+
+void encodelong(uint8_t* p, uint32_t value) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+bool readblock(void* buf, size_t n, Stream& in) { return in.read(buf, n) == n; }
+
+bool writeblock(const void* buf, size_t n, Stream& out) { return out.write(buf, n) == n; }
+
+PresenceFlag readflag(Stream& in) {
+  int c = in.getbyte();
+  if (c < 0 || c == 0xFF) return PresenceFlag::Failed;
+  return c == FlagAbsent ? PresenceFlag::Absent : PresenceFlag::Present;
+}
+
+bool writeflag(bool present, Stream& out) { return out.putbyte(present ? FlagPresent : FlagAbsent); }
+
+}  // namespace dlr

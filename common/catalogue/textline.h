@@ -1,0 +1,60 @@
+// The byte-level primitives of the suite's binary files (catalogue database,
+// configuration, printer definition): text lines ending in a single LF,
+// little-endian words, fixed-size blocks and one-byte presence flags.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/platform/host.h"
+
+namespace dlr {
+
+/// What readword returns at end of file. A stored word of this value reads
+/// as damage, so no count or disk number may ever be 0xFFFF.
+constexpr uint16_t WordEof = 0xFFFF;
+
+/// Reads one line into `line` (LF not included), every byte with bit 7
+/// cleared; a byte whose low 7 bits are LF (0x0A or 0x8A) ends it and a CR
+/// before it stays part of the text. At most max - 1 characters are kept:
+/// after max bytes without a line end the last of them is dropped and the
+/// rest of the physical line stays unread. Returns false ("no line") when end
+/// of file or a read error comes first, even after some characters; `line`
+/// then holds what was read. max < 1 reads nothing and returns false.
+bool readtextline(std::string& line, int max, Stream& in);
+
+/// Writes the text and one LF. Returns 0, or -1 when any byte was not
+/// written.
+int writetextline(std::string_view text, Stream& out);
+
+/// Reads a little-endian u16; WordEof at end of file or on a read error.
+uint16_t readword(Stream& in);
+/// Writes a little-endian u16; false when a byte was not written.
+bool writeword(uint16_t value, Stream& out);
+
+/// Fixed-width little-endian fields inside a block.
+uint16_t decodeword(const uint8_t* p);
+uint32_t decodelong(const uint8_t* p);
+void encodeword(uint8_t* p, uint16_t value);
+void encodelong(uint8_t* p, uint32_t value);
+
+/// Reads exactly n bytes; false when fewer arrived.
+bool readblock(void* buf, size_t n, Stream& in);
+/// Writes exactly n bytes; false when fewer were written.
+bool writeblock(const void* buf, size_t n, Stream& out);
+
+/// A presence flag byte: blank means absent, any other byte present, and a
+/// byte of 0xFF or end of file is a failure.
+enum class PresenceFlag { Absent, Present, Failed };
+
+constexpr char FlagAbsent = ' ';
+/// The one byte writers use for a present text; readers accept any.
+constexpr char FlagPresent = 'C';
+
+PresenceFlag readflag(Stream& in);
+/// Writes "C" for present, a blank for absent; false on a failed write.
+bool writeflag(bool present, Stream& out);
+
+}  // namespace dlr
