@@ -122,24 +122,41 @@ void linestart(Console& con);
 void movecursor(Console& con, int column, int row, int toScreen);
 void clearlines(Console& con, int first, int last);
 void beep(Console& con);
+/// Direct modes: scrolls the screen up one row when n more cells from the
+/// cursor would reach past the last cell; clears promptOnScreen then.
+void makeroom(Console& con, unsigned n);
 void selectattr(Console& con, int entry);
 void applycolours(Console& con, int announce);
 uint8_t attrbyte(const Console& con, int entry);
+/// Writes the CGA colour-select register (border) and then mode control.
+void setvideoregs(Console& con, uint8_t modeControl, uint8_t colourSelect);
 /// Shows a highlighted message; flag bits MsgBottomRow, MsgNoBeep,
 /// MsgNoWait, MsgNoLineEnd.
 void showmessage(Console& con, std::string_view text, int flags);
 
 // Input.
-/// Next key: a character, or scan code x 256 for an extended key.
+/// One character as DOS function 07h reads it (0 starts an extended key),
+/// with the display flushed first.
+int readchar(Console& con);
+/// Next key: a character, or scan code x 256 for an extended key. Shows the
+/// cursor (placecursor) before it waits.
 uint16_t getkey(Console& con);
 /// One key, upper-cased and echoed, then a line end. The default (0xFF for
-/// none) shows under the cursor and comes back for Enter.
+/// none) shows under the cursor and comes back for Enter; the Early form
+/// has none and returns CR. An extended key is read whole and answers 0.
 int getreply(Console& con, int deflt = 0xFF);
 /// The line editor. At most size - 1 characters; none for an empty line, ESC
 /// (commandAborted set) or no memory.
 std::optional<std::string> getname(Console& con, int size, int upcase);
 
-// Critical-error trap (DLRLIST).
+/// Category slot (0 = A .. 25 = Z) of an Alt+letter key code; -1 for any
+/// other key.
+int altletterslot(uint16_t key);
+
+// Critical-error trap (DLRLIST). The host has no interrupt 24h: trapping
+// clears criticalErrorSeen, and the caller (checkdriveready) sets it itself
+// when the host reports DriveState::CriticalError for the drive. Both do
+// nothing in the Early form.
 void trapcriticalerrors(Console& con);
 void releasecriticalerrors(Console& con);
 

@@ -1,0 +1,386 @@
+#include "common/console/console.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace dlr {
+
+namespace {
+
+constexpr unsigned RowBytes = 160;
+constexpr unsigned CellsPerRow = 80;
+// cursorOffset is 16 bits wide, so no more rows than it can address.
+constexpr unsigned MaxRows = 0xFFFF / RowBytes;
+
+bool direct(const Console& con) { return con.screenMode == 1 || con.screenMode == 2; }
+
+/// Rows of the screen model, kept within what cursorOffset can address.
+unsigned rowsof(const Console& con) {
+  return std::clamp<unsigned>(con.screenRows, 1, MaxRows);
+}
+
+unsigned cellsof(const Console& con) { return rowsof(con) * CellsPerRow; }
+
+/// Sizes the video buffer for the rows in force; new cells are blank.
+void ensurevideo(Console& con) {
+  size_t want = static_cast<size_t>(rowsof(con)) * RowBytes;
+  size_t have = con.video.size();
+  if (have == want) return;
+  con.video.resize(want);
+  for (size_t i = have & ~size_t{1}; i < want; i += 2) {
+    con.video[i] = static_cast<uint8_t>(con.blankCell & 0xFF);
+    con.video[i + 1] = static_cast<uint8_t>(con.blankCell >> 8);
+  }
+}
+
+/// Sets cells [from, to) to the cell value, clipped to the buffer.
+void fillcells(Console& con, unsigned from, unsigned to, uint16_t cell) {
+  to = std::min(to, cellsof(con));
+  for (unsigned c = from; c < to; ++c) {
+    con.video[c * 2] = static_cast<uint8_t>(cell & 0xFF);
+    con.video[c * 2 + 1] = static_cast<uint8_t>(cell >> 8);
+  }
+}
+
+/// Block operations blank a snowy CGA around the fill or move.
+void blockbegin(Console& con) {
+  if (con.screenMode == 2 && con.snowCheck) con.cgaModeControl = con.videoOffValue;
+}
+
+void blockend(Console& con) {
+  if (con.screenMode == 2 && con.snowCheck) con.cgaModeControl = con.videoOnValue;
+}
+
+/// Stores one cell at the cursor and advances it. Output that runs past the
+/// last cell is dropped and the cursor stays just behind the screen.
+void storecell(Console& con, char c, uint8_t attr) {
+  unsigned cell = con.cursorOffset / 2u;
+  if (cell >= cellsof(con)) {
+    con.cursorOffset = static_cast<uint16_t>(cellsof(con) * 2);
+    return;
+  }
+  con.video[cell * 2] = static_cast<uint8_t>(c);
+  con.video[cell * 2 + 1] = attr;
+  con.cursorOffset = static_cast<uint16_t>(con.cursorOffset + 2);
+}
+
+void tostream(Console& con, std::string_view bytes) {
+  if (con.report) con.report->puttext(bytes);
+}
+
+/// DOS mode: runs of data characters as text, line ends as CR LF; with
+/// `attrs` the highlight switches select attributes.
+void dostext(Console& con, std::string_view text, bool attrs) {
+  Display& d = con.host.display();
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    bool special = c == '\n' || (attrs && (c == HighlightOn || c == HighlightOff));
+    if (!special) continue;
+    if (i > start) d.text(text.substr(start, i - start));
+    start = i + 1;
+    if (c == '\n')
+      d.control("\r\n");
+    else
+      selectattr(con, c == HighlightOn ? 1 : 0);
+  }
+  if (start < text.size()) d.text(text.substr(start));
+}
+
+/// Direct modes: the characters with `attr`, line ends as newline and, with
+/// `attrs`, the highlight switches local to this call.
+void directtext(Console& con, std::string_view text, uint8_t attr, bool attrs) {
+  ensurevideo(con);
+  makeroom(con, static_cast<unsigned>(text.size()));
+  for (char c : text) {
+    if (c == '\n')
+      newline(con, 1);
+    else if (attrs && c == HighlightOn)
+      attr = con.highlightAttr;
+    else if (attrs && c == HighlightOff)
+      attr = con.currentAttr;
+    else
+      storecell(con, c, attr);
+  }
+}
+
+/// outfield and outhifield on the screen and the stream.
+void field(Console& con, int width, std::string_view text, int toScreen, bool high) {
+  if (width <= 0) return;
+  std::string_view shown = text.substr(0, std::min(text.size(), static_cast<size_t>(width)));
+  if (!toScreen) {
+    tostream(con, shown);
+  } else if (direct(con)) {
+    ensurevideo(con);
+    makeroom(con, static_cast<unsigned>(width));
+    uint8_t attr = high ? con.highlightAttr : con.currentAttr;
+    for (char c : shown) storecell(con, c, attr);
+  } else {
+    if (high) selectattr(con, 1);
+    con.host.display().text(shown);
+    if (high) selectattr(con, 0);
+  }
+  int fill = width - static_cast<int>(shown.size());
+  if (fill > 0) putspaces(con, static_cast<int16_t>(fill), toScreen);
+}
+
+}  // namespace
+
+Console::Console(Host& h, ScreenSettings& s, ConsoleForm f)
+    : host(h), settings(&s), form(f), report(&h.standardoutput()) {}
+
+uint8_t colourMap(int ansi) {
+  unsigned v = static_cast<unsigned>(ansi) & 7;
+  return static_cast<uint8_t>((v & 2) | ((v & 1) << 2) | ((v & 4) >> 2));
+}
+
+void makeroom(Console& con, unsigned n) {
+  if (!direct(con)) return;
+  ensurevideo(con);
+  unsigned cells = cellsof(con);
+  if (con.cursorOffset / 2u + n < cells) return;
+  blockbegin(con);
+  std::memmove(con.video.data(), con.video.data() + RowBytes, (cells - CellsPerRow) * 2);
+  fillcells(con, cells - CellsPerRow, cells, con.blankCell);
+  blockend(con);
+  con.cursorOffset = static_cast<uint16_t>(con.cursorOffset >= RowBytes ? con.cursorOffset - RowBytes : 0);
+  con.promptOnScreen = false;
+}
+
+void clearscreen(Console& con, int toScreen) {
+  if (!toScreen) return;
+  con.promptOnScreen = false;
+  con.messageBelowPrompt = false;
+  if (!direct(con)) {
+    con.host.display().control("\x1b[H\x1b[2J");
+    return;
+  }
+  ensurevideo(con);
+  con.blankCell = static_cast<uint16_t>(con.currentAttr * 256 + 0x20);
+  blockbegin(con);
+  fillcells(con, 0, cellsof(con), con.blankCell);
+  blockend(con);
+  con.cursorOffset = 0;
+}
+
+void cleareol(Console& con, int toScreen) {
+  if (!toScreen) return;
+  if (!direct(con)) {
+    con.host.display().control("\x1b[K");
+    return;
+  }
+  ensurevideo(con);
+  unsigned cell = con.cursorOffset / 2u;
+  blockbegin(con);
+  fillcells(con, cell, (cell / CellsPerRow + 1) * CellsPerRow, con.blankCell);
+  blockend(con);
+}
+
+void placecursor(Console& con, int toScreen) {
+  if (toScreen && direct(con)) {
+    ensurevideo(con);
+    unsigned cell = con.cursorOffset / 2u;
+    con.crtcCursorHigh = static_cast<uint8_t>(cell >> 8);
+    con.crtcCursorLow = static_cast<uint8_t>(cell & 0xFF);
+    VideoFrame f;
+    f.cells = con.video.data();
+    f.rows = static_cast<int>(rowsof(con));
+    f.cursorCell = static_cast<uint16_t>(std::min(cell, cellsof(con) - 1));
+    f.monochrome = con.screenMode == 1;
+    con.host.display().frame(f);
+  }
+  con.host.display().flush();
+}
+
+void putspaces(Console& con, int16_t n, int toScreen) {
+  if (n < 0) {
+    if (!toScreen) return;
+    unsigned back = static_cast<unsigned>(-n);
+    if (!direct(con)) {
+      con.host.display().control(std::string(back, '\b'));
+      return;
+    }
+    // Never step back past the top-left cell.
+    con.cursorOffset = static_cast<uint16_t>(con.cursorOffset >= back * 2 ? con.cursorOffset - back * 2 : 0);
+    return;
+  }
+  if (!toScreen) {
+    tostream(con, std::string(static_cast<size_t>(n), ' '));
+  } else if (direct(con)) {
+    ensurevideo(con);
+    makeroom(con, static_cast<unsigned>(n));
+    blockbegin(con);
+    for (int16_t i = 0; i < n; ++i) storecell(con, static_cast<char>(con.blankCell & 0xFF), static_cast<uint8_t>(con.blankCell >> 8));
+    blockend(con);
+  } else {
+    con.host.display().text(std::string(static_cast<size_t>(n), ' '));
+  }
+}
+
+void outchar(Console& con, char c, int toScreen) {
+  if (!toScreen) {
+    tostream(con, std::string_view(&c, 1));
+  } else if (direct(con)) {
+    ensurevideo(con);
+    makeroom(con, 1);
+    storecell(con, c, con.currentAttr);
+  } else {
+    con.host.display().text(std::string_view(&c, 1));
+  }
+}
+
+void outtext(Console& con, std::string_view text, int toScreen) {
+  if (!toScreen)
+    tostream(con, text);
+  else if (direct(con))
+    directtext(con, text, con.currentAttr, true);
+  else
+    dostext(con, text, true);
+}
+
+void outhitext(Console& con, std::string_view text) {
+  if (direct(con)) {
+    directtext(con, text, con.highlightAttr, false);
+    return;
+  }
+  selectattr(con, 1);
+  dostext(con, text, false);
+  selectattr(con, 0);
+}
+
+void outfield(Console& con, int width, std::string_view text, int toScreen) {
+  field(con, width, text, toScreen, false);
+}
+
+void outhifield(Console& con, int width, std::string_view text) { field(con, width, text, 1, true); }
+
+void outtextline(Console& con, std::string_view text, int toScreen) {
+  outtext(con, text, toScreen);
+  newline(con, toScreen);
+}
+
+int outlong(Console& con, int32_t value, int width, int toScreen) {
+  int digits = std::snprintf(con.messageBuffer, sizeof con.messageBuffer, "%ld", static_cast<long>(value));
+  if (width - digits > 0) putspaces(con, static_cast<int16_t>(std::min(width - digits, 0x7FFF)), toScreen);
+  outtext(con, con.messageBuffer, toScreen);
+  return digits;
+}
+
+int outint(Console& con, int16_t value, int width, int toScreen) { return outlong(con, value, width, toScreen); }
+
+void newline(Console& con, int toScreen) {
+  if (!toScreen) {
+    tostream(con, "\n");
+  } else if (direct(con)) {
+    // A cursor left behind the screen by clipped output counts as on the
+    // last row, so the line end still gives a fresh bottom row.
+    unsigned row = std::min(con.cursorOffset / RowBytes, rowsof(con) - 1);
+    con.cursorOffset = static_cast<uint16_t>((row + 1) * RowBytes);
+    makeroom(con, 0);
+  } else {
+    con.host.display().control("\r\n");
+  }
+}
+
+void linestart(Console& con) {
+  if (direct(con))
+    con.cursorOffset = static_cast<uint16_t>(con.cursorOffset / RowBytes * RowBytes);
+  else
+    con.host.display().control("\r");
+}
+
+void movecursor(Console& con, int column, int row, int toScreen) {
+  if (!toScreen) return;
+  if (direct(con)) {
+    long offset = static_cast<long>(row) * RowBytes + static_cast<long>(column) * 2;
+    con.cursorOffset = static_cast<uint16_t>(std::clamp<long>(offset, 0, 0xFFFF));
+    return;
+  }
+  char seq[32];
+  std::snprintf(seq, sizeof seq, "\x1b[%u;%uH", static_cast<unsigned>(row + 1), static_cast<unsigned>(column + 1));
+  con.host.display().control(seq);
+}
+
+void clearlines(Console& con, int first, int last) {
+  last = std::min(last, static_cast<int>(rowsof(con)) - 1);
+  for (int row = std::max(first, 0); row <= last; ++row) {
+    movecursor(con, 0, row, 1);
+    cleareol(con, 1);
+  }
+  movecursor(con, 0, first, 1);
+}
+
+void beep(Console& con) { con.host.display().control("\a"); }
+
+void selectattr(Console& con, int entry) {
+  if (entry < 0 || entry > 2) return;
+  if (direct(con)) {
+    const uint8_t attrs[] = {con.normalAttr, con.highlightAttr, con.statusAttr};
+    con.currentAttr = attrs[entry];
+    return;
+  }
+  const ScreenSettings& s = *con.settings;
+  char seq[48];
+  std::snprintf(seq, sizeof seq, "\x1b[%u;3%u;4%um", static_cast<unsigned>(static_cast<uint16_t>(s.colourStyle[entry])),
+                static_cast<unsigned>(static_cast<uint16_t>(s.colourFore[entry])),
+                static_cast<unsigned>(static_cast<uint16_t>(s.colourBack[entry])));
+  con.host.display().control(seq);
+}
+
+uint8_t attrbyte(const Console& con, int entry) {
+  if (entry < 0 || entry > 3) return 0;
+  const ScreenSettings& s = *con.settings;
+  unsigned attr = colourMap(s.colourFore[entry]) + 16u * colourMap(s.colourBack[entry]);
+  switch (s.colourStyle[entry]) {
+    case 1: attr |= 0x08; break;
+    case 2: attr |= 0x80; break;
+    case 3: attr |= 0x88; break;
+    default: break;
+  }
+  return static_cast<uint8_t>(attr);
+}
+
+void setvideoregs(Console& con, uint8_t modeControl, uint8_t colourSelect) {
+  con.cgaColourSelect = colourSelect;
+  con.cgaModeControl = modeControl;
+}
+
+void applycolours(Console& con, int announce) {
+  con.normalAttr = con.currentAttr = attrbyte(con, 0);
+  con.highlightAttr = attrbyte(con, 1);
+  con.statusAttr = attrbyte(con, 2);
+  con.blankCell = static_cast<uint16_t>(con.normalAttr * 256 + 0x20);
+  if (con.screenMode == 2) {
+    con.videoOnValue = static_cast<uint8_t>(0x2D - 4 * con.settings->colourWanted);
+    setvideoregs(con, con.videoOnValue, static_cast<uint8_t>(attrbyte(con, 3) + 0x30));
+  } else if (!direct(con) && announce == 1) {
+    char seq[24];
+    std::snprintf(seq, sizeof seq, "\x1b[=%uh", static_cast<unsigned>(static_cast<uint16_t>(con.settings->colourWanted + 2)));
+    con.host.display().control(seq);
+  }
+}
+
+void showmessage(Console& con, std::string_view text, int flags) {
+  con.messageBelowPrompt = true;
+  if (!(flags & MsgNoBeep)) beep(con);
+  if (flags & MsgBottomRow)
+    movecursor(con, 0, static_cast<int>(rowsof(con)) - 1, 1);
+  else if (!(flags & MsgNoLineEnd))
+    newline(con, 1);
+  outhitext(con, text);
+  cleareol(con, 1);
+  if (flags & MsgNoWait) return;
+  outhitext(con, " - hit any key");
+  placecursor(con);
+  readchar(con);
+  if (con.form == ConsoleForm::Current && !(flags & MsgBottomRow)) newline(con, 1);
+}
+
+void trapcriticalerrors(Console& con) {
+  if (con.form == ConsoleForm::Current) con.criticalErrorSeen = false;
+}
+
+void releasecriticalerrors(Console&) {}
+
+}  // namespace dlr
