@@ -1,0 +1,260 @@
+#include "common/catalogue/records.h"
+
+#include <gtest/gtest.h>
+
+namespace dlr {
+namespace {
+
+using namespace std::string_literals;
+
+TEST(Records, EmptyCatalogueBytes) {
+  MemoryStream out;
+  DatabaseHeader h;
+  ASSERT_TRUE(writeheader(h, out));
+  ASSERT_TRUE(writesubdir(SubdirRecord{0, std::string(RootPath)}, out));
+  EXPECT_EQ(out.data, "DISKLORE\n3.32\n\0\0\1\0\0\0\0\0Root\n"s);
+}
+
+TEST(Records, WriterPutsItsOwnVersionWhateverWasRead) {
+  MemoryStream out;
+  DatabaseHeader h;
+  h.version = "1.00";
+  h.numDisks = 0x0102;
+  h.numSubdirs = 3;
+  h.numFiles = 0x0405;
+  ASSERT_TRUE(writeheader(h, out));
+  EXPECT_EQ(out.data, "DISKLORE\n3.32\n\x02\x01\x03\0\x05\x04"s);
+
+  MemoryStream in(out.data);
+  DatabaseHeader back;
+  ASSERT_EQ(readheader(back, in), HeaderStatus::Ok);
+  EXPECT_EQ(back.version, "3.32");
+  EXPECT_FALSE(back.release1());
+  EXPECT_EQ(back.numDisks, 0x0102);
+  EXPECT_EQ(back.numSubdirs, 3);
+  EXPECT_EQ(back.numFiles, 0x0405);
+}
+
+TEST(Records, HeaderFailures) {
+  const std::pair<std::string, HeaderStatus> cases[] = {
+      {"DISKLORE\n1.2\n\0\0\1\0\0\0"s, HeaderStatus::Ok},
+      {"DISKLORe\n3.32\n\0\0\1\0\0\0"s, HeaderStatus::NotDatabase},
+      {"DISKLOR\n3.32\n\0\0\1\0\0\0"s, HeaderStatus::NotDatabase},
+      {"DISK"s, HeaderStatus::ReadError},
+      {"DISKLORE\n3.32"s, HeaderStatus::ReadError},
+      {"DISKLORE\n3.32\n\0\0\1\0"s, HeaderStatus::ReadError},
+      {"DISKLORE\n3.32\n\0\0\xff\xff\0\0"s, HeaderStatus::ReadError},
+  };
+  for (const auto& [input, status] : cases) {
+    MemoryStream in(input);
+    DatabaseHeader h;
+    EXPECT_EQ(readheader(h, in), status) << input;
+  }
+  MemoryStream in("DISKLORE\n1.2\n"s);
+  DatabaseHeader h;
+  ASSERT_EQ(readheaderlines(h, in), HeaderStatus::Ok);
+  EXPECT_TRUE(h.release1());
+}
+
+TEST(Records, DiskRecordRoundTripsAndBlockFollowsElevenByteName) {
+  DiskRecord d;
+  d.name = padvolumename("WORK");
+  d.block.setTotalBytes(362496);
+  d.block.setFreeBytes(1024);
+  d.block.setFileCount(12);
+  d.block.setSubdirCount(2);
+  d.block.setDateIndexed(0x1021);
+  d.block.setBootable('B');
+  MemoryStream out;
+  ASSERT_TRUE(writedisk(d, out));
+  ASSERT_EQ(out.data.size(), 26u);
+  EXPECT_EQ(out.data.substr(0, 11), "WORK       ");
+  EXPECT_EQ(out.data.substr(11, 4), "\x00\x88\x05\x00"s);
+  EXPECT_EQ(out.data[25], 'B');
+
+  MemoryStream in(out.data + "rest");
+  DiskRecord back;
+  ASSERT_TRUE(readdisk(back, in));
+  EXPECT_EQ(back.name, d.name);
+  EXPECT_EQ(back.block.bytes, d.block.bytes);
+  EXPECT_EQ(back.block.totalBytes(), 362496u);
+  EXPECT_EQ(back.block.freeBytes(), 1024u);
+  EXPECT_EQ(back.block.fileCount(), 12);
+  EXPECT_EQ(back.block.subdirCount(), 2);
+  EXPECT_EQ(back.block.dateIndexed(), 0x1021);
+  EXPECT_EQ(back.block.bootable(), 'B');
+  EXPECT_EQ(in.pos, 26u);
+}
+
+TEST(Records, VolumeNameRule) {
+  struct Case {
+    std::string input;
+    bool ok;
+    std::string name;
+  };
+  const Case cases[] = {
+      {"ABCDEFGHIJKLMN", true, "ABCDEFGHIJK"},   // 11 bytes, no terminator
+      {"AB\nCDEFGHIJKL", true, "AB\n"},          // LF stays the last character
+      {"\xc1\xe2" "CDEFGHIJK", true, "\xc1\xe2" "CDEFGHIJK"},  // bit 7 kept
+      {"AB\x8a" "CDEFGHIJK", true, "AB\x8a" "CDEFGHIJ"},        // 0x8A is no line end here
+      {"ABC", false, "ABC"},
+  };
+  for (const Case& c : cases) {
+    MemoryStream in(c.input);
+    std::string name;
+    EXPECT_EQ(readvolumename(name, in), c.ok) << c.input;
+    EXPECT_EQ(name, c.name) << c.input;
+  }
+  // A short name ended by LF round-trips unchanged.
+  DiskRecord d;
+  MemoryStream in("AB\n" + std::string(15, '\x07') + "X");
+  ASSERT_TRUE(readdisk(d, in));
+  MemoryStream out;
+  ASSERT_TRUE(writedisk(d, out));
+  EXPECT_EQ(out.data, in.data.substr(0, 18));
+  EXPECT_EQ(padvolumename("ABCDEFGHIJKLM"), "ABCDEFGHIJK");
+}
+
+TEST(Records, TruncatedDiskBlockFails) {
+  MemoryStream in("WORK       " + std::string(14, '\0'));
+  DiskRecord d;
+  EXPECT_FALSE(readdisk(d, in));
+}
+
+TEST(Records, SubdirRecords) {
+  MemoryStream out;
+  ASSERT_TRUE(writesubdir(SubdirRecord{0x0203, "\\GAMES"}, out));
+  EXPECT_EQ(out.data, "\x03\x02\\GAMES\n");
+
+  MemoryStream in("\x03\x02\\G\xc1MES\n"s);
+  SubdirRecord s;
+  ASSERT_TRUE(readsubdir(s, in));
+  EXPECT_EQ(s.disk, 0x0203);
+  EXPECT_EQ(s.path, "\\GAMES");  // bit 7 cleared
+
+  for (const std::string& bad : {"\xff\xff\\X\n"s, "\x01\0\\X"s, "\x01"s}) {
+    MemoryStream b(bad);
+    EXPECT_FALSE(readsubdir(s, b)) << bad;
+  }
+}
+
+FileBlock sampleblock() {
+  FileBlock b;
+  for (size_t i = 0; i < FileBlockSize; ++i) b.bytes[i] = static_cast<uint8_t>(0xA0 + i);
+  b.setName("GAME");  // bytes after the terminators keep their junk
+  b.setExt("EXE");
+  b.setDate(0x1021);
+  b.setTime(0x6C2F);
+  b.setSize(123456);
+  b.setDisk(0x8003);
+  b.setParent(7);
+  return b;
+}
+
+TEST(Records, FileBlockFieldsAndTrailingBytes) {
+  FileBlock b = sampleblock();
+  EXPECT_EQ(b.name(), "GAME");
+  EXPECT_EQ(b.ext(), "EXE");
+  EXPECT_EQ(b.bytes[4], 0);
+  EXPECT_EQ(b.bytes[5], 0xA5);  // after the terminator, untouched
+  EXPECT_EQ(b.bytes[12], 0);
+  EXPECT_EQ(b.date(), 0x1021);
+  EXPECT_EQ(b.time(), 0x6C2F);
+  EXPECT_EQ(b.size(), 123456u);
+  EXPECT_EQ(b.disk(), 0x8003);
+  EXPECT_EQ(b.diskNumber(), 3);
+  EXPECT_TRUE(b.isArcMember());
+  EXPECT_EQ(b.parent(), 7);
+  EXPECT_FALSE(b.isCommentRecord());
+
+  b.setName("LONGERNAME");
+  EXPECT_EQ(b.name(), "LONGERNA");
+  b.setName("");
+  b.setDisk(3);
+  EXPECT_TRUE(b.isCommentRecord());
+
+  FileBlock unterminated;
+  unterminated.bytes.fill('A');
+  EXPECT_EQ(unterminated.name(), "AAAAAAAA");
+  EXPECT_EQ(unterminated.ext(), "AAA");
+}
+
+TEST(Records, FileRecordsRoundTripByteForByte) {
+  const FileRecord records[] = {
+      {sampleblock(), std::nullopt, std::nullopt},
+      {sampleblock(), "A comment\r", std::nullopt},
+      {sampleblock(), std::nullopt, "GAMES"},
+      {sampleblock(), std::string(254, 'c'), ""},
+  };
+  MemoryStream out;
+  for (const FileRecord& f : records) ASSERT_TRUE(writefile(f, out));
+  EXPECT_EQ(out.data.substr(FileBlockSize, 2), "  ");
+  EXPECT_EQ(out.data.substr(2 * FileBlockSize + 2, 13), "CA comment\r\n ");
+
+  MemoryStream in(out.data);
+  for (const FileRecord& f : records) {
+    FileRecord back;
+    ASSERT_TRUE(readfile(back, false, in));
+    EXPECT_EQ(back.block.bytes, f.block.bytes);
+    EXPECT_EQ(back.comment, f.comment);
+    EXPECT_EQ(back.category, f.category);
+  }
+  EXPECT_EQ(in.pos, in.data.size());  // ends right after the last category line
+}
+
+TEST(Records, AnyNonBlankFlagIsPresent) {
+  std::string bytes(FileBlockSize, '\0');
+  MemoryStream in(bytes + "xno C\n" + "\0cat\n"s);
+  FileRecord f;
+  ASSERT_TRUE(readfile(f, false, in));
+  EXPECT_EQ(f.comment, "no C");
+  EXPECT_EQ(f.category, "cat");
+}
+
+TEST(Records, ReleaseOneRecordsHaveNoCategoryPart) {
+  std::string block(FileBlockSize, '\0');
+  MemoryStream in(block + "Cfirst\n" + block + " " + block);
+  FileRecord f;
+  f.category = "stale";
+  ASSERT_TRUE(readfile(f, true, in));
+  EXPECT_EQ(f.comment, "first");
+  EXPECT_EQ(f.category, std::nullopt);
+  ASSERT_TRUE(readfile(f, true, in));
+  EXPECT_EQ(f.comment, std::nullopt);
+  EXPECT_EQ(in.pos, 2 * FileBlockSize + 8);
+
+  MemoryStream out;
+  ASSERT_TRUE(writefile(f, out));
+  EXPECT_EQ(out.data, block + "  ");
+}
+
+TEST(Records, FileRecordFailures) {
+  std::string block(FileBlockSize, '\0');
+  const std::string cases[] = {
+      block.substr(1),            // short block
+      block,                      // no comment flag
+      block + "\xff",             // 0xFF flag reads as end of file
+      block + "Ctext",            // comment line without its line feed
+      block + " ",                // no category flag
+      block + " Cgames",          // last line feed missing
+  };
+  for (const std::string& c : cases) {
+    MemoryStream in(c);
+    FileRecord f;
+    EXPECT_FALSE(readfile(f, false, in)) << c.size();
+  }
+}
+
+TEST(Records, FileWriterReportsAFullDisk) {
+  const FileRecord f{sampleblock(), "comment", "category"};
+  MemoryStream whole;
+  ASSERT_TRUE(writefile(f, whole));
+  for (size_t limit = 0; limit < whole.data.size(); ++limit) {
+    MemoryStream out;
+    out.limit = limit;
+    EXPECT_FALSE(writefile(f, out)) << limit;
+  }
+}
+
+}  // namespace
+}  // namespace dlr

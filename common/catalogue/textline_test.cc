@@ -1,0 +1,114 @@
+#include "common/catalogue/textline.h"
+
+#include <gtest/gtest.h>
+
+namespace dlr {
+namespace {
+
+using namespace std::string_literals;
+
+struct LineCase {
+  std::string input;
+  int max;
+  bool ok;
+  std::string line;
+  size_t consumed;
+};
+
+TEST(TextLine, ReadsByTheLineRules) {
+  const LineCase cases[] = {
+      {"abc\nnext", 255, true, "abc", 4},
+      {"abc\r\n", 255, true, "abc\r", 5},          // CR stays in the text
+      {"ab\x8a" "cd\n", 255, true, "ab", 3},       // 0x8A ends a line too
+      {"a\xc1\xff\n", 255, true, "aA\x7f", 4},     // bit 7 cleared
+      {"\n", 255, true, "", 1},
+      {"abc", 255, false, "abc", 3},               // end of file first: no line
+      {"", 255, false, "", 0},
+      {"abcdefghij\n", 5, true, "abcd", 5},        // 5th byte dropped, rest unread
+      {"abcd\nx", 5, true, "abcd", 5},
+      {"abcde", 5, true, "abcd", 5},
+      {"DISKLORE\n", 9, true, "DISKLORE", 9},
+      {"DISKLOREX\n", 9, true, "DISKLORE", 9},
+      {"x\n", 1, true, "", 1},
+      {"x\n", 0, false, "", 0},
+  };
+  for (const LineCase& c : cases) {
+    MemoryStream in(c.input);
+    std::string line = "old";
+    EXPECT_EQ(readtextline(line, c.max, in), c.ok) << c.input;
+    EXPECT_EQ(line, c.line) << c.input;
+    EXPECT_EQ(in.pos, c.consumed) << c.input;
+  }
+}
+
+TEST(TextLine, WriteAddsOneLineFeedAndReportsShortWrites) {
+  MemoryStream out;
+  EXPECT_EQ(writetextline("Root", out), 0);
+  EXPECT_EQ(writetextline("", out), 0);
+  EXPECT_EQ(out.data, "Root\n\n");
+
+  for (size_t limit : {0, 2, 4}) {
+    MemoryStream full;
+    full.limit = limit;
+    EXPECT_EQ(writetextline("Root", full), -1) << limit;
+  }
+}
+
+TEST(TextLine, WordsAreLittleEndianAndEndOfFileReadsAsFFFF) {
+  MemoryStream in("\x34\x12\xfe\xff\x01"s);
+  EXPECT_EQ(readword(in), 0x1234);
+  EXPECT_EQ(readword(in), 0xFFFE);
+  EXPECT_EQ(readword(in), WordEof);  // one byte left
+  EXPECT_EQ(readword(in), WordEof);
+
+  MemoryStream out;
+  EXPECT_TRUE(writeword(0x0102, out));
+  EXPECT_EQ(out.data, "\x02\x01");
+  MemoryStream full;
+  full.limit = 1;
+  EXPECT_FALSE(writeword(0x0102, full));
+}
+
+TEST(TextLine, FieldCodingRoundTrips) {
+  uint8_t b[6] = {};
+  encodelong(b, 0x89ABCDEF);
+  encodeword(b + 4, 0xA55A);
+  EXPECT_EQ(b[0], 0xEF);
+  EXPECT_EQ(b[3], 0x89);
+  EXPECT_EQ(b[4], 0x5A);
+  EXPECT_EQ(decodelong(b), 0x89ABCDEFu);
+  EXPECT_EQ(decodeword(b + 4), 0xA55A);
+}
+
+TEST(TextLine, BlocksMustTransferWhole) {
+  char buf[4];
+  MemoryStream in("abcdefg");
+  EXPECT_TRUE(readblock(buf, 4, in));
+  EXPECT_FALSE(readblock(buf, 4, in));
+
+  MemoryStream out;
+  out.limit = 3;
+  EXPECT_FALSE(writeblock("abcd", 4, out));
+}
+
+TEST(TextLine, PresenceFlags) {
+  const std::pair<std::string, PresenceFlag> cases[] = {
+      {" ", PresenceFlag::Absent},   {"C", PresenceFlag::Present},
+      {"x", PresenceFlag::Present},  {"\0"s, PresenceFlag::Present},
+      {"\xff", PresenceFlag::Failed}, {"", PresenceFlag::Failed},
+  };
+  for (const auto& [input, flag] : cases) {
+    MemoryStream in(input);
+    EXPECT_EQ(readflag(in), flag) << int(input.empty() ? -1 : input[0]);
+  }
+  MemoryStream out;
+  EXPECT_TRUE(writeflag(true, out));
+  EXPECT_TRUE(writeflag(false, out));
+  EXPECT_EQ(out.data, "C ");
+  MemoryStream full;
+  full.limit = 0;
+  EXPECT_FALSE(writeflag(true, full));
+}
+
+}  // namespace
+}  // namespace dlr
