@@ -1,1 +1,39 @@
-int main() { return 0; }  // replaced by the program
+// DLRJOIN: merges two catalogue databases into a third.
+#include <cstdio>
+#include <string_view>
+
+#include "common/console/console.h"
+#include "common/platform/host.h"
+#include "dlrjoin/merge.h"
+
+namespace {
+
+constexpr std::string_view Usage =
+    "Usage: dlrjoin\n"
+    "Merges two DISKLORE catalogue databases into a new third one. The program\n"
+    "asks for the two input files, the output file and optional common\n"
+    "categories; it takes no arguments.\n";
+
+void put(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Answered before the terminal is touched; any other argument is ignored.
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (arg == "--help") {
+      put(Usage);
+      return 0;
+    }
+    if (arg == "--version") {
+      put(dlr::JoinTitle);
+      put("\n");
+      return 0;
+    }
+  }
+  std::unique_ptr<dlr::Host> host = dlr::makerealhost();
+  dlr::ScreenSettings settings;
+  dlr::Console con(*host, settings, dlr::ConsoleForm::Early);
+  host->exitprogram(dlr::runjoin(con));
+}

@@ -1,0 +1,25 @@
+// The merge's sort of the volume-name table: an iterative quicksort on a
+// small fixed stack of pending ranges, finished by one insertion pass.
+#pragma once
+
+#include <cstddef>
+
+#include "common/console/console.h"
+
+namespace dlr {
+
+/// Room for pending ranges. Taking the smaller part next keeps the stack
+/// far below this for any table the merge can build.
+constexpr int HugesortStackRoom = 20;
+
+using HugesortCompare = int (*)(const void*, const void*);
+
+/// Sorts `count` elements of `width` bytes each, stored one after another
+/// from `base`, into ascending order of `compare`. Elements are exchanged
+/// byte by byte and addressed from their index, so the array may be of any
+/// size. Should the pending ranges ever fill the stack, "hugesort failure"
+/// is shown (once) and ranges that find no room are left to the insertion
+/// pass, which still sorts them. Returns the most ranges pending at once.
+int hugesort(Console& con, void* base, size_t count, size_t width, HugesortCompare compare);
+
+}  // namespace dlr

@@ -1,0 +1,244 @@
+#include "dlrjoin/merge.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+
+#include "dlrjoin/hugesort.h"
+
+namespace dlr {
+
+namespace {
+
+constexpr int FileNameAnswerSize = 60;
+constexpr int CategoryAnswerSize = 65;
+/// One volume name and its terminator in the duplicate table.
+constexpr size_t NameEntryWidth = VolumeNameLength + 1;
+/// Disk numbers share their word with the .ARC member mark.
+constexpr uint32_t MaxMergedDisks = 0x8000;
+/// A stored count of 0xFFFF would read back as a damaged file.
+constexpr uint32_t MaxMergedCount = 0xFFFE;
+
+void print(Console& con, std::string_view text) { outtext(con, text, 1); }
+
+struct Input {
+  std::unique_ptr<Stream> stream;
+  DatabaseHeader header;
+};
+
+/// The working storage of one run.
+struct Join {
+  explicit Join(Console& c) : con(c) {}
+
+  Console& con;
+  Input first, second;
+  std::unique_ptr<Stream> out;
+  std::optional<std::string> category1, category2;
+  std::unique_ptr<char[]> names;  // volume-name table, NameEntryWidth apart
+  size_t numNames = 0;
+};
+
+enum class Copy { Ok, ReadError, WriteError };
+
+/// Ends the run with status 1. The output is closed as well, so that it
+/// stays on disk as far as it was written.
+int stop(Join& j, std::string_view message) {
+  print(j.con, message);
+  for (std::unique_ptr<Stream>* s : {&j.first.stream, &j.second.stream, &j.out})
+    if (*s) (*s)->close();
+  return 1;
+}
+
+int readerror(Join& j) { return stop(j, "Error reading input file\n"); }
+
+/// Asks for one input and reads its header; 0 to go on, else the status.
+int openinput(Join& j, Input& in, std::string_view prompt) {
+  print(j.con, prompt);
+  std::optional<std::string> name = getname(j.con, FileNameAnswerSize, 1);
+  if (!name) return stop(j, "Need a file name!\n");
+  in.stream = j.con.host.files().open(*name, OpenMode::ReadBinary);
+  if (!in.stream) return stop(j, "Can't open file\n");
+
+  switch (readheaderlines(in.header, *in.stream)) {
+    case HeaderStatus::ReadError:
+      return readerror(j);
+    case HeaderStatus::NotDatabase:
+      return stop(j, "Not a DISKLORE database!\n");
+    case HeaderStatus::Ok:
+      break;
+  }
+  if (in.header.release1()) {
+    print(j.con, "This is a release 1 database.  It must be loaded and resaved by\n");
+    print(j.con, "any DISKLORE 2.xx or 3.xx version to convert it to a form which this\n");
+    print(j.con, "routine can handle.\n");
+    return stop(j, "Bad version\n");
+  }
+  // Without its root a file cannot be renumbered: ns1 + ns2 - 1 and the
+  // parents of the second input would wrap.
+  if (!readheadercounts(in.header, *in.stream) || in.header.numSubdirs == 0) return readerror(j);
+  std::snprintf(j.con.messageBuffer, MessageBufferSize, "%d disks, %d subdirectories, %d files\n",
+                in.header.numDisks, in.header.numSubdirs, in.header.numFiles);
+  print(j.con, j.con.messageBuffer);
+  return 0;
+}
+
+int openoutput(Join& j) {
+  print(j.con, "Enter name for merged database: ");
+  std::optional<std::string> name = getname(j.con, FileNameAnswerSize, 1);
+  if (!name) return stop(j, "Need an output file name\n");
+  Files& files = j.con.host.files();
+  if (files.exists(*name)) return stop(j, "File already exists\n");
+  j.out = files.open(*name, OpenMode::WriteBinary);
+  if (!j.out) return stop(j, "Can't open output file\n");
+  return 0;
+}
+
+std::optional<std::string> askcategory(Console& con, std::string_view prompt) {
+  print(con, prompt);
+  return getname(con, CategoryAnswerSize, 0);
+}
+
+Copy copydisks(Join& j, Input& in) {
+  DiskRecord d;
+  for (uint32_t i = 0; i < in.header.numDisks; ++i) {
+    if (!readdisk(d, *in.stream)) return Copy::ReadError;
+    std::memcpy(&j.names[j.numNames++ * NameEntryWidth], d.name.data(), d.name.size());
+    if (!writedisk(d, *j.out)) return Copy::WriteError;
+  }
+  return Copy::Ok;
+}
+
+int comparenames(const void* a, const void* b) {
+  return std::strcmp(static_cast<const char*>(a), static_cast<const char*>(b));
+}
+
+/// Sorts the table and names every volume name that occurs more than once,
+/// once each, in sorted order.
+void reportduplicates(Join& j) {
+  if (j.numNames < 2) return;
+  char* table = j.names.get();
+  hugesort(j.con, table, j.numNames, NameEntryWidth, comparenames);
+  auto entry = [&](size_t k) { return table + k * NameEntryWidth; };
+  auto same = [&](size_t a, size_t b) { return std::strcmp(entry(a), entry(b)) == 0; };
+  for (size_t k = 1; k < j.numNames; ++k) {
+    if (!same(k, k - 1) || (k >= 2 && same(k - 1, k - 2))) continue;
+    print(j.con, "Error: duplicate volume name ");
+    j.con.host.display().text(entry(k));  // catalogue bytes, shown as glyphs
+    print(j.con, "\n");
+  }
+}
+
+Copy copysubdirs(Join& j, Input& in, bool second) {
+  SubdirRecord s;
+  uint32_t count = in.header.numSubdirs;
+  if (second) {
+    if (!readsubdir(s, *in.stream)) return Copy::ReadError;  // its root: dropped
+    --count;
+  }
+  const Renumbering r{j.first.header.numDisks, j.first.header.numSubdirs, j.first.header.numFiles};
+  for (uint32_t i = 0; i < count; ++i) {
+    if (!readsubdir(s, *in.stream)) return Copy::ReadError;
+    if (second) s.disk = renumbersubdirdisk(r, s.disk);
+    if (!writesubdir(s, *j.out)) return Copy::WriteError;
+  }
+  return Copy::Ok;
+}
+
+Copy copyfiles(Join& j, Input& in, const std::optional<std::string>& common, bool second) {
+  const Renumbering r{j.first.header.numDisks, j.first.header.numSubdirs, j.first.header.numFiles};
+  FileRecord f;
+  Stream& src = *in.stream;
+  Stream& dst = *j.out;
+  for (uint32_t i = 0; i < in.header.numFiles; ++i) {
+    if (!readblock(f.block.bytes.data(), FileBlockSize, src)) return Copy::ReadError;
+    if (second) renumberfile(r, f.block);
+    if (!writeblock(f.block.bytes.data(), FileBlockSize, dst)) return Copy::WriteError;
+    if (!readoptionaltext(f.comment, src)) return Copy::ReadError;
+    if (!writeoptionaltext(f.comment, dst)) return Copy::WriteError;
+    if (!readoptionaltext(f.category, src)) return Copy::ReadError;
+    if (!writeoptionaltext(f.category ? f.category : common, dst)) return Copy::WriteError;
+  }
+  return Copy::Ok;
+}
+
+Copy copyrecords(Join& j) {
+  DatabaseHeader merged;
+  const DatabaseHeader &h1 = j.first.header, &h2 = j.second.header;
+  merged.numDisks = static_cast<uint16_t>(h1.numDisks + h2.numDisks);
+  merged.numSubdirs = static_cast<uint16_t>(h1.numSubdirs + h2.numSubdirs - 1);
+  merged.numFiles = static_cast<uint16_t>(h1.numFiles + h2.numFiles);
+  if (!writeheader(merged, *j.out)) return Copy::WriteError;
+
+  Copy c = copydisks(j, j.first);
+  if (c == Copy::Ok) c = copydisks(j, j.second);
+  if (c != Copy::Ok) return c;
+  reportduplicates(j);
+  c = copysubdirs(j, j.first, false);
+  if (c == Copy::Ok) c = copysubdirs(j, j.second, true);
+  if (c == Copy::Ok) c = copyfiles(j, j.first, j.category1, false);
+  if (c == Copy::Ok) c = copyfiles(j, j.second, j.category2, true);
+  return c;
+}
+
+}  // namespace
+
+uint16_t renumbersubdirdisk(const Renumbering& r, uint16_t disk) {
+  return static_cast<uint16_t>(disk + r.nv1);
+}
+
+void renumberfile(const Renumbering& r, FileBlock& b) {
+  const uint16_t disk = static_cast<uint16_t>(b.disk() + r.nv1);
+  b.setDisk(disk);
+  if (disk & ArcMemberFlag)
+    b.setParent(static_cast<uint16_t>(b.parent() + r.nf1));
+  else if (b.parent() != 0)
+    b.setParent(static_cast<uint16_t>(b.parent() + r.ns1 - 1));
+}
+
+bool mergefits(const DatabaseHeader& first, const DatabaseHeader& second) {
+  const uint32_t disks = uint32_t{first.numDisks} + second.numDisks;
+  const uint32_t subdirs = uint32_t{first.numSubdirs} + second.numSubdirs;
+  const uint32_t files = uint32_t{first.numFiles} + second.numFiles;
+  return disks <= MaxMergedDisks && subdirs >= 1 && subdirs - 1 <= MaxMergedCount && files <= MaxMergedCount;
+}
+
+int runjoin(Console& con) {
+  print(con, JoinTitle);
+  print(con, "\n\nStandard version for most MS/PC-DOS machines\n");
+
+  Join j(con);
+  if (int status = openinput(j, j.first, "Enter name of first input database: ")) return status;
+  if (int status = openinput(j, j.second, "Enter name of second input database: ")) return status;
+  // Refused before anything is created: the sums would not fit the format.
+  if (!mergefits(j.first.header, j.second.header)) return stop(j, "Merged database too large\n");
+
+  const size_t entries = size_t{j.first.header.numDisks} + j.second.header.numDisks;
+  j.names.reset(new (std::nothrow) char[entries * NameEntryWidth]());
+  if (!j.names) return stop(j, "Out of memory!\n");
+
+  if (int status = openoutput(j)) return status;
+  print(con, "\nYou may specify common categories to be assigned to all files from\n");
+  print(con, "each database, or just hit return if you do not want to do this.\n");
+  print(con, "In any case, existing categories will not be overwritten\n");
+  j.category1 = askcategory(con, "Enter common category for first database: ");
+  j.category2 = askcategory(con, "Enter common category for second database: ");
+
+  switch (copyrecords(j)) {
+    case Copy::ReadError:
+      return readerror(j);
+    case Copy::WriteError:
+      return stop(j, "Error writing output file\n");
+    case Copy::Ok:
+      break;
+  }
+  j.first.stream->close();
+  j.second.stream->close();
+  if (!j.out->close()) return stop(j, "Error closing output file\n");
+  print(con, "** Done **\n");
+  return 0;
+}
+
+}  // namespace dlr
