@@ -1,5 +1,6 @@
 #include "common/platform/fake_host.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -72,12 +73,31 @@ std::unique_ptr<Stream> FakeFiles::open(const std::string& name, OpenMode mode) 
   return std::make_unique<LimitedStream>(std::move(s), *this);
 }
 
+namespace {
+
+char driveof(const std::string& name) {
+  if (name.size() >= 2 && name[1] == ':') return static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+  return 'C';
+}
+
+}  // namespace
+
 DriveState FakeFiles::drivestate(const std::string& name) {
-  char letter = 'C';
-  if (name.size() >= 2 && name[1] == ':') letter = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
-  auto it = drives.find(letter);
+  auto it = drives.find(driveof(name));
   if (it != drives.end()) return it->second;
   return real->drivestate(name);
+}
+
+bool FakeFiles::readdirectory(const std::string& name) {
+  auto it = drives.find(driveof(name));
+  if (it != drives.end()) return it->second == DriveState::Ready;
+  return real->readdirectory(name);
+}
+
+std::unique_ptr<Stream> FakeFiles::createtemp(const std::string& target, std::string& tempname) {
+  auto s = real->createtemp(target, tempname);
+  if (!s) return s;
+  return std::make_unique<LimitedStream>(std::move(s), *this);
 }
 
 FakeHost::FakeHost() {}

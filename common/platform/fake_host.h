@@ -62,11 +62,19 @@ class FakeFiles : public Files {
   std::optional<std::string> hostpath(const std::string& name) override { return real->hostpath(name); }
   DriveState drivestate(const std::string& name) override;
   void diskreset() override { ++resets; }
+  /// False for a drive that `drives` marks not Ready.
+  bool readdirectory(const std::string& name) override;
+  /// The temporary stream counts against `writelimit` too.
+  std::unique_ptr<Stream> createtemp(const std::string& target, std::string& tempname) override;
+  bool replace(const std::string& tempname, const std::string& target) override {
+    return !failreplace && real->replace(tempname, target);
+  }
 
   std::unique_ptr<Files> real;
   size_t writelimit = SIZE_MAX;
   size_t written = 0;
   bool failrename = false;
+  bool failreplace = false;
   std::map<char, DriveState> drives;  // overrides of drivestate by letter
   int resets = 0;
 };
@@ -85,6 +93,8 @@ class FakeHost : public Host {
   bool breakraised() override { return breakflag; }
   void clearbreak() override { breakflag = false; }
   [[noreturn]] void exitprogram(int status) override { throw FakeExit{status}; }
+  void suspendterminal() override { ++suspends; }
+  void resumeterminal() override { ++resumes; }
 
   FakeKeyboard keys{*this};
   FakeDisplay screen;
@@ -95,6 +105,7 @@ class FakeHost : public Host {
   uint64_t memory = 1u << 30;
   std::map<std::string, std::string> env;
   bool breakflag = false;
+  int suspends = 0, resumes = 0;
 };
 
 /// A fresh temporary directory, removed with everything in it at the end.

@@ -95,6 +95,17 @@ class Files {
   virtual DriveState drivestate(const std::string& name) = 0;
   /// DOS disk reset: our own buffered output reaches the files.
   virtual void diskreset() = 0;
+  /// Reads the directory of the drive of a name (readychk); false when the
+  /// drive does not exist or its directory cannot be read.
+  virtual bool readdirectory(const std::string& name) = 0;
+  /// A new empty file, opened WriteBinary, in the directory of target, for
+  /// a save that must not destroy the old file; tempname receives its name.
+  /// Null when it cannot be created.
+  virtual std::unique_ptr<Stream> createtemp(const std::string& target, std::string& tempname) = 0;
+  /// Puts the closed temporary file in place of target: its data reach the
+  /// disk, then it takes the target's name in one step. False on failure,
+  /// the target then as it was and the temporary file still there.
+  virtual bool replace(const std::string& tempname, const std::string& target) = 0;
 };
 
 /// The keyboard as DOS function 07h reads it: one character at a time, no
@@ -163,6 +174,11 @@ class Host {
   /// Flushes the screen, puts the terminal back as it was found and ends the
   /// process with the status.
   [[noreturn]] virtual void exitprogram(int status) = 0;
+  /// Hands the terminal to another program (the DOS shell): the screen
+  /// flushed in default attributes, the mode found at start put back.
+  virtual void suspendterminal() = 0;
+  /// Raw mode again after suspendterminal; the next frame redraws all.
+  virtual void resumeterminal() = 0;
 };
 
 /// Environment lookup as the host's file layer sees it (DLR_DRIVE_X).

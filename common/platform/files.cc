@@ -1,0 +1,408 @@
+// The host's file layer: DOS-style names resolved on the Linux file system.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "common/platform/host.h"
+
+namespace dlr {
+
+namespace {
+
+constexpr size_t BufferSize = 4096;
+constexpr char CtrlZ = 0x1A;
+
+// The write streams still open, so that a disk reset can flush them.
+struct OpenWrites {
+  std::vector<Stream*> streams;
+};
+
+// A buffered stream on a file descriptor.
+class FileStream : public Stream {
+ public:
+  FileStream(int fd, OpenMode mode, std::shared_ptr<OpenWrites> writes)
+      : fd(fd),
+        text(mode == OpenMode::ReadText || mode == OpenMode::WriteText || mode == OpenMode::AppendText),
+        writing(mode == OpenMode::WriteBinary || mode == OpenMode::WriteText || mode == OpenMode::AppendText),
+        writes(std::move(writes)) {
+    buf.reserve(BufferSize);
+    if (writing) this->writes->streams.push_back(this);
+  }
+  ~FileStream() override { close(); }
+
+  int getbyte() override {
+    if (writing || atend) return -1;
+    int c = rawget();
+    if (!text || c < 0) return c;
+    if (c == CtrlZ) {
+      atend = true;
+      return -1;
+    }
+    if (c == '\r' && rawpeek() == '\n') return rawget();
+    return c;
+  }
+
+  size_t read(void* out, size_t n) override {
+    auto* p = static_cast<uint8_t*>(out);
+    size_t got = 0;
+    if (text) {
+      int c;
+      while (got < n && (c = getbyte()) >= 0) p[got++] = static_cast<uint8_t>(c);
+      return got;
+    }
+    while (got < n && !writing && (pos < buf.size() || refill())) {
+      size_t take = std::min(n - got, buf.size() - pos);
+      std::memcpy(p + got, buf.data() + pos, take);
+      pos += take;
+      got += take;
+    }
+    return got;
+  }
+
+  size_t write(const void* data, size_t n) override {
+    if (!writing || fd < 0 || failed) {
+      failed = true;
+      return 0;
+    }
+    const auto* p = static_cast<const char*>(data);
+    for (size_t i = 0; i < n; ++i) {
+      bool crlf = text && p[i] == '\n';
+      if (buf.size() + (crlf ? 2 : 1) > BufferSize && !flushbuffer()) return i;
+      if (crlf) buf += '\r';
+      buf += p[i];
+    }
+    return n;
+  }
+
+  bool error() const override { return failed; }
+  void clearerror() override { failed = false; }
+
+  bool flush() override {
+    if (writing && fd >= 0) flushbuffer();
+    return !failed;
+  }
+
+  bool close() override {
+    if (fd < 0) return closed;
+    bool ok = flush();
+    if (::close(fd) != 0) ok = false;
+    fd = -1;
+    if (writing) std::erase(writes->streams, this);
+    closed = ok;
+    return ok;
+  }
+
+ private:
+  bool refill() {
+    if (atend || fd < 0) return false;
+    buf.resize(BufferSize);
+    pos = 0;
+    for (;;) {
+      ssize_t n = ::read(fd, buf.data(), BufferSize);
+      if (n < 0 && errno == EINTR) continue;
+      buf.resize(n > 0 ? static_cast<size_t>(n) : 0);
+      if (n < 0) failed = true;
+      if (n <= 0) atend = true;
+      return n > 0;
+    }
+  }
+  int rawget() {
+    if (pos >= buf.size() && !refill()) return -1;
+    return static_cast<uint8_t>(buf[pos++]);
+  }
+  int rawpeek() {
+    if (pos >= buf.size() && !refill()) return -1;
+    return static_cast<uint8_t>(buf[pos]);
+  }
+  // Writes the buffer out; a failure loses it and sets the error indicator.
+  bool flushbuffer() {
+    size_t done = 0;
+    while (done < buf.size()) {
+      ssize_t n = ::write(fd, buf.data() + done, buf.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        failed = true;
+        break;
+      }
+      done += static_cast<size_t>(n);
+    }
+    buf.clear();
+    return !failed;
+  }
+
+  int fd;
+  bool text, writing;
+  std::shared_ptr<OpenWrites> writes;
+  std::string buf;
+  size_t pos = 0;
+  bool atend = false;
+  bool failed = false;
+  bool closed = true;
+};
+
+bool issep(char c) { return c == '\\' || c == '/'; }
+
+std::string join(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  if (dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+// The directory part of a host path: "" for a bare name, "/" for the root.
+std::string parentof(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return "";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+bool equalnocase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// The entry of dir whose name matches name but for case; the first in byte
+// order when several do.
+std::optional<std::string> findnocase(const std::string& dir, const std::string& name) {
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return std::nullopt;
+  std::optional<std::string> best;
+  while (dirent* e = readdir(d)) {
+    std::string entry = e->d_name;
+    if (entry == "." || entry == "..") continue;
+    if (equalnocase(entry, name) && (!best || entry < *best)) best = entry;
+  }
+  closedir(d);
+  return best;
+}
+
+bool isdirectory(const std::string& path) {
+  struct stat st;
+  return stat(path.empty() ? "." : path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool canreaddirectory(const std::string& path) {
+  DIR* d = opendir(path.empty() ? "." : path.c_str());
+  if (!d) return false;
+  errno = 0;
+  while (readdir(d)) {
+  }
+  bool ok = errno == 0;
+  closedir(d);
+  return ok;
+}
+
+std::optional<char> driveletter(const std::string& name) {
+  if (name.size() < 2 || name[1] != ':' || !std::isalpha(static_cast<unsigned char>(name[0]))) return std::nullopt;
+  return static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+}
+
+int openflags(OpenMode mode) {
+  switch (mode) {
+    case OpenMode::ReadBinary:
+    case OpenMode::ReadText:
+      return O_RDONLY;
+    case OpenMode::WriteBinary:
+    case OpenMode::WriteText:
+      return O_WRONLY | O_CREAT | O_TRUNC;
+    case OpenMode::AppendText:
+      return O_WRONLY | O_CREAT | O_APPEND;
+  }
+  return O_RDONLY;
+}
+
+class HostFiles : public Files {
+ public:
+  explicit HostFiles(EnvLookup env) : env(std::move(env)), writes(std::make_shared<OpenWrites>()) {}
+
+  std::unique_ptr<Stream> open(const std::string& name, OpenMode mode) override {
+    auto path = resolve(name);
+    if (!path) return nullptr;
+    int flags = openflags(mode);
+    int fd = ::open(path->c_str(), flags | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    if ((flags & O_ACCMODE) == O_RDONLY && !regularorstream(fd)) {
+      ::close(fd);
+      return nullptr;
+    }
+    return std::make_unique<FileStream>(fd, mode, writes);
+  }
+
+  bool exists(const std::string& name) override {
+    auto path = resolve(name);
+    if (!path) return false;
+    int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = regularorstream(fd);
+    ::close(fd);
+    return ok;
+  }
+
+  bool remove(const std::string& name) override {
+    auto path = resolve(name);
+    return path && ::unlink(path->c_str()) == 0;
+  }
+
+  bool rename(const std::string& from, const std::string& to) override {
+    auto a = resolve(from), b = resolve(to);
+    return a && b && ::rename(a->c_str(), b->c_str()) == 0;
+  }
+
+  std::optional<std::string> hostpath(const std::string& name) override { return resolve(name); }
+
+  DriveState drivestate(const std::string& name) override {
+    DriveState state;
+    auto dir = drivedirectory(name, state);
+    if (!dir) return state;
+    struct statvfs vfs;
+    return statvfs(dir->empty() ? "." : dir->c_str(), &vfs) == 0 ? DriveState::Ready : DriveState::CriticalError;
+  }
+
+  // Every write stream flushes on close as well; the reset flushes those
+  // still open.
+  void diskreset() override {
+    for (Stream* s : writes->streams) s->flush();
+  }
+
+  bool readdirectory(const std::string& name) override {
+    DriveState state;
+    auto dir = drivedirectory(name, state);
+    return dir && canreaddirectory(*dir);
+  }
+
+  std::unique_ptr<Stream> createtemp(const std::string& target, std::string& tempname) override {
+    auto path = resolve(target);
+    if (!path) return nullptr;
+    std::string pattern = *path + ".XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    int fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    // The new file takes the place of the old one: give it the old one's
+    // permissions, or those a newly created file would have.
+    struct stat st;
+    mode_t perms;
+    if (stat(path->c_str(), &st) == 0) {
+      perms = st.st_mode & 07777;
+    } else {
+      mode_t mask = umask(0);
+      umask(mask);
+      perms = 0666 & ~mask;
+    }
+    fchmod(fd, perms);
+    tempname = name.data();
+    return std::make_unique<FileStream>(fd, OpenMode::WriteBinary, writes);
+  }
+
+  bool replace(const std::string& tempname, const std::string& target) override {
+    auto from = resolve(tempname), to = resolve(target);
+    if (!from || !to) return false;
+    int fd = ::open(from->c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool synced = fsync(fd) == 0;
+    ::close(fd);
+    if (!synced || ::rename(from->c_str(), to->c_str()) != 0) return false;
+    // The rename itself reaches the disk with the directory.
+    std::string dir = parentof(*to);
+    int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+      fsync(dfd);
+      ::close(dfd);
+    }
+    return true;
+  }
+
+ private:
+  // Directories cannot be read as files; devices and pipes can.
+  static bool regularorstream(int fd) {
+    struct stat st;
+    return fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+  }
+
+  std::optional<std::string> mapped(char letter) {
+    auto dir = env(std::string("DLR_DRIVE_") + letter);
+    if (!dir || dir->empty()) return std::nullopt;
+    return dir;
+  }
+
+  // The host path of a name; none when its drive does not exist.
+  std::optional<std::string> resolve(const std::string& name) {
+    std::string_view rest = name;
+    std::string start;
+    if (auto letter = driveletter(name)) {
+      rest.remove_prefix(2);
+      if (auto dir = mapped(*letter))
+        start = *dir;
+      else if (*letter != 'C')
+        return std::nullopt;
+    }
+    if (start.empty() && !rest.empty() && issep(rest[0])) start = "/";
+    return matchcase(start, rest);
+  }
+
+  // Appends the components of rest to start, each one matched by case in
+  // its directory when it does not exist exactly.
+  static std::string matchcase(std::string out, std::string_view rest) {
+    bool present = true;
+    size_t i = 0;
+    while (i < rest.size()) {
+      while (i < rest.size() && issep(rest[i])) ++i;
+      size_t j = i;
+      while (j < rest.size() && !issep(rest[j])) ++j;
+      if (j == i) break;
+      std::string part(rest.substr(i, j - i));
+      i = j;
+      std::string path = join(out, part);
+      struct stat st;
+      if (present && part != "." && part != ".." && lstat(path.c_str(), &st) != 0) {
+        if (auto found = findnocase(out, part))
+          path = join(out, *found);
+        else
+          present = false;
+      }
+      out = path;
+    }
+    return out.empty() ? "." : out;
+  }
+
+  // The directory whose readiness stands for the drive of a name: a mapped
+  // drive's own directory, else the one that holds the file (the current
+  // directory when that does not exist).
+  std::optional<std::string> drivedirectory(const std::string& name, DriveState& state) {
+    if (auto letter = driveletter(name)) {
+      if (auto dir = mapped(*letter)) {
+        if (!isdirectory(*dir) || !canreaddirectory(*dir)) {
+          state = DriveState::CriticalError;
+          return std::nullopt;
+        }
+        return dir;
+      }
+      if (*letter != 'C') {
+        state = DriveState::NoSuchDrive;
+        return std::nullopt;
+      }
+    }
+    auto path = resolve(name);
+    std::string dir = path ? parentof(*path) : "";
+    if (!isdirectory(dir)) dir = "";
+    return dir;
+  }
+
+  EnvLookup env;
+  std::shared_ptr<OpenWrites> writes;
+};
+
+}  // namespace
+
+std::unique_ptr<Files> makehostfiles(EnvLookup env) { return std::make_unique<HostFiles>(std::move(env)); }
+
+}  // namespace dlr

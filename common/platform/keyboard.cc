@@ -1,0 +1,122 @@
+#include "common/platform/keyboard.h"
+
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "common/platform/terminal.h"
+
+namespace dlr {
+
+namespace {
+
+constexpr size_t ReadChunk = 256;
+
+// flushinput drains at most this much from a pipe or file, so that an
+// endless input cannot hold it.
+constexpr size_t MaxDiscard = 64 * 1024;
+
+}  // namespace
+
+bool FdInput::readsome() {
+  if (pos == buf.size()) discard();
+  char chunk[ReadChunk];
+  for (;;) {
+    ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n > 0) {
+      buf.append(chunk, static_cast<size_t>(n));
+      return true;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      pollfd p{fd, POLLIN, 0};
+      if (poll(&p, 1, -1) >= 0 || errno == EINTR) continue;
+    }
+    // 0 is the end; EIO is a hung-up terminal; any other error ends too,
+    // since reading on would only repeat it.
+    atend = true;
+    return false;
+  }
+}
+
+int FdInput::next(int timeoutms) {
+  if (ready()) return static_cast<uint8_t>(buf[pos++]);
+  if (atend) return ByteEnd;
+  if (timeoutms >= 0) {
+    pollfd p{fd, POLLIN, 0};
+    int r;
+    while ((r = poll(&p, 1, timeoutms)) < 0 && errno == EINTR) {
+    }
+    if (r == 0) return ByteTimeout;
+  }
+  if (!readsome()) return ByteEnd;
+  return static_cast<uint8_t>(buf[pos++]);
+}
+
+void FdInput::putback(uint8_t b) {
+  if (pos > 0)
+    buf[--pos] = static_cast<char>(b);
+  else
+    buf.insert(buf.begin(), static_cast<char>(b));
+}
+
+bool FdInput::fill() {
+  if (atend) return false;
+  pollfd p{fd, POLLIN, 0};
+  int r;
+  while ((r = poll(&p, 1, 0)) < 0 && errno == EINTR) {
+  }
+  if (r > 0) return readsome();
+  return true;
+}
+
+int TerminalKeyboard::readchar() {
+  if (scan >= 0) {
+    int c = scan;
+    scan = -1;
+    return c;
+  }
+  host.display().flush();
+  for (;;) {
+    int key = decoder.decode(input);
+    if (key == KeyEndOfInput) host.exitprogram(1);
+    if (key == KeyRejected) {
+      host.display().control("\a");
+      host.display().flush();
+      continue;
+    }
+    if (key > 0xFF) {
+      scan = key >> 8;
+      return 0;
+    }
+    return key;
+  }
+}
+
+bool TerminalKeyboard::keystatus() {
+  if (scan >= 0) return true;
+  input.fill();
+  if (input.ready() && input.peek() == 0x03) {
+    input.drop();
+    raisebreak();
+  }
+  return input.ready();
+}
+
+void TerminalKeyboard::flushinput() {
+  scan = -1;
+  input.discard();
+  if (tty) {
+    tcflush(fd, TCIFLUSH);
+    return;
+  }
+  size_t dropped = 0;
+  while (dropped < MaxDiscard && input.fill() && input.ready()) {
+    dropped += input.buffered();
+    input.discard();
+  }
+}
+
+}  // namespace dlr

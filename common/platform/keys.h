@@ -1,0 +1,77 @@
+// The key decoder: terminal input bytes to the 16-bit key codes of the PC
+// keyboard (a character, or scan code x 256 for an extended key).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace dlr {
+
+/// Key codes the decoder gives for the keys it knows.
+namespace pckey {
+constexpr uint16_t Bs = 0x08;
+constexpr uint16_t Cr = 0x0D;
+constexpr uint16_t Esc = 0x1B;
+constexpr uint16_t CtrlAt = 0x0300;  // the NUL byte: Ctrl-2 on the PC
+constexpr uint16_t F1 = 0x3B00, F2 = 0x3C00, F3 = 0x3D00, F4 = 0x3E00, F5 = 0x3F00;
+constexpr uint16_t F6 = 0x4000, F7 = 0x4100, F8 = 0x4200, F9 = 0x4300, F10 = 0x4400;
+constexpr uint16_t Home = 0x4700, Up = 0x4800, PgUp = 0x4900, Left = 0x4B00;
+constexpr uint16_t Right = 0x4D00, End = 0x4F00, Down = 0x5000, PgDn = 0x5100;
+constexpr uint16_t Ins = 0x5200, Del = 0x5300;
+/// An escape sequence that means no key of ours.
+constexpr uint16_t Unknown = 0xFF00;
+}  // namespace pckey
+
+/// PC scan code of a letter of either case (Q 0x10, A 0x1E, Z 0x2C); 0 for
+/// anything else.
+uint8_t altscancode(char letter);
+
+/// What ByteSource::next returns besides a byte.
+constexpr int ByteEnd = -1;
+constexpr int ByteTimeout = -2;
+
+/// Where the decoder reads terminal bytes from.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  /// Next byte 0-255; ByteTimeout when none came within timeoutms (negative:
+  /// wait as long as it takes); ByteEnd at end of input.
+  virtual int next(int timeoutms) = 0;
+  /// Gives a byte back; the next call of next returns it.
+  virtual void putback(uint8_t b) = 0;
+};
+
+/// What KeyDecoder::decode returns besides a key code.
+constexpr int KeyEndOfInput = -1;
+constexpr int KeyRejected = -2;  // a character code page 437 lacks: beep
+
+/// How long a partial escape sequence waits for its next byte.
+constexpr int EscapeWaitMs = 50;
+
+/// Decodes by one table of terminal sequences (xterm, VT220, rxvt and the
+/// Linux console, CSI and SS3 forms, with modifier parameters), built into a
+/// prefix tree. Modifiers do not change the key.
+class KeyDecoder {
+ public:
+  KeyDecoder();
+  /// The next key code 0-0xFFFF, KeyEndOfInput or KeyRejected. LF gives CR,
+  /// DEL gives BS, ESC and a letter give Alt+letter, a lone ESC is ESC when
+  /// no byte follows within EscapeWaitMs, an unknown sequence is consumed
+  /// whole and gives pckey::Unknown, UTF-8 gives the code page 437 byte.
+  int decode(ByteSource& in);
+
+ private:
+  struct Node {
+    int key = -1;  // the key of the sequence ending here, -1 for none
+    std::vector<std::pair<uint8_t, int>> next;
+  };
+  void add(const std::string& bytes, uint16_t key);
+  int child(int node, uint8_t b) const;
+  int escape(ByteSource& in);
+  int utf8(ByteSource& in, int lead);
+
+  std::vector<Node> nodes;
+};
+
+}  // namespace dlr

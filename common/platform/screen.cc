@@ -1,0 +1,79 @@
+#include "common/platform/screen.h"
+
+#include <langinfo.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+
+#include "common/platform/cp437.h"
+
+namespace dlr {
+
+namespace {
+
+// Output beyond this is written at once, so that a long report shown on the
+// screen does not pile up in memory.
+constexpr size_t FlushAt = 64 * 1024;
+
+}  // namespace
+
+bool utf8terminal() {
+  std::setlocale(LC_CTYPE, "");
+  const char* set = nl_langinfo(CODESET);
+  return set && (std::strcmp(set, "UTF-8") == 0 || std::strcmp(set, "utf8") == 0);
+}
+
+void TerminalDisplay::leaveframes() {
+  if (!framed) return;
+  framed = false;
+  if (renderer.attributesset()) {
+    pending += "\x1b[0m";
+    renderer.attributesreset();
+  }
+  renderer.invalidate();
+}
+
+void TerminalDisplay::text(std::string_view bytes) {
+  leaveframes();
+  for (char c : bytes) appendglyph(pending, static_cast<uint8_t>(c), utf8);
+  if (pending.size() >= FlushAt) flush();
+}
+
+void TerminalDisplay::control(std::string_view bytes) {
+  leaveframes();
+  pending.append(bytes);
+  if (pending.size() >= FlushAt) flush();
+}
+
+void TerminalDisplay::frame(const VideoFrame& f) {
+  renderer.draw(f, utf8, pending);
+  framed = true;
+}
+
+void TerminalDisplay::flush() {
+  size_t done = 0;
+  while (done < pending.size()) {
+    ssize_t n = ::write(fd, pending.data() + done, pending.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd p{fd, POLLOUT, 0};
+      if (poll(&p, 1, -1) < 0 && errno != EINTR) break;
+    } else {
+      break;  // the terminal is gone: what is left cannot be shown anywhere
+    }
+  }
+  pending.clear();
+}
+
+void TerminalDisplay::release() {
+  leaveframes();
+  flush();
+}
+
+}  // namespace dlr
