@@ -146,7 +146,8 @@ uint16_t getkey(Console& con);
 /// has none and returns CR. An extended key is read whole and answers 0.
 int getreply(Console& con, int deflt = 0xFF);
 /// The line editor. At most size - 1 characters; none for an empty line, ESC
-/// (commandAborted set) or no memory.
+/// (commandAborted set) or no memory (commandAborted set: a size below 1 or
+/// beyond the host's available memory).
 std::optional<std::string> getname(Console& con, int size, int upcase);
 
 /// Category slot (0 = A .. 25 = Z) of an Alt+letter key code; -1 for any
