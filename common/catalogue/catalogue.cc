@@ -1,0 +1,103 @@
+#include "common/catalogue/catalogue.h"
+
+#include <algorithm>
+
+namespace dlr {
+
+namespace {
+
+constexpr std::string_view UnknownVolume = "???????????";
+
+// Drops the texts of the entries under the counts; the counts stay.
+void releasetexts(Catalogue& cat) {
+  for (uint16_t i = 0; i < cat.numSubdirs; ++i) cat.subdirs[i].path = std::string();
+  for (uint16_t i = 0; i < cat.numFiles; ++i) {
+    cat.files[i].comment.reset();
+    cat.files[i].category.reset();
+  }
+}
+
+}  // namespace
+
+int allocatecatalogue(Catalogue& cat, Host& host, uint16_t maxDisks, uint16_t maxSubdirs,
+                      uint16_t maxFiles) {
+  size_t subdirRoom = std::max<size_t>(maxSubdirs, 1);
+  uint64_t need = uint64_t{maxFiles} * (sizeof(FileEntry) + sizeof(uint16_t)) +
+                  subdirRoom * sizeof(SubdirEntry) + uint64_t{maxDisks} * sizeof(DiskEntry);
+  cat.disks.clear();
+  cat.subdirs.clear();
+  cat.files.clear();
+  cat.workList.clear();
+  cat.workCount = cat.numDisks = cat.numSubdirs = cat.numFiles = 0;
+  cat.allocated = false;
+  if (need > host.availablememory()) return 0;
+
+  cat.files.assign(maxFiles, FileEntry{});
+  cat.workList.assign(maxFiles, 0);
+  cat.subdirs.assign(subdirRoom, SubdirEntry{});
+  cat.disks.assign(maxDisks, DiskEntry{});
+  cat.allocated = true;
+  emptycatalogue(cat);
+  return 1;
+}
+
+void emptycatalogue(Catalogue& cat) {
+  releasetexts(cat);
+  cat.numDisks = cat.numSubdirs = cat.numFiles = 0;
+  if (cat.subdirs.empty()) return;
+  cat.subdirs[0] = SubdirEntry{{0, std::string(RootPath)}};
+  cat.numSubdirs = 1;
+}
+
+void releasecatalogue(Console& con, Catalogue& cat) {
+  freecatalogue(con, cat);
+  cat.disks = {};
+  cat.subdirs = {};
+  cat.files = {};
+  cat.workList = {};
+  cat.workCount = 0;
+  cat.allocated = false;
+}
+
+void freecatalogue(Console& con, Catalogue& cat) {
+  if (cat.numDisks > 0) {
+    outtext(con, "Freeing previously used space, may take a while for large database...", 1);
+    placecursor(con);
+  }
+  releasetexts(cat);
+  cat.numFiles = cat.numDisks = cat.numSubdirs = 0;
+  newline(con, 1);
+}
+
+uint16_t filedisk(const Catalogue& cat, uint16_t n) { return cat.files[n].disk() & DiskNumberMask; }
+
+bool isarcmember(const Catalogue& cat, uint16_t n) { return (cat.files[n].disk() & ArcMemberFlag) != 0; }
+
+uint16_t arcfileof(const Catalogue& cat, uint16_t n) { return cat.files[n].parent(); }
+
+uint16_t filesubdir(const Catalogue& cat, uint16_t n) {
+  if (!isarcmember(cat, n)) return cat.files[n].parent();
+  uint16_t arc = arcfileof(cat, n);
+  return arc < cat.numFiles ? cat.files[arc].parent() : 0;
+}
+
+std::string volumename(const Catalogue& cat, uint16_t d) {
+  return d < cat.numDisks ? cat.disks[d].name : std::string(UnknownVolume);
+}
+
+void unpackdate(Catalogue& cat, uint16_t date) {
+  cat.workDay = date & 0x1F;
+  cat.workMonth = (date >> 5) & 0x0F;
+  cat.workYear = static_cast<uint16_t>(((date >> 9) + 80) % 100);
+}
+
+void unpackfiledate(Catalogue& cat, uint16_t n) {
+  const FileEntry& f = cat.files[n];
+  unpackdate(cat, f.date());
+  uint16_t time = f.time();
+  cat.workSeconds = static_cast<uint16_t>((time & 0x1F) * 2);
+  cat.workMinutes = (time >> 5) & 0x3F;
+  cat.workHours = time >> 11;
+}
+
+}  // namespace dlr
