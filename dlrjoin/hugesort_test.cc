@@ -1,0 +1,117 @@
+#include "dlrjoin/hugesort.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "common/platform/fake_host.h"
+
+namespace dlr {
+namespace {
+
+struct HugesortTest : ::testing::Test {
+  FakeHost host;
+  ScreenSettings settings;
+  Console con{host, settings, ConsoleForm::Early};
+};
+
+int compareint(const void* a, const void* b) {
+  uint32_t x, y;
+  std::memcpy(&x, a, sizeof x);
+  std::memcpy(&y, b, sizeof y);
+  return x < y ? -1 : x > y ? 1 : 0;
+}
+
+int comparebyte(const void* a, const void* b) {
+  return *static_cast<const uint8_t*>(a) - *static_cast<const uint8_t*>(b);
+}
+
+int comparename(const void* a, const void* b) {
+  return std::strcmp(static_cast<const char*>(a), static_cast<const char*>(b));
+}
+
+TEST_F(HugesortTest, SortsLikeStdSort) {
+  std::mt19937 rng(42);
+  for (size_t n : {0, 1, 2, 3, 6, 7, 8, 13, 100, 1000, 5000}) {
+    for (uint32_t range : {3u, 1000u, 0xFFFFFFFFu}) {
+      std::vector<uint32_t> v(n);
+      for (uint32_t& x : v) x = rng() % range;
+      std::vector<uint32_t> expected = v;
+      std::sort(expected.begin(), expected.end());
+      hugesort(con, v.data(), n, sizeof(uint32_t), compareint);
+      EXPECT_EQ(v, expected) << n << " " << range;
+    }
+  }
+  EXPECT_EQ(host.screen.bytes, "");
+}
+
+TEST_F(HugesortTest, SortsTwelveByteNamesWholeWithTheirTails) {
+  // Width 12 as the merge uses it: the bytes after a name's terminator move
+  // along with it.
+  std::mt19937 rng(7);
+  const size_t n = 2000;
+  std::vector<char> table(n * 12);
+  std::vector<std::string> expected;
+  for (size_t i = 0; i < n; ++i) {
+    char* e = &table[i * 12];
+    int len = 1 + rng() % 10;
+    for (int k = 0; k < len; ++k) e[k] = static_cast<char>('A' + rng() % 3);
+    e[len] = 0;
+    e[11] = static_cast<char>(len);
+    expected.push_back(std::string(e, 12));
+  }
+  std::sort(expected.begin(), expected.end(),
+            [](const std::string& a, const std::string& b) { return std::strcmp(a.c_str(), b.c_str()) < 0; });
+  hugesort(con, table.data(), n, 12, comparename);
+  for (size_t i = 0; i < n; ++i) {
+    std::string got(&table[i * 12], 12);
+    EXPECT_STREQ(got.c_str(), expected[i].c_str()) << i;
+    EXPECT_EQ(got[11], static_cast<char>(std::strlen(got.c_str()))) << i;
+  }
+}
+
+TEST_F(HugesortTest, StackStaysWellWithinRoomForEveryMergeTable) {
+  const size_t n = 65535;
+  std::vector<std::vector<uint32_t>> inputs(4, std::vector<uint32_t>(n));
+  std::mt19937 rng(3);
+  for (size_t i = 0; i < n; ++i) {
+    inputs[0][i] = static_cast<uint32_t>(i);      // sorted: even splits, deepest
+    inputs[1][i] = static_cast<uint32_t>(n - i);  // reversed
+    inputs[2][i] = 9;                             // all equal
+    inputs[3][i] = rng();
+  }
+  for (std::vector<uint32_t>& v : inputs) {
+    std::vector<uint32_t> expected = v;
+    std::sort(expected.begin(), expected.end());
+    int peak = hugesort(con, v.data(), n, sizeof(uint32_t), compareint);
+    EXPECT_LE(peak, 16);
+    EXPECT_GE(peak, 1);
+    EXPECT_EQ(v, expected);
+  }
+  EXPECT_EQ(host.screen.textbytes.find("hugesort failure"), std::string::npos);
+}
+
+TEST_F(HugesortTest, FullStackShowsFailureOnceAndStillSorts) {
+  // Only an array of millions of elements, split evenly all the way down,
+  // fills the 20 places.
+  const size_t n = 2200000;
+  std::vector<uint8_t> v(n, 128);
+  std::mt19937 rng(1);
+  for (int k = 0; k < 1000; ++k) v[rng() % n] = static_cast<uint8_t>(rng());
+  std::vector<uint8_t> expected = v;
+  std::sort(expected.begin(), expected.end());
+  host.keys.script = " ";
+  EXPECT_EQ(hugesort(con, v.data(), n, 1, comparebyte), HugesortStackRoom);
+  EXPECT_TRUE(v == expected);
+  const std::string& shown = host.screen.textbytes;
+  size_t at = shown.find("hugesort failure - hit any key");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(shown.find("hugesort failure", at + 1), std::string::npos);
+  EXPECT_EQ(host.keys.pos, 1u);
+}
+
+}  // namespace
+}  // namespace dlr
