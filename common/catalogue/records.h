@@ -193,7 +193,8 @@ bool readoptionaltext(std::optional<std::string>& text, Stream& in);
 bool writeoptionaltext(const std::optional<std::string>& text, Stream& out);
 
 /// Block, comment part and, unless release1, category part (a release-1
-/// record reads with no category).
+/// record reads with no category). After a short block f.block holds the
+/// bytes that arrived.
 bool readfile(FileRecord& f, bool release1, Stream& in);
 /// Always in the current layout: block, comment part, category part.
 bool writefile(const FileRecord& f, Stream& out);

@@ -243,6 +243,12 @@ TEST(Records, FileRecordFailures) {
     FileRecord f;
     EXPECT_FALSE(readfile(f, false, in)) << c.size();
   }
+  // A short block keeps what arrived: the loader names the damaged file.
+  MemoryStream in("GAME\0\0\0\0\0EX"s);
+  FileRecord f;
+  EXPECT_FALSE(readfile(f, false, in));
+  EXPECT_EQ(f.block.name(), "GAME");
+  EXPECT_EQ(f.block.ext(), "EX");
 }
 
 TEST(Records, FileWriterReportsAFullDisk) {

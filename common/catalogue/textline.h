@@ -40,7 +40,8 @@ uint32_t decodelong(const uint8_t* p);
 void encodeword(uint8_t* p, uint16_t value);
 void encodelong(uint8_t* p, uint32_t value);
 
-/// Reads exactly n bytes; false when fewer arrived.
+/// Reads exactly n bytes; false when fewer arrived (those that did are in
+/// buf, so a damaged record can still be named).
 bool readblock(void* buf, size_t n, Stream& in);
 /// Writes exactly n bytes; false when fewer were written.
 bool writeblock(const void* buf, size_t n, Stream& out);
