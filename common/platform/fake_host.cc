@@ -17,7 +17,6 @@ bool FakeKeyboard::keystatus() {
   if (pos < script.size() && script[pos] == 0x03) {
     ++pos;
     host.breakflag = true;
-    return false;
   }
   return pos < script.size();
 }

@@ -16,37 +16,6 @@ namespace dlr {
 
 namespace {
 
-// The standard output as a report stream: the bytes are shown as text, but
-// CR and LF still break the lines.
-class ScreenStream : public Stream {
- public:
-  explicit ScreenStream(Display& d) : display(d) {}
-  int getbyte() override { return -1; }
-  size_t read(void*, size_t) override { return 0; }
-  size_t write(const void* buf, size_t n) override {
-    std::string_view bytes(static_cast<const char*>(buf), n);
-    size_t start = 0;
-    for (size_t i = 0; i < n; ++i) {
-      if (bytes[i] != '\r' && bytes[i] != '\n') continue;
-      display.text(bytes.substr(start, i - start));
-      display.control(bytes.substr(i, 1));
-      start = i + 1;
-    }
-    display.text(bytes.substr(start));
-    return n;
-  }
-  bool error() const override { return false; }
-  void clearerror() override {}
-  bool flush() override {
-    display.flush();
-    return true;
-  }
-  bool close() override { return flush(); }
-
- private:
-  Display& display;
-};
-
 // MemAvailable of /proc/meminfo in bytes; 0 when it cannot be read.
 uint64_t memavailable() {
   std::ifstream f("/proc/meminfo");
@@ -133,7 +102,7 @@ class RealHost : public Host {
   TerminalDisplay screen;
   TerminalKeyboard keys;
   std::unique_ptr<Files> disk;
-  ScreenStream out;
+  DisplayStream out;
 };
 
 }  // namespace

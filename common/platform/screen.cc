@@ -76,4 +76,22 @@ void TerminalDisplay::release() {
   flush();
 }
 
+size_t DisplayStream::write(const void* buf, size_t n) {
+  std::string_view bytes(static_cast<const char*>(buf), n);
+  size_t start = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (bytes[i] != '\r' && bytes[i] != '\n') continue;
+    display.text(bytes.substr(start, i - start));
+    display.control(bytes.substr(i, 1));
+    start = i + 1;
+  }
+  display.text(bytes.substr(start));
+  return n;
+}
+
+bool DisplayStream::flush() {
+  display.flush();
+  return true;
+}
+
 }  // namespace dlr

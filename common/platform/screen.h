@@ -37,4 +37,21 @@ class TerminalDisplay : public Display {
   bool framed = false;  // a frame was drawn since the last text or control
 };
 
+/// The standard output as a report stream: its bytes are shown as text,
+/// but CR and LF still break the lines. Writing never fails.
+class DisplayStream : public Stream {
+ public:
+  explicit DisplayStream(Display& d) : display(d) {}
+  int getbyte() override { return -1; }
+  size_t read(void*, size_t) override { return 0; }
+  size_t write(const void* buf, size_t n) override;
+  bool error() const override { return false; }
+  void clearerror() override {}
+  bool flush() override;
+  bool close() override { return flush(); }
+
+ private:
+  Display& display;
+};
+
 }  // namespace dlr

@@ -1,0 +1,50 @@
+#include "common/platform/cp437.h"
+
+#include <gtest/gtest.h>
+
+namespace dlr {
+namespace {
+
+TEST(Cp437, ControlBytesHaveTheirClassicGlyphs) {
+  struct Case {
+    uint8_t byte;
+    char32_t glyph;
+  };
+  for (Case c : {Case{0x01, 0x263A}, Case{0x07, 0x2022}, Case{0x0A, 0x25D9}, Case{0x0D, 0x266A},
+                 Case{0x1B, 0x2190}, Case{0x1F, 0x25BC}, Case{0x7F, 0x2302}, Case{0x41, 'A'},
+                 Case{0x80, 0x00C7}, Case{0xB0, 0x2591}, Case{0xC9, 0x2554}, Case{0xE1, 0x00DF},
+                 Case{0xFE, 0x25A0}, Case{0xFF, 0x00A0}})
+    EXPECT_EQ(cp437glyph(c.byte), c.glyph) << static_cast<int>(c.byte);
+}
+
+TEST(Cp437, EveryGlyphLeadsBackToItsByte) {
+  for (int b = 1; b < 256; ++b) EXPECT_EQ(cp437byte(cp437glyph(static_cast<uint8_t>(b))), b) << b;
+  EXPECT_FALSE(cp437byte(0x20AC));  // €
+  EXPECT_FALSE(cp437byte(0x00E3));  // ã
+}
+
+TEST(Cp437, NoByteIsShownAsAControl) {
+  for (bool utf8 : {true, false}) {
+    for (int b = 0; b < 256; ++b) {
+      std::string out;
+      appendglyph(out, static_cast<uint8_t>(b), utf8);
+      ASSERT_FALSE(out.empty());
+      for (char c : out) {
+        uint8_t u = static_cast<uint8_t>(c);
+        EXPECT_TRUE(u >= 0x20 && u != 0x7F && (utf8 || u < 0x7F)) << "byte " << b << " utf8 " << utf8;
+      }
+    }
+  }
+}
+
+TEST(Cp437, GlyphsAreUtf8OnAUtf8TerminalAndAsciiElsewhere) {
+  std::string out;
+  for (uint8_t b : {0x41, 0x01, 0x1B, 0xC9, 0xFF}) appendglyph(out, b, true);
+  EXPECT_EQ(out, "A\u263A\u2190\u2554\u00A0");
+  out.clear();
+  for (uint8_t b : {0x41, 0x20, 0x7E, 0x01, 0x1B, 0x7F, 0xC9}) appendglyph(out, b, false);
+  EXPECT_EQ(out, "A ~????");
+}
+
+}  // namespace
+}  // namespace dlr

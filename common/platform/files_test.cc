@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+
+#include "common/platform/fake_host.h"
+#include "common/platform/host.h"
+
+namespace dlr {
+namespace {
+
+struct HostFilesTest : testing::Test {
+  HostFilesTest() {
+    files = makehostfiles([this](const std::string& n) -> std::optional<std::string> {
+      auto it = env.find(n);
+      if (it == env.end()) return std::nullopt;
+      return it->second;
+    });
+  }
+  void mkdir(const std::string& name) const { std::filesystem::create_directories(tmp.path(name)); }
+  std::string slurp(const std::string& name, OpenMode mode) {
+    auto s = files->open(name, mode);
+    if (!s) return "<none>";
+    std::string out;
+    for (int c; (c = s->getbyte()) >= 0;) out += static_cast<char>(c);
+    return out;
+  }
+  void spew(const std::string& name, OpenMode mode, std::string_view bytes) {
+    auto s = files->open(name, mode);
+    ASSERT_TRUE(s);
+    EXPECT_TRUE(s->puttext(bytes));
+    EXPECT_TRUE(s->close());
+  }
+  static std::string backslashed(std::string s) {
+    for (char& c : s)
+      if (c == '/') c = '\\';
+    return s;
+  }
+
+  TempDir tmp;
+  std::map<std::string, std::string> env;
+  std::unique_ptr<Files> files;
+};
+
+TEST_F(HostFilesTest, NamesResolveThroughDrivesAndCaseInsensitiveComponents) {
+  mkdir("sub/Deep");
+  tmp.write("sub/Deep/File.txt", "x");
+  tmp.write("ABC", "");
+  tmp.write("Abc", "");
+  tmp.write("abc", "");
+  env["DLR_DRIVE_A"] = tmp.dir;
+  const std::string d = tmp.dir;
+  struct Case {
+    std::string name;
+    std::optional<std::string> path;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"A:\\SUB\\DEEP\\FILE.TXT", d + "/sub/Deep/File.txt"},
+           {"a:/sub/deep/file.txt", d + "/sub/Deep/File.txt"},
+           {"A:SUB\\DEEP", d + "/sub/Deep"},
+           {"A:\\NEW.TXT", d + "/NEW.TXT"},
+           {"A:\\SUB\\NOPE\\X.DIR", d + "/sub/NOPE/X.DIR"},
+           {"A:", d},
+           {"A:\\aBC", d + "/ABC"},  // several match: the first in byte order
+           {"A:\\abc", d + "/abc"},  // an exact match wins
+           {"B:\\X.DIR", std::nullopt},
+           {"Z:X.DIR", std::nullopt},
+           {"C:" + backslashed(d) + "\\SUB\\deep\\file.TXT", d + "/sub/Deep/File.txt"},
+           {d + "/SUB/DEEP/FILE.TXT", d + "/sub/Deep/File.txt"},
+           {"C:X.DIR", "X.DIR"},
+           {"X.DIR", "X.DIR"},
+           {"C:\\", "/"},
+       })
+    EXPECT_EQ(files->hostpath(c.name), c.path) << c.name;
+}
+
+TEST_F(HostFilesTest, RelativeNamesAreInTheCurrentDirectory) {
+  mkdir("Work");
+  tmp.write("Work/Cat.Dir", "cat");
+  auto old = std::filesystem::current_path();
+  std::filesystem::current_path(tmp.path("Work"));
+  EXPECT_EQ(files->hostpath("CAT.DIR"), "Cat.Dir");
+  EXPECT_EQ(files->hostpath("C:CAT.DIR"), "Cat.Dir");
+  EXPECT_EQ(slurp("C:cat.dir", OpenMode::ReadBinary), "cat");
+  std::filesystem::current_path(old);
+}
+
+TEST_F(HostFilesTest, CreatedFileKeepsItsNameUnlessOneMatchesButForCase) {
+  env["DLR_DRIVE_D"] = tmp.dir;
+  spew("D:\\Report.Txt", OpenMode::WriteBinary, "one");
+  EXPECT_EQ(tmp.read("Report.Txt"), "one");
+  spew("D:\\REPORT.TXT", OpenMode::WriteBinary, "two");
+  EXPECT_EQ(tmp.read("Report.Txt"), "two");
+  EXPECT_FALSE(tmp.read("REPORT.TXT"));
+  EXPECT_TRUE(files->exists("d:report.txt"));
+  EXPECT_TRUE(files->rename("D:REPORT.TXT", "D:Other.Bak"));
+  EXPECT_EQ(tmp.read("Other.Bak"), "two");
+  EXPECT_TRUE(files->remove("D:OTHER.BAK"));
+  EXPECT_FALSE(files->exists("D:OTHER.BAK"));
+}
+
+TEST_F(HostFilesTest, TextModeWritesCrLfAndReadsItBack) {
+  env["DLR_DRIVE_A"] = tmp.dir;
+  spew("A:R.TXT", OpenMode::WriteText, "a\nb\n");
+  spew("A:R.TXT", OpenMode::AppendText, "c\n");
+  EXPECT_EQ(tmp.read("R.TXT"), "a\r\nb\r\nc\r\n");
+  tmp.write("IN.TXT", "one\r\ntwo\rthree\n\r\r\nend\x1a" "after");
+  EXPECT_EQ(slurp("A:IN.TXT", OpenMode::ReadText), "one\ntwo\rthree\n\r\nend");
+  EXPECT_EQ(slurp("A:IN.TXT", OpenMode::ReadBinary), "one\r\ntwo\rthree\n\r\r\nend\x1a" "after");
+  spew("A:B.DAT", OpenMode::WriteBinary, "x\ny\r\n");
+  EXPECT_EQ(tmp.read("B.DAT"), "x\ny\r\n");
+}
+
+TEST_F(HostFilesTest, TextReadJoinsCrLfAcrossTheBuffer) {
+  std::string lines = std::string(4095, 'x') + "\r\n" + std::string(5000, 'y') + "\r";
+  tmp.write("BIG.TXT", lines);
+  EXPECT_EQ(slurp(tmp.path("BIG.TXT"), OpenMode::ReadText), std::string(4095, 'x') + "\n" + std::string(5000, 'y') + "\r");
+  auto s = files->open(tmp.path("BIG.TXT"), OpenMode::ReadBinary);
+  ASSERT_TRUE(s);
+  std::string all(lines.size() + 10, '\0');
+  EXPECT_EQ(s->read(all.data(), 3000), 3000u);
+  EXPECT_EQ(s->read(all.data() + 3000, all.size() - 3000), lines.size() - 3000);
+  all.resize(lines.size());
+  EXPECT_EQ(all, lines);
+  EXPECT_EQ(s->getbyte(), -1);
+  EXPECT_FALSE(s->error());
+}
+
+TEST_F(HostFilesTest, WriteErrorSetsTheIndicator) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  auto s = files->open("/dev/full", OpenMode::WriteBinary);
+  ASSERT_TRUE(s);
+  std::string big(10000, 'z');
+  EXPECT_LT(s->write(big.data(), big.size()), big.size());
+  EXPECT_TRUE(s->error());
+  s->clearerror();
+  EXPECT_EQ(s->write("ab", 2), 2u);
+  EXPECT_FALSE(s->close());
+}
+
+TEST_F(HostFilesTest, DirectoriesAndMissingFilesDoNotOpenForReading) {
+  mkdir("Dir");
+  EXPECT_FALSE(files->open(tmp.path("Dir"), OpenMode::ReadBinary));
+  EXPECT_FALSE(files->exists(tmp.path("DIR")));
+  EXPECT_FALSE(files->open(tmp.path("missing"), OpenMode::ReadText));
+  EXPECT_FALSE(files->open("Q:\\X", OpenMode::WriteBinary));
+}
+
+TEST_F(HostFilesTest, DriveStateAndDirectoryRead) {
+  tmp.write("plain", "");
+  env["DLR_DRIVE_A"] = tmp.dir;
+  env["DLR_DRIVE_E"] = tmp.path("gone");
+  env["DLR_DRIVE_F"] = tmp.path("plain");
+  struct Case {
+    std::string name;
+    DriveState state;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"A:\\X.DIR", DriveState::Ready},
+           {"a:", DriveState::Ready},
+           {"B:\\X.DIR", DriveState::NoSuchDrive},
+           {"E:\\X.DIR", DriveState::CriticalError},
+           {"F:X.DIR", DriveState::CriticalError},
+           {"X.DIR", DriveState::Ready},
+           {"C:\\NO\\SUCH\\DIR\\X.DIR", DriveState::Ready},
+           {tmp.path("X.DIR"), DriveState::Ready},
+       }) {
+    EXPECT_EQ(files->drivestate(c.name), c.state) << c.name;
+    EXPECT_EQ(files->readdirectory(c.name), c.state == DriveState::Ready) << c.name;
+  }
+}
+
+TEST_F(HostFilesTest, DiskResetFlushesOpenWriteStreams) {
+  auto s = files->open(tmp.path("OPEN.TXT"), OpenMode::WriteText);
+  ASSERT_TRUE(s);
+  EXPECT_TRUE(s->puttext("line\n"));
+  EXPECT_EQ(tmp.read("OPEN.TXT"), "");
+  files->diskreset();
+  EXPECT_EQ(tmp.read("OPEN.TXT"), "line\r\n");
+  EXPECT_TRUE(s->close());
+  files->diskreset();  // a closed stream is no longer known
+}
+
+TEST_F(HostFilesTest, TemporaryFileReplacesTheTargetWhole) {
+  env["DLR_DRIVE_A"] = tmp.dir;
+  tmp.write("CAT.DIR", "old");
+  chmod(tmp.path("CAT.DIR").c_str(), 0640);
+  std::string temp;
+  auto s = files->createtemp("A:\\cat.dir", temp);
+  ASSERT_TRUE(s);
+  EXPECT_EQ(std::filesystem::path(temp).parent_path(), std::filesystem::path(tmp.dir));
+  EXPECT_TRUE(s->puttext("new\n"));
+  EXPECT_TRUE(s->close());
+  EXPECT_EQ(tmp.read("CAT.DIR"), "old");
+  EXPECT_TRUE(files->replace(temp, "A:\\CAT.DIR"));
+  EXPECT_EQ(tmp.read("CAT.DIR"), "new\n");
+  EXPECT_FALSE(std::filesystem::exists(temp));
+  struct stat st;
+  ASSERT_EQ(stat(tmp.path("CAT.DIR").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_FALSE(files->replace(tmp.path("nothing.tmp"), "A:\\CAT.DIR"));
+  EXPECT_EQ(tmp.read("CAT.DIR"), "new\n");
+  EXPECT_FALSE(files->createtemp("B:\\CAT.DIR", temp));
+}
+
+TEST(FakeFiles, WriteLimitAndDriveOverridesApplyToEveryPath) {
+  FakeHost host;
+  TempDir tmp;
+  host.disk.writelimit = 3;
+  std::string temp;
+  auto s = host.disk.createtemp(tmp.path("T.DIR"), temp);
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->write("abcd", 4), 3u);
+  EXPECT_TRUE(s->error());
+  EXPECT_FALSE(s->close());
+  host.disk.drives['A'] = DriveState::CriticalError;
+  EXPECT_FALSE(host.disk.readdirectory("A:X"));
+  EXPECT_EQ(host.disk.drivestate("a:X"), DriveState::CriticalError);
+  host.disk.failreplace = true;
+  EXPECT_FALSE(host.disk.replace(temp, tmp.path("T.DIR")));
+}
+
+}  // namespace
+}  // namespace dlr

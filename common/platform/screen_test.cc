@@ -1,0 +1,69 @@
+#include "common/platform/screen.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "common/platform/fake_host.h"
+
+namespace dlr {
+namespace {
+
+TEST(TerminalDisplay, TextShowsEveryByteAsItsGlyph) {
+  TerminalDisplay utf8(-1, true);
+  utf8.text("A\x1b\x07\x82\x0d");
+  EXPECT_EQ(utf8.buffered(), "A\u2190\u2022\u00E9\u266A");
+  TerminalDisplay ascii(-1, false);
+  ascii.text("A\x1b\x07\x82 ");
+  EXPECT_EQ(ascii.buffered(), "A??? ");
+}
+
+TEST(TerminalDisplay, ControlBytesGoOutUnchanged) {
+  TerminalDisplay d(-1, true);
+  d.control("\r\n\a\x1b[2J");
+  d.text("\x1b");
+  EXPECT_EQ(d.buffered(), "\r\n\a\x1b[2J\u2190");
+}
+
+TEST(TerminalDisplay, TextAfterAFrameResetsAttributesAndTheNextFrameRedrawsAll) {
+  TerminalDisplay d(-1, true);
+  std::vector<uint8_t> cells(25 * 160, 0);
+  VideoFrame f{cells.data(), 25, 0, false};
+  d.frame(f);
+  size_t first = d.buffered().size();
+  d.frame(f);
+  EXPECT_EQ(d.buffered().size(), first);
+  d.text("x");
+  EXPECT_EQ(d.buffered().substr(first), "\x1b[0mx");
+  d.frame(f);
+  EXPECT_EQ(d.buffered().substr(first + 5, 4 + 3 + 4), "\x1b[0m\x1b[H\x1b[2J");
+}
+
+TEST(TerminalDisplay, FlushWritesEverythingToTheDescriptor) {
+  int p[2];
+  ASSERT_EQ(pipe(p), 0);
+  TerminalDisplay d(p[1], true);
+  d.text("ab");
+  d.control("\r\n");
+  d.flush();
+  EXPECT_EQ(d.buffered(), "");
+  char buf[16];
+  ssize_t n = read(p[0], buf, sizeof buf);
+  EXPECT_EQ(std::string(buf, n > 0 ? static_cast<size_t>(n) : 0), "ab\r\n");
+  close(p[0]);
+  close(p[1]);
+}
+
+TEST(DisplayStream, WritesTextButBreaksLinesAtCrAndLf) {
+  FakeDisplay screen;
+  DisplayStream out(screen);
+  EXPECT_EQ(out.write("a\x1b\r\nb\x0c", 6), 6u);
+  EXPECT_EQ(screen.textbytes, "a\x1b" "b\x0c");
+  EXPECT_EQ(screen.controlbytes, "\r\n");
+  EXPECT_EQ(screen.bytes, "a\x1b\r\nb\x0c");
+  EXPECT_FALSE(out.error());
+}
+
+}  // namespace
+}  // namespace dlr
