@@ -108,6 +108,7 @@ bool writeoptionaltext(const std::optional<std::string>& text, Stream& out) {
 }
 
 bool readfile(FileRecord& f, bool release1, Stream& in) {
+  f.block = FileBlock{};
   f.category.reset();
   if (!readblock(f.block.bytes.data(), FileBlockSize, in)) return false;
   if (!readoptionaltext(f.comment, in)) return false;

@@ -194,7 +194,7 @@ bool writeoptionaltext(const std::optional<std::string>& text, Stream& out);
 
 /// Block, comment part and, unless release1, category part (a release-1
 /// record reads with no category). After a short block f.block holds the
-/// bytes that arrived.
+/// bytes that arrived and zeros after them.
 bool readfile(FileRecord& f, bool release1, Stream& in);
 /// Always in the current layout: block, comment part, category part.
 bool writefile(const FileRecord& f, Stream& out);

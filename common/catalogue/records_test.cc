@@ -245,7 +245,7 @@ TEST(Records, FileRecordFailures) {
   }
   // A short block keeps what arrived: the loader names the damaged file.
   MemoryStream in("GAME\0\0\0\0\0EX"s);
-  FileRecord f;
+  FileRecord f{sampleblock(), std::nullopt, std::nullopt};
   EXPECT_FALSE(readfile(f, false, in));
   EXPECT_EQ(f.block.name(), "GAME");
   EXPECT_EQ(f.block.ext(), "EX");
