@@ -347,14 +347,15 @@ TEST_F(JoinTest, ErrorsStopWithStatusOneAndNoOutput) {
 }
 
 TEST_F(JoinTest, ExistingOutputIsNeverTouched) {
-  dir.write("OUT.DIR", "precious");
   const std::string good = catalogue("disk ONE\n");
-  for (const char* name : {"d:out.dir\r", "d:Out.Dir\r"}) {
-    dir.write("A.DIR", good);
-    dir.write("B.DIR", good);
-    EXPECT_EQ(run(std::string("d:a.dir\rd:b.dir\r") + name), 1);
+  dir.write("A.DIR", good);
+  dir.write("B.DIR", good);
+  for (const char* stored : {"OUT.DIR", "out.dir"}) {  // the name is matched in any case
+    dir.write(stored, "precious");
+    EXPECT_EQ(run("d:a.dir\rd:b.dir\rd:out.dir\r"), 1);
     EXPECT_TRUE(transcript().ends_with("\nFile already exists\n"));
-    EXPECT_EQ(output(), "precious");
+    EXPECT_EQ(dir.read(stored), "precious");
+    ASSERT_TRUE(host.files().remove("D:OUT.DIR"));
   }
 }
 
