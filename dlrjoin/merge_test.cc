@@ -222,7 +222,7 @@ subdir \S
 dircomment 1 "About S"
 file D.TXT dir=1 category=Mine
 )";
-  ASSERT_EQ(merge(catalogue(first), catalogue(second), "Games", ""), 0);
+  ASSERT_EQ(merge(catalogue(first), catalogue(second), "Games", "Docs"), 0);
   EXPECT_EQ(output(), catalogue(R"(
 disk ONE
 disk TWO
@@ -231,12 +231,11 @@ diskcomment "About one" disk=0 category=Games
 file A.TXT disk=0 category=Games
 file B.TXT disk=0 category=KEEP
 file C.TXT disk=0 comment=note category=Games
-dircomment 1 "About S" disk=1
+dircomment 1 "About S" disk=1 category=Docs
 file D.TXT disk=1 dir=1 category=Mine
 )"));
   EXPECT_NE(transcript().find("Enter common category for first database: Games\n"), std::string::npos);
 
-  dir.write("OUT.DIR", "");
   ASSERT_TRUE(host.files().remove("D:OUT.DIR"));
   ASSERT_EQ(merge(catalogue(first), catalogue(second), "", "\x1b"), 0);  // ESC: none either
   EXPECT_EQ(output(), catalogue(R"(
