@@ -127,29 +127,27 @@ TEST_F(CatalogueTest, VolumeNameOutsideTheDiskTableIsQuestionMarks) {
 }
 
 TEST_F(CatalogueTest, UnpackFileDateFillsTheWorkFields) {
-  ASSERT_EQ(allocatecatalogue(cat, host, 1, 1, 2), 1);
+  struct Case {
+    uint16_t date, time;
+    uint16_t day, month, year, hours, minutes, seconds;
+  } cases[] = {
+      {0x1021, 0x6C2F, 1, 1, 88, 13, 33, 30},
+      // Year 2000 (bits 9-15 = 20) prints as 00; the largest fields stay apart.
+      {(20 << 9) | (12 << 5) | 31, (23 << 11) | (59 << 5) | 29, 31, 12, 0, 23, 59, 58},
+  };
+  ASSERT_EQ(allocatecatalogue(cat, host, 1, 1, 1), 1);
   FileEntry& f = addfile("A", 0, 0);
-  f.block.setDate(0x1021);
-  f.block.setTime(0x6C2F);
-  unpackfiledate(cat, 0);
-  EXPECT_EQ(cat.workDay, 1);
-  EXPECT_EQ(cat.workMonth, 1);
-  EXPECT_EQ(cat.workYear, 88);
-  EXPECT_EQ(cat.workHours, 13);
-  EXPECT_EQ(cat.workMinutes, 33);
-  EXPECT_EQ(cat.workSeconds, 30);
-
-  // Year 2000 (bits 9-15 = 20) prints as 00; the largest fields stay apart.
-  FileEntry& g = addfile("B", 0, 0);
-  g.block.setDate((20 << 9) | (12 << 5) | 31);
-  g.block.setTime((23 << 11) | (59 << 5) | 29);
-  unpackfiledate(cat, 1);
-  EXPECT_EQ(cat.workDay, 31);
-  EXPECT_EQ(cat.workMonth, 12);
-  EXPECT_EQ(cat.workYear, 0);
-  EXPECT_EQ(cat.workHours, 23);
-  EXPECT_EQ(cat.workMinutes, 59);
-  EXPECT_EQ(cat.workSeconds, 58);
+  for (const Case& c : cases) {
+    f.block.setDate(c.date);
+    f.block.setTime(c.time);
+    unpackfiledate(cat, 0);
+    EXPECT_EQ(cat.workDay, c.day) << c.date;
+    EXPECT_EQ(cat.workMonth, c.month) << c.date;
+    EXPECT_EQ(cat.workYear, c.year) << c.date;
+    EXPECT_EQ(cat.workHours, c.hours) << c.time;
+    EXPECT_EQ(cat.workMinutes, c.minutes) << c.time;
+    EXPECT_EQ(cat.workSeconds, c.seconds) << c.time;
+  }
 }
 
 }  // namespace
