@@ -1,0 +1,256 @@
+#include "common/config/configfile.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "common/catalogue/textline.h"
+#include "common/console/completion.h"
+#include "common/console/prompts.h"
+
+namespace dlr {
+
+namespace {
+
+constexpr std::string_view Magic = "DLRconfig";
+constexpr size_t MagicChecked = 8;
+constexpr int MagicLineSize = 10;
+constexpr int CategoryLineSize = CategoryLength + 1;
+constexpr int NameLineSize = 9;
+constexpr int ExtensionLineSize = 4;
+constexpr int SwitchCount = 20;
+constexpr int RawModeSwitch = 1;  // the console goes raw as soon as it is read
+constexpr size_t ReservedBytes = 10;
+constexpr int ReservedWords = 10;
+constexpr size_t ColourBlockBytes = 12 * 2;
+constexpr uint16_t EndOfList = 0x0A0A;
+
+constexpr uint16_t MonochromeSegment = 0xB000;
+constexpr uint16_t ColourSegment = 0xB800;
+
+/// The switches after snowCheck (the Console's), in file order.
+std::array<int16_t*, SwitchCount - 1> switchfields(Config& cfg) {
+  return {&cfg.rawMode,       &cfg.expertMode,   &cfg.makeBakFiles, &cfg.extractArc,
+          &cfg.ibmPfLayout,   &cfg.colourWanted, &cfg.truncateLines, &cfg.oneLine,
+          &cfg.pauseAtPageEnd, &cfg.printDupFlag, &cfg.printSize,    &cfg.printDate,
+          &cfg.printTime,     &cfg.printSeconds, &cfg.printVolume,  &cfg.printSubdir,
+          &cfg.printArcName,  &cfg.printComment, &cfg.printCategory};
+}
+
+/// The colour words in file order: styles, foregrounds, backgrounds.
+std::array<int16_t*, 12> colourfields(Config& cfg) {
+  std::array<int16_t*, 12> fields{};
+  for (size_t i = 0; i < 4; ++i) {
+    fields[i] = &cfg.colourStyle[i];
+    fields[4 + i] = &cfg.colourFore[i];
+    fields[8 + i] = &cfg.colourBack[i];
+  }
+  return fields;
+}
+
+void setletter(std::string& drive, char letter) {
+  if (drive.empty())
+    drive.assign(1, letter);
+  else
+    drive[0] = letter;
+}
+
+enum class ReadResult { Complete, Damaged, NoMemory };
+
+/// A byte that is neither end of file nor 0xFF.
+bool readfieldbyte(Stream& in, int& b) {
+  b = in.getbyte();
+  return b >= 0 && b != 0xFF;
+}
+
+/// A word other than 0xFFFF, which is also what end of file gives.
+bool readfieldword(Stream& in, uint16_t& w) {
+  w = readword(in);
+  return w != WordEof;
+}
+
+// A damaged or foreign file may carry values the catalogue tables and the
+// screen cannot live with; they are brought into range here, values inside
+// the ranges pass unchanged.
+uint16_t limitvalue(uint16_t w, uint16_t least) { return std::clamp(w, least, MaxLimit); }
+
+ReadResult readconfig(Console& con, Config& cfg, Stream& in) {
+  std::string line;
+  if (!readtextline(line, MagicLineSize, in) || line.compare(0, MagicChecked, Magic.substr(0, MagicChecked)) != 0)
+    return ReadResult::Damaged;
+
+  for (size_t i = 0; i < 2; ++i) {
+    int b;
+    if (!readfieldbyte(in, b)) return ReadResult::Damaged;
+    setletter(cfg.driveRoot[i], static_cast<char>(b));
+    setletter(cfg.driveSpec[i], static_cast<char>(b));
+  }
+
+  for (std::string& text : cfg.categories)
+    if (!readtextline(text, CategoryLineSize, in)) return ReadResult::Damaged;
+
+  std::array<int16_t*, SwitchCount - 1> switches = switchfields(cfg);
+  for (int i = 0; i < SwitchCount; ++i) {
+    int b;
+    if (!readfieldbyte(in, b)) return ReadResult::Damaged;
+    int16_t value = b == 'Y' ? 1 : 0;
+    if (i == 0) {
+      con.snowCheck = static_cast<uint16_t>(value);
+      continue;
+    }
+    *switches[static_cast<size_t>(i - 1)] = value;
+    if (i == RawModeSwitch) setrawmode(con, cfg.rawState, cfg.rawMode != 0, 1);
+  }
+
+  uint8_t reserved[ReservedBytes];
+  if (!readblock(reserved, sizeof reserved, in)) return ReadResult::Damaged;
+
+  uint16_t w;
+  if (!readfieldword(in, w)) return ReadResult::Damaged;
+  cfg.maxFiles = limitvalue(w, 0);
+  if (!readfieldword(in, w)) return ReadResult::Damaged;
+  cfg.maxDisks = limitvalue(w, 0);
+  if (!readfieldword(in, w)) return ReadResult::Damaged;
+  cfg.maxSubdirs = limitvalue(w, 1);
+  if (!readfieldword(in, w)) return ReadResult::Damaged;
+  cfg.printerWidth = static_cast<int16_t>(w);
+  if (!readfieldword(in, w)) return ReadResult::Damaged;
+  cfg.linesPerPage = static_cast<int16_t>(w);
+  if (!readfieldword(in, w)) return ReadResult::Damaged;
+  cfg.dateStyle = static_cast<int16_t>(w);
+  setdateorder(cfg);
+  if (!readfieldword(in, w)) return ReadResult::Damaged;
+  cfg.leftMargin = static_cast<int16_t>(w);
+  if (!readfieldword(in, w)) return ReadResult::Damaged;
+  con.videoSegment = w;
+  if (!readfieldword(in, w)) return ReadResult::Damaged;
+  con.screenMode = w <= 2 ? w : 0;
+  if (con.screenMode == 1) con.videoSegment = MonochromeSegment;
+  if (con.screenMode == 2) con.videoSegment = ColourSegment;
+  if (!readfieldword(in, w)) return ReadResult::Damaged;
+  con.screenRows = w >= 1 && w <= 50 ? w : 25;
+  if (!readfieldword(in, w)) return ReadResult::Damaged;
+  con.screenColumns = w >= 40 && w <= 132 ? w : 80;
+
+  for (int i = 0; i < ReservedWords; ++i)
+    if (!readfieldword(in, w)) return ReadResult::Damaged;
+
+  uint8_t colours[ColourBlockBytes];
+  if (!readblock(colours, sizeof colours, in)) return ReadResult::Damaged;
+  std::array<int16_t*, 12> colourwords = colourfields(cfg);
+  for (size_t i = 0; i < colourwords.size(); ++i)
+    *colourwords[i] = static_cast<int16_t>(decodeword(colours + 2 * i));
+  applycolours(con, 1);
+
+  freelist(cfg.exceptions);
+  for (;;) {
+    SpecEntry entry;
+    if (!readtextline(entry.name, NameLineSize, in) || !readtextline(entry.ext, ExtensionLineSize, in))
+      return ReadResult::Damaged;
+    if (entry.name.empty() && entry.ext.empty()) return ReadResult::Complete;
+    if (con.host.availablememory() < sizeof(SpecEntry) + NameLineSize + ExtensionLineSize)
+      return ReadResult::NoMemory;
+    cfg.exceptions.push_back(std::move(entry));
+  }
+}
+
+/// The whole file as putconf writes it.
+std::string configbytes(Console& con, Config& cfg) {
+  MemoryStream out;
+  writetextline(Magic, out);
+  for (const std::string& drive : cfg.driveRoot) out.putbyte(drive.empty() ? 'A' : static_cast<uint8_t>(drive[0]));
+  for (const std::string& text : cfg.categories) writetextline(text, out);
+  out.putbyte(con.snowCheck ? 'Y' : 'N');
+  for (const int16_t* field : switchfields(cfg)) out.putbyte(*field ? 'Y' : 'N');
+  for (size_t i = 0; i < ReservedBytes; ++i) out.putbyte('N');
+  const uint16_t words[] = {cfg.maxFiles,
+                            cfg.maxDisks,
+                            cfg.maxSubdirs,
+                            static_cast<uint16_t>(cfg.printerWidth),
+                            static_cast<uint16_t>(cfg.linesPerPage),
+                            static_cast<uint16_t>(cfg.dateStyle),
+                            static_cast<uint16_t>(cfg.leftMargin),
+                            con.videoSegment,
+                            con.screenMode,
+                            con.screenRows,
+                            con.screenColumns};
+  for (uint16_t word : words) writeword(word, out);
+  for (int i = 0; i < ReservedWords; ++i) writeword(0, out);
+  for (const int16_t* field : colourfields(cfg)) writeword(static_cast<uint16_t>(*field), out);
+  for (const SpecEntry& entry : cfg.exceptions) {
+    writetextline(entry.name, out);
+    writetextline(entry.ext, out);
+  }
+  writeword(EndOfList, out);
+  return std::move(out.data);
+}
+
+}  // namespace
+
+DriveCheck listerdrivecheck(bool driveCheckOn) {
+  return [driveCheckOn](Console& con, const std::string& name) { return checkdriveready(con, driveCheckOn, name); };
+}
+
+int getconf(Console& con, Config& cfg, const DriveCheck& check, const std::string& name) {
+  if (check(con, name)) return 1;
+  std::unique_ptr<Stream> in = con.host.files().open(name, OpenMode::ReadBinary);
+  if (!in) {
+    std::snprintf(con.messageBuffer, sizeof con.messageBuffer,
+                  "Configuration file %s not found, configuration unchanged", name.c_str());
+    showmessage(con, con.messageBuffer, MsgNoBeep);
+    return 1;
+  }
+  ReadResult result = readconfig(con, cfg, *in);
+  in->close();
+  switch (result) {
+    case ReadResult::Complete:
+      clearscreen(con, 1);
+      outtext(con, "Configuration initialized from file ", 1);
+      outtext(con, name, 1);
+      newline(con, 1);
+      return 0;
+    case ReadResult::NoMemory:
+      showmessage(con, "Out of memory in getconf", 0);
+      return 1;
+    case ReadResult::Damaged:
+      break;
+  }
+  con.screenMode = 0;
+  clearscreen(con, 1);
+  std::snprintf(con.messageBuffer, sizeof con.messageBuffer, "\nError reading configuration file %s", name.c_str());
+  showmessage(con, con.messageBuffer, MsgNoWait);
+  showmessage(con, "possibly created by a previous version of DISKLORE?", MsgNoBeep);
+  return 1;
+}
+
+void putconf(Console& con, Config& cfg, const DriveCheck& check, const std::string& name) {
+  if (checknoblank(con, name)) return;
+  if (check(con, name)) return;
+  Files& files = con.host.files();
+  std::string tempname;
+  std::unique_ptr<Stream> out = files.createtemp(name, tempname);
+  if (!out) {
+    std::snprintf(con.messageBuffer, sizeof con.messageBuffer, "Unable to open %s, configuration info not saved",
+                  name.c_str());
+    showmessage(con, con.messageBuffer, 0);
+    return;
+  }
+  // The new file is written beside the old one and takes its place only when
+  // complete, so a full disk cannot cost the user the old configuration.
+  std::string bytes = configbytes(con, cfg);
+  bool written = writeblock(bytes.data(), bytes.size(), *out);
+  written = out->close() && written;
+  if (!written || !files.replace(tempname, name)) {
+    files.remove(tempname);
+    showmessage(con, "Error writing configuration file", 0);
+  }
+}
+
+void askconfname(Console& con, Config& cfg) {
+  outtext(con, "Enter configuration file name (default is ", 1);
+  outtext(con, cfg.configFileName, 1);
+  outtext(con, "):\n", 1);
+  std::optional<std::string> answer = getname(con, 60, 1);
+  if (answer) cfg.configFileName = mergepath(*answer, cfg.configFileName);
+}
+
+}  // namespace dlr

@@ -1,0 +1,53 @@
+// The configuration file shared with DISKLORE: text lines ending in one LF,
+// single bytes and little-endian words, in this order:
+//
+//   "DLRconfig" line        only its first 8 characters are checked
+//   2 drive letter bytes    first characters of driveRoot[0] and [1]
+//   26 category lines       A to Z, 0 to 22 characters each
+//   20 switch bytes         "Y" or "N": snowCheck rawMode expertMode
+//                           makeBakFiles extractArc ibmPfLayout colourWanted
+//                           truncateLines oneLine pauseAtPageEnd printDupFlag
+//                           printSize printDate printTime printSeconds
+//                           printVolume printSubdir printArcName printComment
+//                           printCategory
+//   10 reserved bytes       written as "N"
+//   11 words                maxFiles maxDisks maxSubdirs printerWidth
+//                           linesPerPage dateStyle leftMargin videoSegment
+//                           screenMode screenRows screenColumns
+//   10 reserved words       written as 0
+//   12 colour words         colourStyle[0..3] colourFore[0..3] colourBack[0..3]
+//   exceptions              a name line (0-8) and an extension line (0-3) each
+//   end of list             two LF bytes
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "common/config/config.h"
+#include "common/console/console.h"
+
+namespace dlr {
+
+/// The drive readiness check made before the file is opened: DLRLIST's
+/// checkdriveready, or DLRNOTES's disk reset and readychk. Returns 1 when
+/// the access must not go on; the check has told the user why.
+using DriveCheck = std::function<int(Console& con, const std::string& name)>;
+
+/// DLRLIST's check: checkdriveready with the run's driveCheckOn.
+DriveCheck listerdrivecheck(bool driveCheckOn);
+
+/// Reads the named file into the Config and the Console's screen fields.
+/// Returns 0 when the whole file was read, 1 otherwise (the user has been
+/// told why); fields read before a failure keep their new values. Limits and
+/// screen geometry of a damaged file are brought into range as they are read.
+int getconf(Console& con, Config& cfg, const DriveCheck& check, const std::string& name);
+
+/// Writes the Config to the named file. The old file stays as it was unless
+/// the whole new one was written; failures are reported on the screen.
+void putconf(Console& con, Config& cfg, const DriveCheck& check, const std::string& name);
+
+/// Asks for a configuration file name and completes it from configFileName,
+/// which it replaces. An empty answer or ESC (commandAborted) keeps the name.
+void askconfname(Console& con, Config& cfg);
+
+}  // namespace dlr

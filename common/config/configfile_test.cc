@@ -1,0 +1,502 @@
+#include "common/config/configfile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
+#include "common/platform/fake_host.h"
+
+namespace dlr {
+namespace {
+
+/// The stored values of a configuration file, in file order. The test
+/// builds files from them by the layout table, independently of putconf.
+struct Fields {
+  char drives[2] = {'A', 'A'};
+  std::array<std::string, 26> categories{"",  "Business", "", "", "", "", "Games", "", "", "", "", "", "", "",
+                                         "", "",         "", "", "", "", "Utilities", "", "Word Processing"};
+  std::string switches = "NNNYNYNNYNNYYYYYYYYY";
+  // maxFiles maxDisks maxSubdirs printerWidth linesPerPage dateStyle
+  // leftMargin videoSegment screenMode screenRows screenColumns
+  std::array<uint16_t, 11> words{3000, 300, 600, 80, 60, 0, 0, 0xB800, 0, 25, 80};
+  // colourStyle[0..3] colourFore[0..3] colourBack[0..3]
+  std::array<uint16_t, 12> colours{0, 1, 0, 0, 7, 7, 0, 0, 0, 0, 7, 0};
+  std::vector<std::pair<std::string, std::string>> exceptions{{"COMMAND", "COM"}};
+
+  bool operator==(const Fields&) const = default;
+};
+
+std::string word(uint16_t w) { return {static_cast<char>(w & 0xFF), static_cast<char>(w >> 8)}; }
+
+std::string layout(const Fields& f) {
+  std::string s = "DLRconfig\n";
+  s += f.drives[0];
+  s += f.drives[1];
+  for (const std::string& c : f.categories) s += c + "\n";
+  s += f.switches;
+  s += std::string(10, 'N');
+  for (uint16_t w : f.words) s += word(w);
+  s += std::string(20, '\0');
+  for (uint16_t w : f.colours) s += word(w);
+  for (const auto& [name, ext] : f.exceptions) s += name + "\n" + ext + "\n";
+  return s + "\n\n";
+}
+
+/// What a Config and its Console hold of the file's fields.
+Fields fieldsof(const Config& cfg, const Console& con) {
+  Fields f;
+  f.drives[0] = cfg.driveRoot[0][0];
+  f.drives[1] = cfg.driveRoot[1][0];
+  f.categories = cfg.categories;
+  f.switches.clear();
+  for (int v : {int{con.snowCheck}, int{cfg.rawMode}, int{cfg.expertMode}, int{cfg.makeBakFiles},
+                int{cfg.extractArc}, int{cfg.ibmPfLayout}, int{cfg.colourWanted}, int{cfg.truncateLines},
+                int{cfg.oneLine}, int{cfg.pauseAtPageEnd}, int{cfg.printDupFlag}, int{cfg.printSize},
+                int{cfg.printDate}, int{cfg.printTime}, int{cfg.printSeconds}, int{cfg.printVolume},
+                int{cfg.printSubdir}, int{cfg.printArcName}, int{cfg.printComment}, int{cfg.printCategory}})
+    f.switches += v ? 'Y' : 'N';
+  f.words = {cfg.maxFiles,
+             cfg.maxDisks,
+             cfg.maxSubdirs,
+             static_cast<uint16_t>(cfg.printerWidth),
+             static_cast<uint16_t>(cfg.linesPerPage),
+             static_cast<uint16_t>(cfg.dateStyle),
+             static_cast<uint16_t>(cfg.leftMargin),
+             con.videoSegment,
+             con.screenMode,
+             con.screenRows,
+             con.screenColumns};
+  for (size_t i = 0; i < 4; ++i) {
+    f.colours[i] = static_cast<uint16_t>(cfg.colourStyle[i]);
+    f.colours[4 + i] = static_cast<uint16_t>(cfg.colourFore[i]);
+    f.colours[8 + i] = static_cast<uint16_t>(cfg.colourBack[i]);
+  }
+  f.exceptions.clear();
+  for (const SpecEntry& e : cfg.exceptions) f.exceptions.emplace_back(e.name, e.ext);
+  EXPECT_EQ(cfg.driveSpec[0], std::string(1, f.drives[0]) + ":\\*.*");
+  EXPECT_EQ(cfg.driveSpec[1], std::string(1, f.drives[1]) + ":\\*.*");
+  return f;
+}
+
+/// A file whose every field differs from the defaults.
+Fields foreign() {
+  Fields f;
+  f.drives[0] = 'B';
+  f.drives[1] = 'C';
+  for (size_t i = 0; i < f.categories.size(); ++i) f.categories[i] = std::string(1, static_cast<char>('a' + i)) + "ntique";
+  f.switches = "YYYNYNYYNYYNNNNNNNNN";
+  // Words and colours all distinct, so that no two can change places unseen.
+  f.words = {2000, 16379, 7, 132, 66, 2, 5, 0xB000, 1, 43, 100};
+  f.colours = {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21};
+  f.exceptions = {{"*", "BAK"}, {"TEMP????", ""}};
+  return f;
+}
+
+struct ConfigFileTest : ::testing::Test {
+  FakeHost host;
+  Config cfg;
+  Console con{host, cfg};
+  TempDir dir;
+  std::string name = dir.path("DISKLORE.CNF");
+  DriveCheck check = listerdrivecheck(true);
+
+  void SetUp() override {
+    setcategorydefaults(cfg);
+    setconfigdefaults(con, cfg, std::nullopt);
+    host.screen.bytes.clear();
+    host.screen.textbytes.clear();
+  }
+  bool shown(std::string_view text) const { return host.screen.textbytes.find(text) != std::string::npos; }
+  int beeps() const { return static_cast<int>(std::count(host.screen.controlbytes.begin(), host.screen.controlbytes.end(), '\a')); }
+  std::vector<std::string> filesindir() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.dir)) names.push_back(e.path().filename());
+    return names;
+  }
+};
+
+TEST_F(ConfigFileTest, DefaultConfigWritesTheLayoutIn185Bytes) {
+  putconf(con, cfg, check, name);
+  std::optional<std::string> file = dir.read("DISKLORE.CNF");
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->size(), 185u);
+  EXPECT_EQ(*file, layout(Fields{}));
+  EXPECT_EQ(filesindir(), std::vector<std::string>{"DISKLORE.CNF"});
+  EXPECT_EQ(host.screen.textbytes, "");
+
+  EXPECT_EQ(getconf(con, cfg, check, name), 0);
+  EXPECT_EQ(host.screen.textbytes, "Configuration initialized from file " + name);
+}
+
+TEST_F(ConfigFileTest, WrittenFilesFollowTheLayoutAndReadBackTheSame) {
+  struct Case {
+    const char* what;
+    std::function<void(Config&, Console&)> change;
+    std::function<void(Fields&)> expect;
+  } cases[] = {
+      {"defaults", [](Config&, Console&) {}, [](Fields&) {}},
+      {"every switch flipped",
+       [](Config& c, Console& k) {
+         k.snowCheck = 1;
+         for (int16_t* s : {&c.rawMode, &c.expertMode, &c.makeBakFiles, &c.extractArc, &c.ibmPfLayout,
+                            &c.colourWanted, &c.truncateLines, &c.oneLine, &c.pauseAtPageEnd, &c.printDupFlag,
+                            &c.printSize, &c.printDate, &c.printTime, &c.printSeconds, &c.printVolume,
+                            &c.printSubdir, &c.printArcName, &c.printComment, &c.printCategory})
+           *s = static_cast<int16_t>(!*s);
+       },
+       [](Fields& f) { f.switches = "YYYNYNYYNYYNNNNNNNNN"; }},
+      {"categories of 0 and 22 characters",
+       [](Config& c, Console&) {
+         c.categories[0] = "ABCDEFGHIJKLMNOPQRSTUV";
+         c.categories[1] = "";
+         c.categories[25] = "Spaces  and  22 chars.";
+       },
+       [](Fields& f) {
+         f.categories[0] = "ABCDEFGHIJKLMNOPQRSTUV";
+         f.categories[1] = "";
+         f.categories[25] = "Spaces  and  22 chars.";
+       }},
+      {"several exceptions",
+       [](Config& c, Console&) { c.exceptions = {{"*", "BAK"}, {"TEMP????", ""}, {"", "TMP"}, {"12345678", "ABC"}}; },
+       [](Fields& f) { f.exceptions = {{"*", "BAK"}, {"TEMP????", ""}, {"", "TMP"}, {"12345678", "ABC"}}; }},
+      {"every word and colour changed",
+       [](Config& c, Console& k) {
+         c.driveRoot = {"B:\\", "C:\\"};
+         c.driveSpec = {"B:\\*.*", "C:\\*.*"};
+         c.maxFiles = 16379;
+         c.maxDisks = 0;
+         c.maxSubdirs = 1;
+         c.printerWidth = 132;
+         c.linesPerPage = 66;
+         c.dateStyle = 3;
+         c.leftMargin = 5;
+         k.videoSegment = 0xB000;
+         k.screenMode = 1;
+         k.screenRows = 43;
+         k.screenColumns = 132;
+         c.colourStyle = {3, 2, 1, 1};
+         c.colourFore = {1, 2, 3, 4};
+         c.colourBack = {5, 6, 5, 5};
+       },
+       [](Fields& f) {
+         f.drives[0] = 'B';
+         f.drives[1] = 'C';
+         f.words = {16379, 0, 1, 132, 66, 3, 5, 0xB000, 1, 43, 132};
+         f.colours = {3, 2, 1, 1, 1, 2, 3, 4, 5, 6, 5, 5};
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeHost h;
+    Config written;
+    Console wcon{h, written};
+    setcategorydefaults(written);
+    setconfigdefaults(wcon, written, std::nullopt);
+    c.change(written, wcon);
+    Fields expected;
+    c.expect(expected);
+
+    putconf(wcon, written, check, name);
+    EXPECT_EQ(dir.read("DISKLORE.CNF"), layout(expected));
+
+    // Read into a Config that holds other values in every field.
+    FakeHost rh;
+    Config read;
+    Console rcon{rh, read};
+    setcategorydefaults(read);
+    setconfigdefaults(rcon, read, std::nullopt);
+    dir.write("OTHER.CNF", layout(foreign()));
+    ASSERT_EQ(getconf(rcon, read, check, dir.path("OTHER.CNF")), 0);
+    ASSERT_EQ(getconf(rcon, read, check, name), 0);
+    EXPECT_EQ(fieldsof(read, rcon), expected);
+  }
+}
+
+TEST_F(ConfigFileTest, ForeignFileReadsIntoEveryField) {
+  dir.write("DISKLORE.CNF", layout(foreign()));
+  ASSERT_EQ(getconf(con, cfg, check, name), 0);
+  EXPECT_EQ(fieldsof(cfg, con), foreign());
+  EXPECT_EQ(cfg.dateOrder, (std::array{DatePart::Year, DatePart::Month, DatePart::Day}));
+  EXPECT_EQ(cfg.rawState.deviceInfo & 0x20, 0x20);  // rawMode Y puts the console in raw mode
+}
+
+TEST_F(ConfigFileTest, EachSwitchHasItsOwnPlace) {
+  for (size_t i = 0; i < 20; ++i) {
+    SCOPED_TRACE(i);
+    Fields f;
+    f.switches = std::string(20, 'N');
+    f.switches[i] = 'Y';
+    dir.write("DISKLORE.CNF", layout(f));
+    ASSERT_EQ(getconf(con, cfg, check, name), 0);
+    EXPECT_EQ(fieldsof(cfg, con).switches, f.switches);
+    dir.write("DISKLORE.CNF", "");
+    putconf(con, cfg, check, name);
+    EXPECT_EQ(dir.read("DISKLORE.CNF"), layout(f));
+  }
+}
+
+TEST_F(ConfigFileTest, DamagedFileFailsKeepingWhatWasRead) {
+  // Groups of the file in read order; a failure in one leaves the groups
+  // before it read and those after it as they were.
+  enum Group { Drives, Categories, Switches, Words, Colours, Exceptions };
+  const std::string good = layout(foreign());
+  const size_t categoriesAt = 12, switchesAt = good.find("YYYN"), wordsAt = switchesAt + 30,
+               reservedWordsAt = wordsAt + 22, coloursAt = reservedWordsAt + 20, exceptionsAt = coloursAt + 24;
+  auto with = [&](size_t at, std::string bytes) { return good.substr(0, at) + bytes + good.substr(at + bytes.size()); };
+  struct Case {
+    const char* what;
+    std::string file;
+    Group failsIn;
+  } cases[] = {
+      {"bad magic", with(0, "DLRcanfig"), Drives},
+      {"short magic line", "DLRconfig", Drives},
+      {"end in the magic line", good.substr(0, 5), Drives},
+      {"end before the drives", good.substr(0, 10), Drives},
+      {"end after one drive", good.substr(0, 11), Drives},
+      {"drive byte 0xFF", with(11, "\xFF"), Drives},
+      {"end in the categories", good.substr(0, categoriesAt + 30), Categories},
+      {"end before the switches", good.substr(0, switchesAt), Switches},
+      {"switch byte 0xFF", with(switchesAt + 5, "\xFF"), Switches},
+      {"end in the reserved bytes", good.substr(0, switchesAt + 25), Words},
+      {"end inside a word", good.substr(0, wordsAt + 3), Words},
+      {"word 0xFFFF", with(wordsAt + 4, "\xFF\xFF"), Words},
+      {"reserved word 0xFFFF", with(reservedWordsAt + 6, "\xFF\xFF"), Colours},
+      {"end in the reserved words", good.substr(0, reservedWordsAt + 8), Colours},
+      {"short colour block", good.substr(0, coloursAt + 22), Colours},
+      {"end before the exceptions", good.substr(0, exceptionsAt), Exceptions},
+      {"exception list without its end bytes", good.substr(0, good.size() - 2), Exceptions},
+      {"end inside an extension line", good.substr(0, good.size() - 3), Exceptions},
+  };
+  const Fields old = fieldsof(cfg, con), now = foreign();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeHost h;
+    Config read;
+    Console rcon{h, read};
+    setcategorydefaults(read);
+    setconfigdefaults(rcon, read, std::nullopt);
+    rcon.screenMode = 2;
+    h.keys.script = "k";
+    dir.write("DAMAGED.CNF", c.file);
+    const std::string path = dir.path("DAMAGED.CNF");
+
+    EXPECT_EQ(getconf(rcon, read, check, path), 1);
+    EXPECT_EQ(rcon.screenMode, 0);
+    EXPECT_NE(h.screen.textbytes.find("Error reading configuration file " + path), std::string::npos);
+    EXPECT_NE(h.screen.textbytes.find("possibly created by a previous version of DISKLORE? - hit any key"),
+              std::string::npos);
+    EXPECT_EQ(std::count(h.screen.controlbytes.begin(), h.screen.controlbytes.end(), '\a'), 1);
+    EXPECT_EQ(h.keys.pos, 1u);
+
+    Fields f = fieldsof(read, rcon);
+    auto group = [&](Group g, const Fields& want) {
+      switch (g) {
+        case Drives: return f.drives[0] == want.drives[0] && f.drives[1] == want.drives[1];
+        case Categories: return f.categories == want.categories;
+        case Switches: return f.switches == want.switches;
+        case Words: return f.words[0] == want.words[0] && f.words[10] == want.words[10];
+        case Colours: return f.colours == want.colours;
+        case Exceptions: return f.exceptions == want.exceptions;
+      }
+      return false;
+    };
+    for (Group g : {Drives, Categories, Switches, Words, Colours, Exceptions}) {
+      SCOPED_TRACE(g);
+      if (g < c.failsIn) {
+        EXPECT_TRUE(group(g, now));
+      } else if (g > c.failsIn) {
+        EXPECT_TRUE(group(g, old));
+      }
+    }
+  }
+}
+
+TEST_F(ConfigFileTest, ExceptionListWithoutEndKeepsTheEntriesRead) {
+  Fields f;
+  f.exceptions = {{"A", "B"}, {"C", ""}};
+  std::string file = layout(f);
+  dir.write("DISKLORE.CNF", file.substr(0, file.size() - 1));
+  host.keys.script = "k";
+  EXPECT_EQ(getconf(con, cfg, check, name), 1);
+  ASSERT_EQ(cfg.exceptions.size(), 2u);
+  EXPECT_EQ(cfg.exceptions[1].name, "C");
+}
+
+TEST_F(ConfigFileTest, OddButReadableLines) {
+  Fields f;
+  f.categories[0] = "Bit\xC7" "7";  // 0xC7 reads as 'G'
+  f.categories[1] = "Games\r";
+  f.categories[2] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234";
+  std::string file = layout(f);
+  file.replace(0, 10, "DLRconfiX\n");  // only eight characters of the magic count
+  dir.write("DISKLORE.CNF", file);
+  host.keys.script = "k";
+  getconf(con, cfg, check, name);
+  EXPECT_EQ(cfg.categories[0], "BitG7");
+  EXPECT_EQ(cfg.categories[1], "Games\r");
+  // A line too long keeps 22 characters, loses the 23rd and its rest becomes
+  // the next category: everything after it is read one line late.
+  EXPECT_EQ(cfg.categories[2], "ABCDEFGHIJKLMNOPQRSTUV");
+  EXPECT_EQ(cfg.categories[3], "XYZ1234");
+  EXPECT_EQ(cfg.categories[4], "");
+  EXPECT_EQ(cfg.categories[7], "Games");
+  for (const std::string& c : cfg.categories) EXPECT_LE(c.size(), 22u);
+}
+
+TEST_F(ConfigFileTest, DateStyleFiveIsAcceptedAsZero) {
+  Fields f;
+  f.words[5] = 5;
+  dir.write("DISKLORE.CNF", layout(f));
+  cfg.dateStyle = 2;
+  EXPECT_EQ(getconf(con, cfg, check, name), 0);
+  EXPECT_EQ(cfg.dateStyle, 0);
+  EXPECT_EQ(cfg.dateOrder, (std::array{DatePart::Month, DatePart::Day, DatePart::Year}));
+}
+
+TEST_F(ConfigFileTest, OutOfRangeValuesAreBroughtIntoRange) {
+  enum { MaxFiles = 0, MaxDisks = 1, MaxSubdirs = 2, Segment = 7, Mode = 8, Rows = 9, Columns = 10 };
+  struct Case {
+    int word;
+    uint16_t stored;
+    uint16_t taken;
+    uint16_t segment = 0x1234;  // what videoSegment holds after the read
+  } cases[] = {
+      {MaxFiles, 0, 0},         {MaxFiles, 16379, 16379},   {MaxFiles, 16380, 16379}, {MaxFiles, 0xFFFE, 16379},
+      {MaxDisks, 0, 0},         {MaxDisks, 20000, 16379},   {MaxSubdirs, 0, 1},       {MaxSubdirs, 1, 1},
+      {MaxSubdirs, 16379, 16379}, {MaxSubdirs, 16380, 16379},
+      {Mode, 0, 0},             {Mode, 3, 0},               {Mode, 1, 1, 0xB000},     {Mode, 2, 2, 0xB800},
+      {Rows, 0, 25},            {Rows, 1, 1},               {Rows, 50, 50},           {Rows, 51, 25},
+      {Columns, 39, 80},        {Columns, 40, 40},          {Columns, 132, 132},      {Columns, 133, 80},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "word " << c.word << " = " << c.stored);
+    FakeHost h;
+    Config read;
+    Console rcon{h, read};
+    Fields f;
+    f.words[Segment] = 0x1234;
+    f.words[static_cast<size_t>(c.word)] = c.stored;
+    dir.write("DISKLORE.CNF", layout(f));
+    ASSERT_EQ(getconf(rcon, read, check, name), 0);
+    Fields expected = f;
+    expected.words[static_cast<size_t>(c.word)] = c.taken;
+    expected.words[Segment] = c.segment;
+    EXPECT_EQ(fieldsof(read, rcon).words, expected.words);
+  }
+}
+
+TEST_F(ConfigFileTest, MissingFileLeavesTheConfigUnchanged) {
+  host.keys.script = "k";
+  const Fields before = fieldsof(cfg, con);
+  con.screenMode = 0;
+  EXPECT_EQ(getconf(con, cfg, check, dir.path("NONE.CNF")), 1);
+  EXPECT_TRUE(shown("Configuration file " + dir.path("NONE.CNF") + " not found, configuration unchanged - hit any key"));
+  EXPECT_EQ(beeps(), 0);
+  EXPECT_EQ(fieldsof(cfg, con), before);
+}
+
+TEST_F(ConfigFileTest, CancelledDriveCheckStopsReadAndWrite) {
+  int checks = 0;
+  DriveCheck refuse = [&](Console&, const std::string& n) {
+    EXPECT_EQ(n, name);
+    ++checks;
+    return 1;
+  };
+  dir.write("DISKLORE.CNF", layout(foreign()));
+  EXPECT_EQ(getconf(con, cfg, refuse, name), 1);
+  EXPECT_EQ(cfg.maxFiles, 3000);
+  putconf(con, cfg, refuse, name);
+  EXPECT_EQ(dir.read("DISKLORE.CNF"), layout(foreign()));
+  EXPECT_EQ(checks, 2);
+  EXPECT_EQ(host.screen.textbytes, "");
+}
+
+TEST_F(ConfigFileTest, NoMemoryForAnExceptionEntry) {
+  dir.write("DISKLORE.CNF", layout(Fields{}));
+  host.memory = 0;
+  host.keys.script = "k";
+  con.screenMode = 0;
+  EXPECT_EQ(getconf(con, cfg, check, name), 1);
+  EXPECT_TRUE(shown("Out of memory in getconf - hit any key"));
+  EXPECT_EQ(beeps(), 1);
+  EXPECT_TRUE(cfg.exceptions.empty());
+  EXPECT_FALSE(shown("Error reading"));
+}
+
+TEST_F(ConfigFileTest, FailedWriteLeavesTheOldFileAndNoTemporary) {
+  const std::string old = layout(foreign());
+  struct Case {
+    const char* what;
+    size_t writelimit;
+    bool failreplace;
+  } cases[] = {
+      {"disk full at the start", 0, false},
+      {"disk full part way", 100, false},
+      {"disk full at the last byte", 184, false},
+      {"replace refused", SIZE_MAX, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.write("DISKLORE.CNF", old);
+    host.disk.written = 0;
+    host.disk.writelimit = c.writelimit;
+    host.disk.failreplace = c.failreplace;
+    host.keys.script = "k";
+    host.keys.pos = 0;
+    host.screen.textbytes.clear();
+    putconf(con, cfg, check, name);
+    EXPECT_TRUE(shown("Error writing configuration file - hit any key"));
+    EXPECT_EQ(dir.read("DISKLORE.CNF"), old);
+    EXPECT_EQ(filesindir(), std::vector<std::string>{"DISKLORE.CNF"});
+  }
+}
+
+TEST_F(ConfigFileTest, WriteReplacesAnExistingFileWithoutAsking) {
+  dir.write("DISKLORE.CNF", "something else entirely");
+  putconf(con, cfg, check, name);
+  EXPECT_EQ(dir.read("DISKLORE.CNF"), layout(Fields{}));
+  EXPECT_EQ(host.screen.textbytes, "");
+}
+
+TEST_F(ConfigFileTest, WriteRefusals) {
+  host.keys.script = "k";
+  putconf(con, cfg, check, dir.path("MY FILE.CNF"));
+  EXPECT_TRUE(shown("You don't really want a blank in the middle"));
+  EXPECT_EQ(beeps(), 0);
+
+  host.keys.script += "k";
+  const std::string nowhere = dir.path("NODIR/X.CNF");
+  putconf(con, cfg, check, nowhere);
+  EXPECT_TRUE(shown("Unable to open " + nowhere + ", configuration info not saved - hit any key"));
+  EXPECT_EQ(beeps(), 1);
+  EXPECT_TRUE(filesindir().empty());
+}
+
+TEST_F(ConfigFileTest, ConfigNameIsCompletedFromTheCurrentOne) {
+  struct Case {
+    std::string keys;
+    std::string name;
+    bool aborted;
+  } cases[] = {
+      {"b:new\r", "B:\\CFG\\NEW.CNF", false},
+      {"other.set\r", "C:\\CFG\\OTHER.SET", false},
+      {"\r", "C:\\CFG\\DISKLORE.CNF", false},
+      {"abc\x1b", "C:\\CFG\\DISKLORE.CNF", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    cfg.configFileName = "C:\\CFG\\DISKLORE.CNF";
+    host.keys.script = c.keys;
+    host.keys.pos = 0;
+    host.screen.textbytes.clear();
+    askconfname(con, cfg);
+    EXPECT_TRUE(shown("Enter configuration file name (default is C:\\CFG\\DISKLORE.CNF):"));
+    EXPECT_EQ(cfg.configFileName, c.name);
+    EXPECT_EQ(con.commandAborted, c.aborted);
+  }
+}
+
+}  // namespace
+}  // namespace dlr
