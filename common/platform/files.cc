@@ -228,23 +228,19 @@ class HostFiles : public Files {
     auto path = resolve(name);
     if (!path) return nullptr;
     int flags = openflags(mode);
-    int fd = ::open(path->c_str(), flags | O_CLOEXEC, 0666);
+    bool reading = (flags & O_ACCMODE) == O_RDONLY;
+    int fd = reading ? openforreading(*path) : ::open(path->c_str(), flags | O_CLOEXEC, 0666);
     if (fd < 0) return nullptr;
-    if ((flags & O_ACCMODE) == O_RDONLY && !regularorstream(fd)) {
-      ::close(fd);
-      return nullptr;
-    }
     return std::make_unique<FileStream>(fd, mode, writes);
   }
 
   bool exists(const std::string& name) override {
     auto path = resolve(name);
     if (!path) return false;
-    int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = openforreading(*path);
     if (fd < 0) return false;
-    bool ok = regularorstream(fd);
     ::close(fd);
-    return ok;
+    return true;
   }
 
   bool remove(const std::string& name) override {
@@ -322,10 +318,18 @@ class HostFiles : public Files {
   }
 
  private:
-  // Directories cannot be read as files; devices and pipes can.
-  static bool regularorstream(int fd) {
+  // A descriptor to read the file from; -1 for a directory. A named pipe
+  // without a writer must not hold the open, so it opens without waiting.
+  static int openforreading(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
     struct stat st;
-    return fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+      ::close(fd);
+      return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
   }
 
   std::optional<std::string> mapped(char letter) {

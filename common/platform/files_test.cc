@@ -140,12 +140,16 @@ TEST_F(HostFilesTest, WriteErrorSetsTheIndicator) {
   EXPECT_FALSE(s->close());
 }
 
-TEST_F(HostFilesTest, DirectoriesAndMissingFilesDoNotOpenForReading) {
+TEST_F(HostFilesTest, DirectoriesAndMissingFilesDoNotOpenForReadingAndPipesDoNotHang) {
   mkdir("Dir");
   EXPECT_FALSE(files->open(tmp.path("Dir"), OpenMode::ReadBinary));
   EXPECT_FALSE(files->exists(tmp.path("DIR")));
   EXPECT_FALSE(files->open(tmp.path("missing"), OpenMode::ReadText));
   EXPECT_FALSE(files->open("Q:\\X", OpenMode::WriteBinary));
+  // A named pipe without a writer opens at once and reads as empty.
+  ASSERT_EQ(mkfifo(tmp.path("fifo").c_str(), 0600), 0);
+  EXPECT_TRUE(files->exists(tmp.path("FIFO")));
+  EXPECT_EQ(slurp(tmp.path("fifo"), OpenMode::ReadBinary), "");
 }
 
 TEST_F(HostFilesTest, DriveStateAndDirectoryRead) {

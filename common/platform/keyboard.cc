@@ -96,6 +96,8 @@ int TerminalKeyboard::readchar() {
 }
 
 bool TerminalKeyboard::keystatus() {
+  // The poll comes between lines of output: what they showed is seen now.
+  host.display().flush();
   if (scan >= 0) return true;
   input.fill();
   if (input.ready() && input.peek() == 0x03) {

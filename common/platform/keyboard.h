@@ -35,8 +35,8 @@ class FdInput : public ByteSource {
   bool atend = false;
 };
 
-/// The keyboard of a host. Before it waits for a key it flushes the host's
-/// display; a character code page 437 lacks beeps there; end of input ends
+/// The keyboard of a host. Before it waits for a key or looks at the input
+/// it flushes the host's display; a character code page 437 lacks beeps there; end of input ends
 /// the program through the host with status 1.
 class TerminalKeyboard : public Keyboard {
  public:

@@ -20,10 +20,17 @@ constexpr size_t FlushAt = 64 * 1024;
 
 }  // namespace
 
+// The locale is only asked for its codeset and then put back: the programs
+// upper-case code page 437 bytes, which another locale's character classes
+// would change.
 bool utf8terminal() {
+  const char* was = std::setlocale(LC_CTYPE, nullptr);
+  std::string previous = was ? was : "C";
   std::setlocale(LC_CTYPE, "");
   const char* set = nl_langinfo(CODESET);
-  return set && (std::strcmp(set, "UTF-8") == 0 || std::strcmp(set, "utf8") == 0);
+  bool utf8 = set && (std::strcmp(set, "UTF-8") == 0 || std::strcmp(set, "utf8") == 0);
+  std::setlocale(LC_CTYPE, previous.c_str());
+  return utf8;
 }
 
 void TerminalDisplay::leaveframes() {
@@ -43,7 +50,8 @@ void TerminalDisplay::text(std::string_view bytes) {
 }
 
 void TerminalDisplay::control(std::string_view bytes) {
-  leaveframes();
+  // A beep changes nothing on the screen: the frame shown stays valid.
+  if (bytes.find_first_not_of('\a') != std::string_view::npos) leaveframes();
   pending.append(bytes);
   if (pending.size() >= FlushAt) flush();
 }

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <clocale>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "common/platform/fake_host.h"
@@ -26,7 +29,7 @@ TEST(TerminalDisplay, ControlBytesGoOutUnchanged) {
   EXPECT_EQ(d.buffered(), "\r\n\a\x1b[2J\u2190");
 }
 
-TEST(TerminalDisplay, TextAfterAFrameResetsAttributesAndTheNextFrameRedrawsAll) {
+TEST(TerminalDisplay, TextAfterAFrameResetsAttributesAndTheNextFrameRedrawsAllButABeepDoesNot) {
   TerminalDisplay d(-1, true);
   std::vector<uint8_t> cells(25 * 160, 0);
   VideoFrame f{cells.data(), 25, 0, false};
@@ -34,6 +37,10 @@ TEST(TerminalDisplay, TextAfterAFrameResetsAttributesAndTheNextFrameRedrawsAll) 
   size_t first = d.buffered().size();
   d.frame(f);
   EXPECT_EQ(d.buffered().size(), first);
+  d.control("\a");
+  d.frame(f);
+  EXPECT_EQ(d.buffered().substr(first), "\a");
+  ++first;
   d.text("x");
   EXPECT_EQ(d.buffered().substr(first), "\x1b[0mx");
   d.frame(f);
@@ -53,6 +60,20 @@ TEST(TerminalDisplay, FlushWritesEverythingToTheDescriptor) {
   EXPECT_EQ(std::string(buf, n > 0 ? static_cast<size_t>(n) : 0), "ab\r\n");
   close(p[0]);
   close(p[1]);
+}
+
+TEST(TerminalDisplay, Utf8IsTheLocaleCodesetAndTheLocaleStaysAsItWas) {
+  const char* all = std::getenv("LC_ALL");
+  std::string saved = all ? all : "";
+  setenv("LC_ALL", "C.UTF-8", 1);
+  EXPECT_TRUE(utf8terminal());
+  setenv("LC_ALL", "C", 1);
+  EXPECT_FALSE(utf8terminal());
+  EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), "C");
+  if (all)
+    setenv("LC_ALL", saved.c_str(), 1);
+  else
+    unsetenv("LC_ALL");
 }
 
 TEST(DisplayStream, WritesTextButBreaksLinesAtCrAndLf) {
