@@ -94,6 +94,17 @@ Fields foreign() {
   return f;
 }
 
+/// One program's Config and Console after the start-up defaults.
+struct Program {
+  Program() {
+    setcategorydefaults(cfg);
+    setconfigdefaults(con, cfg, std::nullopt);
+  }
+  FakeHost host;
+  Config cfg;
+  Console con{host, cfg};
+};
+
 struct ConfigFileTest : ::testing::Test {
   FakeHost host;
   Config cfg;
@@ -189,28 +200,20 @@ TEST_F(ConfigFileTest, WrittenFilesFollowTheLayoutAndReadBackTheSame) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    FakeHost h;
-    Config written;
-    Console wcon{h, written};
-    setcategorydefaults(written);
-    setconfigdefaults(wcon, written, std::nullopt);
-    c.change(written, wcon);
+    Program w;
+    c.change(w.cfg, w.con);
     Fields expected;
     c.expect(expected);
 
-    putconf(wcon, written, check, name);
+    putconf(w.con, w.cfg, check, name);
     EXPECT_EQ(dir.read("DISKLORE.CNF"), layout(expected));
 
     // Read into a Config that holds other values in every field.
-    FakeHost rh;
-    Config read;
-    Console rcon{rh, read};
-    setcategorydefaults(read);
-    setconfigdefaults(rcon, read, std::nullopt);
+    Program r;
     dir.write("OTHER.CNF", layout(foreign()));
-    ASSERT_EQ(getconf(rcon, read, check, dir.path("OTHER.CNF")), 0);
-    ASSERT_EQ(getconf(rcon, read, check, name), 0);
-    EXPECT_EQ(fieldsof(read, rcon), expected);
+    ASSERT_EQ(getconf(r.con, r.cfg, check, dir.path("OTHER.CNF")), 0);
+    ASSERT_EQ(getconf(r.con, r.cfg, check, name), 0);
+    EXPECT_EQ(fieldsof(r.cfg, r.con), expected);
   }
 }
 
@@ -272,25 +275,21 @@ TEST_F(ConfigFileTest, DamagedFileFailsKeepingWhatWasRead) {
   const Fields old = fieldsof(cfg, con), now = foreign();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    FakeHost h;
-    Config read;
-    Console rcon{h, read};
-    setcategorydefaults(read);
-    setconfigdefaults(rcon, read, std::nullopt);
-    rcon.screenMode = 2;
-    h.keys.script = "k";
+    Program r;
+    r.con.screenMode = 2;
+    r.host.keys.script = "k";
     dir.write("DAMAGED.CNF", c.file);
     const std::string path = dir.path("DAMAGED.CNF");
 
-    EXPECT_EQ(getconf(rcon, read, check, path), 1);
-    EXPECT_EQ(rcon.screenMode, 0);
-    EXPECT_NE(h.screen.textbytes.find("Error reading configuration file " + path), std::string::npos);
-    EXPECT_NE(h.screen.textbytes.find("possibly created by a previous version of DISKLORE? - hit any key"),
-              std::string::npos);
-    EXPECT_EQ(std::count(h.screen.controlbytes.begin(), h.screen.controlbytes.end(), '\a'), 1);
-    EXPECT_EQ(h.keys.pos, 1u);
+    EXPECT_EQ(getconf(r.con, r.cfg, check, path), 1);
+    EXPECT_EQ(r.con.screenMode, 0);
+    const std::string& text = r.host.screen.textbytes;
+    EXPECT_NE(text.find("Error reading configuration file " + path), std::string::npos);
+    EXPECT_NE(text.find("possibly created by a previous version of DISKLORE? - hit any key"), std::string::npos);
+    EXPECT_EQ(std::count(r.host.screen.controlbytes.begin(), r.host.screen.controlbytes.end(), '\a'), 1);
+    EXPECT_EQ(r.host.keys.pos, 1u);
 
-    Fields f = fieldsof(read, rcon);
+    Fields f = fieldsof(r.cfg, r.con);
     auto group = [&](Group g, const Fields& want) {
       switch (g) {
         case Drives: return f.drives[0] == want.drives[0] && f.drives[1] == want.drives[1];
@@ -372,18 +371,16 @@ TEST_F(ConfigFileTest, OutOfRangeValuesAreBroughtIntoRange) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "word " << c.word << " = " << c.stored);
-    FakeHost h;
-    Config read;
-    Console rcon{h, read};
+    Program r;
     Fields f;
     f.words[Segment] = 0x1234;
     f.words[static_cast<size_t>(c.word)] = c.stored;
     dir.write("DISKLORE.CNF", layout(f));
-    ASSERT_EQ(getconf(rcon, read, check, name), 0);
+    ASSERT_EQ(getconf(r.con, r.cfg, check, name), 0);
     Fields expected = f;
     expected.words[static_cast<size_t>(c.word)] = c.taken;
     expected.words[Segment] = c.segment;
-    EXPECT_EQ(fieldsof(read, rcon).words, expected.words);
+    EXPECT_EQ(fieldsof(r.cfg, r.con).words, expected.words);
   }
 }
 
