@@ -15,7 +15,7 @@ void setdateorder(Config& cfg) {
     case 2:
       cfg.dateOrder = {DatePart::Year, DatePart::Month, DatePart::Day};
       break;
-    default:  // 1, and 3, whose numeric form is not printed but is kept sane
+    default:  // 1 and 3
       cfg.dateOrder = {DatePart::Day, DatePart::Month, DatePart::Year};
       break;
   }
