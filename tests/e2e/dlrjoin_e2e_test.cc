@@ -1,0 +1,223 @@
+// DLRJOIN in a terminal, answered key by key: the merged file byte for
+// byte, the duplicate volume report, and every error with its message and
+// exit status.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "common/platform/fake_host.h"
+#include "tests/e2e/pty.h"
+#include "tools/fixture.h"
+
+namespace dlr::e2e {
+namespace {
+
+/// The questions in the order DLRJOIN asks them.
+const std::vector<std::string> Prompts = {
+    "Enter name of first input database: ",     "Enter name of second input database: ",
+    "Enter name for merged database: ",         "Enter common category for first database: ",
+    "Enter common category for second database: ",
+};
+
+constexpr std::string_view Esc = "\x1b";
+
+/// One run of DLRJOIN in its own directory.
+struct Join {
+  /// Writes a catalogue into the directory; false when the description is
+  /// wrong.
+  bool catalogue(const std::string& name, std::string_view description) {
+    std::string error;
+    bool ok = writecatalogue(dir.path(name), description, &error);
+    EXPECT_TRUE(ok) << error;
+    return ok;
+  }
+
+  /// Starts DLRJOIN and types the answers, each after its question showed
+  /// and followed by Enter (ESC alone is not). False when a question did
+  /// not come.
+  bool run(const std::vector<std::string>& answers, long fileSizeLimit = -1) {
+    Launch how;
+    how.program = DLR_PROGRAM;
+    how.dir = dir.dir;
+    how.fileSizeLimit = fileSizeLimit;
+    std::string error;
+    if (!term.start(how, &error)) {
+      ADD_FAILURE() << error;
+      return false;
+    }
+    for (size_t k = 0; k < answers.size(); ++k) {
+      if (!term.waitfor(Prompts[k])) {
+        ADD_FAILURE() << "no question \"" << Prompts[k] << "\" in\n" << term.screen.text();
+        return false;
+      }
+      term.type(answers[k]);
+      if (answers[k] != Esc) term.type("\r");
+    }
+    return true;
+  }
+
+  /// Waits for the end of the run; the exit status, or -1 when it did not
+  /// exit in time.
+  int status() {
+    Ending end = term.waitend(10000);
+    return end.ended && end.exited ? end.status : -1;
+  }
+
+  TempDir dir;
+  PtyProcess term;
+};
+
+constexpr std::string_view First = R"(
+disk WORK total=362496 free=1024 date=03/27/88 boot=Y
+subdir \UTIL
+diskcomment "Work disk"
+file COMMAND.COM size=25307 date=03/17/87 time=12:00:00
+file TOOLS.ARC dir=\UTIL size=40000 label=tools
+file GREP.EXE member=tools size=9000 comment="Finds text"
+disk SPARE
+file DATA.TXT category=OLD
+)";
+
+constexpr std::string_view Second = R"(
+disk GAMES date=01/02/89
+subdir \ARCADE
+subdir \ARCADE\OLD
+dircomment \ARCADE\OLD "Old ones"
+file README.TXT
+file PAC.EXE dir=\ARCADE\OLD comment="Eats dots"
+file ROCKS.EXE dir=\ARCADE category=GAMES
+disk MORE boot=Y
+subdir \BIN
+diskcomment "Second disk" category=SPARES
+file PKG.ARC dir=\BIN size=1200 label=pkg
+file LIST.COM member=pkg size=800
+)";
+
+// The merge of First and Second with the common category "Tools" for the
+// first and none for the second, written out record by record: the second
+// input's disks move by nv1 = 2, its subdirectories by ns1 - 1 = 1 (its root
+// folds into the first's), its .ARC files by nf1 = 5.
+constexpr std::string_view Merged = R"(
+disk WORK total=362496 free=1024 date=03/27/88 boot=Y files=3 subdirs=1
+disk SPARE files=1 subdirs=0
+disk GAMES date=01/02/89 files=3 subdirs=2
+disk MORE boot=Y files=2 subdirs=1
+subdir \UTIL disk=0
+subdir \ARCADE disk=2
+subdir \ARCADE\OLD disk=2
+subdir \BIN disk=3
+diskcomment "Work disk" disk=0 category=Tools
+file COMMAND.COM disk=0 size=25307 date=03/17/87 time=12:00:00 category=Tools
+file TOOLS.ARC disk=0 dir=1 size=40000 category=Tools
+file GREP.EXE disk=0 member=2 size=9000 comment="Finds text" category=Tools
+file DATA.TXT disk=1 category=OLD
+dircomment 3 "Old ones" disk=2
+file README.TXT disk=2
+file PAC.EXE disk=2 dir=3 comment="Eats dots"
+file ROCKS.EXE disk=2 dir=2 category=GAMES
+diskcomment "Second disk" disk=3 category=SPARES
+file PKG.ARC disk=3 dir=4 size=1200
+file LIST.COM disk=3 member=10 size=800
+)";
+
+TEST(JoinTest, MergedFileHasTheRecordsOfBothWithTheSecondRenumbered) {
+  Join j;
+  ASSERT_TRUE(j.catalogue("FIRST.DIR", First) && j.catalogue("SECOND.DIR", Second));
+  ASSERT_TRUE(j.run({"FIRST.DIR", "SECOND.DIR", "MERGED.DIR", "Tools", ""}));
+  EXPECT_EQ(j.status(), 0) << j.term.screen.text();
+  const Screen& screen = j.term.screen;
+  EXPECT_TRUE(screen.contains("DISKLORE database merging utility version 3.3 March 27, 1988"));
+  EXPECT_TRUE(screen.contains("Standard version for most MS/PC-DOS machines"));
+  EXPECT_TRUE(screen.contains("2 disks, 2 subdirectories, 5 files"));
+  EXPECT_TRUE(screen.contains("2 disks, 4 subdirectories, 7 files"));
+  EXPECT_TRUE(screen.contains("** Done **"));
+  EXPECT_TRUE(screen.lineswith("duplicate").empty());
+  std::string error;
+  std::string expected = buildcatalogue(Merged, &error);
+  ASSERT_EQ(error, "");
+  EXPECT_EQ(j.dir.read("MERGED.DIR"), expected);
+}
+
+TEST(JoinTest, ReportsEveryDuplicateVolumeNameOnceInSortedOrder) {
+  Join j;
+  ASSERT_TRUE(j.catalogue("FIRST.DIR", "disk WORK\ndisk GAMES\ndisk WORK\n"));
+  ASSERT_TRUE(j.catalogue("SECOND.DIR", "disk WORK\ndisk ALPHA\ndisk GAMES\n"));
+  ASSERT_TRUE(j.run({"FIRST.DIR", "SECOND.DIR", "MERGED.DIR", "", ""}));
+  EXPECT_EQ(j.status(), 0) << j.term.screen.text();
+  EXPECT_EQ(j.term.screen.lineswith("duplicate"),
+            (std::vector<std::string>{"Error: duplicate volume name GAMES", "Error: duplicate volume name WORK"}));
+  EXPECT_TRUE(j.term.screen.contains("** Done **"));
+  std::optional<std::string> merged = j.dir.read("MERGED.DIR");
+  ASSERT_TRUE(merged && merged->size() > 16);
+  EXPECT_EQ((*merged)[14], 6);  // numDisks: the merge went on
+}
+
+TEST(JoinTest, AnExistingOutputFileIsNeverTouched) {
+  Join j;
+  ASSERT_TRUE(j.catalogue("FIRST.DIR", First) && j.catalogue("SECOND.DIR", Second));
+  j.dir.write("MERGED.DIR", "precious");
+  auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+  std::filesystem::last_write_time(j.dir.path("MERGED.DIR"), old);
+  ASSERT_TRUE(j.run({"FIRST.DIR", "SECOND.DIR", "merged.dir"}));
+  EXPECT_EQ(j.status(), 1);
+  EXPECT_TRUE(j.term.screen.contains("File already exists")) << j.term.screen.text();
+  EXPECT_EQ(j.dir.read("MERGED.DIR"), "precious");
+  EXPECT_EQ(std::filesystem::last_write_time(j.dir.path("MERGED.DIR")), old);
+}
+
+TEST(JoinTest, AFailedWriteShowsTheWriteError) {
+  // Far more than the output buffer, so the failure comes while writing.
+  std::string big = "disk BIG\n";
+  for (int k = 0; k < 400; ++k)
+    big += "file F" + std::to_string(k) + ".TXT comment=\"" + std::string(200, 'c') + "\"\n";
+  Join j;
+  ASSERT_TRUE(j.catalogue("FIRST.DIR", big) && j.catalogue("SECOND.DIR", Second));
+  ASSERT_TRUE(j.run({"FIRST.DIR", "SECOND.DIR", "MERGED.DIR", "", ""}, 8192));
+  EXPECT_EQ(j.status(), 1);
+  EXPECT_TRUE(j.term.screen.contains("Error writing output file")) << j.term.screen.text();
+}
+
+TEST(JoinTest, EveryErrorShowsItsMessageAndExitsOne) {
+  const std::string good(First);
+  const std::vector<std::string> all = {"FIRST.DIR", "SECOND.DIR", "MERGED.DIR", "", ""};
+  struct Case {
+    std::string what;
+    std::string first, second;  // descriptions; empty: no such file
+    std::vector<std::string> answers;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {"no first name", good, good, {""}, {"Need a file name!"}},
+      {"ESC at the first name", good, good, {std::string(Esc)}, {"Need a file name!"}},
+      {"no such first input", "", good, {"NOSUCH.DIR"}, {"Can't open file"}},
+      {"no such second input", good, "", {"FIRST.DIR", "SECOND.DIR"}, {"Can't open file"}},
+      {"not a catalogue", "magic DISKLORX\n", good, {"FIRST.DIR"}, {"Not a DISKLORE database!"}},
+      {"release 1", "version 1.10\ndisk OLD\nfile A.COM\n", good, {"FIRST.DIR"},
+       {"This is a release 1 database.  It must be loaded and resaved by",
+        "any DISKLORE 2.xx or 3.xx version to convert it to a form which this", "routine can handle.",
+        "Bad version"}},
+      {"release 1 second", good, "version 1.00\n", {"FIRST.DIR", "SECOND.DIR"}, {"Bad version"}},
+      {"count 0xFFFF", "header files=0xFFFF\n", good, {"FIRST.DIR"}, {"Error reading input file"}},
+      {"no output name", good, good, {"FIRST.DIR", "SECOND.DIR", ""}, {"Need an output file name"}},
+      {"output cannot be created", good, good, {"FIRST.DIR", "SECOND.DIR", "NODIR/MERGED.DIR"},
+       {"Can't open output file"}},
+      {"second input cut inside a file record", good, std::string(Second) + "truncate file=1\n", all,
+       {"Error reading input file"}},
+      {"last line feed missing", good + "nofinallf\n", good, all, {"Error reading input file"}},
+      {"presence flag 0xFF", "disk A\nfile A.COM commentflag=0xFF\n", good, all, {"Error reading input file"}},
+      {"more disks than disk numbers", "header disks=0x4000\n", "header disks=0x4001\n",
+       {"FIRST.DIR", "SECOND.DIR"}, {"Merged database too large"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Join j;
+    if (!c.first.empty() && !j.catalogue("FIRST.DIR", c.first)) continue;
+    if (!c.second.empty() && !j.catalogue("SECOND.DIR", c.second)) continue;
+    if (!j.run(c.answers)) continue;
+    EXPECT_EQ(j.status(), 1);
+    for (const std::string& m : c.messages) EXPECT_TRUE(j.term.screen.contains(m)) << m << " in\n" << j.term.screen.text();
+  }
+}
+
+}  // namespace
+}  // namespace dlr::e2e

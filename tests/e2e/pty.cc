@@ -1,0 +1,189 @@
+#include "tests/e2e/pty.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+namespace dlr::e2e {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int msleft(Clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return left < 0 ? 0 : static_cast<int>(left);
+}
+
+}  // namespace
+
+PtyProcess::~PtyProcess() {
+  if (child > 0 && !end.ended) {
+    ::kill(child, SIGKILL);
+    int st;
+    while (::waitpid(child, &st, 0) < 0 && errno == EINTR) {
+    }
+  }
+  if (master >= 0) ::close(master);
+  if (slave >= 0) ::close(slave);
+}
+
+bool PtyProcess::start(const Launch& how, std::string* error) {
+  winsize ws{};
+  ws.ws_row = static_cast<unsigned short>(screen.rows());
+  ws.ws_col = 80;
+  if (::openpty(&master, &slave, nullptr, nullptr, &ws) < 0) {
+    *error = std::string("openpty: ") + std::strerror(errno);
+    return false;
+  }
+  ::fcntl(master, F_SETFD, FD_CLOEXEC);
+  ::fcntl(slave, F_SETFD, FD_CLOEXEC);
+  ::tcgetattr(slave, &initial);
+
+  // Everything the child needs is built before the fork.
+  std::vector<std::string> words{how.program};
+  words.insert(words.end(), how.args.begin(), how.args.end());
+  std::vector<std::string> envs{"TERM=xterm", "LC_ALL=C.UTF-8", "HOME=" + how.dir};
+  if (const char* path = std::getenv("PATH")) envs.push_back(std::string("PATH=") + path);
+  for (const auto& [k, v] : how.env) envs.push_back(k + "=" + v);
+  std::vector<char*> argv, envp;
+  for (auto& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  for (auto& e : envs) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  child = ::fork();
+  if (child < 0) {
+    *error = std::string("fork: ") + std::strerror(errno);
+    return false;
+  }
+  if (child == 0) {
+    ::setsid();
+    ::ioctl(slave, TIOCSCTTY, 0);
+    ::dup2(slave, 0);
+    ::dup2(slave, 1);
+    ::dup2(slave, 2);
+    if (!how.dir.empty() && ::chdir(how.dir.c_str()) < 0) ::_exit(126);
+    if (how.fileSizeLimit >= 0) {
+      rlimit lim{static_cast<rlim_t>(how.fileSizeLimit), static_cast<rlim_t>(how.fileSizeLimit)};
+      ::setrlimit(RLIMIT_FSIZE, &lim);
+      ::signal(SIGXFSZ, SIG_IGN);
+    }
+    ::execve(argv[0], argv.data(), envp.data());
+    ::_exit(127);
+  }
+  return true;
+}
+
+void PtyProcess::send(std::string_view bytes) {
+  while (!bytes.empty() && master >= 0) {
+    ssize_t n = ::write(master, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+void PtyProcess::type(std::string_view keys, int gapms) {
+  for (char c : keys) {
+    send(std::string_view(&c, 1));
+    pump(gapms);
+  }
+}
+
+void PtyProcess::pump(int ms) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+  do {
+    if (master < 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+      return;
+    }
+    pollfd p{master, POLLIN, 0};
+    int r = ::poll(&p, 1, msleft(deadline));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return;
+    if (!(p.revents & POLLIN)) {
+      // A hang-up without data: nothing more will come.
+      std::this_thread::sleep_for(std::chrono::milliseconds(msleft(deadline)));
+      return;
+    }
+    char buf[4096];
+    ssize_t n = ::read(master, buf, sizeof buf);
+    if (n <= 0) return;
+    screen.feed(std::string_view(buf, static_cast<size_t>(n)));
+    send(screen.takereplies());
+  } while (msleft(deadline) > 0);
+}
+
+bool PtyProcess::waitfor(std::string_view text, int timeoutms) {
+  return waituntil([&] { return screen.contains(text); }, timeoutms);
+}
+
+bool PtyProcess::waituntil(const std::function<bool()>& done, int timeoutms) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutms);
+  for (;;) {
+    if (done()) return true;
+    if (msleft(deadline) == 0) return false;
+    pump(msleft(deadline) < 20 ? msleft(deadline) : 20);
+  }
+}
+
+Ending PtyProcess::waitend(int timeoutms) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutms);
+  while (child > 0 && !end.ended) {
+    int st;
+    pid_t r = ::waitpid(child, &st, WNOHANG);
+    if (r == child) {
+      end.ended = true;
+      end.exited = WIFEXITED(st);
+      end.status = end.exited ? WEXITSTATUS(st) : -1;
+      end.signal = WIFSIGNALED(st) ? WTERMSIG(st) : 0;
+      break;
+    }
+    if (msleft(deadline) == 0) break;
+    pump(10);
+  }
+  // What the program wrote last is still in the terminal.
+  if (end.ended) pump(20);
+  return end;
+}
+
+void PtyProcess::hangup() {
+  if (master >= 0) ::close(master);
+  master = -1;
+}
+
+void PtyProcess::signal(int sig) {
+  if (child > 0 && !end.ended) ::kill(child, sig);
+}
+
+bool PtyProcess::mode(termios* t) const { return slave >= 0 && ::tcgetattr(slave, t) == 0; }
+
+bool PtyProcess::setmode(const termios& t) { return slave >= 0 && ::tcsetattr(slave, TCSANOW, &t) == 0; }
+
+bool samemode(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME];
+}
+
+std::string describemode(const termios& t) {
+  char buf[128];
+  std::snprintf(buf, sizeof buf, "iflag %#o oflag %#o cflag %#o lflag %#o min %d time %d",
+                static_cast<unsigned>(t.c_iflag), static_cast<unsigned>(t.c_oflag),
+                static_cast<unsigned>(t.c_cflag), static_cast<unsigned>(t.c_lflag), t.c_cc[VMIN],
+                t.c_cc[VTIME]);
+  return buf;
+}
+
+}  // namespace dlr::e2e

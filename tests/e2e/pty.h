@@ -1,0 +1,91 @@
+// A program run in a pseudo-terminal: keys typed into the master side, its
+// output read into a Screen, its exit status and the terminal mode it left.
+// Every wait has a deadline; the child is killed when the object goes.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "tests/e2e/screen.h"
+
+namespace dlr::e2e {
+
+/// How to start the program.
+struct Launch {
+  std::string program;
+  std::vector<std::string> args;
+  /// Working directory of the child.
+  std::string dir;
+  /// Added to the child's small fixed environment (PATH, HOME, TERM, LC_ALL).
+  std::vector<std::pair<std::string, std::string>> env;
+  /// When >= 0, the child's file size limit in bytes (writes beyond it fail
+  /// with EFBIG instead of raising SIGXFSZ).
+  long fileSizeLimit = -1;
+};
+
+/// How the child ended.
+struct Ending {
+  bool ended = false;     // false: still running at the deadline
+  bool exited = false;    // ended by exit (status valid), not by a signal
+  int status = -1;
+  int signal = 0;
+};
+
+class PtyProcess {
+ public:
+  PtyProcess() = default;
+  ~PtyProcess();
+  PtyProcess(const PtyProcess&) = delete;
+  PtyProcess& operator=(const PtyProcess&) = delete;
+
+  /// Opens an 80 x 25 terminal and starts the program on it as the
+  /// controlling terminal of a new session. False (with *error) when the
+  /// terminal cannot be opened or the program cannot be started.
+  bool start(const Launch& how, std::string* error);
+
+  /// Writes bytes to the terminal at once (an escape sequence stays whole).
+  void send(std::string_view bytes);
+  /// Types the bytes one at a time with a small pause between them.
+  void type(std::string_view keys, int gapms = 2);
+  /// Reads the program's output into the screen for about ms milliseconds.
+  void pump(int ms);
+  /// Pumps until the text appears on a line of the screen's transcript;
+  /// false at the deadline.
+  bool waitfor(std::string_view text, int timeoutms = 5000);
+  /// Pumps until done() holds; false at the deadline.
+  bool waituntil(const std::function<bool()>& done, int timeoutms = 5000);
+  /// Pumps until the program ends or the deadline passes.
+  Ending waitend(int timeoutms = 5000);
+
+  /// Closes the master side: the terminal hangs up.
+  void hangup();
+  void signal(int sig);
+  /// The terminal mode now (read through the slave side the harness keeps
+  /// open); false once the terminal hung up.
+  bool mode(termios* t) const;
+  /// The mode the terminal had before the program started.
+  const termios& startmode() const { return initial; }
+  /// Changes the terminal mode under the running program.
+  bool setmode(const termios& t);
+
+  Screen screen;
+
+ private:
+  int master = -1, slave = -1;
+  pid_t child = -1;
+  Ending end;
+  termios initial{};
+};
+
+/// The fields of two terminal modes that a program may change differ.
+bool samemode(const termios& a, const termios& b);
+/// A readable form of the fields samemode compares.
+std::string describemode(const termios& t);
+
+}  // namespace dlr::e2e
