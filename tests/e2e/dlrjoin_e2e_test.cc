@@ -64,6 +64,12 @@ struct Join {
     return end.ended && end.exited ? end.status : -1;
   }
 
+  /// The terminal is in the mode it had before the program started.
+  bool restored() const {
+    termios now;
+    return term.mode(&now) && samemode(now, term.startmode());
+  }
+
   TempDir dir;
   PtyProcess term;
 };
@@ -126,6 +132,7 @@ TEST(JoinTest, MergedFileHasTheRecordsOfBothWithTheSecondRenumbered) {
   ASSERT_TRUE(j.catalogue("FIRST.DIR", First) && j.catalogue("SECOND.DIR", Second));
   ASSERT_TRUE(j.run({"FIRST.DIR", "SECOND.DIR", "MERGED.DIR", "Tools", ""}));
   EXPECT_EQ(j.status(), 0) << j.term.screen.text();
+  EXPECT_TRUE(j.restored());
   const Screen& screen = j.term.screen;
   EXPECT_TRUE(screen.contains("DISKLORE database merging utility version 3.3 March 27, 1988"));
   EXPECT_TRUE(screen.contains("Standard version for most MS/PC-DOS machines"));
@@ -178,6 +185,29 @@ TEST(JoinTest, AFailedWriteShowsTheWriteError) {
   EXPECT_TRUE(j.term.screen.contains("Error writing output file")) << j.term.screen.text();
 }
 
+TEST(JoinTest, HelpAndVersionAnswerAndExitZero) {
+  struct Case {
+    std::string arg, shown;
+  } cases[] = {
+      {"--version", "DISKLORE database merging utility version 3.3 March 27, 1988"},
+      {"--help", "dlrjoin"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arg);
+    Join j;
+    Launch how;
+    how.program = DLR_PROGRAM;
+    how.args = {c.arg};
+    how.dir = j.dir.dir;
+    std::string error;
+    ASSERT_TRUE(j.term.start(how, &error)) << error;
+    EXPECT_EQ(j.status(), 0);
+    EXPECT_TRUE(j.term.screen.contains(c.shown)) << j.term.screen.text();
+    EXPECT_FALSE(j.term.screen.contains(Prompts[0]));
+    EXPECT_TRUE(j.restored());
+  }
+}
+
 TEST(JoinTest, EveryErrorShowsItsMessageAndExitsOne) {
   const std::string good(First);
   const std::vector<std::string> all = {"FIRST.DIR", "SECOND.DIR", "MERGED.DIR", "", ""};
@@ -215,6 +245,7 @@ TEST(JoinTest, EveryErrorShowsItsMessageAndExitsOne) {
     if (!c.second.empty() && !j.catalogue("SECOND.DIR", c.second)) continue;
     if (!j.run(c.answers)) continue;
     EXPECT_EQ(j.status(), 1);
+    EXPECT_TRUE(j.restored());
     for (const std::string& m : c.messages) EXPECT_TRUE(j.term.screen.contains(m)) << m << " in\n" << j.term.screen.text();
   }
 }
