@@ -21,6 +21,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+constexpr int SendTimeoutMs = 5000;
+
 int msleft(Clock::time_point deadline) {
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
   return left < 0 ? 0 : static_cast<int>(left);
@@ -48,6 +50,7 @@ bool PtyProcess::start(const Launch& how, std::string* error) {
     return false;
   }
   ::fcntl(master, F_SETFD, FD_CLOEXEC);
+  ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
   ::fcntl(slave, F_SETFD, FD_CLOEXEC);
   ::tcgetattr(slave, &initial);
 
@@ -87,9 +90,16 @@ bool PtyProcess::start(const Launch& how, std::string* error) {
 }
 
 void PtyProcess::send(std::string_view bytes) {
+  // The master is non-blocking: a program that stops reading leaves the
+  // rest unsent at the deadline instead of hanging the test.
+  auto deadline = Clock::now() + std::chrono::milliseconds(SendTimeoutMs);
   while (!bytes.empty() && master >= 0) {
     ssize_t n = ::write(master, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN && msleft(deadline) > 0) {
+      pump(10);
+      continue;
+    }
     if (n <= 0) return;
     bytes.remove_prefix(static_cast<size_t>(n));
   }
@@ -120,6 +130,7 @@ void PtyProcess::pump(int ms) {
     }
     char buf[4096];
     ssize_t n = ::read(master, buf, sizeof buf);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) return;
     screen.feed(std::string_view(buf, static_cast<size_t>(n)));
     send(screen.takereplies());
