@@ -1,0 +1,55 @@
+// Test support for the selection and sort tests: a fake host and Console
+// and a catalogue loaded from a fixture description.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/catalogue/loader.h"
+#include "common/config/config.h"
+#include "common/platform/fake_host.h"
+#include "tools/fixture.h"
+
+namespace dlr {
+
+class CatalogueTest : public ::testing::Test {
+ protected:
+  CatalogueTest() { allocatecatalogue(cat, host, 20, 20, 100); }
+
+  /// Loads the description through getdlr; fails the test when it does not
+  /// load whole.
+  void load(const std::string& description) {
+    std::string error;
+    ASSERT_TRUE(writecatalogue(dir.path("TEST.DIR"), description, &error)) << error;
+    cat.fileName = dir.path("TEST.DIR");
+    keys("\r");
+    getdlr(con, cat, loader);
+    ASSERT_TRUE(cat.loaded) << host.screen.bytes;
+    host.screen.bytes.clear();
+  }
+  void keys(const std::string& script) {
+    host.keys.script = script;
+    host.keys.pos = 0;
+  }
+  bool allkeysread() const { return host.keys.pos == host.keys.script.size(); }
+  const std::string& shown() const { return host.screen.bytes; }
+  bool shows(const std::string& text) const { return shown().find(text) != std::string::npos; }
+
+  /// The number of the first file entry with this name and extension.
+  uint16_t fileno(const std::string& name, const std::string& ext) const {
+    for (uint16_t f = 0; f < cat.numFiles; ++f)
+      if (cat.files[f].name() == name && cat.files[f].ext() == ext) return f;
+    ADD_FAILURE() << "no file " << name << "." << ext;
+    return 0;
+  }
+
+  FakeHost host;
+  Config cfg;
+  Console con{host, cfg};
+  Catalogue cat;
+  Loader loader;
+  TempDir dir;
+};
+
+}  // namespace dlr
