@@ -1,0 +1,171 @@
+#include "dlrnotes/save.h"
+
+#include <cctype>
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+#include "common/catalogue/records.h"
+#include "common/console/completion.h"
+#include "common/console/prompts.h"
+
+namespace dlr {
+
+namespace {
+
+constexpr size_t SectorBufferSize = 1024;
+constexpr int NameAnswerSize = 60;
+constexpr std::string_view BackupExtension = ".BAK";
+// The drive a name without a drive letter is on.
+constexpr char CurrentDrive = 'C';
+
+char driveletterof(std::string_view name) {
+  if (name.size() >= 2 && name[1] == ':') return static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+  return CurrentDrive;
+}
+
+// Names are DOS names: "x.bak" is the same file as "X.BAK".
+bool isbackupname(std::string_view name) {
+  std::string ext = splitpath(name).extension;
+  if (ext.size() != BackupExtension.size()) return false;
+  for (size_t i = 0; i < ext.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(ext[i])) != BackupExtension[i]) return false;
+  return true;
+}
+
+bool writecatalogue(const Catalogue& cat, Stream& out) {
+  DatabaseHeader header;
+  header.version = NotesVersion;
+  header.numDisks = cat.numDisks;
+  header.numSubdirs = cat.numSubdirs;
+  header.numFiles = cat.numFiles;
+  if (!writeheader(header, out)) return false;
+  for (uint16_t i = 0; i < cat.numDisks; ++i)
+    if (!writedisk(cat.disks[i], out)) return false;
+  for (uint16_t i = 0; i < cat.numSubdirs; ++i)
+    if (!writesubdir(cat.subdirs[i], out)) return false;
+  for (uint16_t i = 0; i < cat.numFiles; ++i)
+    if (!writefile(cat.files[i], out)) return false;
+  return true;
+}
+
+// Steps 7 and later of a save, once the name passed its checks.
+SaveResult writetofile(Console& con, Catalogue& cat, const Config& cfg, const std::string& name,
+                       const std::string& bak) {
+  Files& files = con.host.files();
+  files.diskreset();
+  if (readychk(con, name)) return SaveResult::Failed;
+
+  if (files.exists(name)) {
+    if (cfg.makeBakFiles) {
+      if (files.exists(bak)) {
+        if (!files.remove(bak)) {
+          showmessage(con, "Unable to erase old .BAK file, new file not saved", 0);
+          return SaveResult::Failed;
+        }
+        outtextline(con, "Erasing old .BAK file", 1);
+      }
+      if (!files.rename(name, bak)) {
+        std::snprintf(con.messageBuffer, sizeof con.messageBuffer, "Unable to rename %s as %s, new file not saved",
+                      name.c_str(), bak.c_str());
+        showmessage(con, con.messageBuffer, 0);
+        return SaveResult::Failed;
+      }
+      outtext(con, "Old file renamed ", 1);
+      outtextline(con, bak, 1);
+    } else {
+      outtext(con, name, 1);
+      outtext(con, " already exists, OK to overwrite it (Y/N)? ", 1);
+      if (!askyesno(con, -1)) {
+        showmessage(con, "Database not saved", MsgNoBeep);
+        return SaveResult::Failed;
+      }
+    }
+  }
+
+  std::string tempname;
+  std::unique_ptr<Stream> out = files.createtemp(name, tempname);
+  if (!out) {
+    std::snprintf(con.messageBuffer, sizeof con.messageBuffer, "Unable to open file %s for output", name.c_str());
+    showmessage(con, con.messageBuffer, 0);
+    return SaveResult::Failed;
+  }
+  std::snprintf(con.messageBuffer, sizeof con.messageBuffer, "\nSaving to file %s...", name.c_str());
+  outtext(con, con.messageBuffer, 1);
+  placecursor(con);
+
+  if (!writecatalogue(cat, *out)) {
+    showmessage(con, "Error writing file", 0);
+    out->close();
+    files.remove(tempname);
+    return SaveResult::Failed;
+  }
+  // The target is replaced only by a complete file that reached the disk.
+  bool closed = out->close();
+  if (!closed || !files.replace(tempname, name)) {
+    showmessage(con, "Error closing file", 0);
+    files.remove(tempname);
+    return SaveResult::Failed;
+  }
+  outtextline(con, "\nReady", 1);
+  cat.unsaved = false;
+  cat.loaded = true;
+  return SaveResult::Saved;
+}
+
+}  // namespace
+
+int readychk(Console& con, const std::string& name) {
+  char letter = driveletterof(name);
+  if (con.host.availablememory() < SectorBufferSize) {
+    showmessage(con, "Out of memory in readychk", 0);
+    return 1;
+  }
+  while (!con.host.files().readdirectory(name)) {
+    std::snprintf(con.messageBuffer, sizeof con.messageBuffer,
+                  "DOS error %Xh reading drive %c:, is disk properly inserted?\n", DriveNotReadyError, letter);
+    showmessage(con, con.messageBuffer, MsgNoWait);
+    outtext(con, "Hit Y to retry, N to cancel operation: ", 1);
+    if (!askyesno(con, -1)) return 1;
+  }
+  return 0;
+}
+
+std::string backupname(std::string_view name) {
+  PathParts p = splitpath(name);
+  return p.drive + p.directory + p.name + std::string(BackupExtension);
+}
+
+SaveResult savecatalogue(Console& con, Catalogue& cat, const Config& cfg) {
+  std::string deflt = completename(cat.fileName, con.host.getenv("DLRIDIR"), DefaultDatabaseName);
+  newline(con, 1);
+  outtext(con, "Name of output file (default ", 1);
+  outtext(con, deflt, 1);
+  outtextline(con, "):", 1);
+  std::optional<std::string> answer = getname(con, NameAnswerSize, 1);
+  cat.fileName = completename(answer, std::nullopt, deflt);
+  if (con.commandAborted) return SaveResult::Aborted;
+  const std::string name = *cat.fileName;
+
+  if (checknoblank(con, name)) return SaveResult::Failed;
+  if (cfg.makeBakFiles && isbackupname(name)) {
+    showmessage(con, "You don't really want to use .BAK as the file extension do you?", 0);
+    return SaveResult::Failed;
+  }
+  return writetofile(con, cat, cfg, name, backupname(name));
+}
+
+bool savecatalogueuntildone(Console& con, Catalogue& cat, const Config& cfg) {
+  for (;;) {
+    switch (savecatalogue(con, cat, cfg)) {
+      case SaveResult::Saved:
+        return true;
+      case SaveResult::Aborted:
+        return false;
+      case SaveResult::Failed:
+        break;
+    }
+  }
+}
+
+}  // namespace dlr

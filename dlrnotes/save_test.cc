@@ -1,0 +1,320 @@
+#include "dlrnotes/save.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "common/catalogue/loader.h"
+#include "common/platform/fake_host.h"
+#include "tools/fixture.h"
+
+namespace dlr {
+namespace {
+
+std::string catalogue(std::string_view description) {
+  std::string error;
+  std::string bytes = buildcatalogue(description, &error);
+  EXPECT_EQ(error, "") << description;
+  return bytes;
+}
+
+constexpr std::string_view Work = R"(
+disk WORK total=362496 free=1024 date=03/27/88 boot=Y
+subdir \UTIL
+diskcomment "Work disk" category=BACKUP
+file COMMAND.COM size=25307 date=03/17/87 time=12:00:00 nametail=X
+file TOOLS.ARC dir=\UTIL size=40000 label=tools
+file GREP.EXE member=tools size=9000 comment="Finds text"
+disk SPARE
+file DATA.TXT category=OLD
+)";
+
+struct SaveTest : ::testing::Test {
+  SaveTest() {
+    host.env["DLR_DRIVE_D"] = dir.dir;
+    EXPECT_EQ(allocatecatalogue(cat, host, 10, 10, 50), 1);
+    loader.form = LoaderForm::Notes;
+    loader.readychk = readychk;
+  }
+
+  /// Writes the bytes as D:X.DIR and loads them.
+  void load(const std::string& bytes, const std::string& name = "X.DIR") {
+    dir.write(name, bytes);
+    cat.fileName = "D:" + name;
+    loader.databaseNameGiven = true;
+    getdlr(con, cat, loader);
+    ASSERT_TRUE(cat.loaded) << host.screen.bytes;
+    host.screen.bytes.clear();
+  }
+
+  void keys(const std::string& script) {
+    host.keys.script = script;
+    host.keys.pos = 0;
+  }
+
+  SaveResult save(const std::string& script) {
+    keys(script);
+    SaveResult r = savecatalogue(con, cat, cfg);
+    EXPECT_EQ(host.keys.pos, script.size()) << "keys left over";
+    return r;
+  }
+
+  /// What the user saw: escape sequences left out, CR LF as "\n", a
+  /// backspace taking back the character before it.
+  std::string shown() const {
+    std::string out;
+    const std::string& b = host.screen.bytes;
+    for (size_t i = 0; i < b.size(); ++i) {
+      if (b[i] == '\x1b' && i + 1 < b.size() && b[i + 1] == '[') {
+        i += 2;
+        while (i < b.size() && !(b[i] >= '@' && b[i] <= '~')) ++i;
+      } else if (b[i] == '\r' && i + 1 < b.size() && b[i + 1] == '\n') {
+        out += '\n';
+        ++i;
+      } else if (b[i] == '\b') {
+        if (!out.empty()) out.pop_back();
+      } else {
+        out += b[i];
+      }
+    }
+    return out;
+  }
+
+  void fulldisk(bool backups);
+
+  /// The names in the directory, temporary files included.
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir.dir)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  TempDir dir;
+  FakeHost host;
+  Config cfg;
+  Console con{host, cfg, ConsoleForm::Early};
+  Catalogue cat;
+  Loader loader;
+};
+
+TEST_F(SaveTest, UnchangedCatalogueIsWrittenBackByteForByte) {
+  const std::string old = catalogue(Work);
+  load(old);
+  cat.unsaved = true;
+  EXPECT_EQ(save("\r"), SaveResult::Saved);
+  EXPECT_EQ(dir.read("X.DIR"), old);
+  EXPECT_EQ(dir.read("X.BAK"), old);
+  EXPECT_FALSE(cat.unsaved);
+  EXPECT_TRUE(cat.loaded);
+  EXPECT_EQ(names(), (std::vector<std::string>{"X.BAK", "X.DIR"}));
+}
+
+TEST_F(SaveTest, BackupsOnReplaceTheOldBackupWithTheOldFile) {
+  load(catalogue(Work));
+  dir.write("X.BAK", "older backup");
+  const std::string old = *dir.read("X.DIR");
+  cat.files[1].comment = "Shell";  // COMMAND.COM
+  cat.unsaved = true;
+  EXPECT_EQ(save("\r"), SaveResult::Saved);
+  EXPECT_EQ(shown(),
+            "\nName of output file (default D:X.DIR):\n\n"
+            "Erasing old .BAK file\n"
+            "Old file renamed D:X.BAK\n"
+            "\nSaving to file D:X.DIR...\n"
+            "Ready\n");
+  EXPECT_EQ(dir.read("X.BAK"), old);
+  std::string withComment(Work);
+  withComment.replace(withComment.find("nametail=X"), 10, "nametail=X comment=Shell");
+  EXPECT_EQ(dir.read("X.DIR"), catalogue(withComment));
+  EXPECT_FALSE(cat.unsaved);
+}
+
+TEST_F(SaveTest, ANewNameIsCompletedFromTheDefaultAndNeedsNoBackup) {
+  load(catalogue(Work));
+  EXPECT_EQ(save("d:new\r"), SaveResult::Saved);
+  EXPECT_EQ(cat.fileName, "D:NEW.DIR");
+  EXPECT_EQ(dir.read("NEW.DIR"), dir.read("X.DIR"));
+  EXPECT_EQ(shown().find("renamed"), std::string::npos);
+  EXPECT_EQ(names(), (std::vector<std::string>{"NEW.DIR", "X.DIR"}));
+}
+
+TEST_F(SaveTest, BackupNameReplacesOnlyTheExtension) {
+  EXPECT_EQ(backupname("B:\\CAT\\X"), "B:\\CAT\\X.BAK");
+  EXPECT_EQ(backupname("B:\\CAT\\X.DIR"), "B:\\CAT\\X.BAK");
+  EXPECT_EQ(backupname("A:\\DATA.V2\\CAT.DIR"), "A:\\DATA.V2\\CAT.BAK");
+  EXPECT_EQ(backupname("X."), "X.BAK");
+}
+
+TEST_F(SaveTest, BackupExtensionIsRefusedWhileBackupsAreOn) {
+  const std::string old = catalogue(Work);
+  load(old);
+  dir.write("X.BAK", "backup");
+  // A typed name is upper-cased; one from DLRIDIR keeps its case and names
+  // the same file.
+  for (const char* given : {"D:X.BAK", "D:x.bak"}) {
+    SCOPED_TRACE(given);
+    host.screen.bytes.clear();
+    cat.fileName = given;
+    EXPECT_EQ(save("\r "), SaveResult::Failed);
+    EXPECT_NE(shown().find("You don't really want to use .BAK as the file extension do you? - hit any key"),
+              std::string::npos)
+        << shown();
+    EXPECT_EQ(dir.read("X.BAK"), "backup");
+    EXPECT_EQ(dir.read("X.DIR"), old);
+  }
+  // With backups off it is just a name.
+  cfg.makeBakFiles = 0;
+  EXPECT_EQ(save("D:X.BAK\rY"), SaveResult::Saved);
+  EXPECT_EQ(dir.read("X.BAK"), old);
+}
+
+TEST_F(SaveTest, BackupsOffAskBeforeOverwriting) {
+  cfg.makeBakFiles = 0;
+  const std::string old = catalogue(Work);
+  load(old);
+  cat.files[0].comment = "Shell";
+  cat.unsaved = true;
+  EXPECT_EQ(save("\rN "), SaveResult::Failed);
+  EXPECT_NE(shown().find("D:X.DIR already exists, OK to overwrite it (Y/N)? "), std::string::npos) << shown();
+  // "Database not saved" comes without a beep.
+  EXPECT_NE(shown().find("Database not saved - hit any key"), std::string::npos) << shown();
+  EXPECT_EQ(host.screen.bytes.find('\a'), std::string::npos);
+  EXPECT_EQ(dir.read("X.DIR"), old);
+  EXPECT_TRUE(cat.unsaved);
+
+  EXPECT_EQ(save("\ry"), SaveResult::Saved);
+  EXPECT_NE(dir.read("X.DIR"), old);
+  EXPECT_EQ(names(), (std::vector<std::string>{"X.DIR"}));
+}
+
+TEST_F(SaveTest, ReleaseOneCatalogueIsSavedInTheCurrentLayout) {
+  std::string description = "version 1.10\n" + std::string(Work);
+  // Release-1 files have no categories.
+  for (const char* category : {" category=BACKUP", " category=OLD"})
+    description.erase(description.find(category), std::string_view(category).size());
+  load(catalogue(description));
+  EXPECT_EQ(save("d:out\r"), SaveResult::Saved);
+  std::string current = description.substr(description.find('\n') + 1);
+  std::optional<std::string> saved = dir.read("OUT.DIR");
+  EXPECT_EQ(saved, catalogue(current));
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->substr(0, 14), "DISKLORE\n3.32\n");
+}
+
+TEST_F(SaveTest, EscAtTheNamePromptChangesNothing) {
+  const std::string old = catalogue(Work);
+  load(old);
+  cat.unsaved = true;
+  EXPECT_EQ(save("d:oth\x1b"), SaveResult::Aborted);
+  EXPECT_TRUE(cat.unsaved);
+  EXPECT_EQ(names(), (std::vector<std::string>{"X.DIR"}));
+  EXPECT_NE(shown().find("*** Command aborted ***"), std::string::npos);
+}
+
+TEST_F(SaveTest, BlankInTheNameIsRefused) {
+  load(catalogue(Work));
+  EXPECT_EQ(save("d:a b\r "), SaveResult::Failed);
+  EXPECT_NE(shown().find("You don't really want a blank in the middle\nof the file name do you?"), std::string::npos);
+  // The name given stays the default of the next save.
+  EXPECT_EQ(cat.fileName, "D:A B.DIR");
+  EXPECT_EQ(names(), (std::vector<std::string>{"X.DIR"}));
+}
+
+// A full disk while the new file is written: the old catalogue stays
+// complete, as X.DIR with backups off or as X.BAK with backups on, and no
+// partial file is left behind.
+void SaveTest::fulldisk(bool backups) {
+  cfg.makeBakFiles = backups;
+  const std::string old = catalogue(Work);
+  load(old);
+  cat.files[3].comment = std::string(200, 'c');
+  cat.unsaved = true;
+  host.disk.written = 0;
+  host.disk.writelimit = 100;
+  EXPECT_EQ(save(backups ? "\r " : "\ry "), SaveResult::Failed);
+  EXPECT_NE(shown().find("Error writing file - hit any key"), std::string::npos) << shown();
+  EXPECT_TRUE(cat.unsaved);
+  EXPECT_EQ(dir.read(backups ? "X.BAK" : "X.DIR"), old);
+  EXPECT_EQ(names(), (std::vector<std::string>{backups ? "X.BAK" : "X.DIR"}));
+}
+
+TEST_F(SaveTest, FullDiskWithBackupsLeavesTheCompleteBackup) { fulldisk(true); }
+
+TEST_F(SaveTest, FullDiskWithoutBackupsLeavesTheOldFile) { fulldisk(false); }
+
+TEST_F(SaveTest, FailedRenameKeepsTheOldFileAndSavesNothing) {
+  const std::string old = catalogue(Work);
+  load(old);
+  host.disk.failrename = true;
+  EXPECT_EQ(save("\r "), SaveResult::Failed);
+  EXPECT_NE(shown().find("Unable to rename D:X.DIR as D:X.BAK, new file not saved"), std::string::npos) << shown();
+  EXPECT_EQ(names(), (std::vector<std::string>{"X.DIR"}));
+  EXPECT_EQ(dir.read("X.DIR"), old);
+}
+
+TEST_F(SaveTest, FailedReplaceIsAClosingErrorAndKeepsTheTarget) {
+  cfg.makeBakFiles = 0;
+  const std::string old = catalogue(Work);
+  load(old);
+  cat.unsaved = true;
+  host.disk.failreplace = true;
+  EXPECT_EQ(save("\ry "), SaveResult::Failed);
+  EXPECT_NE(shown().find("Error closing file"), std::string::npos) << shown();
+  EXPECT_EQ(names(), (std::vector<std::string>{"X.DIR"}));
+  EXPECT_EQ(dir.read("X.DIR"), old);
+  EXPECT_TRUE(cat.unsaved);
+}
+
+TEST_F(SaveTest, UnopenableOutputIsReported) {
+  load(catalogue(Work));
+  // The directory of the output does not exist.
+  EXPECT_EQ(save("d:\\none\\x.dir\r "), SaveResult::Failed);
+  EXPECT_NE(shown().find("Unable to open file D:\\NONE\\X.DIR for output"), std::string::npos) << shown();
+}
+
+TEST_F(SaveTest, ReadyCheckAsksUntilTheUserGivesUp) {
+  host.disk.drives['B'] = DriveState::CriticalError;
+  keys("yN");
+  EXPECT_EQ(readychk(con, "b:\\CAT.DIR"), 1);
+  const std::string question =
+      "\a\nDOS error 8002h reading drive B:, is disk properly inserted?\n"
+      "Hit Y to retry, N to cancel operation: ";
+  EXPECT_EQ(shown(), question + "Y\n" + question + "N\n");
+
+  host.screen.bytes.clear();
+  EXPECT_EQ(readychk(con, "D:CAT.DIR"), 0);
+  EXPECT_EQ(readychk(con, "CAT.DIR"), 0);
+  EXPECT_EQ(shown(), "");
+}
+
+TEST_F(SaveTest, ReadyCheckWithoutMemoryForTheSectorBuffer) {
+  host.memory = 1000;
+  keys(" ");
+  EXPECT_EQ(readychk(con, "D:CAT.DIR"), 1);
+  EXPECT_NE(shown().find("Out of memory in readychk - hit any key"), std::string::npos);
+}
+
+TEST_F(SaveTest, UndoneSaveAsksForTheNameAgainUntilSavedOrEsc) {
+  load(catalogue(Work));
+  cat.unsaved = true;
+  host.disk.drives['B'] = DriveState::CriticalError;
+  // Drive B given up, then the default (still B:) changed to drive D.
+  keys("b:\rnD:\r");
+  EXPECT_TRUE(savecatalogueuntildone(con, cat, cfg));
+  EXPECT_NE(shown().find("Name of output file (default B:X.DIR):"), std::string::npos) << shown();
+  EXPECT_EQ(cat.fileName, "D:X.DIR");
+  EXPECT_FALSE(cat.unsaved);
+  EXPECT_TRUE(dir.read("X.BAK").has_value());
+
+  cat.unsaved = true;
+  host.screen.bytes.clear();
+  keys("b:\rn\x1b");
+  EXPECT_FALSE(savecatalogueuntildone(con, cat, cfg));
+  EXPECT_TRUE(cat.unsaved);
+  EXPECT_EQ(host.keys.pos, 5u);
+}
+
+}  // namespace
+}  // namespace dlr
