@@ -136,10 +136,7 @@ TEST_F(FileSelectTest, NothingMatchingIsToldWithoutBeep) {
 }
 
 TEST_F(FileSelectTest, RefusalsAndCancels) {
-  struct Case {
-    const char* keys;
-    const char* message;  // nullptr: silent
-  } cases[] = {
+  const Refusal cases[] = {
       {"3,3\rMYDISK\rx", "Duplicate selection option 3"},
       {"16\rx", "Illegal selection option 16"},
       {"-1\rx", "Illegal selection option -1"},
@@ -164,16 +161,11 @@ TEST_F(FileSelectTest, RefusalsAndCancels) {
       {"14\r\x1b", nullptr},
       {"15\r\x1b", nullptr},
   };
-  for (const Case& c : cases) {
+  for (const Refusal& c : cases) {
     EXPECT_EQ(run(c.keys), 1) << c.keys;
     EXPECT_EQ(cat.workCount, 0) << c.keys;
     EXPECT_FALSE(shows("Selecting...")) << c.keys;
-    if (c.message) {
-      EXPECT_TRUE(shows(c.message)) << c.keys << "\n" << shown();
-      EXPECT_NE(shown().find('\a'), std::string::npos) << c.keys;
-    } else {
-      EXPECT_FALSE(shows("hit any key")) << c.keys << "\n" << shown();
-    }
+    expecttold(c);
   }
 }
 

@@ -36,6 +36,22 @@ class CatalogueTest : public ::testing::Test {
   const std::string& shown() const { return host.screen.bytes; }
   bool shows(const std::string& text) const { return shown().find(text) != std::string::npos; }
 
+  /// Cases of a dialogue that refuses or cancels: the keys and the message
+  /// told (nullptr: none).
+  struct Refusal {
+    const char* keys;
+    const char* message;
+  };
+  /// The message was shown with a beep, or nothing waited for a key.
+  void expecttold(const Refusal& r) {
+    if (r.message) {
+      EXPECT_TRUE(shows(r.message)) << r.keys << "\n" << shown();
+      EXPECT_NE(shown().find('\a'), std::string::npos) << r.keys;
+    } else {
+      EXPECT_FALSE(shows("hit any key")) << r.keys << "\n" << shown();
+    }
+  }
+
   /// The number of the first file entry with this name and extension.
   uint16_t fileno(const std::string& name, const std::string& ext) const {
     for (uint16_t f = 0; f < cat.numFiles; ++f)

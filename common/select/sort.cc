@@ -1,0 +1,229 @@
+#include "common/select/sort.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "common/select/fileselect.h"
+
+namespace dlr {
+
+namespace {
+
+constexpr int StackSlots = 20;
+// Ranges shorter than this are left to the insertion pass.
+constexpr int32_t ShortRange = 7;
+constexpr uint16_t NoFile = 0xFFFF;
+
+int sign(int v) { return (v > 0) - (v < 0); }
+
+char upcase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Byte comparison of two texts, as unsigned characters.
+int comparebytes(std::string_view a, std::string_view b, bool foldCase) {
+  size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char x = static_cast<unsigned char>(foldCase ? upcase(a[i]) : a[i]);
+    unsigned char y = static_cast<unsigned char>(foldCase ? upcase(b[i]) : b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
+// The file itself, or for an .ARC member its .ARC file (the member itself
+// when that number lies outside the table).
+uint16_t homeof(const Catalogue& cat, uint16_t f) {
+  if (!isarcmember(cat, f)) return f;
+  uint16_t arc = arcfileof(cat, f);
+  return arc < cat.numFiles ? arc : f;
+}
+
+std::string_view subdirpathof(const Catalogue& cat, uint16_t f) {
+  uint16_t s = filesubdir(cat, f);
+  return s < cat.numSubdirs ? std::string_view(cat.subdirs[s].path) : std::string_view();
+}
+
+// Entries without the text first; otherwise without regard to case.
+int compareoptional(const std::optional<std::string>& a, const std::optional<std::string>& b) {
+  if (!a && !b) return 0;
+  if (!a) return -1;
+  if (!b) return 1;
+  return comparebytes(*a, *b, true);
+}
+
+struct Range {
+  int32_t lo, hi;
+};
+
+}  // namespace
+
+void qsort(Console& con, std::span<uint16_t> a, const SortCompare& compare) {
+  int32_t n = static_cast<int32_t>(a.size());
+  if (n < 2) return;
+  Range stack[StackSlots];
+  int pending = 0;
+  // A range that finds every slot taken is left to the insertion pass.
+  auto push = [&](int32_t lo, int32_t hi) {
+    if (pending < StackSlots) stack[pending++] = {lo, hi};
+  };
+  push(0, n - 1);
+  while (pending > 0) {
+    auto [lo, hi] = stack[--pending];
+    if (hi < lo + ShortRange - 1) continue;
+    std::swap(a[lo], a[lo + (hi - lo) / 2]);
+    uint16_t pivot = a[lo];
+    int32_t i = lo + 1, j = hi;
+    while (i <= j) {
+      while (i < j && compare(a[i], pivot) < 0) ++i;
+      while (i <= j && compare(pivot, a[j]) < 0) --j;
+      if (i >= j) break;
+      std::swap(a[i], a[j]);
+      ++i;
+      --j;
+    }
+    std::swap(a[lo], a[j]);
+    // The shorter part is pushed last, so it is taken next.
+    if (j - lo > hi - j) {
+      if (lo + 1 < j) push(lo, j - 1);
+      if (j + 1 < hi) push(j + 1, hi);
+    } else {
+      if (j + 1 < hi) push(j + 1, hi);
+      if (lo + 1 < j) push(lo, j - 1);
+    }
+    if (pending == StackSlots) showmessage(con, "qsort failure", 0);
+  }
+  for (int32_t k = 1; k < n; ++k)
+    for (int32_t m = k; m > 0 && compare(a[m - 1], a[m]) > 0; --m) std::swap(a[m - 1], a[m]);
+}
+
+int cmpfiles(const Catalogue& cat, const SortKeys& keys, uint16_t a, uint16_t b) {
+  const FileEntry& fa = cat.files[a];
+  const FileEntry& fb = cat.files[b];
+  uint16_t ha = homeof(cat, a), hb = homeof(cat, b);
+  const FileEntry& homeA = cat.files[ha];
+  const FileEntry& homeB = cat.files[hb];
+  int arcEqual = 0;
+  for (int i = 0; i < keys.numSortKeys && i < MaxSortKeys; ++i) {
+    int s = keys.sortSigns[i];
+    int r = 0;
+    switch (keys.sortKeys[i]) {
+      case SortName:
+      case SortExt:
+        // After equal .ARC names and extensions an .ARC file goes right
+        // before its own members, whatever the sign.
+        if (arcEqual == 2) {
+          arcEqual = 3;
+          bool memberA = isarcmember(cat, a), memberB = isarcmember(cat, b);
+          if (memberB && !memberA && arcfileof(cat, b) == a) return -1;
+          if (memberA && !memberB && arcfileof(cat, a) == b) return 1;
+        }
+        r = keys.sortKeys[i] == SortName ? comparebytes(fa.name(), fb.name(), false)
+                                         : comparebytes(fa.ext(), fb.ext(), false);
+        break;
+      case SortDisk:
+        r = comparebytes(volumename(cat, filedisk(cat, ha)), volumename(cat, filedisk(cat, hb)), false);
+        break;
+      case SortSubdir:
+        r = comparebytes(subdirpathof(cat, a), subdirpathof(cat, b), false);
+        break;
+      case SortSize:
+        r = fa.size() < fb.size() ? -1 : fa.size() > fb.size() ? 1 : 0;
+        break;
+      case SortDate:
+        r = fa.date() != fb.date() ? (fa.date() < fb.date() ? -1 : 1)
+                                   : (fa.time() < fb.time() ? -1 : fa.time() > fb.time() ? 1 : 0);
+        break;
+      case SortCategory:
+        r = compareoptional(fa.category, fb.category);
+        break;
+      case SortComment:
+        r = compareoptional(fa.comment, fb.comment);
+        break;
+      case SortArcName:
+      case SortArcExt:
+        r = keys.sortKeys[i] == SortArcName ? comparebytes(homeA.name(), homeB.name(), false)
+                                            : comparebytes(homeA.ext(), homeB.ext(), false);
+        if (r == 0) ++arcEqual;
+        break;
+      case SortOnCheckDisk: {
+        bool onA = filedisk(cat, ha) == keys.backupCheckDisk;
+        bool onB = filedisk(cat, hb) == keys.backupCheckDisk;
+        if (onA) return onB ? 0 : -1;
+        if (onB) return 1;
+        break;
+      }
+      default:
+        break;
+    }
+    if (r != 0) return s * r;
+  }
+  return 0;
+}
+
+int keychanged(const Catalogue& cat, const SortKeys& keys, uint16_t p, uint16_t c) {
+  if (p == NoFile || keys.sortKeys[0] == SortNone) return 0;
+  return cmpfiles(cat, keys, p, c) != 0 ? 1 : 0;
+}
+
+int cmpdisks(const Catalogue& cat, uint16_t volumeSortOption, uint16_t a, uint16_t b) {
+  int byName = comparebytes(volumename(cat, a), volumename(cat, b), false);
+  if (a >= cat.numDisks || b >= cat.numDisks) return byName;
+  const DiskEntry& da = cat.disks[a];
+  const DiskEntry& db = cat.disks[b];
+  switch (volumeSortOption) {
+    case 0:
+      return byName;
+    case 1:
+      if (da.freeBytes() != db.freeBytes()) return da.freeBytes() > db.freeBytes() ? -1 : 1;
+      return byName;
+    case 2:
+      if (da.dateIndexed() != db.dateIndexed()) return sign(db.dateIndexed() - da.dateIndexed());
+      return byName;
+    default:
+      return 0;
+  }
+}
+
+int sortfiles(Console& con, Catalogue& cat, SortKeys& keys, int preset) {
+  if (!preset) {
+    std::vector<int32_t> values;
+    int refused = askoptionlist(
+        con,
+        "\nAvailable sorting options (change sign for decreasing order):\n"
+        "   1 - filename        6 - date and time\n"
+        "   2 - extension       7 - category\n"
+        "   3 - disk name       8 - comment\n"
+        "   4 - subdirectory    9 - .ARC file name\n"
+        "   5 - size           10 - .ARC file extension\n"
+        "Enter list of options separated by commas, RETURN for unsorted, ",
+        ":\n", 79, MaxSortKeys, "Too many sort keys", "Error, bad sort option %s", values);
+    if (refused) return 1;
+    if (values.empty()) {
+      complainwhat(con);
+      return 1;
+    }
+    SortKeys typed = keys;
+    for (size_t i = 0; i < values.size(); ++i) {
+      int64_t key = values[i] < 0 ? -int64_t{values[i]} : values[i];
+      if (key > SortArcExt) {
+        showoptionerror(con, "Illegal sort option %d", values[i]);
+        return 1;
+      }
+      typed.sortKeys[i] = static_cast<uint16_t>(key);
+      typed.sortSigns[i] = values[i] < 0 ? -1 : 1;
+    }
+    typed.numSortKeys = static_cast<uint16_t>(values.size());
+    keys = typed;
+  }
+  if (keys.sortKeys[0] == SortNone) return 0;
+  outtext(con, "Sorting...", 1);
+  placecursor(con);
+  qsort(con, std::span<uint16_t>(cat.workList.data(), std::min<size_t>(cat.workCount, cat.workList.size())),
+        [&](uint16_t a, uint16_t b) { return cmpfiles(cat, keys, a, b); });
+  newline(con, 1);
+  return 0;
+}
+
+}  // namespace dlr
