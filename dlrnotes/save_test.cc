@@ -2,22 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
-
-#include "common/catalogue/loader.h"
-#include "common/platform/fake_host.h"
-#include "tools/fixture.h"
+#include "dlrnotes/notestest.h"
 
 namespace dlr {
 namespace {
-
-std::string catalogue(std::string_view description) {
-  std::string error;
-  std::string bytes = buildcatalogue(description, &error);
-  EXPECT_EQ(error, "") << description;
-  return bytes;
-}
 
 constexpr std::string_view Work = R"(
 disk WORK total=362496 free=1024 date=03/27/88 boot=Y
@@ -30,73 +18,15 @@ disk SPARE
 file DATA.TXT category=OLD
 )";
 
-struct SaveTest : ::testing::Test {
-  SaveTest() {
-    host.env["DLR_DRIVE_D"] = dir.dir;
-    EXPECT_EQ(allocatecatalogue(cat, host, 10, 10, 50), 1);
-    loader.form = LoaderForm::Notes;
-    loader.readychk = readychk;
-  }
-
-  /// Writes the bytes as D:X.DIR and loads them.
-  void load(const std::string& bytes, const std::string& name = "X.DIR") {
-    dir.write(name, bytes);
-    cat.fileName = "D:" + name;
-    loader.databaseNameGiven = true;
-    getdlr(con, cat, loader);
-    ASSERT_TRUE(cat.loaded) << host.screen.bytes;
-    host.screen.bytes.clear();
-  }
-
-  void keys(const std::string& script) {
-    host.keys.script = script;
-    host.keys.pos = 0;
-  }
-
+struct SaveTest : NotesTest {
   SaveResult save(const std::string& script) {
     keys(script);
     SaveResult r = savecatalogue(con, cat, cfg);
-    EXPECT_EQ(host.keys.pos, script.size()) << "keys left over";
+    EXPECT_TRUE(allkeysread());
     return r;
   }
 
-  /// What the user saw: escape sequences left out, CR LF as "\n", a
-  /// backspace taking back the character before it.
-  std::string shown() const {
-    std::string out;
-    const std::string& b = host.screen.bytes;
-    for (size_t i = 0; i < b.size(); ++i) {
-      if (b[i] == '\x1b' && i + 1 < b.size() && b[i + 1] == '[') {
-        i += 2;
-        while (i < b.size() && !(b[i] >= '@' && b[i] <= '~')) ++i;
-      } else if (b[i] == '\r' && i + 1 < b.size() && b[i + 1] == '\n') {
-        out += '\n';
-        ++i;
-      } else if (b[i] == '\b') {
-        if (!out.empty()) out.pop_back();
-      } else {
-        out += b[i];
-      }
-    }
-    return out;
-  }
-
   void fulldisk(bool backups);
-
-  /// The names in the directory, temporary files included.
-  std::vector<std::string> names() const {
-    std::vector<std::string> out;
-    for (const auto& e : std::filesystem::directory_iterator(dir.dir)) out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-  }
-
-  TempDir dir;
-  FakeHost host;
-  Config cfg;
-  Console con{host, cfg, ConsoleForm::Early};
-  Catalogue cat;
-  Loader loader;
 };
 
 TEST_F(SaveTest, UnchangedCatalogueIsWrittenBackByteForByte) {
