@@ -92,9 +92,15 @@ class FakeHost : public Host {
   std::optional<std::string> getenv(const std::string& name) override;
   bool breakraised() override { return breakflag; }
   void clearbreak() override { breakflag = false; }
+  void raisebreak() override { breakflag = true; }
   [[noreturn]] void exitprogram(int status) override { throw FakeExit{status}; }
   void suspendterminal() override { ++suspends; }
   void resumeterminal() override { ++resumes; }
+  /// With DLRPRN in `env`, the host's printer on that file (through
+  /// `disk`); otherwise a spooler that adds each job's bytes, LF as CR LF,
+  /// to `printed`. Null when `printerbroken`; close() is false when
+  /// `spoolerfails`.
+  std::unique_ptr<Stream> openprinter() override;
 
   FakeKeyboard keys{*this};
   FakeDisplay screen;
@@ -106,6 +112,9 @@ class FakeHost : public Host {
   std::map<std::string, std::string> env;
   bool breakflag = false;
   int suspends = 0, resumes = 0;
+  std::string printed;
+  bool printerbroken = false;
+  bool spoolerfails = false;
 };
 
 /// A fresh temporary directory, removed with everything in it at the end.

@@ -171,6 +171,9 @@ class Host {
   /// The break flag: raised by SIGINT and by a polled Ctrl-C.
   virtual bool breakraised() = 0;
   virtual void clearbreak() = 0;
+  /// Raises the break flag as a Ctrl-C does (one typed at "--More--"). The
+  /// real one is in breakflag.cc.
+  virtual void raisebreak();
   /// Flushes the screen, puts the terminal back as it was found and ends the
   /// process with the status.
   [[noreturn]] virtual void exitprogram(int status) = 0;
@@ -179,6 +182,11 @@ class Host {
   virtual void suspendterminal() = 0;
   /// Raw mode again after suspendterminal; the next frame redraws all.
   virtual void resumeterminal() = 0;
+  /// The printer "PRN": the file or device DLRPRN names, opened for
+  /// appending, else a pipe to the spooler `lp`; text mode (LF as CR LF).
+  /// Null when neither can be opened. close() is false when the spooler
+  /// failed. The real one is in printer.cc.
+  virtual std::unique_ptr<Stream> openprinter();
 };
 
 /// Environment lookup as the host's file layer sees it (DLR_DRIVE_X).

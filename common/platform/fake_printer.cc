@@ -1,0 +1,38 @@
+#include "common/platform/fake_host.h"
+
+namespace dlr {
+
+namespace {
+
+// A spooler job kept in the host's `printed`.
+class FakeSpool : public Stream {
+ public:
+  explicit FakeSpool(FakeHost& h) : host(h) {}
+  int getbyte() override { return -1; }
+  size_t read(void*, size_t) override { return 0; }
+  size_t write(const void* buf, size_t n) override {
+    const auto* p = static_cast<const char*>(buf);
+    for (size_t i = 0; i < n; ++i) {
+      if (p[i] == '\n') host.printed += '\r';
+      host.printed += p[i];
+    }
+    return n;
+  }
+  bool error() const override { return false; }
+  void clearerror() override {}
+  bool flush() override { return true; }
+  bool close() override { return !host.spoolerfails; }
+
+ private:
+  FakeHost& host;
+};
+
+}  // namespace
+
+std::unique_ptr<Stream> FakeHost::openprinter() {
+  if (printerbroken) return nullptr;
+  if (env.count("DLRPRN")) return Host::openprinter();
+  return std::make_unique<FakeSpool>(*this);
+}
+
+}  // namespace dlr

@@ -1,0 +1,105 @@
+// The report destination of DLRLIST (printer, screen, disk file or export
+// file), the small waits the reports share, and the page of the column
+// listing that is formatted in memory and then printed row by row.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "common/config/config.h"
+#include "common/console/console.h"
+#include "dlrlist/printdef.h"
+
+namespace dlr {
+
+/// Where the reports go. Between reports `stream` is the host's standard
+/// output and no file is open.
+struct OutputSink {
+  /// 'P' printer, 'S' screen, 'D' disk file, 'E' export file; the last
+  /// choice stays.
+  char dest = 0;
+  /// Where toScreen 0 output goes (null before the first report: the
+  /// standard output); openoutput and closeoutput keep the Console's report
+  /// pointer on the same stream.
+  Stream* stream = nullptr;
+  /// The printer or file while a report runs on it.
+  std::unique_ptr<Stream> file;
+  uint16_t exportMode = 0;
+  /// Titles, headings and (except on the screen) the printer control
+  /// strings are produced.
+  uint16_t headers = 1;
+  char separator = 0;  // export field separator
+  uint16_t pageLines = 0;
+  uint16_t lineWidth = 0;  // printable columns, left margin not included
+  uint16_t leftMargin = 0;
+  uint16_t listingAborted = 0;
+};
+
+/// The most column areas a page has.
+constexpr int MaxListColumns = 10;
+
+/// Spare bytes after each column area.
+constexpr size_t ColumnSpare = 100;
+
+/// One page of the column listing. Header lines run across the page; below
+/// them each column has pageLines - headerLines cells of cellWidth
+/// characters. A cell or header line is a zero-terminated text; an empty
+/// cell prints nothing.
+struct PageBuffer {
+  uint16_t listColumns = 1;
+  uint16_t cellWidth = 0;
+  uint16_t headerLines = 0;
+  /// (lineWidth + listColumns) x pageLines + listColumns x 100 bytes.
+  std::vector<char> pageArea;
+  /// Offsets of the columns' first cells in pageArea.
+  std::array<size_t, MaxListColumns> columnArea{};
+};
+
+/// Chooses and opens the destination of a report. forceScreen skips the
+/// question; fitScreen gives the screen report the screen's size;
+/// allowExport offers E. Returns 0 when the report may start, 1 when the
+/// user cancelled or the destination could not be opened (told why).
+int openoutput(Console& con, OutputSink& sink, bool driveCheckOn, int forceScreen, int fitScreen,
+               int allowExport);
+
+/// Ends a report: closes the printer or file and puts the stream back on
+/// standard output. Returns 1 after "Output error (full disk?)" (a write
+/// that failed, or a failing close), else 0.
+int closeoutput(Console& con, OutputSink& sink);
+
+/// "Ready printer" on the bottom row, a key, then the row wiped.
+void readyprinter(Console& con);
+/// "--More--" and one key; Ctrl-C there raises the break. Clears the screen.
+void morewait(Console& con);
+/// "Hit any key for main menu..." and one key.
+void menuwait(Console& con);
+
+/// Allocates the page for the sink's geometry and page.listColumns (1 to
+/// 10) and clears it. False when it is larger than the host can give.
+bool allocatepage(Host& host, PageBuffer& page, const OutputSink& sink);
+void freepage(PageBuffer& page);
+/// Clears the page to zero bytes, with no header lines.
+void clearpage(PageBuffer& page);
+/// Stores header line headerLines (cut at lineWidth) and counts it. False
+/// when the page has no room for it.
+bool addheaderline(PageBuffer& page, const OutputSink& sink, std::string_view text);
+/// Places the column areas below the header lines.
+void placecolumns(PageBuffer& page, const OutputSink& sink);
+/// Stores the text of row `row` of column `column`, cut at cellWidth; an
+/// empty text empties the cell. Cells outside the page are not written.
+void putcell(PageBuffer& page, const OutputSink& sink, int column, int row, std::string_view text);
+/// The text of a cell; empty for an empty cell or one outside the page.
+std::string_view cellat(const PageBuffer& page, const OutputSink& sink, int column, int row);
+
+/// Prints the page to the stream (toScreen 0) or the screen; mode 3 frames
+/// it as a disk cover. columnsStarted counts the column areas the report
+/// has started. Returns early when the stream's error indicator is set (the
+/// caller reports it) and when the user confirms the abort question
+/// (sink.listingAborted set).
+void emitpage(Console& con, const Config& cfg, OutputSink& sink, const PrinterDefinition& def,
+              const PageBuffer& page, int toScreen, int mode, int columnsStarted);
+
+}  // namespace dlr
