@@ -5,12 +5,13 @@
 #include <cstddef>
 
 #include "common/console/console.h"
+#include "common/select/rangesort.h"
 
 namespace dlr {
 
 /// Room for pending ranges. Taking the smaller part next keeps the stack
 /// far below this for any table the merge can build.
-constexpr int HugesortStackRoom = 20;
+constexpr int HugesortStackRoom = SortStackRoom;
 
 using HugesortCompare = int (*)(const void*, const void*);
 

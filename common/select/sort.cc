@@ -7,14 +7,12 @@
 #include <vector>
 
 #include "common/select/fileselect.h"
+#include "common/select/rangesort.h"
 
 namespace dlr {
 
 namespace {
 
-constexpr int StackSlots = 20;
-// Ranges shorter than this are left to the insertion pass.
-constexpr int32_t ShortRange = 7;
 constexpr uint16_t NoFile = 0xFFFF;
 
 int sign(int v) { return (v > 0) - (v < 0); }
@@ -53,49 +51,12 @@ int compareoptional(const std::optional<std::string>& a, const std::optional<std
   return comparebytes(*a, *b, true);
 }
 
-struct Range {
-  int32_t lo, hi;
-};
-
 }  // namespace
 
 void qsort(Console& con, std::span<uint16_t> a, const SortCompare& compare) {
-  int32_t n = static_cast<int32_t>(a.size());
-  if (n < 2) return;
-  Range stack[StackSlots];
-  int pending = 0;
-  // A range that finds every slot taken is left to the insertion pass.
-  auto push = [&](int32_t lo, int32_t hi) {
-    if (pending < StackSlots) stack[pending++] = {lo, hi};
-  };
-  push(0, n - 1);
-  while (pending > 0) {
-    auto [lo, hi] = stack[--pending];
-    if (hi < lo + ShortRange - 1) continue;
-    std::swap(a[lo], a[lo + (hi - lo) / 2]);
-    uint16_t pivot = a[lo];
-    int32_t i = lo + 1, j = hi;
-    while (i <= j) {
-      while (i < j && compare(a[i], pivot) < 0) ++i;
-      while (i <= j && compare(pivot, a[j]) < 0) --j;
-      if (i >= j) break;
-      std::swap(a[i], a[j]);
-      ++i;
-      --j;
-    }
-    std::swap(a[lo], a[j]);
-    // The shorter part is pushed last, so it is taken next.
-    if (j - lo > hi - j) {
-      if (lo + 1 < j) push(lo, j - 1);
-      if (j + 1 < hi) push(j + 1, hi);
-    } else {
-      if (j + 1 < hi) push(j + 1, hi);
-      if (lo + 1 < j) push(lo, j - 1);
-    }
-    if (pending == StackSlots) showmessage(con, "qsort failure", 0);
-  }
-  for (int32_t k = 1; k < n; ++k)
-    for (int32_t m = k; m > 0 && compare(a[m - 1], a[m]) > 0; --m) std::swap(a[m - 1], a[m]);
+  rangesort(
+      a.size(), [&](size_t i, size_t j) { return compare(a[i], a[j]); },
+      [&](size_t i, size_t j) { std::swap(a[i], a[j]); }, [&] { showmessage(con, "qsort failure", 0); });
 }
 
 int cmpfiles(const Catalogue& cat, const SortKeys& keys, uint16_t a, uint16_t b) {
