@@ -96,6 +96,11 @@ class FakeHost : public Host {
   [[noreturn]] void exitprogram(int status) override { throw FakeExit{status}; }
   void suspendterminal() override { ++suspends; }
   void resumeterminal() override { ++resumes; }
+  /// Counts the shells asked for; shellresult is what each returns.
+  int runshell() override {
+    ++shells;
+    return shellresult;
+  }
   /// With DLRPRN in `env`, the host's printer on that file (through
   /// `disk`); otherwise a spooler that adds each job's bytes, LF as CR LF,
   /// to `printed`. Null when `printerbroken`; close() is false when
@@ -112,6 +117,8 @@ class FakeHost : public Host {
   std::map<std::string, std::string> env;
   bool breakflag = false;
   int suspends = 0, resumes = 0;
+  int shells = 0;
+  int shellresult = 0;
   std::string printed;
   bool printerbroken = false;
   bool spoolerfails = false;

@@ -182,6 +182,11 @@ class Host {
   virtual void suspendterminal() = 0;
   /// Raw mode again after suspendterminal; the next frame redraws all.
   virtual void resumeterminal() = 0;
+  /// The DOS shell: the interpreter named by COMSPEC, else SHELL, else
+  /// /bin/sh, interactive on the terminal (suspended while it runs) until
+  /// the user leaves it. Returns 0 when it ran, 1 when it could not be
+  /// started. The real one is in shell.cc.
+  virtual int runshell();
   /// The printer "PRN": the file or device DLRPRN names, opened for
   /// appending, else a pipe to the spooler `lp`; text mode (LF as CR LF).
   /// Null when neither can be opened. close() is false when the spooler
