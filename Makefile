@@ -32,5 +32,22 @@ check: deps build
 demo: build
 	@sh sample/demo.sh $(BUILD)
 
+# Installs the programs, their manual pages and the sample files under PREFIX
+# (staged below DESTDIR when that is set).
+PREFIX  ?= /usr/local
+DESTDIR ?=
+PROGRAMS := dlrlist dlrnotes dlrjoin
+
+.PHONY: install
+install: build
+	install -d $(DESTDIR)$(PREFIX)/bin $(DESTDIR)$(PREFIX)/share/man/man1 $(DESTDIR)$(PREFIX)/share/disklore
+	install -m 755 $(addprefix $(BUILD)/bin/,$(PROGRAMS)) $(DESTDIR)$(PREFIX)/bin
+	install -m 644 $(addprefix man/,$(addsuffix .1,$(PROGRAMS))) $(DESTDIR)$(PREFIX)/share/man/man1
+	@for f in sample/*; do \
+	  if [ -d "$$f" ]; then cp -R "$$f" $(DESTDIR)$(PREFIX)/share/disklore/; \
+	  elif [ -x "$$f" ]; then install -m 755 "$$f" $(DESTDIR)$(PREFIX)/share/disklore/; \
+	  elif [ -f "$$f" ]; then install -m 644 "$$f" $(DESTDIR)$(PREFIX)/share/disklore/; fi; \
+	done
+
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) demo
