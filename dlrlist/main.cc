@@ -1,1 +1,45 @@
-int main() { return 0; }  // replaced by the program
+// DLRLIST: lists and prints a disk catalogue.
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/platform/host.h"
+#include "dlrlist/lister.h"
+#include "dlrlist/menu.h"
+#include "dlrlist/startup.h"
+
+namespace {
+
+constexpr std::string_view Usage =
+    "Usage: dlrlist [CONFIG [DATABASE]] [/N]\n"
+    "Lists and prints a DISKLORE disk catalogue: column listings, the backup\n"
+    "check, volume lists, disk labels and covers, from a one-key menu.\n"
+    "  CONFIG    configuration file (default DISKLORE.CNF; * keeps the default)\n"
+    "  DATABASE  catalogue database, loaded without asking (* for the default\n"
+    "            DISKLORE.DIR)\n"
+    "  /N        no drive readiness check before files are used\n";
+
+void put(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> words(argv + 1, argv + argc);
+  // Answered before the terminal is touched.
+  for (const std::string& word : words) {
+    if (word == "--help") {
+      put(Usage);
+      return 0;
+    }
+    if (word == "--version") {
+      put(dlr::ListerTitle);
+      put("\n");
+      return 0;
+    }
+  }
+  std::unique_ptr<dlr::Host> host = dlr::makerealhost();
+  dlr::Lister lister(*host);
+  dlr::startlister(lister, words);
+  dlr::menuloop(lister);
+}

@@ -1,0 +1,12 @@
+// The reports that are not written yet: each returns to the menu at once.
+#include "dlrlist/reports.h"
+
+namespace dlr {
+
+void columnlisting(Lister&, int) {}
+
+void printlabels(Lister&) {}
+
+void vollist(Lister&, int) {}
+
+}  // namespace dlr

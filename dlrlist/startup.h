@@ -1,0 +1,38 @@
+// DLRLIST's start-up: the banner and its pause, the date check, the
+// command line, the configuration and the first catalogue load.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/platform/host.h"
+#include "dlrlist/lister.h"
+
+namespace dlr {
+
+/// The banner's title line without its line ends; also what --version
+/// prints.
+constexpr std::string_view ListerTitle = "DLRLIST - DISKLORE custom print utility version 3.38";
+constexpr std::string_view ListerDate = "September 7, 1988";
+
+/// Reads the clock until its seconds have taken `changes` different values
+/// (the first reading counts), sleeping between readings, and returns the
+/// last reading. A clock that stands still holds it no longer than
+/// `changes` seconds.
+DateTime bannerpause(Host& host, int changes);
+
+/// Walks the command-line words (without the program name): the
+/// configuration file name it gives (none when absent or "*"), the
+/// database name into cat.fileName with loader.databaseNameGiven, /N into
+/// loader.driveCheckOn, and the messages about surplus words and bad
+/// switches.
+std::optional<std::string> readcommandline(Lister& l, const std::vector<std::string>& words);
+
+/// Start-up up to the main loop: banner, pause and start time, the date
+/// check (its "no" ends the run with status 0), DLRREADY, the command line,
+/// the category defaults and configure's start-up mode.
+void startlister(Lister& l, const std::vector<std::string>& words);
+
+}  // namespace dlr
