@@ -1,0 +1,327 @@
+#include "dlrlist/output.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "common/console/prompts.h"
+
+namespace dlr {
+
+namespace {
+
+constexpr int FileNameSize = 50;
+constexpr uint16_t ExportLineWidth = 63000;
+constexpr int CtrlC = 3;
+
+Stream& standardoutput(Console& con) { return con.host.standardoutput(); }
+
+void setstream(Console& con, OutputSink& sink, Stream* s) {
+  sink.stream = s;
+  con.report = s;
+}
+
+Stream& streamof(Console& con, const OutputSink& sink) { return sink.stream ? *sink.stream : standardoutput(con); }
+
+/// Asks for the disk or export file name until confirmoverwrite lets it be
+/// written. None after ESC or an empty answer ("What?").
+std::optional<std::string> askfilename(Console& con, bool driveCheckOn) {
+  for (;;) {
+    outtext(con, "\nEnter disk file name: ", 1);
+    std::optional<std::string> name = getname(con, FileNameSize, 1);
+    if (con.commandAborted) return std::nullopt;
+    if (!name) {
+      complainwhat(con);
+      return std::nullopt;
+    }
+    if (!confirmoverwrite(con, driveCheckOn, *name)) return name;
+  }
+}
+
+/// Everything up to the open; the file name is empty for the screen.
+int choosedestination(Console& con, OutputSink& sink, bool driveCheckOn, int forceScreen, int fitScreen,
+                      int allowExport, std::string& name) {
+  if (forceScreen) {
+    sink.dest = 'S';
+  } else {
+    outtext(con,
+            allowExport ? "Output to Printer, Screen, Disk or Export (P/S/D/E)? "
+                        : "Output to Printer, Screen or Disk (P/S/D)? ",
+            1);
+    sink.dest = static_cast<char>(getreply(con));
+  }
+  sink.exportMode = 0;
+  sink.headers = 1;
+
+  switch (sink.dest) {
+    case 'P':
+      name = "PRN";
+      return 0;
+    case 'S':
+      sink.leftMargin = 0;
+      if (fitScreen) {
+        sink.pageLines = static_cast<uint16_t>(con.screenRows - 1);
+        sink.lineWidth = static_cast<uint16_t>(con.screenColumns - 1);
+      }
+      return 0;
+    case 'E':
+      if (!allowExport) break;
+      sink.exportMode = 1;
+      sink.headers = 0;
+      sink.leftMargin = 0;
+      sink.lineWidth = ExportLineWidth;
+      outtext(con, "Enter character to use as field separator (comma, space, tab, etc): ", 1);
+      sink.separator = static_cast<char>(getreply(con));
+      if (sink.separator == KeyEsc) return 1;
+      [[fallthrough]];
+    case 'D': {
+      std::optional<std::string> typed = askfilename(con, driveCheckOn);
+      if (!typed) return 1;
+      name = *typed;
+      if (sink.dest == 'E') return 0;
+      outtext(con, "Do you want headers in disk file? (Y/N) ", 1);
+      sink.headers = static_cast<uint16_t>(askyesno(con, 1));
+      if (sink.leftMargin > 0) {
+        outtext(con, "Do you want left margin allowance in disk file? (Y/N) ", 1);
+        if (!askyesno(con, sink.headers)) sink.leftMargin = 0;
+      }
+      return 0;
+    }
+    default:
+      break;
+  }
+  complainwhat(con);
+  return 1;
+}
+
+int opendestination(Console& con, OutputSink& sink, bool driveCheckOn, int forceScreen, int fitScreen,
+                    int allowExport) {
+  std::string name;
+  if (choosedestination(con, sink, driveCheckOn, forceScreen, fitScreen, allowExport, name)) return 1;
+  if (sink.dest == 'S') {
+    sink.file.reset();
+    setstream(con, sink, &standardoutput(con));
+  } else {
+    if (sink.dest != 'P' && checkdriveready(con, driveCheckOn, name)) return 1;
+    sink.file = sink.dest == 'P' ? con.host.openprinter() : con.host.files().open(name, OpenMode::WriteText);
+    if (!sink.file) {
+      setstream(con, sink, &standardoutput(con));
+      std::snprintf(con.messageBuffer, sizeof con.messageBuffer, "Unable to open %s for output", name.c_str());
+      showmessage(con, con.messageBuffer, 0);
+      return 1;
+    }
+    setstream(con, sink, sink.file.get());
+  }
+  sink.stream->clearerror();
+  con.host.clearbreak();
+  return 0;
+}
+
+/// n blanks; nothing for n <= 0.
+void spaces(Console& con, int n, int toScreen) {
+  while (n > 0) {
+    int16_t part = static_cast<int16_t>(std::min(n, 0x7FFF));
+    putspaces(con, part, toScreen);
+    n -= part;
+  }
+}
+
+/// The character n times, as data (a box character is never a control).
+void repeat(Console& con, uint8_t c, int n, int toScreen) {
+  if (n > 0) outfield(con, n, std::string(static_cast<size_t>(n), static_cast<char>(c)), toScreen);
+}
+
+void boxchar(Console& con, uint8_t c, int toScreen) { outfield(con, 1, std::string(1, static_cast<char>(c)), toScreen); }
+
+void frameline(Console& con, const OutputSink& sink, uint8_t left, uint8_t top, uint8_t right, int toScreen) {
+  spaces(con, sink.leftMargin, toScreen);
+  boxchar(con, left, toScreen);
+  repeat(con, top, sink.lineWidth + 2, toScreen);
+  boxchar(con, right, toScreen);
+  newline(con, toScreen);
+}
+
+/// Bytes of the page from an offset, bounded by the end of the block.
+std::string_view textat(const PageBuffer& page, size_t offset, size_t max) {
+  if (offset >= page.pageArea.size()) return {};
+  const char* p = page.pageArea.data() + offset;
+  size_t room = std::min(max, page.pageArea.size() - offset);
+  return std::string_view(p, strnlen(p, room));
+}
+
+size_t celloffset(const PageBuffer& page, int column, int row) {
+  return page.columnArea[static_cast<size_t>(column)] + static_cast<size_t>(row) * (page.cellWidth + 1u);
+}
+
+bool cellinpage(const PageBuffer& page, const OutputSink& sink, int column, int row) {
+  return column >= 0 && column < page.listColumns && column < MaxListColumns && row >= 0 &&
+         row < static_cast<int>(sink.pageLines) - page.headerLines &&
+         celloffset(page, column, row) + page.cellWidth + 1u <= page.pageArea.size();
+}
+
+}  // namespace
+
+int openoutput(Console& con, OutputSink& sink, bool driveCheckOn, int forceScreen, int fitScreen,
+               int allowExport) {
+  int result = opendestination(con, sink, driveCheckOn, forceScreen, fitScreen, allowExport);
+  placecursor(con);
+  return result;
+}
+
+int closeoutput(Console& con, OutputSink& sink) {
+  bool failed = streamof(con, sink).error();
+  if (sink.file) {
+    if (!sink.file->close()) failed = true;
+    sink.file.reset();
+  }
+  setstream(con, sink, &standardoutput(con));
+  if (!failed) return 0;
+  showmessage(con, "Output error (full disk?)", MsgBottomRow);
+  return 1;
+}
+
+void readyprinter(Console& con) {
+  showmessage(con, "Ready printer", MsgBottomRow | MsgNoBeep);
+  linestart(con);
+  cleareol(con, 1);
+}
+
+void morewait(Console& con) {
+  outtext(con, "--More--", 1);
+  placecursor(con);
+  if (readchar(con) == CtrlC) con.host.raisebreak();
+  clearscreen(con, 1);
+}
+
+void menuwait(Console& con) {
+  outtext(con, "Hit any key for main menu...", 1);
+  placecursor(con);
+  readchar(con);
+}
+
+bool allocatepage(Host& host, PageBuffer& page, const OutputSink& sink) {
+  if (page.listColumns < 1 || page.listColumns > MaxListColumns) return false;
+  uint64_t size = (uint64_t{sink.lineWidth} + page.listColumns) * sink.pageLines + page.listColumns * ColumnSpare;
+  if (size > host.availablememory()) return false;
+  page.pageArea.assign(static_cast<size_t>(size), 0);
+  page.headerLines = 0;
+  page.columnArea.fill(0);
+  return true;
+}
+
+void freepage(PageBuffer& page) {
+  page.pageArea.clear();
+  page.pageArea.shrink_to_fit();
+  page.headerLines = 0;
+}
+
+void clearpage(PageBuffer& page) {
+  std::fill(page.pageArea.begin(), page.pageArea.end(), 0);
+  page.headerLines = 0;
+}
+
+bool addheaderline(PageBuffer& page, const OutputSink& sink, std::string_view text) {
+  size_t slot = sink.lineWidth + 1u;
+  size_t offset = page.headerLines * slot;
+  if (offset + slot > page.pageArea.size()) return false;
+  size_t n = std::min(text.size(), static_cast<size_t>(sink.lineWidth));
+  std::memcpy(page.pageArea.data() + offset, text.data(), n);
+  page.pageArea[offset + n] = 0;
+  ++page.headerLines;
+  return true;
+}
+
+void placecolumns(PageBuffer& page, const OutputSink& sink) {
+  size_t rows = sink.pageLines > page.headerLines ? sink.pageLines - page.headerLines : 0u;
+  size_t area = page.headerLines * (sink.lineWidth + 1u);
+  for (size_t c = 0; c < MaxListColumns; ++c) {
+    page.columnArea[c] = area;
+    area += (page.cellWidth + 1u) * rows + ColumnSpare;
+  }
+}
+
+void putcell(PageBuffer& page, const OutputSink& sink, int column, int row, std::string_view text) {
+  if (!cellinpage(page, sink, column, row)) return;
+  char* p = page.pageArea.data() + celloffset(page, column, row);
+  size_t n = std::min(text.size(), static_cast<size_t>(page.cellWidth));
+  std::memcpy(p, text.data(), n);
+  p[n] = 0;
+}
+
+std::string_view cellat(const PageBuffer& page, const OutputSink& sink, int column, int row) {
+  if (!cellinpage(page, sink, column, row)) return {};
+  return textat(page, celloffset(page, column, row), page.cellWidth);
+}
+
+void emitpage(Console& con, const Config& cfg, OutputSink& sink, const PrinterDefinition& def,
+              const PageBuffer& page, int toScreen, int mode, int columnsStarted) {
+  bool cover = mode == 3;
+  bool rightside = cover && def.boxSide != ' ';
+  Stream& out = streamof(con, sink);
+  if (sink.dest == 'P' && columnsStarted >= 2 && (cfg.pauseAtPageEnd || advancebyhand(def))) readyprinter(con);
+
+  if (cover) frameline(con, sink, def.boxUpperLeft, def.boxTop, def.boxUpperRight, toScreen);
+
+  if (sink.headers) {
+    for (int k = 0; k < page.headerLines; ++k) {
+      std::string_view line = textat(page, k * (sink.lineWidth + 1u), sink.lineWidth);
+      spaces(con, sink.leftMargin, toScreen);
+      if (cover) {
+        boxchar(con, def.boxSide, toScreen);
+        spaces(con, 1, toScreen);
+      }
+      outfield(con, static_cast<int>(line.size()), line, toScreen);
+      if (rightside) {
+        spaces(con, sink.lineWidth + 1 - static_cast<int>(line.size()), toScreen);
+        boxchar(con, def.boxSide, toScreen);
+      }
+      newline(con, toScreen);
+    }
+  }
+
+  int rows = static_cast<int>(sink.pageLines) - page.headerLines;
+  int columns = std::min<int>(page.listColumns, MaxListColumns);
+  for (int r = 0; r < rows; ++r) {
+    spaces(con, sink.leftMargin, toScreen);
+    if (cover) {
+      boxchar(con, def.boxSide, toScreen);
+      spaces(con, 1, toScreen);
+    }
+    // The row ends after its last non-empty cell: no trailing blanks.
+    int used = 0;
+    for (int c = 0; c < columns; ++c)
+      if (!cellat(page, sink, c, r).empty()) used = c + 1;
+    int previous = 0;
+    for (int c = 0; c < used; ++c) {
+      std::string_view text = cellat(page, sink, c, r);
+      if (c >= 1) spaces(con, page.cellWidth + 2 - previous, toScreen);
+      outtext(con, text, toScreen);
+      previous = static_cast<int>(text.size());
+    }
+    if (rightside) {
+      int fill = (used >= 1 ? page.cellWidth - previous : -2) + (page.cellWidth + 2) * (page.listColumns - used) + 1;
+      spaces(con, fill, toScreen);
+      boxchar(con, def.boxSide, toScreen);
+    }
+    newline(con, toScreen);
+    if (out.error()) return;
+    con.host.keyboard().keystatus();
+    if (con.host.breakraised()) {
+      showmessage(con, "Abort printing (Y/N)? ", MsgBottomRow | MsgNoBeep | MsgNoWait);
+      con.host.clearbreak();
+      if (askyesno(con, -1)) {
+        sink.listingAborted = 1;
+        return;
+      }
+    }
+  }
+
+  if (cover) {
+    frameline(con, sink, def.boxLowerLeft, def.boxTop, def.boxLowerRight, toScreen);
+    if (!toScreen && !advancebyhand(def)) outtext(con, def.coverPageAdvance, 0);
+  }
+}
+
+}  // namespace dlr
