@@ -25,6 +25,14 @@ void setstream(Console& con, OutputSink& sink, Stream* s) {
 
 Stream& streamof(Console& con, const OutputSink& sink) { return sink.stream ? *sink.stream : standardoutput(con); }
 
+/// One key press. An extended key is read whole, so that its scan code
+/// does not come back as the answer to the next prompt.
+int readanykey(Console& con) {
+  int c = readchar(con);
+  if (c == 0) readchar(con);
+  return c;
+}
+
 /// Asks for the disk or export file name until confirmoverwrite lets it be
 /// written. None after ESC or an empty answer ("What?").
 std::optional<std::string> askfilename(Console& con, bool driveCheckOn) {
@@ -191,14 +199,14 @@ void readyprinter(Console& con) {
 void morewait(Console& con) {
   outtext(con, "--More--", 1);
   placecursor(con);
-  if (readchar(con) == CtrlC) con.host.raisebreak();
+  if (readanykey(con) == CtrlC) con.host.raisebreak();
   clearscreen(con, 1);
 }
 
 void menuwait(Console& con) {
   outtext(con, "Hit any key for main menu...", 1);
   placecursor(con);
-  readchar(con);
+  readanykey(con);
 }
 
 bool allocatepage(Host& host, PageBuffer& page, const OutputSink& sink) {

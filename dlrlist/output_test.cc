@@ -230,6 +230,13 @@ TEST_F(OutputTest, WaitsAndTheBreakKey) {
   EXPECT_TRUE(shows("Hit any key for main menu...")) << shown();
   EXPECT_EQ(host.keys.pos, 1u);
 
+  // An extended key is one key press: its scan code is not left behind.
+  for (void (*wait)(Console&) : {morewait, menuwait}) {
+    keys(std::string("\0H", 2));
+    wait(con);
+    EXPECT_EQ(host.keys.pos, 2u);
+  }
+
   keys("x");
   readyprinter(con);
   EXPECT_TRUE(shows("Ready printer - hit any key")) << shown();
