@@ -254,21 +254,54 @@ TEST(ConfigE2E, StartUpWithoutFileAnsweredKeyByKeyAndSaved) {
   EXPECT_EQ(*saved, expectedfile());
 }
 
-/// Up to the colour dialog, answering every question with Enter except the
-/// Screen I/O mode and the colour question.
-bool tocolours(Dialog& d, std::string_view mode) {
-  if (!d.start(true)) return false;
-  if (!d.answer("hit any key", " ") || !d.answer(Changes, "y") || !d.answer("Read a configuration file? ", "n"))
-    return false;
+constexpr std::string_view ScreenIo = "Screen I/O: D=Dos calls, M=Monochrome, C=Color graphics adaptor: ";
+
+/// From "make any changes" to the Screen I/O question, every question
+/// before it answered with Enter.
+bool toscreenio(Dialog& d) {
+  if (!d.answer(Changes, "y") || !d.answer("Read a configuration file? ", "n")) return false;
   if (!d.answer("Enter first disk drive to be used for diskette indexing? ", "\r\r")) return false;
   for (int i = 0; i < 3 + 2 + 3; ++i) d.term.type("\r");  // limits, .ARC, .BAK, printer
   for (int i = 0; i < 13; ++i) d.term.type("\r");  // the switches from one line to categories
   if (!d.answer("3=01-Jan-87: ", "\r")) return false;
   d.term.type("\r\r\r");  // expert mode, PF keys, exception list
-  if (!d.answer("Screen I/O: D=Dos calls, M=Monochrome, C=Color graphics adaptor: ", mode)) return false;
+  return d.answer(ScreenIo, "");
+}
+
+/// Up to the colour dialog in the Screen I/O mode given.
+bool tocolours(Dialog& d, std::string_view mode) {
+  if (!d.start(true) || !d.answer("hit any key", " ") || !toscreenio(d)) return false;
+  d.term.type(mode);
   if (mode == "m") return d.answer("Do you want to change the screen colors? ", "y");
   d.term.type("\r");  // raw mode or snow
   return d.answer("Do you want to change the screen colors? ", "y") && d.answer("Do you want color? ", "y");
+}
+
+TEST(ConfigE2E, ScreenIoSwitchesTheRunningTerminal) {
+  Dialog d;
+  ASSERT_TRUE(d.start());
+  ASSERT_TRUE(d.answer("hit any key", " "));
+  // Into colour direct video: the display is drawn from the video buffer.
+  ASSERT_TRUE(toscreenio(d));
+  d.term.type("c");
+  ASSERT_TRUE(d.answer("Do you suffer from snow and flicker: ", "n"));
+  ASSERT_TRUE(d.answer("Do you want to change the screen colors? ", "n"));
+  ASSERT_TRUE(d.answer(Changes, ""));
+  EXPECT_EQ(d.term.screen.row(0), "Current configuration info:");
+  EXPECT_EQ(d.term.screen.row(9), "  Screen I/O uses direct video writes");
+  // Back to DOS calls: the same screen written through the terminal again.
+  ASSERT_TRUE(toscreenio(d));
+  d.term.type("d");
+  ASSERT_TRUE(d.answer("Want raw mode (faster screen I/O)? ", "n"));
+  ASSERT_TRUE(d.answer("Do you want to change the screen colors? ", "n"));
+  ASSERT_TRUE(d.answer(Changes, ""));
+  EXPECT_EQ(d.term.screen.row(0), "Current configuration info:");
+  EXPECT_EQ(d.term.screen.row(9), "  Screen I/O uses DOS calls");
+  ASSERT_TRUE(d.answer(Changes, "n"));
+  ASSERT_TRUE(d.answer(Save, "n"));
+  ASSERT_TRUE(d.answer(Changes, "n"));
+  ASSERT_TRUE(d.answer(Save, "n"));
+  EXPECT_EQ(d.status(), 0);
 }
 
 constexpr std::string_view Right = "\x1b[C";
