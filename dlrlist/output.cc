@@ -178,17 +178,28 @@ int openoutput(Console& con, OutputSink& sink, bool driveCheckOn, int forceScree
   return result;
 }
 
-int closeoutput(Console& con, OutputSink& sink) {
-  bool failed = streamof(con, sink).error();
+namespace {
+
+/// Closes the printer or file; false when a write or the close failed.
+bool endreport(Console& con, OutputSink& sink) {
+  bool ok = !streamof(con, sink).error();
   if (sink.file) {
-    if (!sink.file->close()) failed = true;
+    if (!sink.file->close()) ok = false;
     sink.file.reset();
   }
   setstream(con, sink, &standardoutput(con));
-  if (!failed) return 0;
+  return ok;
+}
+
+}  // namespace
+
+int closeoutput(Console& con, OutputSink& sink) {
+  if (endreport(con, sink)) return 0;
   showmessage(con, "Output error (full disk?)", MsgBottomRow);
   return 1;
 }
+
+void dropoutput(Console& con, OutputSink& sink) { endreport(con, sink); }
 
 void readyprinter(Console& con) {
   showmessage(con, "Ready printer", MsgBottomRow | MsgNoBeep);
