@@ -45,7 +45,7 @@ struct CommentLayout {
   bool categoryOwnLine = false;
 };
 
-// Reads the order; false when the run ends (ESC, or an invalid answer told).
+// Reads the order into volumeSortOption; false after ESC.
 bool asksortoption(Console& con, uint16_t& volumeSortOption) {
   outtext(con,
           "\nAvailable sorting options:\n"
