@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "common/config/colourdialog.h"
 #include "common/console/prompts.h"
@@ -159,19 +160,21 @@ void askscreenio(Console& con, Config& cfg) {
         }
         return;
       case 'M':
-      case 'C':
-        con.snowCheck = answer == 'M' ? 0 : con.snowCheck;
-        con.videoSegment = answer == 'M' ? MonochromeSegment : ColourSegment;
-        con.screenMode = answer == 'M' ? 1 : 2;
+      case 'C': {
+        bool colour = answer == 'C';
+        if (!colour) con.snowCheck = 0;
+        con.videoSegment = colour ? ColourSegment : MonochromeSegment;
+        con.screenMode = colour ? 2 : 1;
         // What DOS calls wrote is on the terminal, not in the video buffer:
         // the buffer starts blank rather than with an older direct screen.
         if (fromDos) clearscreen(con, 1);
         tobottomrow(con);
-        if (answer == 'C') {
+        if (colour) {
           outtext(con, "Do you suffer from snow and flicker: ", 1);
           con.snowCheck = static_cast<uint16_t>(askyesno(con, con.snowCheck));
         }
         return;
+      }
       default:
         break;
     }

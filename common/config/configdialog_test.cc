@@ -93,8 +93,15 @@ struct Answers {
 /// Mode 1: change, walk the questions, no more changes, no save.
 std::string walk(const Answers& a) { return "yn" + a.keys() + "nn"; }
 
+/// A host whose memory is short (enough for a typed line, not for tables)
+/// until the keys have been read up to `shortUntilKey`.
+struct ShortMemoryHost : FakeHost {
+  uint64_t availablememory() override { return keys.pos < shortUntilKey ? 1000 : FakeHost::availablememory(); }
+  size_t shortUntilKey = 0;
+};
+
 struct ConfigDialogTest : ::testing::Test {
-  FakeHost host;
+  ShortMemoryHost host;
   Config cfg;
   Console con{host, cfg};
   Catalogue cat;
@@ -671,6 +678,22 @@ TEST_F(ConfigDialogTest, TablesTooLargeForMemory) {
   EXPECT_EQ(cfg.rawState.deviceInfo & 0x20, 0);
   EXPECT_TRUE(host.screen.bytes.ends_with("\x1b[H\x1b[2J"));
   EXPECT_FALSE(cat.allocated);
+}
+
+TEST_F(ConfigDialogTest, AfterAFailedAllocationUnchangedLimitsAreAllocatedAgain) {
+  // A file limit of 0 is the saved value that a failed allocation leaves:
+  // the tables are still allocated anew when nothing else changed.
+  Answers a;
+  a.files = "0\r";
+  std::string keys = "yn" + a.keys() + "n" + "x" + "nn";
+  host.shortUntilKey = keys.find('x', 2 + a.keys().size()) + 1;
+  run(keys);
+  EXPECT_TRUE(shows("Not enough memory.  Try again with smaller limits, "));
+  EXPECT_TRUE(cat.allocated);
+  EXPECT_EQ(cat.maxFiles(), 0);
+  EXPECT_EQ(cat.maxDisks(), 300);
+  ASSERT_EQ(cat.numSubdirs, 1);
+  EXPECT_EQ(cat.subdirs[0].path, "Root");
 }
 
 TEST_F(ConfigDialogTest, StartUpWithoutConfigurationFile) {
