@@ -1,0 +1,348 @@
+// DLRLIST in a terminal: the menu screen and its highlights, expert mode,
+// the guards of an empty catalogue, the command line, the statistics, the
+// DOS shell and the ways out.
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include "common/config/configfile.h"
+#include "common/platform/fake_host.h"
+#include "tests/e2e/pty.h"
+#include "tools/fixture.h"
+
+namespace dlr::e2e {
+namespace {
+
+const std::vector<std::string> MenuRows = {
+    "Options: 1,2,...,9 - 1-9 column printing    O - change cOnfiguration info",
+    "         B - list files not Backed up       Q - Quit (^Q quick)",
+    "         C - disk Covers                    R - Read printer configuration file",
+    "         D - Display statistics             S - push to DOS",
+    "         G - Get a database from disk       V - List Volumes (^V quick)",
+    "         L - Disk Labels                    X - toggle eXpert mode",
+};
+constexpr std::string_view Prompt = "Enter option 1-9,B,C,D,G,L,O,Q,R,S,V,X:";
+
+constexpr std::string_view TwoFiles = R"(
+disk WORK
+file A.COM
+file B.EXE
+)";
+
+/// One run of DLRLIST in its own directory, with a configuration file
+/// there (so that it starts without the dialog) and DLRICNF set, which
+/// keeps the banner pause short.
+struct ListerRun {
+  ListerRun() {
+    FakeHost host;
+    Config cfg;
+    Console con(host, cfg);
+    putconf(con, cfg, listerdrivecheck(true), dir.path("DISKLORE.CNF"));
+    EXPECT_TRUE(dir.read("DISKLORE.CNF")) << host.screen.bytes;
+  }
+
+  bool catalogue(const std::string& name, std::string_view description) {
+    std::string error;
+    bool ok = writecatalogue(dir.path(name), description, &error);
+    EXPECT_TRUE(ok) << error;
+    return ok;
+  }
+
+  bool start(const std::vector<std::string>& args,
+             const std::vector<std::pair<std::string, std::string>>& env = {},
+             const std::string& program = DLR_PROGRAM) {
+    Launch how;
+    how.program = program;
+    how.args = args;
+    how.dir = dir.dir;
+    how.env = env;
+    how.env.emplace_back("DLRICNF", "DISKLORE.CNF");
+    std::string error;
+    if (!term.start(how, &error)) {
+      ADD_FAILURE() << error;
+      return false;
+    }
+    return true;
+  }
+
+  /// Starts on an empty catalogue named on the command line and waits for
+  /// the menu.
+  bool startempty() {
+    return catalogue("EMPTY.DIR", "") && start({"*", "EMPTY.DIR"}) && atmenu();
+  }
+
+  /// The menu is drawn and the cursor stands behind its prompt.
+  bool atmenu() {
+    bool ok = term.waituntil([&] {
+      return term.screen.row(0) == MenuRows[0] && term.screen.row(7) == Prompt && term.screen.cursorrow() == 7 &&
+             term.screen.cursorcol() == 40;
+    });
+    if (!ok) ADD_FAILURE() << "no menu in\n" << term.screen.text();
+    return ok;
+  }
+
+  /// Types a key and waits for the row to show the text. (The echo of a
+  /// command key is wiped as the next prompt comes, so only what the
+  /// command shows tells that it ran.)
+  bool answer(std::string_view key, int row, std::string_view text) {
+    term.type(key);
+    bool ok = term.waituntil([&] { return term.screen.row(row) == text; });
+    if (!ok) ADD_FAILURE() << "no \"" << text << "\" on row " << row << " in\n" << term.screen.text();
+    return ok;
+  }
+
+  int status() {
+    Ending end = term.waitend(10000);
+    return end.ended && end.exited ? end.status : -1;
+  }
+
+  bool inmode(bool startmode) const {
+    termios now;
+    return term.mode(&now) && samemode(now, term.startmode()) == startmode;
+  }
+
+  bool rowsblank(int from, int to) const {
+    for (int r = from; r < to; ++r)
+      if (!term.screen.row(r).empty()) return false;
+    return true;
+  }
+
+  TempDir dir;
+  PtyProcess term;
+};
+
+/// The bold (highlighted) characters of each row after the bytes, each run
+/// ended by '|'; the program draws highlights in bold.
+std::vector<std::string> boldruns(std::string_view bytes, int rows) {
+  VTerm* vt = vterm_new(25, 80);
+  vterm_set_utf8(vt, 1);
+  VTermScreen* vs = vterm_obtain_screen(vt);
+  vterm_screen_reset(vs, 1);
+  vterm_input_write(vt, bytes.data(), bytes.size());
+  std::vector<std::string> out;
+  for (int r = 0; r < rows; ++r) {
+    std::string runs;
+    bool before = false;
+    for (int c = 0; c < 80; ++c) {
+      VTermScreenCell cell{};
+      vterm_screen_get_cell(vs, VTermPos{r, c}, &cell);
+      bool bold = cell.attrs.bold;
+      if (bold) runs += static_cast<char>(cell.chars[0] ? cell.chars[0] : ' ');
+      if (!bold && before) runs += '|';
+      before = bold;
+    }
+    out.push_back(runs);
+  }
+  vterm_free(vt);
+  return out;
+}
+
+TEST(ListerTest, MenuScreenIsSixLinesAndThePromptOnRowSeven) {
+  ListerRun r;
+  ASSERT_TRUE(r.startempty());
+  for (int row = 0; row < 6; ++row) EXPECT_EQ(r.term.screen.row(row), MenuRows[row]);
+  EXPECT_EQ(r.term.screen.row(6), "");
+  EXPECT_TRUE(r.rowsblank(8, 25)) << r.term.screen.text();
+  EXPECT_FALSE(r.term.screen.contains("Name of input file"));
+}
+
+TEST(ListerTest, MenuKeyLettersAreHighlighted) {
+  // The program's output is kept on its way to the terminal, to read the
+  // attributes of the menu screen as a terminal shows them.
+  ListerRun r;
+  ASSERT_TRUE(r.catalogue("EMPTY.DIR", ""));
+  ASSERT_TRUE(r.start({"-c", "\"$0\" \"$@\" | tee shown.bin", DLR_PROGRAM, "*", "EMPTY.DIR"}, {}, "/bin/sh"));
+  ASSERT_TRUE(r.atmenu());
+  r.term.type("\x11");
+  r.term.waitend(10000);
+  std::optional<std::string> shown = r.dir.read("shown.bin");
+  ASSERT_TRUE(shown);
+  size_t prompt = shown->rfind(Prompt);
+  ASSERT_NE(prompt, std::string::npos);
+  std::vector<std::string> runs = boldruns(shown->substr(0, prompt + Prompt.size()), 8);
+  EXPECT_EQ(runs, (std::vector<std::string>{"1-9|O|", "B|Q|^Q|", "C|R|", "D|S|", "G|V|^V|", "L|X|", "", ""}));
+}
+
+TEST(ListerTest, ExpertModePutsThePromptOnTopAndXTogglesBack) {
+  ListerRun r;
+  ASSERT_TRUE(r.startempty());
+  r.term.type("x");
+  ASSERT_TRUE(r.term.waituntil([&] { return r.term.screen.row(0) == Prompt && r.rowsblank(1, 25); }))
+      << r.term.screen.text();
+  EXPECT_EQ(r.term.screen.cursorrow(), 0);
+  EXPECT_EQ(r.term.screen.cursorcol(), 40);
+  r.term.type("X");
+  EXPECT_TRUE(r.atmenu());
+}
+
+TEST(ListerTest, EmptyCatalogueRefusesListingsAndUnknownKeysGetWhat) {
+  ListerRun r;
+  ASSERT_TRUE(r.startempty());
+  // Each key follows the statistics, so that its message replaces them.
+  const std::string statistics = "         0  files          (1000 max)";
+  struct Case {
+    std::string key, message;
+  } cases[] = {
+      {"1", "No files in database!"}, {"5", "No files in database!"}, {"9", "No files in database!"},
+      {"B", "No files in database!"}, {"b", "No files in database!"}, {"L", "No disks in database!"},
+      {"l", "No disks in database!"}, {"V", "No disks in database!"}, {"v", "No disks in database!"},
+      {"\x16", "No disks in database!"}, {"\r", "What? - hit any key"},  {"a", "What? - hit any key"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    if (!r.answer("D", 9, statistics)) return;
+    if (!r.answer(c.key, 9, c.message)) return;
+    EXPECT_TRUE(r.rowsblank(10, 25));
+    EXPECT_EQ(r.term.screen.row(0), MenuRows[0]);
+    if (c.message[0] == 'W') r.term.type(" ");
+  }
+}
+
+TEST(ListerTest, StatisticsStayUntilTheNextKeyWipesThem) {
+  ListerRun r;
+  ASSERT_TRUE(r.startempty());
+  ASSERT_TRUE(r.answer("D", 9, "         0  files          (1000 max)"));
+  EXPECT_EQ(r.term.screen.row(8), "");
+  EXPECT_EQ(r.term.screen.row(10), "         1  subdirectories (200 max)");
+  EXPECT_EQ(r.term.screen.row(11), "         0  disks          (100 max)");
+  std::string memory = r.term.screen.row(12);
+  EXPECT_NE(memory.find("  bytes of (contiguous) core remaining."), std::string::npos) << memory;
+  EXPECT_GT(std::stoull(memory), 0u);
+  ASSERT_TRUE(r.answer("\x16", 9, "No disks in database!"));
+  EXPECT_TRUE(r.rowsblank(10, 25)) << r.term.screen.text();
+}
+
+TEST(ListerTest, DatabaseNamedOnTheCommandLineLoadsWithoutAsking) {
+  for (bool absolute : {false, true}) {
+    SCOPED_TRACE(absolute ? "host paths" : "* and a name");
+    ListerRun r;
+    ASSERT_TRUE(r.catalogue("CAT.DIR", TwoFiles));
+    std::vector<std::string> args{"*", "cat.dir"};
+    if (absolute) args = {r.dir.path("DISKLORE.CNF"), r.dir.path("CAT.DIR")};
+    ASSERT_TRUE(r.start(args));
+    ASSERT_TRUE(r.atmenu());
+    EXPECT_FALSE(r.term.screen.contains("Name of input file"));
+    EXPECT_TRUE(r.answer("D", 9, "         2  files          (1000 max)"));
+  }
+}
+
+TEST(ListerTest, CommandLineMessages) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"DISKLORE.CNF", "CAT.DIR", "EXTRA", "/N"}, "Extra command line parameter(s) starting with EXTRA ignored"},
+      {{"/X", "*", "CAT.DIR"}, "Bad command line parameter /X ignored"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    ListerRun r;
+    ASSERT_TRUE(r.catalogue("CAT.DIR", TwoFiles));
+    ASSERT_TRUE(r.start(c.args));
+    ASSERT_TRUE(r.term.waitfor(c.message + " - hit any key")) << r.term.screen.text();
+    r.term.type(" ");
+    ASSERT_TRUE(r.atmenu());
+    // The database was still taken from the command line.
+    EXPECT_FALSE(r.term.screen.contains("Name of input file"));
+    EXPECT_TRUE(r.answer("D", 9, "         2  files          (1000 max)"));
+  }
+}
+
+TEST(ListerTest, SlashNTurnsTheDriveCheckOff) {
+  // Drive B is a directory that is not there: the check finds the drive not
+  // ready; without it, the file is simply not found.
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"*", "B:CAT.DIR"}, "Error reading drive B:, is disk properly inserted?"},
+      {{"*", "B:CAT.DIR", "/n"}, "File B:CAT.DIR not found - hit any key"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.size());
+    ListerRun r;
+    ASSERT_TRUE(r.start(c.args, {{"DLR_DRIVE_B", r.dir.path("nodrive")}}));
+    ASSERT_TRUE(r.term.waitfor(c.message)) << r.term.screen.text();
+    r.term.type("N");
+    EXPECT_TRUE(r.atmenu());
+  }
+}
+
+TEST(ListerTest, ShellRunsWithTheTerminalAsFoundAndReturnsToTheMenu) {
+  ListerRun r;
+  ASSERT_TRUE(r.catalogue("EMPTY.DIR", ""));
+  ASSERT_TRUE(r.start({"*", "EMPTY.DIR"}, {{"COMSPEC", "/bin/sh"}}));
+  ASSERT_TRUE(r.atmenu());
+  EXPECT_TRUE(r.inmode(false));
+  r.term.type("S");
+  ASSERT_TRUE(r.term.waitfor("Loading secondary copy of COMMAND.COM, type EXIT to return to DLRLIST"))
+      << r.term.screen.text();
+  ASSERT_TRUE(r.term.waituntil([&] { return r.inmode(true); })) << "the shell runs in raw mode";
+  r.term.type("echo shell-$((6*7))\r");
+  ASSERT_TRUE(r.term.waitfor("shell-42")) << r.term.screen.text();
+  r.term.type("exit\r");
+  ASSERT_TRUE(r.atmenu());
+  EXPECT_TRUE(r.inmode(false));
+  EXPECT_FALSE(r.term.screen.contains("shell-42"));
+  r.term.type("\x11");
+  EXPECT_EQ(r.status(), 0);
+}
+
+TEST(ListerTest, ShellThatCannotStartIsToldAndTheMenuComesBack) {
+  ListerRun r;
+  ASSERT_TRUE(r.catalogue("EMPTY.DIR", ""));
+  ASSERT_TRUE(r.start({"*", "EMPTY.DIR"}, {{"COMSPEC", r.dir.path("NOSHELL")}}));
+  ASSERT_TRUE(r.atmenu());
+  r.term.type("s");
+  ASSERT_TRUE(r.term.waituntil([&] { return r.term.screen.row(24) == "Unable to load COMMAND.COM - hit any key"; }))
+      << r.term.screen.text();
+  EXPECT_TRUE(r.inmode(false));
+  r.term.type(" ");
+  EXPECT_TRUE(r.atmenu());
+}
+
+TEST(ListerTest, QuitAsksAndNoReturnsToThePrompt) {
+  for (std::string yes : {"Y", "\r"}) {
+    SCOPED_TRACE(yes);
+    ListerRun r;
+    ASSERT_TRUE(r.startempty());
+    ASSERT_TRUE(r.answer("Q", 9, "Return to DOS (Y/N)? Y"));
+    r.term.type("n");
+    ASSERT_TRUE(r.term.waituntil([&] { return r.term.screen.row(9) == "Return to DOS (Y/N)? N" && r.term.screen.cursorrow() == 7; }))
+        << r.term.screen.text();
+    ASSERT_TRUE(r.answer("q", 9, "Return to DOS (Y/N)? Y"));
+    r.term.type(yes);
+    EXPECT_EQ(r.status(), 0);
+    EXPECT_TRUE(r.inmode(true));
+    EXPECT_TRUE(r.rowsblank(0, 25)) << r.term.screen.text();
+  }
+}
+
+TEST(ListerTest, CtrlQEndsAtOnce) {
+  ListerRun r;
+  ASSERT_TRUE(r.startempty());
+  r.term.type("\x11");
+  EXPECT_EQ(r.status(), 0);
+  EXPECT_TRUE(r.inmode(true));
+  EXPECT_TRUE(r.rowsblank(0, 25)) << r.term.screen.text();
+}
+
+TEST(ListerTest, HelpAndVersionAnswerBeforeTheTerminalIsTouched) {
+  struct Case {
+    std::string arg, shown;
+  } cases[] = {
+      {"--version", "DLRLIST - DISKLORE custom print utility version 3.38"},
+      {"--help", "Usage: dlrlist"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arg);
+    ListerRun r;
+    ASSERT_TRUE(r.start({c.arg}));
+    EXPECT_EQ(r.status(), 0);
+    EXPECT_TRUE(r.term.screen.contains(c.shown)) << r.term.screen.text();
+    EXPECT_FALSE(r.term.screen.contains("September 7, 1988"));
+    EXPECT_TRUE(r.inmode(true));
+  }
+}
+
+}  // namespace
+}  // namespace dlr::e2e
