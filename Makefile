@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES   := cmake g++ make libgtest-dev libvterm-dev libbenchmark-dev pkg-config
 
-.PHONY: all build deps check unit e2e demo clean
+.PHONY: all build deps check unit e2e demo clean fuzz
 
 all: build
 
@@ -28,6 +28,15 @@ check: deps build
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DDLR_SANITIZE=ON -DDLR_E2E=OFF >/dev/null
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS) -L unit
+
+# The fuzz targets (clang++, libFuzzer, ASan and UBSan) in FUZZ_BUILD, each
+# run FUZZ_SECONDS seconds, FUZZ_JOBS at a time; crashers go to tests/corpus/.
+FUZZ_BUILD   ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS    ?= 8
+fuzz:
+	@$(MAKE) --no-print-directory deps PACKAGES="cmake make clang libclang-rt-14-dev"
+	sh fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS)
 
 demo: build
 	@sh sample/demo.sh $(BUILD)

@@ -1,0 +1,50 @@
+// An in-memory disk for the fuzz targets: every input and output file is a
+// string, so a run touches no real file and repeats exactly.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "common/platform/fake_host.h"
+
+namespace dlr {
+
+/// Files held in a map, names matched without regard to case (as the host
+/// resolves them). Text-mode reads drop a CR before LF and end at Ctrl-Z;
+/// text-mode writes add a CR before every LF. A written file takes its
+/// content when its stream is closed.
+class MemoryFiles : public Files {
+ public:
+  std::unique_ptr<Stream> open(const std::string& name, OpenMode mode) override;
+  bool exists(const std::string& name) override;
+  bool remove(const std::string& name) override;
+  bool rename(const std::string& from, const std::string& to) override;
+  std::optional<std::string> hostpath(const std::string& name) override;
+  DriveState drivestate(const std::string&) override { return DriveState::Ready; }
+  void diskreset() override {}
+  bool readdirectory(const std::string&) override { return true; }
+  std::unique_ptr<Stream> createtemp(const std::string& target, std::string& tempname) override;
+  bool replace(const std::string& tempname, const std::string& target) override;
+
+  /// A file's content; none when there is no such file.
+  std::optional<std::string> content(const std::string& name) const;
+  void put(const std::string& name, std::string bytes);
+
+  /// Writes fail once this many bytes went to files in all.
+  size_t writelimit = SIZE_MAX;
+  size_t written = 0;
+
+ private:
+  std::map<std::string, std::string> files;  // keyed by the upper-cased name
+  int temps = 0;
+};
+
+/// A FakeHost whose files live in memory.
+class FuzzHost : public FakeHost {
+ public:
+  Files& files() override { return memory; }
+  MemoryFiles memory;
+};
+
+}  // namespace dlr

@@ -1,0 +1,164 @@
+// Writes the seed corpus of every fuzz target: well-formed files made by the
+// suite's own writers and a few damaged ones, so that fuzzing starts deep in
+// each reader. Usage: fuzzseeds SOURCEDIR OUTDIR (OUTDIR/<target>/<n>).
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "common/config/config.h"
+#include "common/config/configfile.h"
+#include "fuzz/fuzzinput.h"
+#include "fuzz/memoryfiles.h"
+#include "tools/fixture.h"
+
+namespace dlr {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const Catalogues[] = {
+    "",
+    R"(disk WORK total=362496 free=1024 date=03/27/88
+subdir \GAMES label=games
+diskcomment "Work disk" category=BACKUP
+file COMMAND.COM size=25307 date=03/17/87 time=12:00:00
+file PAC.ARC dir=games size=40000 label=pac
+file PAC.EXE member=pac size=61234 comment="The game"
+file README. dir=\GAMES commentflag=x comment="still read"
+)",
+    "version 1.10\ndisk OLD\nfile A.TXT comment=\"release one\"\nfile B.TXT\n",
+    R"(disk "AB\n" raw
+disk "\xe9t\xe9" boot=0x00
+file X.Y comment="\xc1bit7\r" category=""
+)",
+    R"(disk ONE
+subdir \A
+subdir \A\B
+dircomment 2 "in B"
+file F.TX dir=2 nametail=XY exttail=Z
+file G.ARC dir=1 label=g
+file H.EXE member=g
+file I.EXE member=40000
+file J.TXT disk=77 dir=999
+)",
+    "disk ONE\nfile A.TXT\nfile B.TXT\nheader files=3\n",
+    "disk ONE\nfile A.TXT comment=\"x\"\nfile B.TXT comment=\"y\"\ntruncate file=1 offset=5\n",
+    "disk ONE\nfile A.TXT category=\"last\"\nnofinallf\n",
+    "magic DISKLORF\ndisk ONE\n",
+    "disk ONE\nheader disks=0xFFFF\n",
+    "disk ONE\nfile A.TXT commentflag=0xFF\n",
+};
+
+void writefile(const fs::path& p, const std::string& bytes) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
+std::string readfile(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> catalogues() {
+  std::vector<std::string> out;
+  for (const char* d : Catalogues) {
+    std::string error;
+    std::string bytes = buildcatalogue(d, &error);
+    if (!error.empty()) std::fprintf(stderr, "seed catalogue: %s\n", error.c_str());
+    out.push_back(bytes);
+  }
+  return out;
+}
+
+/// Configuration files as putconf writes them: the defaults, and a Config
+/// with every field changed.
+std::vector<std::string> configs() {
+  FuzzHost host;
+  host.keys.script = std::string(8, ' ');
+  Config cfg;
+  Console con(host, cfg);
+  auto ready = [](Console&, const std::string&) { return 0; };
+  putconf(con, cfg, ready, "A.CNF");
+  setcategorydefaults(cfg);
+  cfg.maxFiles = 16379;
+  cfg.dateStyle = 3;
+  cfg.makeBakFiles = 0;
+  cfg.exceptions.push_back({"", "BAK"});
+  cfg.exceptions.push_back({"IBMBIO", ""});
+  con.screenMode = 2;
+  con.screenRows = 43;
+  putconf(con, cfg, ready, "B.CNF");
+  std::string a = host.memory.content("A.CNF").value_or(""), b = host.memory.content("B.CNF").value_or("");
+  return {a, b, a.substr(0, a.size() - 1), b.substr(0, 120)};
+}
+
+std::vector<std::string> printdefs(const fs::path& source) {
+  std::string caps = "A test printer\n-------\n";
+  const char* values[] = {"Test", "Label", "27, 64", "27,67,6", "27 48", "12", "5", "3", "34", "2", "6",
+                          "5",    "8",     "66",     "40",      "12",    "179", "196", "218", "191", "192", "217"};
+  std::string plain = caps, crlf;
+  for (const char* v : values) plain += std::string("caption\n") + v + "\n";
+  for (char c : plain) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return {readfile(source / "sample" / "DLRPRINT.DEF"), plain, crlf, plain.substr(0, plain.size() - 1) + "\x1a",
+          "no marker\n"};
+}
+
+std::vector<std::string> comments() {
+  auto with = [](std::string opts, const std::string& text) { return opts + text; };
+  return {
+      with(std::string("\x01\x00\x09\x0d", 4), "README.TXT   The readme\nmakefile  builds it\nPAC.EXE\tThe game\n"),
+      with(std::string("\x06\x00\x09\x0d", 4), "README   TXT The readme\r\nPAC      EXE The game\x7f cut\n"),
+      with(std::string("\x07\x02\x30\x05", 4), "  A.B " + std::string(300, 'x') + "\n\x1aREADME.TXT after\n"),
+      with(std::string("\x39\x00\x09\x0d", 4), "\xd2\xc5\xc1\xc4\xcd\xc5.TXT bit seven\nlast line no end"),
+  };
+}
+
+std::vector<std::string> keys() {
+  return {
+      "\x01" "abc\rDEF\x7f\x7fG\n",
+      "\x02\x1b[A\x1b[B\x1b[C\x1b[D\x1bOP\x1b[15;2~\x1b[1;5H\x1b[[A\x1bx\x1b\x1bq",
+      "\x03\xc3\xa9\xe2\x94\x80\xf0\x9f\x98\x80\xff\x1b[999999999999~\x1b[?1;2c",
+      "\x04Hello\x1b" "a\x1b[2~ins\x1b[3~\x1bOH\x1bOF\r\x1b",
+  };
+}
+
+std::vector<std::string> names() {
+  return {
+      fuzz::joinparts({"B:", "A:\\DATA\\DISKLORE.DIR", "DISKLORE.DIR"}),
+      fuzz::joinparts({"CAT", "", "DISKLORE.DIR"}),
+      fuzz::joinparts({"", "C:\\CAT\\", "DISKLORE.CNF"}),
+      fuzz::joinparts({"a/b.c/d.", "/home/me/", "DLRPRINT.DEF"}),
+      fuzz::joinparts({"X:..\\..\\.X", ":", "Z:.\\"}),
+  };
+}
+
+}  // namespace
+}  // namespace dlr
+
+int main(int argc, char** argv) {
+  using namespace dlr;
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: fuzzseeds SOURCEDIR OUTDIR\n");
+    return 2;
+  }
+  const fs::path out = argv[2];
+  auto put = [&](const std::string& target, const std::vector<std::string>& seeds) {
+    for (size_t i = 0; i < seeds.size(); ++i) writefile(out / target / ("seed" + std::to_string(i)), seeds[i]);
+  };
+  std::vector<std::string> cats = catalogues();
+  put("loader", cats);
+  std::vector<std::string> joins;
+  for (size_t i = 0; i < cats.size(); ++i)
+    joins.push_back(fuzz::joinparts({cats[(i + 1) % cats.size()], cats[i], i % 2 ? "GAMES\r\r" : "\r\x1b"}));
+  joins.push_back(fuzz::joinparts({cats[1], cats[1], "Tools\rMore\r"}));
+  put("join", joins);
+  put("config", configs());
+  put("printdef", printdefs(argv[1]));
+  put("comments", comments());
+  put("keys", keys());
+  put("completion", names());
+  return 0;
+}

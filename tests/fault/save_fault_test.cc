@@ -1,0 +1,86 @@
+// savecatalogue on a disk that fills at every byte of the new catalogue:
+// each time "Error writing file" is told, the catalogue stays unsaved and
+// the previous data survive whole (as the file, or with backups on as its
+// .BAK), with no partial file left behind.
+#include "common/catalogue/loader.h"
+#include "dlrnotes/save.h"
+#include "tests/fault/faulttest.h"
+
+namespace dlr {
+namespace {
+
+constexpr std::string_view Work = R"(
+disk WORK total=362496 free=1024 date=03/27/88 boot=Y
+subdir \UTIL
+diskcomment "Work disk" category=BACKUP
+file COMMAND.COM size=25307 date=03/17/87 time=12:00:00
+file TOOLS.ARC dir=\UTIL size=40000 label=tools
+file GREP.EXE member=tools size=9000 comment="Finds text"
+disk SPARE
+file DATA.TXT category=OLD
+)";
+
+struct SaveFault : FaultTest {
+  /// Loads X.DIR and gives one file a new comment, as an import does.
+  void loadandchange(const std::string& bytes) {
+    ASSERT_EQ(allocatecatalogue(cat, host, 10, 10, 10), 1);
+    dir.write("X.DIR", bytes);
+    cat.fileName = "D:X.DIR";
+    Loader loader;
+    loader.driveCheckOn = false;
+    loader.databaseNameGiven = true;
+    getdlr(con, cat, loader);
+    ASSERT_TRUE(cat.loaded) << host.screen.textbytes;
+    cat.files[3].comment = "A new comment";
+    cat.unsaved = true;
+  }
+
+  /// The save the user answers: Enter for the default name, then Y to
+  /// overwrite (backups off) and a key for the message.
+  SaveResult save() {
+    keys(cfg.makeBakFiles ? "\rk" : "\ryk");
+    return savecatalogue(con, cat, cfg);
+  }
+
+  void everybyte(bool backups);
+
+  Catalogue cat;
+};
+
+void SaveFault::everybyte(bool backups) {
+  cfg.makeBakFiles = backups;
+  const std::string old = catalogue(Work);
+  loadandchange(old);
+  // The new file as a roomy disk gets it.
+  ASSERT_EQ(save(), SaveResult::Saved);
+  const std::optional<std::string> full = dir.read("X.DIR");
+  ASSERT_TRUE(full && *full != old);
+  const std::vector<std::string> before = backups ? std::vector<std::string>{"X.BAK", "X.DIR"}
+                                                  : std::vector<std::string>{"X.DIR"};
+  const std::vector<std::string> after = backups ? std::vector<std::string>{"X.BAK"}
+                                                 : std::vector<std::string>{"X.DIR"};
+
+  for (size_t limit = 0; limit < full->size(); ++limit) {
+    SCOPED_TRACE(limit);
+    std::filesystem::remove(dir.path("X.DIR"));
+    std::filesystem::remove(dir.path("X.BAK"));
+    dir.write("X.DIR", old);
+    if (backups) dir.write("X.BAK", "an older backup");
+    ASSERT_EQ(names(), before);
+    cat.unsaved = true;
+    fillafter(limit);
+    EXPECT_EQ(save(), SaveResult::Failed);
+    EXPECT_TRUE(shows("Error writing file - hit any key")) << host.screen.textbytes;
+    EXPECT_TRUE(cat.unsaved);
+    EXPECT_EQ(dir.read(backups ? "X.BAK" : "X.DIR"), old);
+    EXPECT_EQ(names(), after);
+    if (HasFailure()) break;
+  }
+}
+
+TEST_F(SaveFault, FullDiskAtEveryByteWithBackupsLeavesTheOldFileAsTheBackup) { everybyte(true); }
+
+TEST_F(SaveFault, FullDiskAtEveryByteWithoutBackupsLeavesTheOldFile) { everybyte(false); }
+
+}  // namespace
+}  // namespace dlr
