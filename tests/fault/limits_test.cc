@@ -1,0 +1,184 @@
+// Catalogues at the table limits: 16379 disks, 16379 subdirectories and
+// 16379 files load, sort, save and merge; a merge whose sums would leave
+// the 16-bit range is refused before its output exists.
+#include <cstdio>
+#include <numeric>
+#include <span>
+
+#include "common/catalogue/loader.h"
+#include "common/select/sort.h"
+#include "dlrjoin/merge.h"
+#include "dlrnotes/save.h"
+#include "tests/fault/faulttest.h"
+
+namespace dlr {
+namespace {
+
+/// The largest table the configuration dialog allows.
+constexpr uint16_t MaxTable = 16379;
+
+/// A catalogue of `n` disks, subdirectories and files: file i in
+/// subdirectory i on disk i, sizes falling, a comment on every third and a
+/// category on every fifth; every seventh file is an .ARC member of the
+/// file before it.
+std::string bigcatalogue(uint16_t n) {
+  MemoryStream out;
+  DatabaseHeader h;
+  h.numDisks = h.numSubdirs = h.numFiles = n;
+  EXPECT_TRUE(writeheader(h, out));
+  char text[16];
+  for (uint16_t i = 0; i < n; ++i) {
+    DiskRecord d;
+    std::snprintf(text, sizeof text, "D%05u", i);
+    d.name = padvolumename(text);
+    d.block.setFreeBytes(i * 7u % 1000);
+    d.block.setDateIndexed(static_cast<uint16_t>(0x1021 + i % 300));
+    d.block.setFileCount(1);
+    EXPECT_TRUE(writedisk(d, out));
+  }
+  for (uint16_t i = 0; i < n; ++i) {
+    SubdirRecord s;
+    s.disk = i;
+    std::snprintf(text, sizeof text, "\\S%05u", i);
+    s.path = i == 0 ? std::string(RootPath) : text;
+    EXPECT_TRUE(writesubdir(s, out));
+  }
+  for (uint16_t i = 0; i < n; ++i) {
+    FileRecord f;
+    std::snprintf(text, sizeof text, "F%05u", i % 1000);
+    f.block.setName(text);
+    f.block.setExt(i % 7 == 1 ? "ARC" : "TXT");
+    f.block.setSize(n - i);
+    f.block.setDate(static_cast<uint16_t>(0x1021 + i % 500));
+    if (i % 7 == 2) {
+      f.block.setDisk(static_cast<uint16_t>((i - 1) | ArcMemberFlag));
+      f.block.setParent(static_cast<uint16_t>(i - 1));
+    } else {
+      f.block.setDisk(i);
+      f.block.setParent(i);
+    }
+    if (i % 3 == 0) f.comment = "Comment " + std::to_string(i);
+    if (i % 5 == 0) f.category = "CAT" + std::to_string(i % 11);
+    EXPECT_TRUE(writefile(f, out));
+  }
+  return out.data;
+}
+
+struct Limits : FaultTest {
+  void load(const std::string& name) {
+    ASSERT_EQ(allocatecatalogue(cat, host, MaxTable, MaxTable, MaxTable), 1);
+    cat.fileName = "D:" + name;
+    Loader loader;
+    loader.driveCheckOn = false;
+    loader.databaseNameGiven = true;
+    keys("");
+    getdlr(con, cat, loader);
+  }
+
+  Catalogue cat;
+};
+
+TEST_F(Limits, FullTablesLoadSortAndSaveUnchanged) {
+  const std::string big = bigcatalogue(MaxTable);
+  dir.write("BIG.DIR", big);
+  load("BIG.DIR");
+  ASSERT_TRUE(cat.loaded) << host.screen.textbytes;
+  EXPECT_EQ(cat.numDisks, MaxTable);
+  EXPECT_EQ(cat.numSubdirs, MaxTable);
+  EXPECT_EQ(cat.numFiles, MaxTable);
+  EXPECT_EQ(volumename(cat, filedisk(cat, MaxTable - 1)), padvolumename("D16378"));
+  EXPECT_EQ(filesubdir(cat, 9), 8);  // a member: its .ARC file's subdirectory
+
+  // Sorted by category, then extension, then size falling: many equal keys
+  // and a list that starts in reverse order for the last key.
+  SortKeys keys;
+  keys.sortKeys = {SortCategory, SortExt, SortSize};
+  keys.sortSigns = {1, 1, -1};
+  keys.numSortKeys = 3;
+  std::span<uint16_t> list(cat.workList.data(), cat.numFiles);
+  std::iota(list.begin(), list.end(), 0);
+  qsort(con, list, [&](uint16_t a, uint16_t b) { return cmpfiles(cat, keys, a, b); });
+  for (size_t i = 1; i < list.size(); ++i) ASSERT_LE(cmpfiles(cat, keys, list[i - 1], list[i]), 0) << i;
+  std::iota(list.begin(), list.end(), 0);
+  qsort(con, list, [&](uint16_t a, uint16_t b) { return cmpdisks(cat, 1, a, b); });
+  for (size_t i = 1; i < list.size(); ++i) ASSERT_LE(cmpdisks(cat, 1, list[i - 1], list[i]), 0) << i;
+  EXPECT_FALSE(shows("qsort failure"));
+
+  cfg.makeBakFiles = 0;
+  this->keys("D:COPY.DIR\r");
+  EXPECT_EQ(savecatalogue(con, cat, cfg), SaveResult::Saved) << host.screen.textbytes;
+  EXPECT_EQ(dir.read("COPY.DIR"), big);
+}
+
+int join(Host& host, const std::string& keys) {
+  ScreenSettings settings;
+  Console early(host, settings, ConsoleForm::Early);
+  static_cast<FakeHost&>(host).keys.script = keys;
+  static_cast<FakeHost&>(host).keys.pos = 0;
+  return runjoin(early);
+}
+
+TEST_F(Limits, TwoFullCataloguesMergeIntoOne) {
+  dir.write("BIG.DIR", bigcatalogue(MaxTable));
+  ASSERT_EQ(join(host, "D:BIG.DIR\rD:BIG.DIR\rD:OUT.DIR\r\r\r"), 0) << host.screen.textbytes;
+  EXPECT_FALSE(shows("hugesort failure"));
+  EXPECT_TRUE(shows("Error: duplicate volume name D16378"));
+
+  std::optional<std::string> out = dir.read("OUT.DIR");
+  ASSERT_TRUE(out.has_value());
+  MemoryStream in(*out);
+  DatabaseHeader h;
+  ASSERT_EQ(readheader(h, in), HeaderStatus::Ok);
+  EXPECT_EQ(h.numDisks, 2 * MaxTable);
+  EXPECT_EQ(h.numSubdirs, 2 * MaxTable - 1);
+  EXPECT_EQ(h.numFiles, 2 * MaxTable);
+  DiskRecord d;
+  SubdirRecord s;
+  FileRecord f;
+  for (uint32_t i = 0; i < h.numDisks; ++i) ASSERT_TRUE(readdisk(d, in)) << i;
+  for (uint32_t i = 0; i < h.numSubdirs; ++i) ASSERT_TRUE(readsubdir(s, in)) << i;
+  EXPECT_EQ(s.disk, 2 * MaxTable - 1);
+  for (uint32_t i = 0; i < h.numFiles; ++i) {
+    ASSERT_TRUE(readfile(f, false, in)) << i;
+    if (i == MaxTable + 2) {  // the second input's first member
+      EXPECT_EQ(f.block.disk(), (MaxTable + 1) | ArcMemberFlag);
+      EXPECT_EQ(f.block.parent(), MaxTable + 1);
+    }
+  }
+  EXPECT_EQ(f.block.disk(), 2 * MaxTable - 1);
+  EXPECT_EQ(f.block.parent(), 2 * MaxTable - 2);
+  EXPECT_EQ(in.getbyte(), -1);
+}
+
+TEST_F(Limits, MergeBeyondTheSixteenBitRangeIsRefusedBeforeAnyOutput) {
+  auto header = [](uint16_t nv, uint16_t ns, uint16_t nf) {
+    MemoryStream out;
+    DatabaseHeader h;
+    h.numDisks = nv;
+    h.numSubdirs = ns;
+    h.numFiles = nf;
+    writeheader(h, out);
+    return out.data;  // the records are never reached
+  };
+  struct Case {
+    const char* what;
+    std::string first, second;
+  } cases[] = {
+      {"files", header(1, 1, 40000), header(1, 1, 25535)},
+      {"subdirectories", header(1, 40000, 1), header(1, 25537, 1)},
+      {"disks", header(16384, 1, 0), header(16385, 1, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.write("A.DIR", c.first);
+    dir.write("B.DIR", c.second);
+    host.screen.textbytes.clear();
+    EXPECT_EQ(join(host, "D:A.DIR\rD:B.DIR\rD:OUT.DIR\r\r\r"), 1);
+    EXPECT_TRUE(shows("Merged database too large")) << host.screen.textbytes;
+    EXPECT_FALSE(shows("Enter name for merged database: "));
+    EXPECT_EQ(dir.read("OUT.DIR"), std::nullopt);
+  }
+}
+
+}  // namespace
+}  // namespace dlr
