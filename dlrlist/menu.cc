@@ -229,6 +229,7 @@ void leavelister(Lister& l) {
   setrawmode(con, l.cfg.rawState, l.cfg.rawMode != 0, 2);
   announcecolours(con);
   clearscreen(con, 1);
+  placecursor(con, 1);  // the direct modes show the cleared screen
   l.host.exitprogram(0);
 }
 

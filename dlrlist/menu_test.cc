@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "common/platform/fake_host.h"
@@ -65,9 +66,10 @@ struct MenuTest : ::testing::Test {
   }
 
   /// Runs the command of one key, its dialogue reading the keys; true when
-  /// it wants the menu drawn again.
+  /// it wants the menu drawn again. A report the command starts is left
+  /// at its first question by ESC.
   bool redraws(int key, const std::string& script) {
-    host.keys.script = script;
+    host.keys.script = script + std::string(4, '\x1b');
     host.keys.pos = 0;
     l.con.promptOnScreen = true;
     try {
@@ -250,6 +252,9 @@ TEST_F(MenuTest, QuitAsksFirstAndCtrlQDoesNot) {
     host.screen.bytes.clear();
     EXPECT_EQ(run(keys), 0);
     EXPECT_TRUE(rowsblank(0, Rows));
+    std::string blank;
+    for (int cell = 0; cell < Rows * 80; ++cell) blank += " \x07";
+    EXPECT_EQ(host.screen.lastframe, blank);  // and the terminal shows it
     EXPECT_EQ(l.cfg.rawState.deviceInfo & 0x20, 0);  // the console as found
     EXPECT_EQ(host.keys.pos, host.keys.script.size());
     EXPECT_EQ(host.screen.bytes.find('\a'), std::string::npos);
@@ -345,7 +350,7 @@ TEST_F(MenuTest, ColumnCountsOfBackupCheckAndCovers) {
     EXPECT_EQ(redraws(c.keys[0], c.keys + 1), c.redrawn);
     EXPECT_TRUE(shown(c.keys[0] == 'B' ? "How many columns? " : "How many columns for disk covers? "));
     EXPECT_EQ(l.listColumns, c.columns);
-    EXPECT_EQ(host.keys.pos, host.keys.script.size());
+    EXPECT_GE(host.keys.pos, std::strlen(c.keys) - 1);
   }
 }
 

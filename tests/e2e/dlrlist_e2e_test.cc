@@ -32,10 +32,12 @@ file B.EXE
 /// there (so that it starts without the dialog) and DLRICNF set, which
 /// keeps the banner pause short.
 struct ListerRun {
-  ListerRun() {
+  /// screenMode: 0 DOS calls, 1 monochrome, 2 colour direct video.
+  explicit ListerRun(uint16_t screenMode = 0) {
     FakeHost host;
     Config cfg;
     Console con(host, cfg);
+    con.screenMode = screenMode;
     putconf(con, cfg, listerdrivecheck(true), dir.path("DISKLORE.CNF"));
     EXPECT_TRUE(dir.read("DISKLORE.CNF")) << host.screen.bytes;
   }
@@ -268,23 +270,26 @@ TEST(ListerTest, SlashNTurnsTheDriveCheckOff) {
 }
 
 TEST(ListerTest, ShellRunsWithTheTerminalAsFoundAndReturnsToTheMenu) {
-  ListerRun r;
-  ASSERT_TRUE(r.catalogue("EMPTY.DIR", ""));
-  ASSERT_TRUE(r.start({"*", "EMPTY.DIR"}, {{"COMSPEC", "/bin/sh"}}));
-  ASSERT_TRUE(r.atmenu());
-  EXPECT_TRUE(r.inmode(false));
-  r.term.type("S");
-  ASSERT_TRUE(r.term.waitfor("Loading secondary copy of COMMAND.COM, type EXIT to return to DLRLIST"))
-      << r.term.screen.text();
-  ASSERT_TRUE(r.term.waituntil([&] { return r.inmode(true); })) << "the shell runs in raw mode";
-  r.term.type("echo shell-$((6*7))\r");
-  ASSERT_TRUE(r.term.waitfor("shell-42")) << r.term.screen.text();
-  r.term.type("exit\r");
-  ASSERT_TRUE(r.atmenu());
-  EXPECT_TRUE(r.inmode(false));
-  EXPECT_FALSE(r.term.screen.contains("shell-42"));
-  r.term.type("\x11");
-  EXPECT_EQ(r.status(), 0);
+  for (uint16_t mode : {0, 2}) {
+    SCOPED_TRACE(mode);
+    ListerRun r(mode);
+    ASSERT_TRUE(r.catalogue("EMPTY.DIR", ""));
+    ASSERT_TRUE(r.start({"*", "EMPTY.DIR"}, {{"COMSPEC", "/bin/sh"}}));
+    ASSERT_TRUE(r.atmenu());
+    EXPECT_TRUE(r.inmode(false));
+    r.term.type("S");
+    ASSERT_TRUE(r.term.waitfor("Loading secondary copy of COMMAND.COM, type EXIT to return to DLRLIST"))
+        << r.term.screen.text();
+    ASSERT_TRUE(r.term.waituntil([&] { return r.inmode(true); })) << "the terminal is not as found while the shell runs";
+    r.term.type("echo shell-$((6*7))\r");
+    ASSERT_TRUE(r.term.waitfor("shell-42")) << r.term.screen.text();
+    r.term.type("exit\r");
+    ASSERT_TRUE(r.atmenu());
+    EXPECT_TRUE(r.inmode(false));
+    EXPECT_FALSE(r.term.screen.contains("shell-42"));
+    r.term.type("\x11");
+    EXPECT_EQ(r.status(), 0);
+  }
 }
 
 TEST(ListerTest, ShellThatCannotStartIsToldAndTheMenuComesBack) {
@@ -317,13 +322,16 @@ TEST(ListerTest, QuitAsksAndNoReturnsToThePrompt) {
   }
 }
 
-TEST(ListerTest, CtrlQEndsAtOnce) {
-  ListerRun r;
-  ASSERT_TRUE(r.startempty());
-  r.term.type("\x11");
-  EXPECT_EQ(r.status(), 0);
-  EXPECT_TRUE(r.inmode(true));
-  EXPECT_TRUE(r.rowsblank(0, 25)) << r.term.screen.text();
+TEST(ListerTest, CtrlQEndsAtOnceInEveryScreenMode) {
+  for (uint16_t mode : {0, 1, 2}) {
+    SCOPED_TRACE(mode);
+    ListerRun r(mode);
+    ASSERT_TRUE(r.startempty());
+    r.term.type("\x11");
+    EXPECT_EQ(r.status(), 0);
+    EXPECT_TRUE(r.inmode(true));
+    EXPECT_TRUE(r.rowsblank(0, 25)) << r.term.screen.text();
+  }
 }
 
 TEST(ListerTest, HelpAndVersionAnswerBeforeTheTerminalIsTouched) {
