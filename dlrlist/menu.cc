@@ -36,8 +36,8 @@ struct Command {
   Action run;
 };
 
-/// The screen mode as configured, but the colours announced to the console
-/// driver as the DOS calls do, before the terminal is left to others.
+/// Sends the colours and the video mode sequence as DOS-call mode does,
+/// whatever mode is configured: the terminal is about to be left to others.
 void announcecolours(Console& con) {
   uint16_t mode = con.screenMode;
   con.screenMode = 0;
