@@ -1,5 +1,5 @@
 // DLRJOIN: merges two catalogue databases into a third.
-#include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "common/console/console.h"
@@ -14,24 +14,11 @@ constexpr std::string_view Usage =
     "asks for the two input files, the output file and optional common\n"
     "categories; it takes no arguments.\n";
 
-void put(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
-
 }  // namespace
 
 int main(int argc, char** argv) {
   // Answered before the terminal is touched; any other argument is ignored.
-  for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    if (arg == "--help") {
-      put(Usage);
-      return 0;
-    }
-    if (arg == "--version") {
-      put(dlr::JoinTitle);
-      put("\n");
-      return 0;
-    }
-  }
+  if (dlr::answerinfo(argc, argv, Usage, std::string(dlr::JoinTitle) + "\n")) return 0;
   std::unique_ptr<dlr::Host> host = dlr::makerealhost();
   dlr::ScreenSettings settings;
   dlr::Console con(*host, settings, dlr::ConsoleForm::Early);

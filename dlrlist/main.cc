@@ -1,5 +1,4 @@
 // DLRLIST: lists and prints a disk catalogue.
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,24 +19,12 @@ constexpr std::string_view Usage =
     "            DISKLORE.DIR)\n"
     "  /N        no drive readiness check before files are used\n";
 
-void put(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> words(argv + 1, argv + argc);
   // Answered before the terminal is touched.
-  for (const std::string& word : words) {
-    if (word == "--help") {
-      put(Usage);
-      return 0;
-    }
-    if (word == "--version") {
-      put(dlr::ListerTitle);
-      put("\n");
-      return 0;
-    }
-  }
+  if (dlr::answerinfo(argc, argv, Usage, std::string(dlr::ListerTitle) + "\n")) return 0;
+  std::vector<std::string> words(argv + 1, argv + argc);
   std::unique_ptr<dlr::Host> host = dlr::makerealhost();
   dlr::Lister lister(*host);
   dlr::startlister(lister, words);

@@ -10,7 +10,6 @@ namespace dlr {
 
 namespace {
 
-constexpr int PauseStepMs = 20;
 
 /// The pause counts this many changes of the seconds; DLRICNF shortens it.
 constexpr int PauseChanges = 4;
@@ -52,20 +51,6 @@ bool isswitch(const std::string& word) {
 }
 
 }  // namespace
-
-DateTime bannerpause(Host& host, int changes) {
-  DateTime reading = host.now();
-  int counted = 1, last = reading.second;
-  for (int waited = 0; counted < changes && waited <= changes * 1000; waited += PauseStepMs) {
-    host.sleepms(PauseStepMs);
-    reading = host.now();
-    if (reading.second != last) {
-      last = reading.second;
-      ++counted;
-    }
-  }
-  return reading;
-}
 
 std::optional<std::string> readcommandline(Lister& l, const std::vector<std::string>& words) {
   Console& con = l.con;

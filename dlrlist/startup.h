@@ -17,12 +17,6 @@ namespace dlr {
 constexpr std::string_view ListerTitle = "DLRLIST - DISKLORE custom print utility version 3.38";
 constexpr std::string_view ListerDate = "September 7, 1988";
 
-/// Reads the clock until its seconds have taken `changes` different values
-/// (the first reading counts), sleeping between readings, and returns the
-/// last reading. A clock that stands still holds it no longer than
-/// `changes` seconds.
-DateTime bannerpause(Host& host, int changes);
-
 /// Walks the command-line words (without the program name): the
 /// configuration file name it gives (none when absent or "*"), the
 /// database name into cat.fileName with loader.databaseNameGiven, /N into

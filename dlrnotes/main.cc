@@ -1,6 +1,6 @@
 // DLRNOTES: imports comments from text files into a catalogue database.
-#include <cstdio>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "common/platform/host.h"
@@ -15,26 +15,11 @@ constexpr std::string_view Usage =
     "file as .BAK when the configuration asks for it. The program asks for the\n"
     "catalogue, the comment files and their columns; it takes no arguments.\n";
 
-void put(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
-
 }  // namespace
 
 int main(int argc, char** argv) {
   // Answered before the terminal is touched; any other argument is ignored.
-  for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    if (arg == "--help") {
-      put(Usage);
-      return 0;
-    }
-    if (arg == "--version") {
-      put(dlr::NotesTitle);
-      put("\n");
-      put(dlr::NotesDate);
-      put("\n");
-      return 0;
-    }
-  }
+  if (dlr::answerinfo(argc, argv, Usage, std::string(dlr::NotesTitle) + "\n" + std::string(dlr::NotesDate) + "\n")) return 0;
   std::unique_ptr<dlr::Host> host = dlr::makerealhost();
   auto notes = std::make_unique<dlr::Notes>(*host);
   host->exitprogram(dlr::runnotes(*notes));

@@ -14,7 +14,6 @@ namespace {
 
 constexpr int NameAnswerSize = 60;
 constexpr int CategoryAnswerSize = 65;
-constexpr int PauseStepMs = 20;
 // The extension column follows the name field, the comment the extension.
 constexpr int64_t ExtensionOffset = 9;
 constexpr int64_t CommentOffset = 4;
@@ -101,18 +100,6 @@ bool startup(Notes& n) {
 Notes::Notes(Host& h) : host(h), con(h, cfg, ConsoleForm::Early) {
   loader.form = LoaderForm::Notes;
   loader.readychk = readychk;
-}
-
-void bannerpause(Host& host, int changes) {
-  int counted = 0, last = -1;
-  for (int waited = 0; waited <= changes * 1000; waited += PauseStepMs) {
-    int second = host.now().second;
-    if (second != last) {
-      last = second;
-      if (++counted >= changes) return;
-    }
-    host.sleepms(PauseStepMs);
-  }
 }
 
 PassEnd runpass(Notes& n) {

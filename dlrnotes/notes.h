@@ -34,11 +34,6 @@ struct Notes {
   bool firstPass = true;
 };
 
-/// Waits until the seconds of the clock have taken `changes` different
-/// values (the first reading counts), sleeping between readings. A clock
-/// that stands still holds it no longer than `changes` seconds.
-void bannerpause(Host& host, int changes);
-
 /// How a pass ended.
 enum class PassEnd {
   Finished,  // report shown

@@ -201,6 +201,17 @@ using EnvLookup = std::function<std::optional<std::string>(const std::string&)>;
 /// system, drives mapped through the environment.
 std::unique_ptr<Files> makehostfiles(EnvLookup env);
 
+/// The banner pause of the start-ups: reads the clock, sleeping between
+/// readings, until the seconds value has shown `changes` different values
+/// (the first reading counts), and returns the last reading. Gives up after
+/// `changes` seconds on a clock that stands still.
+DateTime bannerpause(Host& host, int changes);
+
+/// Answers --help (the usage text) and --version (the version text) on
+/// standard output, before anything touches the terminal. True when one of
+/// the words was answered and the program is to end with status 0.
+bool answerinfo(int argc, char** argv, std::string_view usage, std::string_view version);
+
 /// The real host on the process's terminal. Puts standard input into raw
 /// mode when it is a terminal and installs the signal handlers that restore
 /// it on every way out.
