@@ -1,0 +1,230 @@
+// The three programs and the signals a terminal user can send: SIGTERM,
+// SIGHUP and a crash end the program with the terminal mode it found at
+// start put back; SIGINT never ends one, and during a report it leads to
+// the abort question; the end of keyboard input ends with status 1.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+
+#include "common/config/configfile.h"
+#include "common/platform/fake_host.h"
+#include "tests/e2e/pty.h"
+#include "tools/fixture.h"
+
+namespace dlr::e2e {
+namespace {
+
+/// A program and the first question it waits at.
+struct Program {
+  std::string name;
+  std::string path;
+  std::vector<std::string> args;
+  std::string prompt;
+};
+
+const Program Join{"dlrjoin", DLR_DLRJOIN, {}, "Enter name of first input database: "};
+const Program Notes{"dlrnotes", DLR_DLRNOTES, {}, "Name of input file (default DISKLORE.DIR), ESC to abort:"};
+const Program List{"dlrlist", DLR_DLRLIST, {"*", "X.DIR"}, "Enter option 1-9,B,C,D,G,L,O,Q,R,S,V,X:"};
+
+const std::string PrinterPipe = "PRINTER";
+
+/// One run in its own directory, with a configuration file and the
+/// catalogue X.DIR there; the printer is the named pipe PRINTER.
+struct Session {
+  explicit Session(int disks = 3) {
+    FakeHost host;
+    Config cfg;
+    cfg.maxDisks = cfg.maxFiles = static_cast<uint16_t>(std::max(disks, 100));
+    Console con(host, cfg);
+    putconf(con, cfg, [](Console&, const std::string&) { return 0; }, dir.path("DISKLORE.CNF"));
+    std::string description;
+    for (int d = 0; d < disks; ++d) description += "disk D" + std::to_string(d) + "\nfile F.TXT\n";
+    std::string error;
+    EXPECT_TRUE(writecatalogue(dir.path("X.DIR"), description, &error)) << error;
+  }
+
+  ~Session() {
+    if (printer >= 0) close(printer);
+  }
+
+  /// Starts the program and waits for its first question, in raw mode.
+  bool start(const Program& p) {
+    Launch how;
+    how.program = p.path;
+    how.args = p.args;
+    how.dir = dir.dir;
+    how.env = {{"DLRPRN", dir.path(PrinterPipe)}};
+    // DLRLIST's banner pause is short with DLRICNF set, DLRNOTES's without.
+    if (p.name == "dlrlist") how.env.emplace_back("DLRICNF", "DISKLORE.CNF");
+    std::string error;
+    if (!term.start(how, &error)) {
+      ADD_FAILURE() << error;
+      return false;
+    }
+    return waitfor(p.prompt) && inmode(false);
+  }
+
+  bool waitfor(std::string_view text, int timeoutms = 10000) {
+    bool ok = term.waitfor(text, timeoutms);
+    if (!ok) ADD_FAILURE() << "no \"" << text << "\" in\n" << term.screen.text();
+    return ok;
+  }
+
+  /// The terminal is (or is not) in the mode found at start.
+  bool inmode(bool startmode) const {
+    termios now;
+    bool ok = term.mode(&now) && samemode(now, term.startmode()) == startmode;
+    if (!ok) ADD_FAILURE() << "mode now " << describemode(now) << ", at start " << describemode(term.startmode());
+    return ok;
+  }
+
+  /// The printer as a pipe that nobody drains until the test does, so a
+  /// report to it stops in the middle once the pipe is full.
+  bool makeprinter() {
+    if (mkfifo(dir.path(PrinterPipe).c_str(), 0600) != 0) return false;
+    printer = open(dir.path(PrinterPipe).c_str(), O_RDONLY | O_NONBLOCK);
+    return printer >= 0;
+  }
+
+  /// Reads what the printer got so far.
+  size_t drain() {
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(printer, buf, sizeof buf)) > 0) printed += static_cast<size_t>(n);
+    return printed;
+  }
+
+  /// Asks for the volume list on the printer: all disks, in name order,
+  /// without comments, after the "Ready printer" key.
+  bool printvolumes() {
+    term.type("v");
+    if (!waitfor("Enter option 0,1,2,U, ESC to abort:")) return false;
+    term.type("0");
+    if (!waitfor("Print comments? (Y/N):")) return false;
+    term.type("n");
+    if (!waitfor("Output to Printer, Screen, Disk or Export (P/S/D/E)?")) return false;
+    term.type("p");
+    if (!waitfor("Ready printer")) return false;
+    term.type(" ");
+    return true;
+  }
+
+  TempDir dir;
+  PtyProcess term;
+  int printer = -1;
+  size_t printed = 0;
+};
+
+TEST(Signals, TerminationAndCrashAtAPromptPutTheTerminalBack) {
+  for (const Program* p : {&Join, &Notes, &List}) {
+    for (int sig : {SIGTERM, SIGHUP, SIGSEGV}) {
+      SCOPED_TRACE(p->name + " signal " + std::to_string(sig));
+      Session r;
+      ASSERT_TRUE(r.start(*p));
+      r.term.signal(sig);
+      Ending end = r.term.waitend();
+      ASSERT_TRUE(end.ended);
+      EXPECT_FALSE(end.exited);
+      EXPECT_EQ(end.signal, sig);
+      EXPECT_TRUE(r.inmode(true));
+    }
+  }
+}
+
+TEST(Signals, TerminationInTheMiddleOfAReportPutsTheTerminalBack) {
+  for (int sig : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    Session r(2000);
+    ASSERT_TRUE(r.makeprinter());
+    ASSERT_TRUE(r.start(List));
+    ASSERT_TRUE(r.printvolumes());
+    // The pipe is full and the report waits to write its next lines.
+    ASSERT_TRUE(r.term.waituntil([&] { return r.drain() >= 4096; }));
+    r.term.pump(300);
+    r.term.signal(sig);
+    Ending end = r.term.waitend();
+    ASSERT_TRUE(end.ended);
+    EXPECT_EQ(end.signal, sig);
+    EXPECT_TRUE(r.inmode(true));
+  }
+}
+
+TEST(Signals, InterruptAtAPromptDoesNotEndTheProgram) {
+  struct Case {
+    const Program* program;
+    std::string keys;  // what ends it afterwards
+    int status;
+  } cases[] = {
+      {&Join, "\r", 1},     // "Need a file name!"
+      {&Notes, "\x1b", 0},  // ESC at the first name: the end without saving
+      {&List, "\x11", 0},   // Ctrl-Q
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program->name);
+    Session r;
+    ASSERT_TRUE(r.start(*c.program));
+    r.term.signal(SIGINT);
+    r.term.signal(SIGINT);
+    EXPECT_FALSE(r.term.waitend(500).ended);
+    EXPECT_TRUE(r.inmode(false));
+    r.term.type(c.keys);
+    Ending end = r.term.waitend(10000);
+    ASSERT_TRUE(end.ended && end.exited) << r.term.screen.text();
+    EXPECT_EQ(end.status, c.status);
+    EXPECT_TRUE(r.inmode(true));
+  }
+}
+
+TEST(Signals, InterruptDuringAReportAsksWhetherToAbortIt) {
+  Session r(2000);
+  ASSERT_TRUE(r.makeprinter());
+  ASSERT_TRUE(r.start(List));
+  ASSERT_TRUE(r.printvolumes());
+  ASSERT_TRUE(r.term.waituntil([&] { return r.drain() >= 4096; }));
+  r.term.signal(SIGINT);
+  // The report goes on as the printer takes its lines, until it sees the
+  // break after a line.
+  ASSERT_TRUE(r.term.waituntil([&] {
+    r.drain();
+    return r.term.screen.contains("Abort printing (Y/N)? ");
+  })) << r.term.screen.text();
+  size_t atquestion = r.drain();
+  r.term.type("y");
+  ASSERT_TRUE(r.waitfor(List.prompt));
+  r.term.pump(200);
+  // 2000 disk lines of about 75 bytes would have been far more.
+  EXPECT_LT(r.drain(), atquestion + 4096 * 2);
+  EXPECT_LT(r.printed, 2000u * 60);
+  r.term.type("\x11");
+  Ending end = r.term.waitend(10000);
+  ASSERT_TRUE(end.ended && end.exited);
+  EXPECT_EQ(end.status, 0);
+  EXPECT_TRUE(r.inmode(true));
+}
+
+TEST(Signals, EndOfKeyboardInputExitsOneWithTheTerminalPutBack) {
+  for (const Program* p : {&Join, &Notes, &List}) {
+    SCOPED_TRACE(p->name);
+    Session r;
+    ASSERT_TRUE(r.start(*p));
+    // A terminal read that returns nothing is the end of input; the key
+    // wakes the program so that its next read finds it.
+    termios t;
+    ASSERT_TRUE(r.term.mode(&t));
+    t.c_cc[VMIN] = 0;
+    t.c_cc[VTIME] = 0;
+    ASSERT_TRUE(r.term.setmode(t));
+    r.term.type("x");
+    Ending end = r.term.waitend(10000);
+    ASSERT_TRUE(end.ended && end.exited) << r.term.screen.text();
+    EXPECT_EQ(end.status, 1);
+    EXPECT_TRUE(r.inmode(true));
+  }
+}
+
+}  // namespace
+}  // namespace dlr::e2e
