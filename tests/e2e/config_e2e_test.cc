@@ -3,7 +3,6 @@
 // byte, the display of the changed values, and the colour dialog in each
 // screen mode with the colours the terminal shows.
 #include <gtest/gtest.h>
-#include <vterm.h>
 
 #include <functional>
 
@@ -17,53 +16,12 @@ namespace {
 constexpr std::string_view Changes = "Do you want to make any changes or read in a configuration file? ";
 constexpr std::string_view Save = "Do you want to save configuration info? ";
 
-/// The colours and attributes of the terminal's cells, read by a terminal
-/// of our own from the bytes the program wrote (the pty's Screen gives text
-/// only).
-class Cells {
- public:
-  explicit Cells(std::string_view bytes) : vt(vterm_new(25, 80)) {
-    vterm_set_utf8(vt, 1);
-    vs = vterm_obtain_screen(vt);
-    vterm_screen_reset(vs, 1);
-    vterm_input_write(vt, bytes.data(), bytes.size());
-    vterm_screen_flush_damage(vs);
-  }
-  ~Cells() { vterm_free(vt); }
-  Cells(const Cells&) = delete;
-  Cells& operator=(const Cells&) = delete;
-
-  VTermScreenCell at(int row, int col) const {
-    VTermScreenCell cell{};
-    vterm_screen_get_cell(vs, VTermPos{row, col}, &cell);
-    return cell;
-  }
-  /// The palette index of the foreground or background; -1 for the
-  /// terminal's default.
-  int fg(int row, int col) const { return index(at(row, col).fg, true); }
-  int bg(int row, int col) const { return index(at(row, col).bg, false); }
-
- private:
-  static int index(const VTermColor& c, bool fore) {
-    if (fore ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) return -1;
-    return VTERM_COLOR_IS_INDEXED(&c) ? c.indexed.idx : -2;
-  }
-  VTerm* vt;
-  VTermScreen* vs;
-};
-
-/// One run of the configuration start-up in its own directory. With
-/// `capture` the program's output is also kept in a file, for Cells.
+/// One run of the configuration start-up in its own directory.
 struct Dialog {
-  bool start(bool capture = false) {
+  bool start() {
     Launch how;
     how.dir = dir.dir;
-    if (capture) {
-      how.program = "/bin/sh";
-      how.args = {"-c", "\"$0\" | tee screen.out", DLR_PROGRAM};
-    } else {
-      how.program = DLR_PROGRAM;
-    }
+    how.program = DLR_PROGRAM;
     std::string error;
     bool ok = term.start(how, &error);
     EXPECT_TRUE(ok) << error;
@@ -98,10 +56,7 @@ struct Dialog {
     return r;
   }
 
-  /// The terminal's cells as the program's output left them.
-  std::unique_ptr<Cells> cells() const {
-    return std::make_unique<Cells>(dir.read("screen.out").value_or(""));
-  }
+  Screen::Look look(int row, int col) const { return term.screen.look(row, col); }
 
   int status() {
     Ending end = term.waitend(10000);
@@ -270,7 +225,7 @@ bool toscreenio(Dialog& d) {
 
 /// Up to the colour dialog in the Screen I/O mode given.
 bool tocolours(Dialog& d, std::string_view mode) {
-  if (!d.start(true) || !d.answer("hit any key", " ") || !toscreenio(d)) return false;
+  if (!d.start() || !d.answer("hit any key", " ") || !toscreenio(d)) return false;
   d.term.type(mode);
   if (mode == "m") return d.answer("Do you want to change the screen colors? ", "y");
   d.term.type("\r");  // raw mode or snow
@@ -345,13 +300,12 @@ TEST_P(ColourE2E, KeysMoveWrapAndRecolourTheRows) {
 
   bool mono = std::string_view(m.mode) == "m";
   if (!mono) {
-    ASSERT_TRUE(d.term.waituntil([&] { return d.cells()->fg(7, 2) == 7; }));
-    auto c = d.cells();
-    EXPECT_EQ(c->bg(7, 2), 0);  // normal: white on black
-    EXPECT_EQ(c->at(8, 2).attrs.bold, 1u);  // highlights: bold white
-    EXPECT_EQ(c->fg(8, 2), 7);
-    EXPECT_EQ(c->fg(9, 2), 0);  // status: black on white
-    EXPECT_EQ(c->bg(9, 2), 7);
+    ASSERT_TRUE(d.term.waituntil([&] { return d.look(7, 2).fg == 7; }));
+    EXPECT_EQ(d.look(7, 2).bg, 0);  // normal: white on black
+    EXPECT_TRUE(d.look(8, 2).bold);  // highlights: bold white
+    EXPECT_EQ(d.look(8, 2).fg, 7);
+    EXPECT_EQ(d.look(9, 2).fg, 0);  // status: black on white
+    EXPECT_EQ(d.look(9, 2).bg, 7);
   }
 
   // Home, Down, Right: the highlights foreground; "-" three times from
@@ -363,18 +317,18 @@ TEST_P(ColourE2E, KeysMoveWrapAndRecolourTheRows) {
   EXPECT_EQ(d.term.screen.cursorrow(), 8);
   EXPECT_EQ(d.term.screen.cursorcol(), 31);
   if (mono) {
-    EXPECT_TRUE(d.term.waituntil([&] { return d.cells()->at(8, 2).attrs.underline != 0; }));
+    EXPECT_TRUE(d.term.waituntil([&] { return d.look(8, 2).underline; }));
   } else {
-    EXPECT_TRUE(d.term.waituntil([&] { return d.cells()->fg(8, 2) == 4; }));
+    EXPECT_TRUE(d.term.waituntil([&] { return d.look(8, 2).fg == 4; }));
   }
-  EXPECT_EQ(d.cells()->at(8, 2).attrs.bold, 1u);
+  EXPECT_TRUE(d.look(8, 2).bold);
 
   // Home, Right twice: the normal background, black to red.
   d.term.type(std::string(Home) + std::string(Right) + std::string(Right) + "+");
   grid[0] = "  Normal text      none        white       red";
   ASSERT_TRUE(d.term.waituntil([&] { return d.rows(7, 10) == grid; })) << d.term.screen.text();
   if (!mono) {
-    EXPECT_TRUE(d.term.waituntil([&] { return d.cells()->bg(7, 2) == 1; }));
+    EXPECT_TRUE(d.term.waituntil([&] { return d.look(7, 2).bg == 1; }));
   }
 
   // Down three times from the first background: in colour direct video the

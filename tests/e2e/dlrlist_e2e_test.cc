@@ -2,7 +2,6 @@
 // the guards of an empty catalogue, the command line, the statistics, the
 // DOS shell and the ways out.
 #include <gtest/gtest.h>
-#include <vterm.h>
 
 #include "common/config/configfile.h"
 #include "common/platform/fake_host.h"
@@ -112,29 +111,21 @@ struct ListerRun {
   PtyProcess term;
 };
 
-/// The bold (highlighted) characters of each row after the bytes, each run
+/// The bold (highlighted) characters of each row of the screen, each run
 /// ended by '|'; the program draws highlights in bold.
-std::vector<std::string> boldruns(std::string_view bytes, int rows) {
-  VTerm* vt = vterm_new(25, 80);
-  vterm_set_utf8(vt, 1);
-  VTermScreen* vs = vterm_obtain_screen(vt);
-  vterm_screen_reset(vs, 1);
-  vterm_input_write(vt, bytes.data(), bytes.size());
+std::vector<std::string> boldruns(const Screen& screen, int rows) {
   std::vector<std::string> out;
   for (int r = 0; r < rows; ++r) {
-    std::string runs;
+    std::string runs, text = screen.row(r);
     bool before = false;
     for (int c = 0; c < 80; ++c) {
-      VTermScreenCell cell{};
-      vterm_screen_get_cell(vs, VTermPos{r, c}, &cell);
-      bool bold = cell.attrs.bold;
-      if (bold) runs += static_cast<char>(cell.chars[0] ? cell.chars[0] : ' ');
+      bool bold = screen.look(r, c).bold;
+      if (bold) runs += c < static_cast<int>(text.size()) ? text[static_cast<size_t>(c)] : ' ';
       if (!bold && before) runs += '|';
       before = bold;
     }
     out.push_back(runs);
   }
-  vterm_free(vt);
   return out;
 }
 
@@ -148,20 +139,10 @@ TEST(ListerTest, MenuScreenIsSixLinesAndThePromptOnRowSeven) {
 }
 
 TEST(ListerTest, MenuKeyLettersAreHighlighted) {
-  // The program's output is kept on its way to the terminal, to read the
-  // attributes of the menu screen as a terminal shows them.
   ListerRun r;
-  ASSERT_TRUE(r.catalogue("EMPTY.DIR", ""));
-  ASSERT_TRUE(r.start({"-c", "\"$0\" \"$@\" | tee shown.bin", DLR_PROGRAM, "*", "EMPTY.DIR"}, {}, "/bin/sh"));
-  ASSERT_TRUE(r.atmenu());
-  r.term.type("\x11");
-  r.term.waitend(10000);
-  std::optional<std::string> shown = r.dir.read("shown.bin");
-  ASSERT_TRUE(shown);
-  size_t prompt = shown->rfind(Prompt);
-  ASSERT_NE(prompt, std::string::npos);
-  std::vector<std::string> runs = boldruns(shown->substr(0, prompt + Prompt.size()), 8);
-  EXPECT_EQ(runs, (std::vector<std::string>{"1-9|O|", "B|Q|^Q|", "C|R|", "D|S|", "G|V|^V|", "L|X|", "", ""}));
+  ASSERT_TRUE(r.startempty());
+  EXPECT_EQ(boldruns(r.term.screen, 8),
+            (std::vector<std::string>{"1-9|O|", "B|Q|^Q|", "C|R|", "D|S|", "G|V|^V|", "L|X|", "", ""}));
 }
 
 TEST(ListerTest, ExpertModePutsThePromptOnTopAndXTogglesBack) {

@@ -95,6 +95,23 @@ std::string Screen::row(int r) const {
   return trimmed(std::move(line));
 }
 
+Screen::Look Screen::look(int r, int c) const {
+  VTermScreenCell cell{};
+  vterm_screen_get_cell(vs, VTermPos{r, c}, &cell);
+  auto index = [](const VTermColor& colour, bool fore) {
+    if (fore ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) return -1;
+    return VTERM_COLOR_IS_INDEXED(&colour) ? static_cast<int>(colour.indexed.idx) : -2;
+  };
+  Look l;
+  l.bold = cell.attrs.bold;
+  l.underline = cell.attrs.underline != 0;
+  l.blink = cell.attrs.blink;
+  l.reverse = cell.attrs.reverse;
+  l.fg = index(cell.fg, true);
+  l.bg = index(cell.bg, false);
+  return l;
+}
+
 std::string Screen::text() const {
   std::string all;
   for (int r = 0; r < nrows; ++r) {

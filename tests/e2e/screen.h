@@ -37,6 +37,14 @@ class Screen {
   /// Lines of the transcript that contain the text.
   std::vector<std::string> lineswith(std::string_view text) const;
 
+  /// How the terminal shows one cell.
+  struct Look {
+    bool bold = false, underline = false, blink = false, reverse = false;
+    /// Palette index; -1 the terminal's default colour, -2 a direct colour.
+    int fg = -1, bg = -1;
+  };
+  Look look(int r, int c) const;
+
   int cursorrow() const;
   int cursorcol() const;
   int rows() const { return nrows; }
