@@ -3,8 +3,6 @@
 
 namespace dlr {
 
-void columnlisting(Lister&, int) {}
-
 void printlabels(Lister&) {}
 
 void vollist(Lister&, int) {}

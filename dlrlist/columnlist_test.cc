@@ -1,0 +1,431 @@
+#include "dlrlist/columnlist.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "common/platform/fake_host.h"
+#include "dlrlist/menu.h"
+#include "dlrlist/reports.h"
+#include "tools/fixture.h"
+
+namespace dlr {
+namespace {
+
+// Two disks. WORK has four disk comment entries (the third with a category
+// and no comment), a subdirectory with a comment entry, an .ARC file with a
+// member, comments and categories of several lengths; BACKUP repeats two of
+// WORK's files and has a date with month 13.
+constexpr const char* Library = R"(
+disk WORK free=1024 date=03/27/88
+subdir \GAMES label=games
+subdir \UTIL label=util
+diskcomment "Work disk of the club" category=Business
+diskcomment "Kept in the top drawer"
+diskcomment category=Office
+diskcomment "Not in a cover heading: after one without"
+file COMMAND.COM size=25307 date=03/17/87 time=12:00:00
+file LETTER.DOC size=2048 date=12/01/88 time=09:05:30 comment="To the editor" category=Mail
+file PAC.ARC dir=games size=40000 date=06/15/88 time=18:30:08 label=pac
+file PAC.EXE member=pac size=61234 date=06/14/88 time=18:29:58 comment="The game"
+file README. dir=games size=512 date=01/02/88 time=08:00:00
+dircomment games "Arcade games from the club library" category=Games
+file PKARC.COM dir=util size=12242 date=02/01/87 time=01:00:00 category=Utilities
+disk BACKUP free=4096 total=730112 date=04/01/88
+file COMMAND.COM size=25307 date=03/17/87 time=12:00:00
+file LETTER.DOC size=2100 date=12/02/88 time=10:00:00 comment="Second draft of the letter to the editor of the newsletter"
+file OLD.TXT size=99 date=0x11A1 time=23:59:58
+)";
+
+// The golden files beside this test.
+std::string testdata(const std::string& name) {
+  std::string here = __FILE__;
+  return here.substr(0, here.rfind('/')) + "/testdata/" + name;
+}
+
+// Every print field on or off.
+void setfields(Config& c, bool on) {
+  for (int16_t* f : {&c.printDupFlag, &c.printSize, &c.printDate, &c.printTime, &c.printSeconds, &c.printVolume,
+                     &c.printSubdir, &c.printArcName, &c.printComment, &c.printCategory})
+    *f = on;
+}
+
+// A date style, with the volume, the path and the comments left out for
+// short lines.
+void datestyle(Config& c, int style) {
+  c.dateStyle = static_cast<int16_t>(style);
+  setdateorder(c);
+  c.printVolume = c.printSubdir = c.printComment = 0;
+}
+
+// Keys: every entry selected, unsorted, to the disk file X:OUT.TXT with
+// headers.
+constexpr const char* AllToFile = "\r\rDX:OUT.TXT\rY";
+
+class ColumnListTest : public ::testing::Test {
+ protected:
+  ColumnListTest() {
+    allocatecatalogue(l.cat, host, 20, 20, 100);
+    host.env["DLR_DRIVE_X"] = dir.dir;
+    l.start = DateTime{1988, 3, 27, 14, 5, 9, 0, 0};
+    PrinterDefinition& d = l.def;
+    d.defLoaded = 1;
+    d.listInit = "\x1b" "E";
+    d.coverInit = "\x1b" "C";
+    d.deinit = "\x1b" "@";
+    d.coverMargin = 2;
+    d.coverWidth = 60;
+    d.coverLength = 16;
+    d.coverPageAdvance = "\f\r";
+    d.boxSide = '|';
+    d.boxTop = '-';
+    d.boxUpperLeft = d.boxUpperRight = d.boxLowerLeft = d.boxLowerRight = '+';
+  }
+
+  void load(const std::string& description) {
+    std::string error;
+    ASSERT_TRUE(writecatalogue(dir.path("TEST.DIR"), description, &error)) << error;
+    l.cat.fileName = dir.path("TEST.DIR");
+    keys("\r");
+    getdlr(l.con, l.cat, l.loader);
+    ASSERT_TRUE(l.cat.loaded) << host.screen.bytes;
+  }
+  void keys(const std::string& script) {
+    host.keys.script = script;
+    host.keys.pos = 0;
+    host.screen.bytes.clear();
+  }
+  // Runs the listing in `columns` columns on the keys; every key must be
+  // read.
+  void run(int mode, int columns, const std::string& script) {
+    host.files().remove("X:OUT.TXT");
+    keys(script);
+    l.listColumns = static_cast<uint16_t>(columns);
+    try {
+      columnlisting(l, mode);
+    } catch (const FakeExit&) {
+      ADD_FAILURE() << "the listing wanted more keys than " << script << "\n" << shown();
+    }
+    EXPECT_EQ(host.keys.pos, script.size()) << script << "\n" << shown();
+    EXPECT_EQ(l.con.report, &host.standardoutput());
+  }
+  const std::string& shown() const { return host.screen.bytes; }
+  bool shows(const std::string& text) const { return shown().find(text) != std::string::npos; }
+  std::string report() const { return dir.read("OUT.TXT").value_or("<no file>"); }
+  // Compares the report with a golden file; a differing report is left in
+  // the working directory as NAME.actual for inspection.
+  void expectgolden(const std::string& name) {
+    std::string want = readbytes(testdata(name));
+    std::string got = report();
+    EXPECT_EQ(got, want) << name;
+    if (got != want) writefixturefile(name + ".actual", got, nullptr);
+  }
+  std::string readbytes(const std::string& path) {
+    std::unique_ptr<Stream> in = host.disk.real->open(path, OpenMode::ReadBinary);
+    std::string bytes;
+    if (!in) return "<no golden file " + path + ">";
+    for (int c; (c = in->getbyte()) >= 0;) bytes.push_back(static_cast<char>(c));
+    return bytes;
+  }
+
+  FakeHost host;
+  Lister l{host};
+  TempDir dir;
+};
+
+TEST_F(ColumnListTest, CellWidthsAtPrinterWidth80) {
+  struct Case {
+    uint16_t columns, cellWidth, lineWidth;
+  } cases[] = {{1, 80, 80}, {2, 39, 80}, {3, 25, 79}, {4, 18, 78}, {9, 7, 79}, {10, 6, 78}};
+  for (const Case& c : cases) {
+    OutputSink sink;
+    PageBuffer page;
+    page.listColumns = c.columns;
+    ASSERT_TRUE(pagegeometry(l.cfg, l.def, 1, sink, page)) << c.columns;
+    EXPECT_EQ(page.cellWidth, c.cellWidth) << c.columns;
+    EXPECT_EQ(sink.lineWidth, c.lineWidth) << c.columns;
+    EXPECT_EQ(sink.pageLines, 60);
+  }
+}
+
+TEST_F(ColumnListTest, GeometryTakesTheMarginAndForCoversTheDefinition) {
+  OutputSink sink;
+  PageBuffer page;
+  page.listColumns = 2;
+  l.cfg.leftMargin = 10;
+  l.cfg.linesPerPage = 66;
+  ASSERT_TRUE(pagegeometry(l.cfg, l.def, 1, sink, page));
+  EXPECT_EQ(sink.leftMargin, 10);
+  EXPECT_EQ(page.cellWidth, 34);  // (70 + 2) / 2 - 2
+  EXPECT_EQ(sink.lineWidth, 70);
+  EXPECT_EQ(sink.pageLines, 66);
+
+  ASSERT_TRUE(pagegeometry(l.cfg, l.def, 3, sink, page));
+  EXPECT_EQ(sink.leftMargin, 2);
+  EXPECT_EQ(page.cellWidth, 26);  // (60 - 4 - 2 + 2) / 2 - 2
+  EXPECT_EQ(sink.lineWidth, 54);
+  EXPECT_EQ(sink.pageLines, 14);
+
+  // Sizes below zero: no memory can hold such a page.
+  l.cfg.leftMargin = 81;
+  EXPECT_FALSE(pagegeometry(l.cfg, l.def, 1, sink, page));
+  l.def.coverLength = 1;
+  EXPECT_FALSE(pagegeometry(l.cfg, l.def, 3, sink, page));
+}
+
+// Every golden file here was produced by this code once and then checked
+// line by line by hand: the title "%-8s" (a blank, or a form feed on every
+// page after the first) "TEST.DIR Listing 14:05  March 27, 1988" with the
+// year in 18 columns (10 and a 2-column lead below width 80) and the page
+// number; the column heading at the top of every column; the file line
+// "%-9s%-3s", the flag, size "%8lu", "  %2u/%2u/%2u" in the date order,
+// "  %2u:%02u" and ":%02u", "  %-11s" volume, " %s" path, "[NAME.ARC]"
+// after two blanks or the path, "  comment" and "  (category)" on the line
+// when they fit the cell (width estimate 13 + 1 + 8 + 10 + 1 + 7 + 3 + 12 +
+// path + 1 + .ARC name + 6), else on a line of their own; "Volume label"
+// and "Subdirectory" lines; columns cellWidth + 2 apart, no blanks after
+// the last cell of a row, an empty line where a row has no cell; pages
+// filled to their length; the init string before the first line and the
+// deinit string after the last; CR LF line ends.
+TEST_F(ColumnListTest, ListingsOfTheLibrary) {
+  load(Library);
+  struct Case {
+    const char* golden;
+    int columns;
+    int16_t linesPerPage;
+    void (*setup)(Config&);
+    const char* keys;
+  } cases[] = {
+      // Cells of 80, 39, 25, 18 and 7 characters.
+      {"columns1", 1, 10, nullptr, AllToFile},
+      {"columns2", 2, 10, nullptr, AllToFile},
+      {"columns3", 3, 10, nullptr, AllToFile},
+      {"columns4", 4, 10, nullptr, AllToFile},
+      {"columns9", 9, 10, nullptr, AllToFile},
+      // "%-9s%-3s" alone, cut to the 7 characters of a cell.
+      {"fieldsoff", 9, 8, [](Config& c) { setfields(c, false); }, AllToFile},
+      {"fieldson", 1, 30, [](Config& c) { setfields(c, true); }, AllToFile},
+      {"onelineoff", 1, 60, [](Config& c) { c.oneLine = 0; }, AllToFile},
+      // The comment is cut so that the line ends at the cell's 39th
+      // character by the width estimate (13 + 8 + path + 1, one more than
+      // the line when the volume is not printed); a category after a cut
+      // comment is left out, a category that does not fit is cut with its
+      // closing parenthesis kept, and a comment with no room left is not
+      // written at all.
+      {"truncate", 2, 10, [](Config& c) { c.truncateLines = 1, c.printVolume = 0, c.printDate = 0; }, AllToFile},
+      // Month 13 prints as its number, and as "ill" (of "illegal month")
+      // in style 3.
+      {"style1", 1, 60, [](Config& c) { datestyle(c, 1); }, AllToFile},
+      {"style2", 1, 60, [](Config& c) { datestyle(c, 2); }, AllToFile},
+      {"style3", 1, 60, [](Config& c) { datestyle(c, 3); }, AllToFile},
+      // Sorted by file name: the second of two equal names and extensions
+      // is flagged, the first entry never; the blank lines question is
+      // answered with its default, 0.
+      {"dupflag", 1, 60, [](Config& c) { c.printDupFlag = 1, c.printComment = 0, c.printCategory = 0; },
+       "\r1\rDX:OUT.TXT\rY\r"},
+      // Width 80 less a margin of 4: cells of 37, the narrow title, every
+      // line four blanks in.
+      {"margin", 2, 8, [](Config& c) { c.leftMargin = 4; }, "\r\rDX:OUT.TXT\rYY"},
+      // No init or deinit string, no title, no column heading.
+      {"noheaders", 2, 10, nullptr, "\r\rDX:OUT.TXT\rN"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.golden);
+    l.cfg = Config{};
+    l.cfg.linesPerPage = c.linesPerPage;
+    if (c.setup) c.setup(l.cfg);
+    run(1, c.columns, c.keys);
+    expectgolden("columnlist_" + std::string(c.golden) + ".txt");
+  }
+}
+
+// With pauses at page ends the title after the first page has a blank where
+// the form feed was.
+TEST_F(ColumnListTest, NoFormFeedWhenPausing) {
+  load(Library);
+  l.cfg.leftMargin = 4;
+  l.cfg.linesPerPage = 8;
+  l.cfg.pauseAtPageEnd = 1;
+  run(1, 2, "\r\rDX:OUT.TXT\rYY");
+  EXPECT_TRUE(shows("Do you want left margin allowance in disk file? (Y/N) ")) << shown();
+  std::string paged = readbytes(testdata("columnlist_margin.txt"));
+  ASSERT_NE(paged.find('\f'), std::string::npos);
+  std::replace(paged.begin(), paged.end(), '\f', ' ');
+  EXPECT_EQ(report(), paged);
+}
+
+// Sorted by extension: one empty line before each new extension. The
+// change from BBB to CCC falls on the last line of the first column; its
+// empty line goes into the column's spare room, and CCC starts the second
+// column at its top. (B2 comes before B1: the quicksort leaves entries of
+// equal keys in the order its procedure gives.)
+TEST_F(ColumnListTest, BlankLinesBetweenGroupsButNoneAtTheTopOfAColumn) {
+  load(R"(
+disk D
+file A1.AAA
+file A2.AAA
+file A3.AAA
+file B1.BBB
+file B2.BBB
+file C1.CCC
+file C2.CCC
+file C3.CCC
+file C4.CCC
+file D1.DDD
+)");
+  setfields(l.cfg, false);
+  l.cfg.printSize = 1;
+  l.cfg.linesPerPage = 8;
+  run(1, 2, "\r2\rDX:OUT.TXT\rY\r");
+  expectgolden("columnlist_blanklines.txt");
+}
+
+// F4 and its comment line need two lines where the first column has one
+// left: both go to the next column.
+TEST_F(ColumnListTest, AnEntryAndItsCommentLineMoveTogether) {
+  load(R"(
+disk D
+file F1.TXT
+file F2.TXT
+file F3.TXT
+file F4.TXT comment="A comment longer than the cell"
+file F5.TXT
+)");
+  setfields(l.cfg, false);
+  l.cfg.printComment = 1;
+  l.cfg.linesPerPage = 6;
+  run(1, 2, AllToFile);
+  expectgolden("columnlist_together.txt");
+}
+
+// Checked by hand like the listings, and: the frame of "+", 56 "-" and "+"
+// two blanks in, "| " before and "|" after every line at the same column;
+// the heading "%11s  %luK, %luK free", the date indexed "%u/%2u/%2u" with
+// "  %u files" and ",  %u subdirs", an empty line, then each comment of the
+// disk's comment entries with an empty line after it, up to the first
+// entry without one; no column heading; file lines two blanks in; WORK's
+// subdirectory comment listed, its disk comments not; an empty line
+// between subdirectories; "\f\r" after each cover; the cover init and the
+// deinit strings.
+TEST_F(ColumnListTest, CoversOnePageForEachDisk) {
+  load(Library);
+  setfields(l.cfg, false);
+  for (int16_t* f : {&l.cfg.printSize, &l.cfg.printArcName, &l.cfg.printComment, &l.cfg.printCategory}) *f = 1;
+  run(3, 2, "\rDX:OUT.TXT\rYY\r");
+  EXPECT_TRUE(shows("How many blank lines do you want when first sort key changes? ")) << shown();
+  expectgolden("columnlist_covers.txt");
+  EXPECT_EQ(l.keys.numSortKeys, 2);
+}
+
+// The abort question comes after the first page line that follows the
+// Ctrl-C; Y ends the listing there, and the deinit string and the close
+// still follow. N lets the whole listing out.
+TEST_F(ColumnListTest, CtrlCAsksWhetherToAbort) {
+  load(Library);
+  l.cfg.linesPerPage = 10;
+  std::string whole = readbytes(testdata("columnlist_columns1.txt"));
+  size_t secondLine = whole.find("\r\n", whole.find("\r\n") + 2) + 2;
+
+  run(1, 1, std::string(AllToFile) + "\x03Y");
+  EXPECT_TRUE(shows("Abort printing (Y/N)? ")) << shown();
+  EXPECT_EQ(report(), whole.substr(0, secondLine) + "\x1b@");
+  EXPECT_FALSE(host.breakraised());
+
+  run(1, 1, std::string(AllToFile) + "\x03N");
+  EXPECT_TRUE(shows("Abort printing (Y/N)? ")) << shown();
+  EXPECT_EQ(report(), whole);
+}
+
+TEST_F(ColumnListTest, PrinterIsReadiedAndGetsTheListing) {
+  load(Library);
+  l.cfg.linesPerPage = 10;
+  run(1, 1, "\r\rPx");
+  EXPECT_TRUE(shows("Ready printer")) << shown();
+  EXPECT_EQ(host.printed, readbytes(testdata("columnlist_columns1.txt")));
+}
+
+TEST_F(ColumnListTest, OutputErrorsStopTheListing) {
+  load(Library);
+  l.cfg.linesPerPage = 10;
+  host.disk.writelimit = 100;
+  run(1, 1, std::string(AllToFile) + "x");
+  EXPECT_TRUE(shows("Output error (full disk?)")) << shown();
+  std::string written = report();
+  // The limit counts the bytes before a CR is put before each LF.
+  EXPECT_GE(written.size(), 100u);
+  EXPECT_LT(written.size(), 110u);
+  EXPECT_EQ(written, readbytes(testdata("columnlist_columns1.txt")).substr(0, written.size()));
+
+  // A printer whose spooler fails at the close.
+  host.disk.writelimit = SIZE_MAX;
+  host.spoolerfails = true;
+  run(1, 1, "\r\rPxx");
+  EXPECT_TRUE(shows("Output error (full disk?)")) << shown();
+}
+
+// To the screen: the printer's page length and line width less the
+// configured margin (77, so the narrow title), but no margin; the pages one
+// after the other without a stop, no control strings, and the menu wait at
+// the end unless in expert mode.
+TEST_F(ColumnListTest, ScreenListingFromTheMenu) {
+  load(Library);
+  l.cfg.linesPerPage = 10;
+  l.cfg.leftMargin = 3;
+  keys("\r\rSx");
+  runcommand(l, '1');
+  EXPECT_EQ(host.keys.pos, host.keys.script.size()) << shown();
+  EXPECT_TRUE(shows("(P/S/D)? S\r\n  TEST.DIR Listing 14:05  March 27, 1988      page 1\r\n"
+                    "  File name     Size     Last updated     Disk volume Subdirectory\r\n"
+                    "Volume label                              WORK        Root\r\n"))
+      << shown();
+  EXPECT_TRUE(shows("\r\n\f TEST.DIR Listing 14:05  March 27, 1988      page 3\r\n")) << shown();
+  EXPECT_TRUE(shows("\r\nPAC      EXE   61234   6/14/88  18:29:58  WORK        \\GAMES[PAC.ARC]\r\n  The game\r\n"))
+      << shown();
+  EXPECT_FALSE(shows("\x1b" "E")) << shown();
+  EXPECT_FALSE(shows("\x1b" "@")) << shown();
+  EXPECT_FALSE(shows("--More--"));
+  EXPECT_TRUE(shows("Hit any key for main menu..."));
+  EXPECT_TRUE(host.out.data.empty());
+
+  l.cfg.expertMode = 1;
+  keys("\r\rS");
+  runcommand(l, '1');
+  EXPECT_EQ(host.keys.pos, host.keys.script.size()) << shown();
+  EXPECT_FALSE(shows("Hit any key for main menu..."));
+}
+
+TEST_F(ColumnListTest, RefusalsPrintNothing) {
+  load(Library);
+  struct Case {
+    const char* what;
+    int columns;
+    uint64_t memory;
+    int16_t margin;
+    const char* keys;
+    const char* message;  // nullptr: none
+  } cases[] = {
+      {"no columns", 0, 1u << 30, 0, "x", "Number of columns must be 1 to 10"},
+      {"eleven columns", 11, 1u << 30, 0, "x", "Number of columns must be 1 to 10"},
+      {"no memory", 2, 1000, 0, "x", "Not enough memory to format page in core"},
+      {"margin beyond the width", 2, 1u << 30, 81, "x", "Not enough memory to format page in core"},
+      {"selection escaped", 2, 1u << 30, 0, "\x1b", nullptr},
+      {"sort escaped", 2, 1u << 30, 0, "\r\x1b", nullptr},
+      {"file name escaped", 2, 1u << 30, 0, "\r\rD\x1b", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host.memory = c.memory;
+    l.cfg.leftMargin = c.margin;
+    run(1, c.columns, c.keys);
+    if (c.message) {
+      EXPECT_TRUE(shows(c.message)) << shown();
+      EXPECT_FALSE(shows("Available selection options")) << shown();
+    }
+    EXPECT_EQ(report(), "<no file>");
+    EXPECT_TRUE(host.out.data.empty());
+  }
+}
+
+}  // namespace
+}  // namespace dlr
