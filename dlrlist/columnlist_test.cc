@@ -114,12 +114,14 @@ class ColumnListTest : public ::testing::Test {
   bool shows(const std::string& text) const { return shown().find(text) != std::string::npos; }
   std::string report() const { return dir.read("OUT.TXT").value_or("<no file>"); }
   // Compares the report with a golden file; a differing report is left in
-  // the working directory as NAME.actual for inspection.
+  // the test's temporary directory as NAME.actual for inspection.
   void expectgolden(const std::string& name) {
     std::string want = readbytes(testdata(name));
     std::string got = report();
-    EXPECT_EQ(got, want) << name;
-    if (got != want) writefixturefile(name + ".actual", got, nullptr);
+    if (got == want) return;
+    std::string kept = ::testing::TempDir() + name + ".actual";
+    writefixturefile(kept, got, nullptr);
+    EXPECT_EQ(got, want) << name << " differs; the report is in " << kept;
   }
   std::string readbytes(const std::string& path) {
     std::unique_ptr<Stream> in = host.disk.real->open(path, OpenMode::ReadBinary);
