@@ -3,8 +3,6 @@
 
 namespace dlr {
 
-void printlabels(Lister&) {}
-
 void vollist(Lister&, int) {}
 
 }  // namespace dlr
