@@ -10,6 +10,7 @@
 #include "common/console/completion.h"
 #include "common/console/prompts.h"
 #include "common/select/sort.h"
+#include "dlrlist/dates.h"
 
 namespace dlr {
 
@@ -20,11 +21,6 @@ namespace {
 constexpr int DiskLineRoom = 74;
 // The comment map's entry for a disk without a disk comment entry.
 constexpr uint16_t NoCommentEntry = 0xFFFF;
-
-constexpr std::string_view MonthNames[13] = {
-    "illegal month", "January", "February", "March",     "April",   "May",      "June",
-    "July",          "August",  "September", "October", "November", "December",
-};
 
 struct Listing {
   Console& con;
@@ -130,16 +126,11 @@ void pagebreak(Listing& l, const CommentLayout& c) {
   heading(l);
 }
 
-int datepart(DatePart p, int day, int month, int year) {
-  return p == DatePart::Day ? day : p == DatePart::Month ? month : year;
-}
-
 void diskline(Listing& l, const DiskEntry& disk) {
   uint16_t date = disk.dateIndexed();
   int day = date & 0x1F, month = (date >> 5) & 0x0F, year = ((date >> 9) + 80) % 100;
-  const std::array<DatePart, 3>& order = l.cfg.dateOrder;
-  int d1 = datepart(order[0], day, month, year), d2 = datepart(order[1], day, month, year),
-      d3 = datepart(order[2], day, month, year);
+  std::array<unsigned, 3> ordered = inorder(l.cfg.dateOrder, day, month, year);
+  int d1 = static_cast<int>(ordered[0]), d2 = static_cast<int>(ordered[1]), d3 = static_cast<int>(ordered[2]);
   const char* name = disk.name.c_str();
   unsigned long freeBytes = disk.freeBytes(), totalBytes = disk.totalBytes();
   int files = disk.fileCount(), subdirs = disk.subdirCount();
@@ -225,10 +216,6 @@ bool listdisks(Listing& l, const std::vector<uint16_t>& order) {
 }
 
 }  // namespace
-
-std::string_view monthname(int month) {
-  return month >= 1 && month <= 12 ? MonthNames[month] : MonthNames[0];
-}
 
 void vollist(Console& con, const Config& cfg, Catalogue& cat, OutputSink& sink, bool driveCheckOn,
              const DateTime& start, uint16_t& volumeSortOption, int quick) {

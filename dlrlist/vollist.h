@@ -11,6 +11,7 @@
 #include "common/config/config.h"
 #include "common/console/console.h"
 #include "common/platform/host.h"
+#include "dlrlist/dates.h"
 #include "dlrlist/output.h"
 
 namespace dlr {
@@ -20,10 +21,6 @@ constexpr uint16_t VolumeByName = 0;
 constexpr uint16_t VolumeByFreeSpace = 1;
 constexpr uint16_t VolumeByDate = 2;
 constexpr uint16_t VolumeUnsorted = 'U' - '0';
-
-/// The name of month 1 to 12; "illegal month" for any other number, as a
-/// damaged date gives.
-std::string_view monthname(int month);
 
 /// Lists the volumes. quick 0 (V) asks for the order, the comments and the
 /// destination; quick 1 (Ctrl-V) lists at once on the screen in the order
