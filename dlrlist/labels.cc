@@ -18,9 +18,9 @@ namespace dlr {
 
 namespace {
 
-// The memory a row asks for counts 100 spare bytes after its last line, the
-// room the row buffer always kept for run-over text. Texts are cut at the
-// end of their line, so nothing is ever written there.
+// The memory check counts 100 spare bytes after a row's last line, room for
+// text running past it. Texts are cut at the end of their line, so the
+// spare bytes are counted but never written.
 constexpr uint64_t RowSpare = 100;
 
 // Lines reserved at the bottom of a label for the identification: a blank
@@ -49,7 +49,7 @@ struct Run {
 
 bool dashdates(const Run& r) { return r.l.cfg.dateStyle == 3; }
 
-/// n blanks, also more than one call of putspaces takes.
+/// n blanks, in parts that putspaces can take.
 void blanks(Console& con, size_t n, int toScreen) {
   while (n > 0) {
     size_t part = std::min<size_t>(n, INT16_MAX);
