@@ -12,7 +12,6 @@
 #include "common/select/sort.h"
 #include "dlrlist/dates.h"
 #include "dlrlist/reports.h"
-#include "dlrlist/vollist.h"
 
 namespace dlr {
 
