@@ -1,0 +1,51 @@
+// benchdata DIRECTORY: writes the inputs of the whole-process comparison
+// into the directory: IN1.DIR and IN2.DIR (16000 files and disks each, for
+// DLRJOIN), LIST.DIR (16379 files and disks, for DLRLIST) and a
+// DISKLORE.CNF whose table limits hold LIST.DIR.
+#include <cstdio>
+#include <string>
+
+#include "bench/benchhost.h"
+#include "bench/catalogues.h"
+#include "common/config/config.h"
+#include "common/config/configfile.h"
+#include "tools/fixture.h"
+
+namespace {
+
+constexpr uint16_t MergeSize = 16000;
+
+bool writeone(const std::string& path, const dlr::BenchShape& shape) {
+  std::string error;
+  std::string bytes = dlr::benchcatalogue(shape, &error);
+  if (bytes.empty() || !dlr::writefixturefile(path, bytes, &error)) {
+    std::fprintf(stderr, "benchdata: %s: %s\n", path.c_str(), error.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fputs("usage: benchdata DIRECTORY\n", stderr);
+    return 2;
+  }
+  const std::string dir = std::string(argv[1]) + "/";
+  if (!writeone(dir + "IN1.DIR", dlr::benchshape(MergeSize, 1)) || !writeone(dir + "IN2.DIR", dlr::benchshape(MergeSize, 2)) ||
+      !writeone(dir + "LIST.DIR", dlr::benchshape(dlr::MaxLimit, 3)))
+    return 1;
+
+  dlr::BenchHost host;
+  dlr::Config cfg;
+  dlr::Console con(host, cfg);
+  cfg.maxFiles = cfg.maxDisks = cfg.maxSubdirs = dlr::MaxLimit;
+  const std::string config = dir + "DISKLORE.CNF";
+  dlr::putconf(con, cfg, dlr::listerdrivecheck(false), config);
+  if (!host.files().exists(config)) {
+    std::fprintf(stderr, "benchdata: cannot write %s\n", config.c_str());
+    return 1;
+  }
+  return 0;
+}

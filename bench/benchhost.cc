@@ -1,0 +1,22 @@
+#include "bench/benchhost.h"
+
+namespace dlr {
+
+std::unique_ptr<Stream> BenchFiles::open(const std::string& name, OpenMode mode) {
+  bool reading = mode == OpenMode::ReadBinary || mode == OpenMode::ReadText;
+  if (name == DiscardName) return reading ? nullptr : std::make_unique<DiscardStream>(discarded);
+  return FakeFiles::open(name, mode);
+}
+
+bool BenchHost::answer(std::string_view keys, const std::function<void()>& work) {
+  this->keys.script.assign(keys);
+  this->keys.pos = 0;
+  try {
+    work();
+  } catch (const FakeExit&) {
+    return false;
+  }
+  return this->keys.pos == this->keys.script.size();
+}
+
+}  // namespace dlr

@@ -1,0 +1,79 @@
+// The host the benchmarks run on: the fake host's scripted keyboard and the
+// real file layer, with the screen, the standard output and the file "NUL"
+// counting their bytes and dropping them, so that a report is formatted
+// whole and nothing piles up from run to run.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "common/platform/fake_host.h"
+
+namespace dlr {
+
+/// Output streams opened on this name discard their bytes.
+constexpr std::string_view DiscardName = "NUL";
+
+/// A write-only stream that counts what it is given and keeps nothing.
+class DiscardStream : public Stream {
+ public:
+  explicit DiscardStream(uint64_t& count) : count(count) {}
+  int getbyte() override { return -1; }
+  size_t read(void*, size_t) override { return 0; }
+  size_t write(const void*, size_t n) override {
+    count += n;
+    return n;
+  }
+  bool error() const override { return false; }
+  void clearerror() override {}
+  bool flush() override { return true; }
+  bool close() override { return true; }
+
+ private:
+  uint64_t& count;
+};
+
+/// A screen that counts the bytes it would have shown.
+class DiscardDisplay : public Display {
+ public:
+  void text(std::string_view b) override { bytes += b.size(); }
+  void control(std::string_view b) override { bytes += b.size(); }
+  void frame(const VideoFrame&) override { ++frames; }
+  void flush() override {}
+
+  uint64_t bytes = 0;
+  uint64_t frames = 0;
+};
+
+/// The fake's files, with "NUL" a discarding output that never exists.
+class BenchFiles : public FakeFiles {
+ public:
+  BenchFiles(FakeHost& h, uint64_t& discarded) : FakeFiles(h), discarded(discarded) {}
+  std::unique_ptr<Stream> open(const std::string& name, OpenMode mode) override;
+  bool exists(const std::string& name) override { return name != DiscardName && FakeFiles::exists(name); }
+
+ private:
+  uint64_t& discarded;
+};
+
+class BenchHost : public FakeHost {
+ public:
+  Display& display() override { return quiet; }
+  Files& files() override { return benchfiles; }
+  Stream& standardoutput() override { return nowhere; }
+
+  /// Runs work with the keys as the keyboard's script. False when it asked
+  /// for more keys than given (the fake ends the program then) or left some
+  /// unread: the dialogue did not go the way the benchmark meant.
+  bool answer(std::string_view keys, const std::function<void()>& work);
+
+  uint64_t discarded = 0;  // bytes written to "NUL" streams
+  DiscardDisplay quiet;
+  BenchFiles benchfiles{*this, discarded};
+  DiscardStream nowhere{quiet.bytes};  // the standard output is the screen
+};
+
+}  // namespace dlr
