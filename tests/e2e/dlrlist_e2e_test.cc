@@ -1,6 +1,7 @@
 // DLRLIST in a terminal: the menu screen and its highlights, expert mode,
 // the guards of an empty catalogue, the command line, the statistics, the
-// DOS shell and the ways out.
+// DOS shell, the ways out, and column listings to a disk file (stopped by
+// Ctrl-C too) and to the screen.
 #include <gtest/gtest.h>
 
 #include "common/config/configfile.h"
@@ -331,6 +332,127 @@ TEST(ListerTest, HelpAndVersionAnswerBeforeTheTerminalIsTouched) {
     EXPECT_FALSE(r.term.screen.contains("September 7, 1988"));
     EXPECT_TRUE(r.inmode(true));
   }
+}
+
+// Column listings: a definition file in the run's directory, with 27 69 as
+// the listing's init and 27 64 as its deinit string.
+std::string listingdefinition() {
+  std::string text = "test printer\n----\nprinter name\nTest printer\nlabel id\n\n";
+  const char* values[] = {"27,69", "", "", "27,64", "0", "1", "34", "2", "6", "5", "0", "60", "16", "12",
+                          "124",   "45", "43", "43", "43", "43"};
+  for (const char* v : values) text += std::string("caption\n") + v + "\n";
+  return text;
+}
+
+/// A run on a catalogue of `files` files (F0001.TXT ...) on one disk, with
+/// the printer definition and a configuration of `lines` lines per page.
+struct ListingRun : ListerRun {
+  explicit ListingRun(int files, int16_t lines) {
+    FakeHost host;
+    Config cfg;
+    Console con(host, cfg);
+    cfg.linesPerPage = lines;
+    putconf(con, cfg, listerdrivecheck(true), dir.path("DISKLORE.CNF"));
+    dir.write("DLRPRINT.DEF", listingdefinition());
+    std::string description = "disk WORK date=03/27/88\n";
+    for (int i = 1; i <= files; ++i) {
+      char line[80];
+      std::snprintf(line, sizeof line, "file F%04d.TXT size=%d date=12/01/88 time=09:05:30\n", i, i * 10);
+      description += line;
+    }
+    description += "file LETTER.DOC size=2048 comment=\"To the editor\"\n";
+    ok = catalogue("TEST.DIR", description) && start({"*", "TEST.DIR"}) && atmenu();
+  }
+
+  /// Types the key and waits for the text on some line of the screen.
+  bool reply(std::string_view keys, std::string_view text) {
+    term.type(keys);
+    bool seen = term.waitfor(text);
+    if (!seen) ADD_FAILURE() << "no \"" << text << "\" after " << keys << " in\n" << term.screen.text();
+    return seen;
+  }
+
+  /// Starts a listing in `columns` columns up to the destination question.
+  bool todestination(char columns) {
+    return reply(std::string(1, columns), "Name of printer configuration file (default") &&
+           reply("\r", "Enter list of desired options, 0 or RETURN for all files, ESC to abort:") &&
+           reply("\r", "Enter list of options separated by commas, RETURN for unsorted, ESC to abort:") &&
+           reply("\r", "Output to Printer, Screen or Disk (P/S/D)? ");
+  }
+
+  /// Answers the destination question with the disk file OUT.TXT, up to
+  /// the headers question.
+  bool tofile() {
+    return reply("D", "Enter disk file name:") && reply("OUT.TXT\r", "Do you want headers in disk file? (Y/N)");
+  }
+
+  std::string report() { return dir.read("OUT.TXT").value_or("<no file>"); }
+
+  bool ok = false;
+};
+
+size_t count(const std::string& text, std::string_view what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
+
+TEST(ListerTest, ColumnListingToADiskFile) {
+  ListingRun r(40, 12);
+  ASSERT_TRUE(r.ok);
+  ASSERT_TRUE(r.todestination('2'));
+  ASSERT_TRUE(r.tofile());
+  r.term.type("Y");
+  ASSERT_TRUE(r.atmenu());
+  std::string out = r.report();
+  // Two columns of ten entry lines below the title and the column
+  // heading: 41 entries and a comment line take three pages.
+  EXPECT_EQ(out.substr(0, 19), "\x1b" "E        TEST.DIR ");
+  EXPECT_EQ(count(out, " Listing "), 3u);
+  EXPECT_EQ(count(out, "\r\n\f       TEST.DIR Listing "), 2u);
+  EXPECT_TRUE(out.ends_with("\r\n\x1b@")) << out;
+  EXPECT_EQ(count(out, "\r\n"), 3u * 12);
+  EXPECT_EQ(count(out, "\n"), count(out, "\r\n"));
+  EXPECT_NE(out.find("\r\nF0001    TXT      10  12/ 1/88   9:05:3  F0011    TXT     110  12/ 1/88   9:05:3\r\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("\r\nLETTER   DOC    2048   1/ 1/88   0:00:0\r\n  To the editor\r\n"), std::string::npos)
+      << out;
+}
+
+TEST(ListerTest, CtrlCStopsAListingToADiskFile) {
+  ListingRun r(900, 60);
+  ASSERT_TRUE(r.ok);
+  ASSERT_TRUE(r.todestination('1'));
+  ASSERT_TRUE(r.tofile());
+  // The Ctrl-C is waiting when the first page line has gone out.
+  r.term.send("Y\x03");
+  ASSERT_TRUE(r.term.waituntil([&] { return r.term.screen.row(24) == "Abort printing (Y/N)?"; }))
+      << r.term.screen.text();
+  r.term.type("Y");
+  ASSERT_TRUE(r.atmenu());
+  std::string out = r.report();
+  // Title and column heading, the line the question came after, and the
+  // deinit string.
+  EXPECT_EQ(count(out, "\r\n"), 2u) << out;
+  EXPECT_NE(out.find("\r\n  File name     Size     Last updated     Disk volume Subdirectory\r\n\x1b@"),
+            std::string::npos)
+      << out;
+  EXPECT_TRUE(out.ends_with("\x1b@"));
+}
+
+TEST(ListerTest, ColumnListingOnTheScreen) {
+  ListingRun r(40, 12);
+  ASSERT_TRUE(r.ok);
+  ASSERT_TRUE(r.todestination('1'));
+  // The pages scroll by without a stop; the menu waits for a key.
+  ASSERT_TRUE(r.reply("S", "Hit any key for main menu..."));
+  EXPECT_FALSE(r.term.screen.contains("--More--"));
+  EXPECT_TRUE(r.term.screen.contains("F0040    TXT     400  12/ 1/88   9:05:30  WORK        Root"))
+      << r.term.screen.text();
+  EXPECT_EQ(r.term.screen.lineswith("TEST.DIR Listing ").size(), 5u);
+  r.term.type(" ");
+  EXPECT_TRUE(r.atmenu());
 }
 
 }  // namespace
