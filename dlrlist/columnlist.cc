@@ -24,7 +24,7 @@ constexpr int BackupMode = 2;
 // What "Volume label" and "Subdirectory" take of a comment entry's line.
 constexpr int LabelLength = 12;
 // A disk comment entry shows "Volume label" beside the disk's name only
-// when the name still gets more than 11 characters.
+// when the whole 11-character name still fits after it.
 constexpr int LabelRoom = 23;
 
 /// printf into the end of a text.
@@ -238,21 +238,21 @@ void filefields(Run& r, uint16_t f, std::string& cell) {
 /// A comment ("  %s") or category ("  (%s)") at the end of the entry's
 /// line or in a cell of its own. With truncateLines it is cut so that the
 /// line keeps within the cell; a text with no room left is not written.
-void tailtext(Run& r, const std::string& text, bool ownLine, int extra, int& width, std::string& cell) {
+void tailtext(Run& r, const std::string& text, std::string_view before, std::string_view after, bool ownLine,
+              int& width, std::string& cell) {
   if (ownLine) {
     putnextcell(r, cell);
     cell.clear();
   }
   int n = static_cast<int>(text.size());
   if (r.l.cfg.truncateLines) {
-    width += n + extra;
+    width += n + static_cast<int>(before.size() + after.size());
     if (width > r.page.cellWidth) n -= width - r.page.cellWidth;
   }
   if (n <= 0) return;
-  bool category = extra == 4;
-  cell += category ? "  (" : "  ";
+  cell += before;
   cell.append(text, 0, static_cast<size_t>(n));
-  if (category) cell += ')';
+  cell += after;
 }
 
 /// Lists entry f: a group change's blank lines, the measure of its lines,
@@ -321,8 +321,8 @@ bool listentry(Run& r, uint16_t f) {
     if (!cfg.printSubdir) cell += "  ";
     cell += '[' + home.name() + ".ARC]";
   }
-  if (withComment) tailtext(r, *e.comment, commentOwnLine, 2, width, cell);
-  if (withCategory) tailtext(r, *e.category, categoryOwnLine, 4, width, cell);
+  if (withComment) tailtext(r, *e.comment, "  ", "", commentOwnLine, width, cell);
+  if (withCategory) tailtext(r, *e.category, "  (", ")", categoryOwnLine, width, cell);
   putnextcell(r, cell);
   return true;
 }
