@@ -397,6 +397,31 @@ TEST_F(ColumnListTest, ScreenListingFromTheMenu) {
   EXPECT_FALSE(shows("Hit any key for main menu..."));
 }
 
+// References the loader does not check: a disk and a subdirectory beyond
+// their tables, an .ARC member whose .ARC file is beyond the file table.
+TEST_F(ColumnListTest, DamagedReferencesStayInsideTheTables) {
+  load(R"(
+disk WORK
+file A.TXT disk=5 dir=9 comment="On no disk"
+file B.TXT member=40
+dircomment 9 "Of no subdirectory"
+)");
+  run(1, 1, AllToFile);
+  std::string listing = report();
+  EXPECT_NE(listing.find("\r\nA        TXT       0   1/ 1/88   0:00:00  ???????????   On no disk\r\n"),
+            std::string::npos)
+      << listing;
+  EXPECT_NE(listing.find("\r\nB        TXT       0   1/ 1/88   0:00:00  WORK        Root[B.ARC]\r\n"),
+            std::string::npos)
+      << listing;
+  EXPECT_NE(listing.find("\r\nSubdirectory                              WORK          Of no subdirectory\r\n"),
+            std::string::npos)
+      << listing;
+
+  run(3, 1, "\rDX:OUT.TXT\rYY\r");
+  EXPECT_NE(report().find("| ???????????  0K, 0K free"), std::string::npos) << report();
+}
+
 TEST_F(ColumnListTest, RefusalsPrintNothing) {
   load(Library);
   struct Case {
