@@ -45,10 +45,9 @@ void announcecolours(Console& con) {
   con.screenMode = mode;
 }
 
-/// A column count the page can hold: 1 to MaxListColumns.
-uint16_t columncount(int32_t answer) {
-  return static_cast<uint16_t>(std::clamp<int32_t>(answer, 1, MaxListColumns));
-}
+/// The typed column count in 16 bits; the listing refuses what a page
+/// cannot hold.
+uint16_t columncount(int32_t answer) { return static_cast<uint16_t>(answer); }
 
 bool quitnow(Lister& l, int) {
   leavelister(l);

@@ -339,17 +339,21 @@ TEST_F(MenuTest, ColumnCountsOfBackupCheckAndCovers) {
     const char* keys;
     uint16_t columns;  // listColumns afterwards
     bool redrawn;
+    bool refused;  // "Number of columns must be 1 to 10" and no listing
   } cases[] = {
-      {"B\r", 2, true},      {"B4\r", 4, true},      {"B\x1b", 2, true},   // ESC: the default, and it runs
-      {"C\r", 2, true},      {"C5\r", 5, true},      {"C6\x1b", 2, false},  // ESC: back to the prompt
-      {"B0\r", 1, true},     {"C-3\r", 1, true},     {"B25\r", 10, true},   // held to what a page holds
+      {"B\r", 2, true, false},     {"B4\r", 4, true, false},      {"B\x1b", 2, true, false},  // ESC: the default
+      {"C\r", 2, true, false},     {"C5\r", 5, true, false},      {"C6\x1b", 2, false, false},  // ESC: the prompt
+      {"B0\r ", 0, true, true},    {"C-3\r ", 65533, true, true}, {"B25\r ", 25, true, true},
+      {"C11\r ", 11, true, true},  {"B10\r", 10, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     l.listColumns = 9;
+    host.screen.bytes.clear();
     EXPECT_EQ(redraws(c.keys[0], c.keys + 1), c.redrawn);
     EXPECT_TRUE(shown(c.keys[0] == 'B' ? "How many columns? " : "How many columns for disk covers? "));
     EXPECT_EQ(l.listColumns, c.columns);
+    EXPECT_EQ(shown("Number of columns must be 1 to 10"), c.refused);
     EXPECT_GE(host.keys.pos, std::strlen(c.keys) - 1);
   }
 }
