@@ -199,8 +199,6 @@ int closeoutput(Console& con, OutputSink& sink) {
   return 1;
 }
 
-void dropoutput(Console& con, OutputSink& sink) { endreport(con, sink); }
-
 void readyprinter(Console& con) {
   showmessage(con, "Ready printer", MsgBottomRow | MsgNoBeep);
   linestart(con);
@@ -265,7 +263,7 @@ void putcell(PageBuffer& page, const OutputSink& sink, int column, int row, std:
   if (!cellinpage(page, sink, column, row)) return;
   char* p = page.pageArea.data() + celloffset(page, column, row);
   size_t n = std::min(text.size(), static_cast<size_t>(page.cellWidth));
-  std::memcpy(p, text.data(), n);
+  if (n) std::memcpy(p, text.data(), n);
   p[n] = 0;
 }
 

@@ -69,9 +69,6 @@ int openoutput(Console& con, OutputSink& sink, bool driveCheckOn, int forceScree
 /// standard output. Returns 1 after "Output error (full disk?)" (a write
 /// that failed, or a failing close), else 0.
 int closeoutput(Console& con, OutputSink& sink);
-/// Ends a report whose write errors do not count (the disk labels): the
-/// same close, with no message.
-void dropoutput(Console& con, OutputSink& sink);
 
 /// "Ready printer" on the bottom row, a key, then the row wiped.
 void readyprinter(Console& con);

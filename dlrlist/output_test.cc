@@ -195,12 +195,6 @@ TEST_F(OutputTest, PrinterFailures) {
   EXPECT_TRUE(shows("Output error (full disk?) - hit any key")) << shown();
   EXPECT_TRUE(shows("\a"));
   EXPECT_TRUE(onstandardoutput());
-
-  ASSERT_EQ(open("P"), 0);
-  keys("");
-  dropoutput(con, sink);
-  EXPECT_EQ(shown(), "");
-  EXPECT_TRUE(onstandardoutput());
 }
 
 TEST_F(OutputTest, DlrprnFileGetsEachReportAppended) {
