@@ -37,19 +37,6 @@ constexpr int LabelRoom = 23;
   if (n > 0) out.append(buf, std::min<size_t>(static_cast<size_t>(n), sizeof buf - 1));
 }
 
-/// The file itself, or for an .ARC member its .ARC file (the member itself
-/// when that number lies outside the table).
-uint16_t homeof(const Catalogue& cat, uint16_t f) {
-  if (!isarcmember(cat, f)) return f;
-  uint16_t arc = arcfileof(cat, f);
-  return arc < cat.numFiles ? arc : f;
-}
-
-std::string subdirpathof(const Catalogue& cat, uint16_t f) {
-  uint16_t s = filesubdir(cat, f);
-  return s < cat.numSubdirs ? cat.subdirs[s].path : std::string();
-}
-
 /// One run of the listing.
 struct Run {
   Lister& l;
@@ -281,7 +268,7 @@ bool listentry(Run& r, uint16_t f) {
     }
   }
 
-  std::string path = subdirpathof(cat, f);
+  std::string path(subdirpathof(cat, f));
   ++r.lineCount;
   int width = r.baseWidth;
   if (cfg.printSubdir) width += static_cast<int>(path.size()) + 1;

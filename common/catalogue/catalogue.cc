@@ -81,6 +81,17 @@ uint16_t filesubdir(const Catalogue& cat, uint16_t n) {
   return arc < cat.numFiles ? cat.files[arc].parent() : 0;
 }
 
+uint16_t homeof(const Catalogue& cat, uint16_t n) {
+  if (!isarcmember(cat, n)) return n;
+  uint16_t arc = arcfileof(cat, n);
+  return arc < cat.numFiles ? arc : n;
+}
+
+std::string_view subdirpathof(const Catalogue& cat, uint16_t n) {
+  uint16_t s = filesubdir(cat, n);
+  return s < cat.numSubdirs ? std::string_view(cat.subdirs[s].path) : std::string_view();
+}
+
 std::string volumename(const Catalogue& cat, uint16_t d) {
   return d < cat.numDisks ? cat.disks[d].name : std::string(UnknownVolume);
 }

@@ -113,6 +113,14 @@ uint16_t arcfileof(const Catalogue& cat, uint16_t n);
 /// the root.
 uint16_t filesubdir(const Catalogue& cat, uint16_t n);
 
+/// The entry that stands for file n in sorts and listings: n itself, or for
+/// an .ARC member its .ARC file (the member itself when that number lies
+/// outside the file table).
+uint16_t homeof(const Catalogue& cat, uint16_t n);
+/// The path of the subdirectory of file n (filesubdir); empty when that
+/// number lies outside the subdirectory table.
+std::string_view subdirpathof(const Catalogue& cat, uint16_t n);
+
 /// The stored volume name of disk d, or eleven question marks when d lies
 /// outside the disk table.
 std::string volumename(const Catalogue& cat, uint16_t d);

@@ -30,19 +30,6 @@ int comparebytes(std::string_view a, std::string_view b, bool foldCase) {
   return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
 
-// The file itself, or for an .ARC member its .ARC file (the member itself
-// when that number lies outside the table).
-uint16_t homeof(const Catalogue& cat, uint16_t f) {
-  if (!isarcmember(cat, f)) return f;
-  uint16_t arc = arcfileof(cat, f);
-  return arc < cat.numFiles ? arc : f;
-}
-
-std::string_view subdirpathof(const Catalogue& cat, uint16_t f) {
-  uint16_t s = filesubdir(cat, f);
-  return s < cat.numSubdirs ? std::string_view(cat.subdirs[s].path) : std::string_view();
-}
-
 // Entries without the text first; otherwise without regard to case.
 int compareoptional(const std::optional<std::string>& a, const std::optional<std::string>& b) {
   if (!a && !b) return 0;
