@@ -1,7 +1,8 @@
 #!/bin/sh
-# make demo: writes the sample catalogue, a configuration and the printer
-# definition into the scratch folder ./demo/ and starts DLRLIST there on
-# them. Usage: sh sample/demo.sh [BUILD-DIRECTORY]   (default: build)
+# make demo: writes the sample catalogues, a configuration, the printer
+# definition and the sample comment file into the scratch folder ./demo/ and
+# starts DLRLIST there on them. Usage: sh sample/demo.sh [BUILD-DIRECTORY]
+# (default: build)
 set -e
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -25,21 +26,47 @@ rm -rf "$demo"
 mkdir -p "$demo"
 cd "$demo"
 
+# The collection (about forty disks) and a few disks catalogued later, for
+# trying DLRJOIN.
 "$bin/mkcatalogue" "$root/sample/catalogue.txt" DISKLORE.DIR
+"$bin/mkcatalogue" "$root/sample/newdisks.txt" NEWDISKS.DIR
 
-# The configuration is written by DLRLIST itself, through its dialog: with
-# no configuration file yet it says so (a key), shows the defaults, is told
-# "no changes" and "save" under the default name, and Ctrl-Q ends it.
+# The configuration is written by DLRLIST itself, through its dialog. With no
+# configuration file yet it says so (a key) and shows the defaults; the
+# answers below walk once through the questions, keeping every default but
+# the duplicate-name flag, and save under the default name; Ctrl-Q then ends
+# the program.
+keep() {
+  i=0
+  while [ "$i" -lt "$1" ]; do printf '\r'; i=$((i + 1)); done
+}
+answers() {
+  printf ' '   # "Configuration file ... not found": any key
+  printf 'Y'   # make any changes?
+  printf 'N'   # read a configuration file?
+  keep 13      # drives, limits, .ARC, .BAK, printer size, margin, one line,
+               # truncation, pause
+  printf 'Y'   # flag duplicate file names?
+  keep 16      # printed fields, date style, expert mode, PF keys,
+               # exceptions, screen I/O, raw mode, colours
+  printf 'N'   # make any (more) changes?
+  printf 'Y'   # save configuration info?
+  keep 1       # under the default name, DISKLORE.CNF
+  printf '\021'
+}
 echo "Preparing the demo configuration..."
-printf ' NY\r\021' | "$bin/dlrlist" >/dev/null 2>&1 || true
-if [ ! -f DISKLORE.CNF ]; then
-  echo "demo: DLRLIST did not write its configuration file" >&2
+answers | "$bin/dlrlist" >/dev/null 2>&1 || true
+# The twenty switches, from the snow check to the category: the defaults with
+# the duplicate-name flag on.
+switches=$(dd if=DISKLORE.CNF bs=1 skip=75 count=20 2>/dev/null || true)
+if [ "$switches" != NNNYNYNNYNYYYYYYYYYY ]; then
+  echo "demo: DLRLIST did not write the expected configuration file" >&2
   exit 1
 fi
 
-if [ -f "$root/sample/DLRPRINT.DEF" ]; then
-  cp "$root/sample/DLRPRINT.DEF" DLRPRINT.DEF
-fi
+cp "$root/sample/DLRPRINT.DEF" DLRPRINT.DEF
+cp "$root/sample/LABELS.DEF" LABELS.DEF
+cp "$root/sample/COMMENTS.TXT" COMMENTS.TXT
 
 # Printed reports go to a file in the demo folder, not to a real printer.
 if [ -z "$DLRPRN" ]; then
