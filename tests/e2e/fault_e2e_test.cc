@@ -36,7 +36,25 @@ struct FullDevice {
       ADD_FAILURE() << error;
       return false;
     }
-    return waitfor(Prompt);
+    return atprompt(Prompt);
+  }
+
+  /// The question is shown and the cursor waits behind it (on a default
+  /// answer shown there, if any), or at the start of the next line for a
+  /// question answered below it.
+  bool atprompt(std::string_view prompt) {
+    const std::string_view text = trimright(prompt);
+    bool ok = term.waituntil(
+        [&] {
+          int r = term.screen.cursorrow(), c = term.screen.cursorcol();
+          std::string row = term.screen.row(r);
+          size_t at = row.rfind(text);
+          if (at != std::string::npos) return c >= static_cast<int>(at + text.size());
+          return r > 0 && c == 0 && row.empty() && term.screen.row(r - 1).ends_with(text);
+        },
+        10000);
+    if (!ok) ADD_FAILURE() << "not waiting at \"" << prompt << "\" in\n" << term.screen.text();
+    return ok;
   }
 
   bool waitfor(std::string_view text) {
@@ -45,10 +63,10 @@ struct FullDevice {
     return ok;
   }
 
-  /// Types the keys, each after the text before it showed.
+  /// Types the keys, each once the question before it waits.
   bool dialogue(const std::vector<std::pair<std::string, std::string>>& steps) {
     for (const auto& [text, keys] : steps) {
-      if (!waitfor(text)) return false;
+      if (!atprompt(text)) return false;
       term.type(keys);
     }
     return true;
@@ -61,7 +79,7 @@ struct FullDevice {
 
 TEST(FullDevice, VolumeListToThePrinterOrADiskFileIsAnOutputError) {
   const std::vector<std::pair<std::string, std::string>> destinations[] = {
-      {{"(P/S/D/E)?", "p"}, {"Ready printer", " "}},
+      {{"(P/S/D/E)?", "p"}, {"Ready printer - hit any key", " "}},
       {{"(P/S/D/E)?", "d"},
        {"Enter disk file name:", "/dev/full\r"},
        {"already exists, OK to overwrite it (Y/N)?", "y"},
@@ -75,8 +93,7 @@ TEST(FullDevice, VolumeListToThePrinterOrADiskFileIsAnOutputError) {
     ASSERT_TRUE(f.dialogue(destination));
     ASSERT_TRUE(f.waitfor("Output error (full disk?) - hit any key"));
     f.term.type(" ");
-    f.term.pump(300);
-    ASSERT_TRUE(f.term.screen.row(7).starts_with(Prompt)) << f.term.screen.text();
+    ASSERT_TRUE(f.atprompt(Prompt));
     f.term.type("\x11");
     Ending end = f.term.waitend(10000);
     ASSERT_TRUE(end.ended && end.exited);

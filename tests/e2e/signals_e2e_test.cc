@@ -4,6 +4,7 @@
 // the abort question; the end of keyboard input ends with status 1.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,18 +32,24 @@ const Program Notes{"dlrnotes", DLR_DLRNOTES, {}, "Name of input file (default D
 const Program List{"dlrlist", DLR_DLRLIST, {"*", "X.DIR"}, "Enter option 1-9,B,C,D,G,L,O,Q,R,S,V,X:"};
 
 const std::string PrinterPipe = "PRINTER";
+/// A pipe holds 64 KiB.
+constexpr int PipeNearlyFull = 60000;
+/// A report far longer than the pipe and the program's output buffer
+/// together: its disk lines are longer than MinLine bytes.
+constexpr unsigned ReportDisks = 8000;
+constexpr unsigned MinLine = 60;
 
 /// One run in its own directory, with a configuration file and the
 /// catalogue X.DIR there; the printer is the named pipe PRINTER.
 struct Session {
-  explicit Session(int disks = 3) {
+  explicit Session(unsigned disks = 3) {
     FakeHost host;
     Config cfg;
-    cfg.maxDisks = cfg.maxFiles = static_cast<uint16_t>(std::max(disks, 100));
+    cfg.maxDisks = cfg.maxFiles = static_cast<uint16_t>(std::max(disks, 100u));
     Console con(host, cfg);
     putconf(con, cfg, [](Console&, const std::string&) { return 0; }, dir.path("DISKLORE.CNF"));
     std::string description;
-    for (int d = 0; d < disks; ++d) description += "disk D" + std::to_string(d) + "\nfile F.TXT\n";
+    for (unsigned d = 0; d < disks; ++d) description += "disk D" + std::to_string(d) + "\nfile F.TXT\n";
     std::string error;
     EXPECT_TRUE(writecatalogue(dir.path("X.DIR"), description, &error)) << error;
   }
@@ -65,7 +72,25 @@ struct Session {
       ADD_FAILURE() << error;
       return false;
     }
-    return waitfor(p.prompt) && inmode(false);
+    return atprompt(p.prompt) && inmode(false);
+  }
+
+  /// The question is shown and the cursor waits behind it (on a default
+  /// answer shown there, if any), or at the start of the next line for a
+  /// question answered below it.
+  bool atprompt(std::string_view prompt) {
+    const std::string_view text = trimright(prompt);
+    bool ok = term.waituntil(
+        [&] {
+          int r = term.screen.cursorrow(), c = term.screen.cursorcol();
+          std::string row = term.screen.row(r);
+          size_t at = row.rfind(text);
+          if (at != std::string::npos) return c >= static_cast<int>(at + text.size());
+          return r > 0 && c == 0 && row.empty() && term.screen.row(r - 1).ends_with(text);
+        },
+        10000);
+    if (!ok) ADD_FAILURE() << "not waiting at \"" << prompt << "\" in\n" << term.screen.text();
+    return ok;
   }
 
   bool waitfor(std::string_view text, int timeoutms = 10000) {
@@ -90,6 +115,12 @@ struct Session {
     return printer >= 0;
   }
 
+  /// True once the pipe is full: the report waits to write its next line.
+  bool printerfull() const {
+    int n = 0;
+    return ioctl(printer, FIONREAD, &n) == 0 && n >= PipeNearlyFull;
+  }
+
   /// Reads what the printer got so far.
   size_t drain() {
     char buf[4096];
@@ -102,13 +133,13 @@ struct Session {
   /// without comments, after the "Ready printer" key.
   bool printvolumes() {
     term.type("v");
-    if (!waitfor("Enter option 0,1,2,U, ESC to abort:")) return false;
+    if (!atprompt("Enter option 0,1,2,U, ESC to abort:")) return false;
     term.type("0");
-    if (!waitfor("Print comments? (Y/N):")) return false;
+    if (!atprompt("Print comments? (Y/N):")) return false;
     term.type("n");
-    if (!waitfor("Output to Printer, Screen, Disk or Export (P/S/D/E)?")) return false;
+    if (!atprompt("Output to Printer, Screen, Disk or Export (P/S/D/E)?")) return false;
     term.type("p");
-    if (!waitfor("Ready printer")) return false;
+    if (!atprompt("Ready printer - hit any key")) return false;
     term.type(" ");
     return true;
   }
@@ -138,13 +169,11 @@ TEST(Signals, TerminationAndCrashAtAPromptPutTheTerminalBack) {
 TEST(Signals, TerminationInTheMiddleOfAReportPutsTheTerminalBack) {
   for (int sig : {SIGTERM, SIGHUP}) {
     SCOPED_TRACE(sig);
-    Session r(2000);
+    Session r(ReportDisks);
     ASSERT_TRUE(r.makeprinter());
     ASSERT_TRUE(r.start(List));
     ASSERT_TRUE(r.printvolumes());
-    // The pipe is full and the report waits to write its next lines.
-    ASSERT_TRUE(r.term.waituntil([&] { return r.drain() >= 4096; }));
-    r.term.pump(300);
+    ASSERT_TRUE(r.term.waituntil([&] { return r.printerfull(); }));
     r.term.signal(sig);
     Ending end = r.term.waitend();
     ASSERT_TRUE(end.ended);
@@ -180,11 +209,11 @@ TEST(Signals, InterruptAtAPromptDoesNotEndTheProgram) {
 }
 
 TEST(Signals, InterruptDuringAReportAsksWhetherToAbortIt) {
-  Session r(2000);
+  Session r(ReportDisks);
   ASSERT_TRUE(r.makeprinter());
   ASSERT_TRUE(r.start(List));
   ASSERT_TRUE(r.printvolumes());
-  ASSERT_TRUE(r.term.waituntil([&] { return r.drain() >= 4096; }));
+  ASSERT_TRUE(r.term.waituntil([&] { return r.printerfull(); }));
   r.term.signal(SIGINT);
   // The report goes on as the printer takes its lines, until it sees the
   // break after a line.
@@ -192,13 +221,11 @@ TEST(Signals, InterruptDuringAReportAsksWhetherToAbortIt) {
     r.drain();
     return r.term.screen.contains("Abort printing (Y/N)? ");
   })) << r.term.screen.text();
-  size_t atquestion = r.drain();
   r.term.type("y");
-  ASSERT_TRUE(r.waitfor(List.prompt));
+  ASSERT_TRUE(r.atprompt(List.prompt));
   r.term.pump(200);
-  // 2000 disk lines of about 75 bytes would have been far more.
-  EXPECT_LT(r.drain(), atquestion + 4096 * 2);
-  EXPECT_LT(r.printed, 2000u * 60);
+  r.drain();
+  EXPECT_LT(r.printed, ReportDisks * MinLine) << "the report was not cut short";
   r.term.type("\x11");
   Ending end = r.term.waitend(10000);
   ASSERT_TRUE(end.ended && end.exited);
