@@ -8,6 +8,8 @@
 #include "common/catalogue/loader.h"
 #include "common/select/sort.h"
 #include "dlrjoin/merge.h"
+#include "dlrlist/output.h"
+#include "dlrlist/vollist.h"
 #include "dlrnotes/save.h"
 #include "tests/fault/faulttest.h"
 
@@ -78,7 +80,7 @@ struct Limits : FaultTest {
   Catalogue cat;
 };
 
-TEST_F(Limits, FullTablesLoadSortAndSaveUnchanged) {
+TEST_F(Limits, FullTablesLoadListSortAndSaveUnchanged) {
   const std::string big = bigcatalogue(MaxTable);
   dir.write("BIG.DIR", big);
   load("BIG.DIR");
@@ -103,6 +105,17 @@ TEST_F(Limits, FullTablesLoadSortAndSaveUnchanged) {
   qsort(con, list, [&](uint16_t a, uint16_t b) { return cmpdisks(cat, 1, a, b); });
   for (size_t i = 1; i < list.size(); ++i) ASSERT_LE(cmpdisks(cat, 1, list[i - 1], list[i]), 0) << i;
   EXPECT_FALSE(shows("qsort failure"));
+
+  // The volume list by free space, with comments, to a file without
+  // headers: one line per disk.
+  OutputSink sink;
+  uint16_t order = 0;
+  this->keys("1ydD:VOLS.TXT\rn");
+  vollist(con, cfg, cat, sink, false, DateTime{}, order, 0);
+  std::optional<std::string> vols = dir.read("VOLS.TXT");
+  ASSERT_TRUE(vols.has_value()) << host.screen.textbytes;
+  EXPECT_EQ(std::count(vols->begin(), vols->end(), '\n'), MaxTable);
+  EXPECT_EQ(vols->substr(0, 6), "D00857");  // the most free bytes: 857 * 7 % 1000 = 999
 
   cfg.makeBakFiles = 0;
   this->keys("D:COPY.DIR\r");
