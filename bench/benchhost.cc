@@ -5,7 +5,8 @@ namespace dlr {
 std::unique_ptr<Stream> BenchFiles::open(const std::string& name, OpenMode mode) {
   bool reading = mode == OpenMode::ReadBinary || mode == OpenMode::ReadText;
   if (name == DiscardName) return reading ? nullptr : std::make_unique<DiscardStream>(discarded);
-  return FakeFiles::open(name, mode);
+  // Straight to the host's streams: the fake's write limit is not wanted.
+  return real->open(name, mode);
 }
 
 bool BenchHost::answer(std::string_view keys, const std::function<void()>& work) {

@@ -40,7 +40,7 @@ std::string padvolumename(std::string_view name) {
 bool readvolumename(std::string& name, Stream& in) {
   name.clear();
   while (name.size() < VolumeNameLength) {
-    int c = in.getbyte();
+    int c = in.nextbyte();
     if (c < 0) return false;
     name.push_back(static_cast<char>(c));
     if (c == '\n') break;

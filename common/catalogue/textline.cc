@@ -5,7 +5,7 @@ namespace dlr {
 bool readtextline(std::string& line, int max, Stream& in) {
   line.clear();
   for (int i = 0; i < max; ++i) {
-    int c = in.getbyte();
+    int c = in.nextbyte();
     if (c < 0) return false;
     c &= 0x7F;
     if (c == '\n') return true;
@@ -22,9 +22,9 @@ int writetextline(std::string_view text, Stream& out) {
 }
 
 uint16_t readword(Stream& in) {
-  int lo = in.getbyte();
+  int lo = in.nextbyte();
   if (lo < 0) return WordEof;
-  int hi = in.getbyte();
+  int hi = in.nextbyte();
   if (hi < 0) return WordEof;
   return static_cast<uint16_t>(lo | (hi << 8));
 }
@@ -56,7 +56,7 @@ bool readblock(void* buf, size_t n, Stream& in) { return in.read(buf, n) == n; }
 bool writeblock(const void* buf, size_t n, Stream& out) { return out.write(buf, n) == n; }
 
 PresenceFlag readflag(Stream& in) {
-  int c = in.getbyte();
+  int c = in.nextbyte();
   if (c < 0 || c == 0xFF) return PresenceFlag::Failed;
   return c == FlagAbsent ? PresenceFlag::Absent : PresenceFlag::Present;
 }

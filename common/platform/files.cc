@@ -17,7 +17,9 @@ namespace dlr {
 
 namespace {
 
-constexpr size_t BufferSize = 4096;
+// Large enough that a catalogue of a megabyte takes a few dozen system
+// calls, not hundreds.
+constexpr size_t BufferSize = 64 * 1024;
 constexpr char CtrlZ = 0x1A;
 
 // The write streams still open, so that a disk reset can flush them.
@@ -39,7 +41,9 @@ class FileStream : public Stream {
   ~FileStream() override { close(); }
 
   int getbyte() override {
-    if (writing || atend) return -1;
+    if (writing) return -1;
+    if (!text) return ahead < aheadEnd || refill() ? *ahead++ : -1;
+    if (atend) return -1;
     int c = rawget();
     if (!text || c < 0) return c;
     if (c == CtrlZ) {
@@ -58,10 +62,10 @@ class FileStream : public Stream {
       while (got < n && (c = getbyte()) >= 0) p[got++] = static_cast<uint8_t>(c);
       return got;
     }
-    while (got < n && !writing && (pos < buf.size() || refill())) {
-      size_t take = std::min(n - got, buf.size() - pos);
-      std::memcpy(p + got, buf.data() + pos, take);
-      pos += take;
+    while (got < n && !writing && (ahead < aheadEnd || refill())) {
+      size_t take = std::min(n - got, static_cast<size_t>(aheadEnd - ahead));
+      std::memcpy(p + got, ahead, take);
+      ahead += take;
       got += take;
     }
     return got;
@@ -73,11 +77,23 @@ class FileStream : public Stream {
       return 0;
     }
     const auto* p = static_cast<const char*>(data);
-    for (size_t i = 0; i < n; ++i) {
-      bool crlf = text && p[i] == '\n';
-      if (buf.size() + (crlf ? 2 : 1) > BufferSize && !flushbuffer()) return i;
-      if (crlf) buf += '\r';
-      buf += p[i];
+    size_t done = 0;
+    while (done < n) {
+      // Room for at least a CR LF pair.
+      if (BufferSize - buf.size() < 2 && !flushbuffer()) return done;
+      size_t room = BufferSize - buf.size();
+      size_t take = std::min(n - done, text ? room - 1 : room);
+      if (text) {
+        if (const void* lf = std::memchr(p + done, '\n', take)) {
+          size_t upto = static_cast<size_t>(static_cast<const char*>(lf) - (p + done));
+          buf.append(p + done, upto);
+          buf += "\r\n";
+          done += upto + 1;
+          continue;
+        }
+      }
+      buf.append(p + done, take);
+      done += take;
     }
     return n;
   }
@@ -101,7 +117,10 @@ class FileStream : public Stream {
   }
 
  private:
+  // Reads the next block. A binary stream shows it as the read-ahead
+  // window; a text stream reads it from pos.
   bool refill() {
+    ahead = aheadEnd = nullptr;
     if (atend || fd < 0) return false;
     buf.resize(BufferSize);
     pos = 0;
@@ -111,9 +130,14 @@ class FileStream : public Stream {
       buf.resize(n > 0 ? static_cast<size_t>(n) : 0);
       if (n < 0) failed = true;
       if (n <= 0) atend = true;
+      if (n > 0 && !text) {
+        ahead = reinterpret_cast<const uint8_t*>(buf.data());
+        aheadEnd = ahead + buf.size();
+      }
       return n > 0;
     }
   }
+  // Text mode only.
   int rawget() {
     if (pos >= buf.size() && !refill()) return -1;
     return static_cast<uint8_t>(buf[pos++]);

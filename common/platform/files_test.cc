@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -113,10 +114,14 @@ TEST_F(HostFilesTest, TextModeWritesCrLfAndReadsItBack) {
   EXPECT_EQ(tmp.read("B.DAT"), "x\ny\r\n");
 }
 
+// The streams buffer 64 KiB at a time.
+constexpr size_t StreamBuffer = 64 * 1024;
+
 TEST_F(HostFilesTest, TextReadJoinsCrLfAcrossTheBuffer) {
-  std::string lines = std::string(4095, 'x') + "\r\n" + std::string(5000, 'y') + "\r";
+  std::string lines = std::string(StreamBuffer - 1, 'x') + "\r\n" + std::string(5000, 'y') + "\r";
   tmp.write("BIG.TXT", lines);
-  EXPECT_EQ(slurp(tmp.path("BIG.TXT"), OpenMode::ReadText), std::string(4095, 'x') + "\n" + std::string(5000, 'y') + "\r");
+  EXPECT_EQ(slurp(tmp.path("BIG.TXT"), OpenMode::ReadText),
+            std::string(StreamBuffer - 1, 'x') + "\n" + std::string(5000, 'y') + "\r");
   auto s = files->open(tmp.path("BIG.TXT"), OpenMode::ReadBinary);
   ASSERT_TRUE(s);
   std::string all(lines.size() + 10, '\0');
@@ -128,11 +133,63 @@ TEST_F(HostFilesTest, TextReadJoinsCrLfAcrossTheBuffer) {
   EXPECT_FALSE(s->error());
 }
 
+TEST_F(HostFilesTest, TextWritesCrLfAcrossTheBuffer) {
+  std::string text, want;
+  for (size_t i = 0; want.size() < 2 * StreamBuffer + 5; ++i) {
+    char c = i % 7 == 6 ? '\n' : 'x';
+    text += c;
+    want += c == '\n' ? "\r\n" : "x";
+  }
+  auto s = files->open(tmp.path("OUT.TXT"), OpenMode::WriteText);
+  ASSERT_TRUE(s);
+  // In pieces of every size, so that pairs fall on the buffer's end.
+  for (size_t at = 0, n = 1; at < text.size(); at += n, n = n % 500 + 1)
+    ASSERT_EQ(s->write(text.data() + at, std::min(n, text.size() - at)), std::min(n, text.size() - at));
+  EXPECT_TRUE(s->close());
+  EXPECT_EQ(tmp.read("OUT.TXT"), want);
+}
+
+// nextbyte serves a binary stream from its buffer; getbyte and read go on
+// from the same place, across the buffer's end. A text stream translates
+// whichever is used.
+TEST_F(HostFilesTest, EveryReaderGoesOnWhereTheOtherStopped) {
+  std::string bytes;
+  for (size_t i = 0; i < 2 * StreamBuffer + 7; ++i) bytes += static_cast<char>('a' + i % 23);
+  tmp.write("MIX.DAT", bytes);
+  auto s = files->open(tmp.path("MIX.DAT"), OpenMode::ReadBinary);
+  ASSERT_TRUE(s);
+  std::string got;
+  for (int step = 0; got.size() < bytes.size(); ++step) {
+    if (step % 3 == 0) {
+      int c = s->nextbyte();
+      ASSERT_GE(c, 0) << got.size();
+      got += static_cast<char>(c);
+    } else if (step % 3 == 1) {
+      int c = s->getbyte();
+      ASSERT_GE(c, 0) << got.size();
+      got += static_cast<char>(c);
+    } else {
+      char part[1000];
+      got.append(part, s->read(part, sizeof part));
+    }
+  }
+  EXPECT_EQ(got, bytes);
+  EXPECT_EQ(s->nextbyte(), -1);
+  EXPECT_EQ(s->getbyte(), -1);
+
+  tmp.write("CRLF.TXT", "a\r\nb\x1a" "c");
+  auto t = files->open(tmp.path("CRLF.TXT"), OpenMode::ReadText);
+  ASSERT_TRUE(t);
+  std::string text;
+  for (int c; (c = t->nextbyte()) >= 0;) text += static_cast<char>(c);
+  EXPECT_EQ(text, "a\nb");
+}
+
 TEST_F(HostFilesTest, WriteErrorSetsTheIndicator) {
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
   auto s = files->open("/dev/full", OpenMode::WriteBinary);
   ASSERT_TRUE(s);
-  std::string big(10000, 'z');
+  std::string big(StreamBuffer + 10000, 'z');
   EXPECT_LT(s->write(big.data(), big.size()), big.size());
   EXPECT_TRUE(s->error());
   s->clearerror();

@@ -39,6 +39,16 @@ class Stream {
 
   bool putbyte(uint8_t b) { return write(&b, 1) == 1; }
   bool puttext(std::string_view s) { return write(s.data(), s.size()) == s.size(); }
+  /// getbyte, served straight from the stream's read buffer while it holds
+  /// bytes: the readers that go byte by byte through a large file use it.
+  int nextbyte() { return ahead < aheadEnd ? *ahead++ : getbyte(); }
+
+ protected:
+  /// Buffered input that nextbyte takes without a call. A stream that sets
+  /// it hands out these bytes first, from getbyte and read as well; one that
+  /// translates what it reads (text mode) leaves it empty.
+  const uint8_t* ahead = nullptr;
+  const uint8_t* aheadEnd = nullptr;
 };
 
 /// A stream over bytes in memory (tests, and the fuzz targets). Writing
