@@ -2,10 +2,18 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "common/select/rangesort.h"
 
 namespace dlr {
+
+namespace {
+
+/// Elements up to this width are exchanged through a buffer on the stack.
+constexpr size_t ShortElement = 64;
+
+}  // namespace
 
 int hugesort(Console& con, void* base, size_t count, size_t width, HugesortCompare compare) {
   uint8_t* elements = static_cast<uint8_t*>(base);
@@ -14,8 +22,17 @@ int hugesort(Console& con, void* base, size_t count, size_t width, HugesortCompa
   return rangesort(
       count, [&](size_t i, size_t j) { return compare(at(i), at(j)); },
       [&](size_t i, size_t j) {
-        // Byte by byte: the elements are plain bytes of any width.
-        if (i != j) std::swap_ranges(at(i), at(i) + width, at(j));
+        // The elements are plain bytes of any width; the volume names fit
+        // the small buffer, which three copies use faster than a byte loop.
+        if (i == j) return;
+        uint8_t held[ShortElement];
+        if (width > sizeof held) {
+          std::swap_ranges(at(i), at(i) + width, at(j));
+          return;
+        }
+        std::memcpy(held, at(i), width);
+        std::memcpy(at(i), at(j), width);
+        std::memcpy(at(j), held, width);
       },
       [&] {
         if (!failureShown) showmessage(con, "hugesort failure", 0);
