@@ -1,5 +1,6 @@
 #include "dlrnotes/import.h"
 
+#include <algorithm>
 #include <span>
 
 #include "dlrnotes/linereader.h"
@@ -95,16 +96,28 @@ AddResult addcomment(Catalogue& cat, const NameIndex& index, const CommentLine& 
   uint8_t c = firstchar(line.name);
   AddResult result = AddResult::NoMatch;
   bool matched = false;
-  for (uint16_t pos = index.nameStart[c]; pos < index.nameEnd[c] && pos < cat.numFiles; ++pos) {
-    FileEntry& entry = cat.files[cat.workList[pos]];
-    // The list is sorted by name, then extension: the first entry past the
-    // line's name and extension ends the scan.
+  // The list is sorted by name, then extension, so the scan of the
+  // character's entries passes over those before the line's name and
+  // extension and ends at the first one past them. The entries it passes
+  // over are found by halving, so that a long run of names with the same
+  // first character costs a few comparisons, not one for each.
+  const uint16_t end = std::min(index.nameEnd[c], cat.numFiles);
+  auto order = [&](uint16_t pos) {
+    const FileEntry& entry = cat.files[cat.workList[pos]];
     int byName = line.name.compare(entry.name());
-    if (byName < 0) break;
-    if (byName > 0) continue;
-    int byExt = line.ext.compare(entry.ext());
-    if (byExt < 0) break;
-    if (byExt > 0) continue;
+    return byName != 0 ? byName : line.ext.compare(entry.ext());
+  };
+  uint16_t first = index.nameStart[c], last = std::max(first, end);
+  while (first < last) {
+    uint16_t mid = static_cast<uint16_t>(first + (last - first) / 2);
+    if (order(mid) > 0)
+      first = static_cast<uint16_t>(mid + 1);
+    else
+      last = mid;
+  }
+  for (uint16_t pos = first; pos < end; ++pos) {
+    if (order(pos) != 0) break;
+    FileEntry& entry = cat.files[cat.workList[pos]];
 
     if (!opt.replace && entry.comment) continue;
     if (!take(memoryLeft, line.comment)) {
