@@ -255,5 +255,36 @@ TEST_F(ImportTest, ReportShowsTheCountsWhole) {
   EXPECT_TRUE(shows("\n\n40000 input lines\n0 appeared")) << shown();
 }
 
+// Forty names beginning with A, in no order, half of them on both disks:
+// every name and extension, present or not, reaches exactly its own
+// entries, wherever they lie in the letter's run.
+TEST_F(NotesTest, LongRunOfOneFirstCharacterGivesEachNameItsOwnEntries) {
+  std::string one = "disk ONE\n", two = "disk TWO\n";
+  for (int i = 0; i < 40; ++i) {
+    int k = i * 17 % 40;
+    std::string line = "file A" + std::to_string(k) + (k % 3 ? ".X" : ".Y") + "\n";
+    one += line;
+    if (k % 2) two += line;
+  }
+  load(catalogue(one + two));
+  buildnameindex(con, cat, notes.keys, notes.index);
+  PassOptions opt;
+  opt.replace = true;
+  for (int k = -1; k <= 40; ++k) {
+    for (const char* ext : {"X", "Y", ""}) {
+      CommentLine line{k < 0 ? "A" : "A" + std::to_string(k), ext, "c"};
+      SCOPED_TRACE(line.name + "." + line.ext);
+      uint32_t want = 0;
+      for (uint16_t f = 0; f < cat.numFiles; ++f)
+        if (cat.files[f].name() == line.name && cat.files[f].ext() == line.ext) ++want;
+      PassCounts counts;
+      uint64_t memory = UINT64_MAX;
+      EXPECT_EQ(addcomment(cat, notes.index, line, opt, counts, memory),
+                want ? AddResult::Matched : AddResult::NoMatch);
+      EXPECT_EQ(counts.entries, want);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace dlr
