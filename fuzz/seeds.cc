@@ -125,6 +125,26 @@ std::vector<std::string> keys() {
   };
 }
 
+/// Catalogues with the keys of one DLRLIST session each: listings to a
+/// file, the printer and the screen, covers, labels, the volume list and
+/// its export, the statistics.
+std::vector<std::string> sessions(const std::vector<std::string>& cats) {
+  const char* keys[] = {
+      "3\r\r\rdOUT.TXT\ry\x11",
+      "9\r\r1,-5\rp2\r  \x11",
+      "1\r4\r*\r\rs  \x11",
+      "c\r\r\rp1\r  \x11",
+      "b\rWORK\r\r\rdOUT.TXT\ry\x11",
+      "l\r\rp nn  \x11",
+      "v1ye,OUT.TXT\r\x11",
+      "v0nsx \x16   \x11",
+      "dxdxr\rq\x1bqy",
+  };
+  std::vector<std::string> out;
+  for (size_t i = 0; i < std::size(keys); ++i) out.push_back(fuzz::joinparts({cats[1 + i % 4], keys[i]}));
+  return out;
+}
+
 std::vector<std::string> names() {
   return {
       fuzz::joinparts({"B:", "A:\\DATA\\DISKLORE.DIR", "DISKLORE.DIR"}),
@@ -160,5 +180,6 @@ int main(int argc, char** argv) {
   put("comments", comments());
   put("keys", keys());
   put("completion", names());
+  put("lister", sessions(cats));
   return 0;
 }
