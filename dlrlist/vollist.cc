@@ -10,6 +10,7 @@
 #include "common/console/completion.h"
 #include "common/console/prompts.h"
 #include "common/select/sort.h"
+#include "dlrlist/reports.h"
 #include "dlrlist/dates.h"
 
 namespace dlr {
@@ -261,6 +262,10 @@ void vollist(Console& con, const Config& cfg, Catalogue& cat, OutputSink& sink, 
     }
   }
   closeoutput(con, sink);
+}
+
+void vollist(Lister& l, int quick) {
+  vollist(l.con, l.cfg, l.cat, l.sink, l.loader.driveCheckOn, l.start, l.volumeSortOption, quick);
 }
 
 }  // namespace dlr
