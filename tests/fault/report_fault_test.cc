@@ -1,10 +1,10 @@
-// DLRLIST's reports on a disk that fills at every byte: a disk file, an
-// export file and the printer's spool file each end with "Output error
-// (full disk?)", hold a beginning of the whole report, and leave every
-// other file (and what the spool file held before) as it was.
+// DLRLIST's reports (the volume list and the column listing) on a disk that
+// fills at every byte: a disk file, an export file and the printer's spool
+// file each end with "Output error (full disk?)", hold a beginning of the
+// whole report, and leave every other file (and what the spool file held
+// before) as it was.
 #include "common/catalogue/loader.h"
-#include "dlrlist/output.h"
-#include "dlrlist/vollist.h"
+#include "dlrlist/reports.h"
 #include "tests/fault/faulttest.h"
 
 namespace dlr {
@@ -22,34 +22,48 @@ file PKARC.COM
 
 const std::string EarlierJob = "an earlier job\r\n";
 
+/// Which report runs: the volume list, or the column listing in three
+/// columns.
+enum class Report { Volumes, Columns };
+
 struct ReportFault : FaultTest {
   ReportFault() {
-    EXPECT_EQ(allocatecatalogue(cat, host, 10, 10, 10), 1);
+    EXPECT_EQ(allocatecatalogue(l.cat, host, 10, 10, 10), 1);
     dir.write("X.DIR", catalogue(Disks));
-    cat.fileName = "D:X.DIR";
-    Loader loader;
-    loader.driveCheckOn = false;
-    loader.databaseNameGiven = true;
-    getdlr(con, cat, loader);
-    EXPECT_TRUE(cat.loaded) << host.screen.textbytes;
+    l.cat.fileName = "D:X.DIR";
+    l.loader.driveCheckOn = false;
+    l.loader.databaseNameGiven = true;
+    getdlr(l.con, l.cat, l.loader);
+    EXPECT_TRUE(l.cat.loaded) << host.screen.textbytes;
     host.env["DLRPRN"] = "D:SPOOL.TXT";
-    cfg.leftMargin = 2;
+    l.cfg.leftMargin = 2;
+    l.def.defLoaded = 1;
+    l.def.listInit = "\x1b@";
+    l.def.deinit = "\f";
+    l.listColumns = 3;
   }
 
-  /// Sorted by name, with comments, to the destination; then a key for
-  /// whatever message comes.
-  void report(const std::string& destination) {
+  /// The volume list sorted by name with comments, or the column listing
+  /// of every file unsorted, to the destination; then keys for whatever
+  /// message comes.
+  void run(Report report, const std::string& destination) {
     std::filesystem::remove(dir.path("OUT.TXT"));
     dir.write("SPOOL.TXT", EarlierJob);
-    keys("0y" + destination + "kk");
-    vollist(con, cfg, cat, sink, false, start, order, 0);
+    if (report == Report::Volumes) {
+      keys("0y" + destination + "kk");
+      vollist(l, 0);
+    } else {
+      keys("\r\r" + destination + "kk");
+      columnlisting(l, 1);
+    }
   }
 
   /// The report on a roomy disk, then on one that fills after every
   /// number of bytes short of it.
-  void everybyte(const std::string& destination, const std::string& file, const std::string& before) {
+  void everybyte(Report report, const std::string& destination, const std::string& file,
+                 const std::string& before) {
     fillafter(SIZE_MAX);
-    report(destination);
+    run(report, destination);
     ASSERT_FALSE(shows("Output error")) << host.screen.textbytes;
     const std::optional<std::string> full = dir.read(file);
     ASSERT_TRUE(full && full->size() > before.size() + 50) << destination;
@@ -58,12 +72,12 @@ struct ReportFault : FaultTest {
     for (size_t limit = 0;; ++limit) {
       SCOPED_TRACE(limit);
       fillafter(limit);
-      report(destination);
+      run(report, destination);
       const std::optional<std::string> part = dir.read(file);
       ASSERT_TRUE(part.has_value());
       EXPECT_EQ(full->compare(0, part->size(), *part), 0) << *part;
       EXPECT_EQ(dir.read("X.DIR"), cataloguefile);
-      EXPECT_EQ(con.report, &host.standardoutput());
+      EXPECT_EQ(l.con.report, &host.standardoutput());
       if (!shows("Output error (full disk?) - hit any key")) {
         EXPECT_EQ(part, full);
         break;
@@ -73,18 +87,27 @@ struct ReportFault : FaultTest {
     }
   }
 
-  Catalogue cat;
-  OutputSink sink;
-  DateTime start;
-  uint16_t order = 0;
+  Lister l{host};
 };
 
-TEST_F(ReportFault, DiskFileOnADiskFullAtEveryByte) { everybyte("dD:OUT.TXT\ryy", "OUT.TXT", ""); }
+TEST_F(ReportFault, VolumeListToADiskFileOnADiskFullAtEveryByte) {
+  everybyte(Report::Volumes, "dD:OUT.TXT\ryy", "OUT.TXT", "");
+}
 
-TEST_F(ReportFault, ExportFileOnADiskFullAtEveryByte) { everybyte("e,D:OUT.TXT\r", "OUT.TXT", ""); }
+TEST_F(ReportFault, VolumeListToAnExportFileOnADiskFullAtEveryByte) {
+  everybyte(Report::Volumes, "e,D:OUT.TXT\r", "OUT.TXT", "");
+}
 
-TEST_F(ReportFault, PrinterSpoolFileOnADiskFullAtEveryByteKeepsTheEarlierJobs) {
-  everybyte("p ", "SPOOL.TXT", EarlierJob);
+TEST_F(ReportFault, VolumeListToThePrinterOnADiskFullAtEveryByteKeepsTheEarlierJobs) {
+  everybyte(Report::Volumes, "p ", "SPOOL.TXT", EarlierJob);
+}
+
+TEST_F(ReportFault, ColumnListingToADiskFileOnADiskFullAtEveryByte) {
+  everybyte(Report::Columns, "dD:OUT.TXT\ryy", "OUT.TXT", "");
+}
+
+TEST_F(ReportFault, ColumnListingToThePrinterOnADiskFullAtEveryByteKeepsTheEarlierJobs) {
+  everybyte(Report::Columns, "p ", "SPOOL.TXT", EarlierJob);
 }
 
 }  // namespace
