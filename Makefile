@@ -41,6 +41,16 @@ fuzz:
 demo: build
 	@sh sample/demo.sh $(BUILD)
 
+# The benchmarks and the whole-process comparison (bench/), built optimised
+# in BENCH_BUILD. -O2, as the installed programs are built; GCC 12 at -O3
+# warns falsely in std::string, which -Werror would stop at.
+BENCH_BUILD ?= build-bench
+.PHONY: bench
+bench: deps
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DDLR_BENCH=ON -DDLR_E2E=OFF >/dev/null
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target dlrbench benchdata dlrjoin dlrlist
+	sh bench/run.sh $(BENCH_BUILD)
+
 # Installs the programs, their manual pages and the sample files under PREFIX
 # (staged below DESTDIR when that is set).
 PREFIX  ?= /usr/local

@@ -1,6 +1,15 @@
 // DLRJOIN's merge of two catalogues of n files and n disks each, every
-// question answered, into an output that discards its bytes.
+// question answered, into an output that discards its bytes; and, on its
+// own, the merge's sort of the 2n volume names for the duplicate check, on
+// those names and on names in organ-pipe order (ascending, then the same
+// descending), which its middle-element pivot takes in quadratic time.
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
 #include "bench/benchsetup.h"
+#include "common/config/config.h"
+#include "dlrjoin/hugesort.h"
 #include "dlrjoin/merge.h"
 
 namespace dlr {
@@ -35,6 +44,59 @@ void joinbenchmark(benchmark::State& state, BenchInputs& inputs) {
   perunit(state, "file", 2 * int64_t{n});
 }
 
+/// The volume-name table as the merge builds it: one zero-terminated name
+/// per slot, the slots zero-filled.
+constexpr size_t NameSlot = VolumeNameLength + 1;
+
+int comparenames(const void* a, const void* b) {
+  return std::strcmp(static_cast<const char*>(a), static_cast<const char*>(b));
+}
+
+void sortnames(benchmark::State& state, const std::vector<char>& table) {
+  std::vector<char> work;
+  ScreenSettings settings;
+  BenchHost host;
+  Console con(host, settings, ConsoleForm::Early);
+  for (auto _ : state) {
+    work = table;
+    hugesort(con, work.data(), work.size() / NameSlot, NameSlot, comparenames);
+  }
+  for (size_t k = 1; k < work.size() / NameSlot; ++k)
+    if (comparenames(&work[(k - 1) * NameSlot], &work[k * NameSlot]) > 0) {
+      state.SkipWithError("the names were not sorted");
+      break;
+    }
+  perunit(state, "name", static_cast<int64_t>(work.size() / NameSlot));
+}
+
+void namesort(benchmark::State& state, BenchInputs& inputs) {
+  const auto n = static_cast<uint16_t>(state.range(0));
+  std::vector<char> table;
+  for (uint32_t seed : {1u, 2u}) {
+    BenchHost host;
+    Config cfg;
+    Console con(host, cfg);
+    Catalogue cat;
+    Loader loader;
+    if (!preparebench(state, inputs, host, con, cat, loader, benchshape(n, seed))) return;
+    for (uint16_t d = 0; d < cat.numDisks; ++d) {
+      table.resize(table.size() + NameSlot, 0);
+      std::memcpy(&table[table.size() - NameSlot], cat.disks[d].name.data(), cat.disks[d].name.size());
+    }
+  }
+  sortnames(state, table);
+}
+
+void organpipe(benchmark::State& state) {
+  const size_t names = 2 * static_cast<size_t>(state.range(0));
+  std::vector<char> table(names * NameSlot, 0);
+  for (size_t k = 0; k < names; ++k) {
+    unsigned rank = static_cast<unsigned>(k < names / 2 ? k : names - 1 - k) % 10000000;
+    std::snprintf(&table[k * NameSlot], NameSlot, "DISK%07u", rank);
+  }
+  sortnames(state, table);
+}
+
 }  // namespace
 
 void registerjoinbenchmarks(BenchInputs& inputs) {
@@ -44,6 +106,9 @@ void registerjoinbenchmarks(BenchInputs& inputs) {
       ->Arg(16000)
       ->Unit(benchmark::kMillisecond)
       ->Complexity();
+  for (auto* b : {benchmark::RegisterBenchmark("BM_JoinNameSort", [&](benchmark::State& s) { namesort(s, inputs); }),
+                  benchmark::RegisterBenchmark("BM_JoinNameSortOrganPipe", organpipe)})
+    b->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond)->Complexity();
 }
 
 }  // namespace dlr

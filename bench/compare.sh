@@ -1,0 +1,129 @@
+#!/bin/sh
+# The whole-process comparison: DLRJOIN merging two catalogues of 16000
+# files (answers read from standard input, not a terminal) against cat of
+# the same two files into one output file, and DLRLIST writing a 4-column
+# listing of 16379 files to a disk file against head writing as many
+# bytes, both without the cost of starting the program. Prints each time
+# and the ratio.
+#
+# Usage: sh bench/compare.sh [BUILD-DIRECTORY] [RUNS]   (default build-bench, 10)
+# Each time is the best of five batches, a batch being the mean of RUNS runs.
+set -e
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-build-bench}
+runs=${2:-10}
+case $build in
+  /*) bin=$build/bin ;;
+  *) bin=$root/$build/bin ;;
+esac
+for program in benchdata dlrjoin dlrlist; do
+  if [ ! -x "$bin/$program" ]; then
+    echo "compare: $bin/$program is missing; build first (make bench)" >&2
+    exit 1
+  fi
+done
+
+unset DLRICNF DLRIDIR DLRPRINT DLRREADY DLRPRN
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT INT TERM
+cd "$work"
+"$bin/benchdata" .
+cp "$root/sample/DLRPRINT.DEF" DLRPRINT.DEF
+
+now() { date +%s%N; }
+
+# best COMMAND: nanoseconds of one run of the shell command, the best of
+# five batches of $runs runs.
+best() {
+  fastest=
+  for batch in 1 2 3 4 5; do
+    start=$(now)
+    i=0
+    while [ $i -lt "$runs" ]; do
+      eval "$1"
+      i=$((i + 1))
+    done
+    t=$((($(now) - start) / runs))
+    if [ -z "$fastest" ] || [ $t -lt "$fastest" ]; then fastest=$t; fi
+  done
+  echo "$fastest"
+}
+
+ms() { awk -v ns="$1" 'BEGIN { printf "%8.2f ms", ns / 1e6 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+size() { wc -c <"$1" | tr -d ' '; }
+
+# The merge. Both sides remove their output first: DLRJOIN never
+# overwrites a file.
+printf 'IN1.DIR\rIN2.DIR\rOUT.DIR\r\r\r' >join.keys
+rm -f OUT.DIR
+"$bin/dlrjoin" <join.keys >join.out
+if ! grep -q '\*\* Done \*\*' join.out; then
+  echo "compare: dlrjoin did not merge" >&2
+  exit 1
+fi
+join=$(best 'rm -f OUT.DIR; "$bin/dlrjoin" <join.keys >/dev/null')
+cat=$(best 'rm -f CAT.OUT; cat IN1.DIR IN2.DIR >CAT.OUT')
+echo "Merge of two catalogues of 16000 files and disks ($(size IN1.DIR) + $(size IN2.DIR) bytes):"
+echo "  dlrjoin     $(ms "$join")"
+echo "  cat         $(ms "$cat")"
+echo "  ratio       $(ratio "$join" "$cat")   (dlrjoin / cat)"
+
+# The listing. DLRLIST's start-up waits for the clock's seconds to change,
+# so each run starts just after a second begins and the cost of the
+# listings is what a run with K of them takes beyond the same run without.
+K=10
+keys() {
+  printf '4\r'  # the printer definition's name: the default
+  k=1
+  while [ $k -le "$1" ]; do
+    [ $k -gt 1 ] && printf '4'
+    printf '\r\rDOUT%d.TXT\rY' "$k"
+    k=$((k + 1))
+  done
+  printf '\021'
+}
+keys "$K" >list.keys
+printf '\021' >none.keys
+
+# Waits until the current second is less than 20 ms old.
+second() {
+  while :; do
+    msec=$((1$(date +%3N) - 1000))
+    [ $msec -lt 20 ] && return
+    [ $msec -lt 950 ] && sleep "$(printf '0.%03d' $((970 - msec)))"
+  done
+}
+lister() {
+  rm -f OUT*.TXT
+  second
+  start=$(now)
+  DLRICNF=DISKLORE.CNF DLRREADY=1 "$bin/dlrlist" DISKLORE.CNF LIST.DIR <"$1" >/dev/null
+  echo $(($(now) - start))
+}
+# lowest KEYS: the fastest of three runs on those answers.
+lowest() {
+  low=
+  for r in 1 2 3; do
+    t=$(lister "$1")
+    if [ -z "$low" ] || [ "$t" -lt "$low" ]; then low=$t; fi
+  done
+  echo "$low"
+}
+with=$(lowest list.keys)
+bytes=$(size OUT1.TXT)
+for k in $(seq 2 $K); do
+  if ! cmp -s OUT1.TXT "OUT$k.TXT"; then
+    echo "compare: the listings differ" >&2
+    exit 1
+  fi
+done
+without=$(lowest none.keys)
+listing=$(((with - without) / K))
+# Writing the bytes, likewise without the cost of starting the program.
+write=$(($(best "rm -f W.TXT; head -c $bytes /dev/zero >W.TXT") - $(best "rm -f W.TXT; head -c 0 /dev/zero >W.TXT")))
+echo "4-column listing of 16379 files and disks to a disk file ($bytes bytes):"
+echo "  dlrlist     $(ms "$listing")   (a run with $K listings less one without, per listing)"
+echo "  head -c     $(ms "$write")   (head -c $bytes less head -c 0)"
+echo "  ratio       $(ratio "$listing" "$write")   (listing / writing the bytes)"
