@@ -9,6 +9,7 @@
 #include "common/select/sort.h"
 #include "dlrjoin/merge.h"
 #include "dlrlist/output.h"
+#include "dlrlist/reports.h"
 #include "dlrlist/vollist.h"
 #include "dlrnotes/save.h"
 #include "tests/fault/faulttest.h"
@@ -121,6 +122,30 @@ TEST_F(Limits, FullTablesLoadListSortAndSaveUnchanged) {
   this->keys("D:COPY.DIR\r");
   EXPECT_EQ(savecatalogue(con, cat, cfg), SaveResult::Saved) << host.screen.textbytes;
   EXPECT_EQ(dir.read("COPY.DIR"), big);
+}
+
+TEST_F(Limits, ColumnListingOfAFullFileTable) {
+  dir.write("BIG.DIR", bigcatalogue(MaxTable));
+  Lister l(host);
+  ASSERT_EQ(allocatecatalogue(l.cat, host, MaxTable, MaxTable, MaxTable), 1);
+  l.cat.fileName = "D:BIG.DIR";
+  l.loader.driveCheckOn = false;
+  l.loader.databaseNameGiven = true;
+  getdlr(l.con, l.cat, l.loader);
+  ASSERT_TRUE(l.cat.loaded);
+  l.def.defLoaded = 1;
+  l.listColumns = 2;
+  // Every file, unsorted, to a file with headers.
+  keys("\r\rdD:COLS.TXT\ry");
+  columnlisting(l, 1);
+  EXPECT_FALSE(shows("Output error")) << host.screen.textbytes;
+  std::optional<std::string> cols = dir.read("COLS.TXT");
+  ASSERT_TRUE(cols.has_value()) << host.screen.textbytes;
+  // Every file once, the last one too.
+  size_t entries = 0;
+  for (size_t at = 0; (at = cols->find("F0", at)) != std::string::npos; ++at) ++entries;
+  EXPECT_EQ(entries, MaxTable);
+  EXPECT_NE(cols->find("F00378   TXT       1  12/27/88"), std::string::npos);
 }
 
 int join(Host& host, const std::string& keys) {
