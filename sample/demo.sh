@@ -1,11 +1,12 @@
 #!/bin/sh
 # make demo: writes the sample catalogues, a configuration, the printer
-# definition and the sample comment file into the scratch folder ./demo/ and
+# definitions and the sample comment file into the scratch folder ./demo/ and
 # starts DLRLIST there on them. Usage: sh sample/demo.sh [BUILD-DIRECTORY]
 # (default: build)
 set -e
 
-root=$(cd "$(dirname "$0")/.." && pwd)
+sample=$(cd "$(dirname "$0")" && pwd)
+root=$(dirname "$sample")
 build=${1:-build}
 case $build in
   /*) bin=$build/bin ;;
@@ -28,8 +29,8 @@ cd "$demo"
 
 # The collection (about forty disks) and a few disks catalogued later, for
 # trying DLRJOIN.
-"$bin/mkcatalogue" "$root/sample/catalogue.txt" DISKLORE.DIR
-"$bin/mkcatalogue" "$root/sample/newdisks.txt" NEWDISKS.DIR
+"$bin/mkcatalogue" "$sample/catalogue.txt" DISKLORE.DIR
+"$bin/mkcatalogue" "$sample/newdisks.txt" NEWDISKS.DIR
 
 # The configuration is written by DLRLIST itself, through its dialog. With no
 # configuration file yet it says so (a key) and shows the defaults; the
@@ -64,9 +65,9 @@ if [ "$switches" != NNNYNYNNYNYYYYYYYYYY ]; then
   exit 1
 fi
 
-cp "$root/sample/DLRPRINT.DEF" DLRPRINT.DEF
-cp "$root/sample/LABELS.DEF" LABELS.DEF
-cp "$root/sample/COMMENTS.TXT" COMMENTS.TXT
+cp "$sample/DLRPRINT.DEF" DLRPRINT.DEF
+cp "$sample/LABELS.DEF" LABELS.DEF
+cp "$sample/COMMENTS.TXT" COMMENTS.TXT
 
 # Printed reports go to a file in the demo folder, not to a real printer.
 if [ -z "$DLRPRN" ]; then
