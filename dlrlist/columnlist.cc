@@ -11,6 +11,7 @@
 #include "common/select/diskselect.h"
 #include "common/select/fileselect.h"
 #include "common/select/sort.h"
+#include "dlrlist/backup.h"
 #include "dlrlist/dates.h"
 #include "dlrlist/reports.h"
 
@@ -155,10 +156,12 @@ void newcolumn(Run& r, uint16_t d, bool newCover) {
     }
     clearpage(r.page);
     if (l.sink.headers) {
-      if (r.mode == CoverMode)
+      if (r.mode == CoverMode) {
         coverheading(r, d);
-      else
+      } else {
         titleline(r);
+        if (r.mode == BackupMode) addheaderline(r.page, l.sink, backupheading(l.cat, l.keys.backupCheckDisk));
+      }
     }
     placecolumns(r.page, l.sink);
   }
@@ -242,10 +245,10 @@ void tailtext(Run& r, const std::string& text, std::string_view before, std::str
   cell += after;
 }
 
-/// Lists entry f: a group change's blank lines, the measure of its lines,
-/// a column break before it when they do not fit, and its cells. False
-/// when the listing is to stop.
-bool listentry(Run& r, uint16_t f) {
+/// Lists entry f at position i of the selection: a group change's blank
+/// lines, the measure of its lines, a column break before it when they do
+/// not fit, and its cells. False when the listing is to stop.
+bool listentry(Run& r, size_t i, uint16_t f) {
   Lister& l = r.l;
   const Config& cfg = l.cfg;
   Catalogue& cat = l.cat;
@@ -256,6 +259,7 @@ bool listentry(Run& r, uint16_t f) {
   bool member = isarcmember(cat, f);
   // A cover shows the disk comments in its heading.
   if (r.mode == CoverMode && e.isCommentEntry() && e.parent() == 0) return true;
+  if (r.mode == BackupMode && !needsbackup(cat, l.keys, i)) return true;
 
   bool newCover = false;
   if (keychanged(cat, l.keys, r.previous, f)) {
@@ -330,6 +334,10 @@ int chooseentries(Run& r) {
     keys.numSortKeys = 2;
     return 0;
   }
+  if (r.mode == BackupMode) {
+    return askbackupdisk(l.con, l.cat, keys) || selectfiles(l.con, l.cat, l.cfg.exceptions, l.sel, 0) ||
+           sortforbackups(l.con, l.cat, keys);
+  }
   if (selectfiles(l.con, l.cat, l.cfg.exceptions, l.sel, 0) || sortfiles(l.con, l.cat, keys, 0)) return 1;
   // Groups are made by the first key alone.
   keys.numSortKeys = 1;
@@ -373,7 +381,7 @@ void printentries(Run& r) {
   bool failed = streamfailed(r);
   for (size_t i = 0; i < count && !failed && !sink.listingAborted; ++i) {
     uint16_t f = cat.workList[i];
-    if (f < cat.numFiles && !listentry(r, f)) failed = streamfailed(r);
+    if (f < cat.numFiles && !listentry(r, i, f)) failed = streamfailed(r);
   }
   if (!sink.listingAborted && !failed) {
     fillcolumn(r);
@@ -411,8 +419,6 @@ void columnlisting(Lister& l, int mode) {
     showmessage(l.con, "Number of columns must be 1 to 10", 0);
     return;
   }
-  // The backup check's preparation and print rule are not built yet.
-  if (mode == BackupMode) return;
   Run r{l, mode, {}};
   r.page.listColumns = l.listColumns;
   if (!pagegeometry(l.cfg, l.def, mode, l.sink, r.page) || !allocatepage(l.host, r.page, l.sink)) {

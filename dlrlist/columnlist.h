@@ -1,9 +1,10 @@
 // The column listing: the selected entries in 1 to 10 newspaper columns per
 // page, built in memory one page at a time and printed row by row. Mode 1
-// is the listing of menu keys 1 to 9, mode 3 the disk covers of key C (one
-// framed page per disk, its geometry from the printer definition). The
-// entry point, columnlisting, is declared with the other reports in
-// reports.h.
+// is the listing of menu keys 1 to 9, mode 2 the backup check of key B
+// (backup.h: its disk, order and print rule, and a second title line),
+// mode 3 the disk covers of key C (one framed page per disk, its geometry
+// from the printer definition). The entry point, columnlisting, is declared
+// with the other reports in reports.h.
 #pragma once
 
 #include "common/config/config.h"

@@ -454,5 +454,128 @@ TEST_F(ColumnListTest, RefusalsPrintNothing) {
   }
 }
 
+
+// The backup check. MYDISK, the disk to check, has a file found nowhere
+// else, files with copies elsewhere of the same day (an earlier time), of
+// an earlier day, and of an earlier and a later day, one name in two
+// subdirectories, an .ARC file whose members have an older and a newer copy
+// elsewhere, and a file whose copy elsewhere is an .ARC member. The disk
+// literally named MY* comes after MYDISK.
+constexpr const char* Backups = R"(
+disk MYDISK total=730112 free=2048 date=05/10/88
+subdir \DOCS label=docs
+subdir \OLD label=old
+diskcomment "The disk under check"
+file ONLY.TXT size=100 date=05/01/88 time=10:00:00 comment="Nowhere else"
+file SAMEDAY.TXT size=200 date=05/02/88 time=15:00:00
+file OLDER.TXT size=300 date=05/03/88 time=12:00:00
+file NEWER.TXT size=400 date=05/03/88 time=12:00:00
+file TWICE.DOC dir=docs size=500 date=05/05/88 time=08:00:00
+file TWICE.DOC dir=old size=501 date=05/01/88 time=08:00:00
+file STORE.ARC dir=docs size=4000 date=05/06/88 time=06:00:00 label=store
+file INARC.TXT member=store size=600 date=05/06/88 time=05:00:00
+file MEMOK.TXT member=store size=700 date=05/06/88 time=05:00:00
+file BYMEMBER.COM size=800 date=05/07/88 time=07:00:00
+disk BACKUP1 date=05/08/88
+file SAMEDAY.TXT size=200 date=05/02/88 time=09:00:00
+file OLDER.TXT size=300 date=05/01/88 time=12:00:00
+file NEWER.TXT size=400 date=05/01/88 time=12:00:00
+file TWICE.DOC size=500 date=05/04/88 time=23:00:00
+file INARC.TXT size=600 date=05/05/88 time=23:00:00
+disk BACKUP2 date=05/09/88
+file NEWER.TXT size=400 date=05/04/88 time=01:00:00
+file MEMOK.TXT size=700 date=05/07/88
+file SAVE.ARC size=9000 date=05/07/88 label=save
+file BYMEMBER.COM member=save size=800 date=05/07/88 time=06:00:00
+disk MY*
+file STAR.TXT size=900 date=05/02/88
+file SAMEDAY.TXT size=200 date=05/02/88 time=01:00:00
+)";
+
+// The golden files were produced by this code once and then checked line
+// by line by hand: the title as in the listings; the second line, eight
+// blanks, "Files on ", the disk's 11-character name and " without current
+// backups", on every page; the column heading at the top of every column;
+// then the listed files in name and extension order, each as the listing
+// prints it. For MYDISK with every entry selected (backup_check) exactly
+// these are listed: INARC.TXT (newest copy elsewhere a day older), OLDER.TXT
+// (its one copy older), ONLY.TXT (no copy, with its comment), STORE.ARC (no
+// copy) and TWICE.DOC of \DOCS (dated after the newest copy elsewhere);
+// not listed are the disk comment, SAMEDAY.TXT (same day, earlier time),
+// NEWER.TXT (an older copy on BACKUP1 but a newer one on BACKUP2),
+// TWICE.DOC of \OLD, MEMOK.TXT (a newer plain copy) and BYMEMBER.COM (a
+// member copy of the same day). With option 3 and MYDISK (backup_onlydisk,
+// two columns of a 132-character line, pages of 6 lines: two header lines,
+// the heading and three entry lines per column) every file of MYDISK is
+// listed, the disk comment still not. For MY* only STAR.TXT is listed:
+// SAMEDAY.TXT there has same-day copies on MYDISK and BACKUP1.
+TEST_F(ColumnListTest, BackupCheckListsFilesWithoutCurrentCopies) {
+  load(Backups);
+  struct Case {
+    const char* golden;
+    int columns;
+    int16_t linesPerPage, printerWidth;
+    const char* keys;
+  } cases[] = {
+      {"check", 1, 12, 80, "mydisk\r\rDX:OUT.TXT\rY"},
+      {"onlydisk", 2, 6, 132, "MYDISK\r3\rmydisk\rDX:OUT.TXT\rY"},
+      {"star", 1, 8, 80, "MY*\r\rDX:OUT.TXT\rY"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.golden);
+    l.cfg = Config{};
+    l.cfg.linesPerPage = c.linesPerPage;
+    l.cfg.printerWidth = c.printerWidth;
+    run(2, c.columns, c.keys);
+    EXPECT_TRUE(shows("Enter name (no wildcards) of disk to check for backups: ")) << shown();
+    EXPECT_FALSE(shows("Available sorting options")) << shown();
+    EXPECT_FALSE(shows("How many blank lines")) << shown();
+    expectgolden("backup_" + std::string(c.golden) + ".txt");
+    EXPECT_EQ(l.keys.sortKeys[0], SortNone);
+  }
+}
+
+// Without headers: no init or deinit string, no title lines, no column
+// heading; the same files on a page of six lines.
+TEST_F(ColumnListTest, BackupCheckWithoutHeaders) {
+  load(Backups);
+  l.cfg.linesPerPage = 6;
+  setfields(l.cfg, false);
+  run(2, 1, "MYDISK\r\rDX:OUT.TXT\rN");
+  EXPECT_EQ(report(),
+            "INARC    TXT\r\nOLDER    TXT\r\nONLY     TXT\r\nSTORE    ARC\r\nTWICE    DOC\r\n\r\n");
+}
+
+// An empty name or ESC ends the run without a word; a name that no disk has
+// exactly gives the message and ends it, from the menu back to the menu.
+TEST_F(ColumnListTest, BackupCheckNeedsAnExactDiskName) {
+  load(Backups);
+  struct Case {
+    const char* what;
+    const char* keys;  // after the column count
+    bool notFound;
+  } cases[] = {
+      {"empty", "\r", false},
+      {"escaped", "\x1b", false},
+      {"unknown", "NOSUCH\r ", true},
+      {"wildcard", "MYD*\r ", true},
+      {"cut short", "MYDIS\r ", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host.files().remove("X:OUT.TXT");
+    keys(std::string("\r") + c.keys);
+    l.con.promptOnScreen = true;
+    runcommand(l, 'B');
+    EXPECT_EQ(host.keys.pos, host.keys.script.size()) << shown();
+    EXPECT_TRUE(shows("Enter name (no wildcards) of disk to check for backups: ")) << shown();
+    EXPECT_EQ(shows("Disk not found in database"), c.notFound) << shown();
+    EXPECT_FALSE(shows("Available selection options")) << shown();
+    EXPECT_FALSE(l.con.promptOnScreen);  // the menu is drawn again
+    EXPECT_EQ(report(), "<no file>");
+    EXPECT_TRUE(host.out.data.empty());
+  }
+}
+
 }  // namespace
 }  // namespace dlr
