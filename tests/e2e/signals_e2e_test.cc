@@ -14,6 +14,7 @@
 #include "common/config/configfile.h"
 #include "common/platform/fake_host.h"
 #include "tests/e2e/pty.h"
+#include "tests/e2e/waiting.h"
 #include "tools/fixture.h"
 
 namespace dlr::e2e {
@@ -75,27 +76,10 @@ struct Session {
     return atprompt(p.prompt) && inmode(false);
   }
 
-  /// The question is shown and the cursor waits behind it (on a default
-  /// answer shown there, if any), or at the start of the next line for a
-  /// question answered below it.
+  /// Waits until the program waits at the question.
   bool atprompt(std::string_view prompt) {
-    const std::string_view text = trimright(prompt);
-    bool ok = term.waituntil(
-        [&] {
-          int r = term.screen.cursorrow(), c = term.screen.cursorcol();
-          std::string row = term.screen.row(r);
-          size_t at = row.rfind(text);
-          if (at != std::string::npos) return c >= static_cast<int>(at + text.size());
-          return r > 0 && c == 0 && row.empty() && term.screen.row(r - 1).ends_with(text);
-        },
-        10000);
+    bool ok = waitingat(term, prompt);
     if (!ok) ADD_FAILURE() << "not waiting at \"" << prompt << "\" in\n" << term.screen.text();
-    return ok;
-  }
-
-  bool waitfor(std::string_view text, int timeoutms = 10000) {
-    bool ok = term.waitfor(text, timeoutms);
-    if (!ok) ADD_FAILURE() << "no \"" << text << "\" in\n" << term.screen.text();
     return ok;
   }
 
