@@ -1,15 +1,33 @@
 #include "common/catalogue/textline.h"
 
+#include <algorithm>
+
 namespace dlr {
 
 bool readtextline(std::string& line, int max, Stream& in) {
   line.clear();
-  for (int i = 0; i < max; ++i) {
-    int c = in.nextbyte();
-    if (c < 0) return false;
-    c &= 0x7F;
-    if (c == '\n') return true;
-    line.push_back(static_cast<char>(c));
+  for (int i = 0; i < max;) {
+    // The bytes the stream has buffered are taken as one run; without any,
+    // one byte.
+    std::basic_string_view<uint8_t> run = in.buffered();
+    if (run.empty()) {
+      int c = in.nextbyte();
+      if (c < 0) return false;
+      c &= 0x7F;
+      if (c == '\n') return true;
+      line.push_back(static_cast<char>(c));
+      ++i;
+      continue;
+    }
+    size_t n = std::min(run.size(), static_cast<size_t>(max - i));
+    size_t k = 0;
+    while (k < n && (run[k] & 0x7F) != '\n') ++k;
+    size_t at = line.size();
+    line.resize(at + k);
+    for (size_t j = 0; j < k; ++j) line[at + j] = static_cast<char>(run[j] & 0x7F);
+    i += static_cast<int>(k);
+    in.skip(k < n ? k + 1 : k);
+    if (k < n) return true;
   }
   // max bytes without a line end: the last one gives way to the terminator.
   if (!line.empty()) line.pop_back();

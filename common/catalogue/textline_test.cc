@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace dlr {
 namespace {
 
@@ -13,6 +15,34 @@ struct LineCase {
   bool ok;
   std::string line;
   size_t consumed;
+};
+
+/// Shows its bytes in the read-ahead buffer `run` at a time, the way a file
+/// stream shows what it has read.
+class WindowStream : public Stream {
+ public:
+  WindowStream(std::string bytes, size_t run) : bytes(std::move(bytes)), run(run) {}
+  int getbyte() override { return refill() ? *ahead++ : -1; }
+  size_t read(void*, size_t) override { return 0; }
+  size_t write(const void*, size_t) override { return 0; }
+  bool error() const override { return false; }
+  void clearerror() override {}
+  bool flush() override { return true; }
+  bool close() override { return true; }
+  size_t consumed() const { return shown - static_cast<size_t>(aheadEnd - ahead); }
+
+ private:
+  bool refill() {
+    if (ahead < aheadEnd) return true;
+    if (shown >= bytes.size()) return false;
+    ahead = reinterpret_cast<const uint8_t*>(bytes.data()) + shown;
+    shown += std::min(run, bytes.size() - shown);
+    aheadEnd = reinterpret_cast<const uint8_t*>(bytes.data()) + shown;
+    return true;
+  }
+  std::string bytes;
+  size_t run;
+  size_t shown = 0;
 };
 
 TEST(TextLine, ReadsByTheLineRules) {
@@ -38,6 +68,14 @@ TEST(TextLine, ReadsByTheLineRules) {
     EXPECT_EQ(readtextline(line, c.max, in), c.ok) << c.input;
     EXPECT_EQ(line, c.line) << c.input;
     EXPECT_EQ(in.pos, c.consumed) << c.input;
+    // The same through a read-ahead buffer, in runs of every length.
+    for (size_t run : {1, 2, 3, 1000}) {
+      WindowStream win(c.input, run);
+      line = "old";
+      EXPECT_EQ(readtextline(line, c.max, win), c.ok) << c.input << " in runs of " << run;
+      EXPECT_EQ(line, c.line) << c.input << " in runs of " << run;
+      EXPECT_EQ(win.consumed(), c.consumed) << c.input << " in runs of " << run;
+    }
   }
 }
 

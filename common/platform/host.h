@@ -4,6 +4,7 @@
 // doubles of fake_host.h.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -42,6 +43,10 @@ class Stream {
   /// getbyte, served straight from the stream's read buffer while it holds
   /// bytes: the readers that go byte by byte through a large file use it.
   int nextbyte() { return ahead < aheadEnd ? *ahead++ : getbyte(); }
+  /// The buffered bytes nextbyte hands out next without a call (often
+  /// none), and the step past n of them.
+  std::basic_string_view<uint8_t> buffered() const { return {ahead, static_cast<size_t>(aheadEnd - ahead)}; }
+  void skip(size_t n) { ahead += std::min(n, static_cast<size_t>(aheadEnd - ahead)); }
 
  protected:
   /// Buffered input that nextbyte takes without a call. A stream that sets
