@@ -1,4 +1,4 @@
-// DLRLIST's reports (the volume list and the column listing) on a disk that
+// DLRLIST's reports (volume list, column listing, labels) on a disk that
 // fills at every byte: a disk file, an export file and the printer's spool
 // file each end with "Output error (full disk?)", hold a beginning of the
 // whole report, and leave every other file (and what the spool file held
@@ -22,9 +22,9 @@ file PKARC.COM
 
 const std::string EarlierJob = "an earlier job\r\n";
 
-/// Which report runs: the volume list, or the column listing in three
-/// columns.
-enum class Report { Volumes, Columns };
+/// Which report runs: the volume list, the column listing in three
+/// columns, or disk labels two across.
+enum class Report { Volumes, Columns, Labels };
 
 struct ReportFault : FaultTest {
   ReportFault() {
@@ -41,20 +41,30 @@ struct ReportFault : FaultTest {
     l.def.listInit = "\x1b@";
     l.def.deinit = "\f";
     l.listColumns = 3;
+    l.def.labelId = "FAULT TEST";
+    l.def.labelMargin = 2;
+    l.def.labelColumns = 2;
+    l.def.labelWidth = 30;
+    l.def.labelSeparation = 2;
+    l.def.labelLength = 6;
+    l.def.labelPrintableLength = 5;
   }
 
-  /// The volume list sorted by name with comments, or the column listing
-  /// of every file unsorted, to the destination; then keys for whatever
-  /// message comes.
+  /// The volume list sorted by name with comments, the column listing of
+  /// every file unsorted, or the labels of every disk without an alignment
+  /// record, to the destination; then keys for whatever message comes.
   void run(Report report, const std::string& destination) {
     std::filesystem::remove(dir.path("OUT.TXT"));
     dir.write("SPOOL.TXT", EarlierJob);
     if (report == Report::Volumes) {
       keys("0y" + destination + "kk");
       vollist(l, 0);
-    } else {
+    } else if (report == Report::Columns) {
       keys("\r\r" + destination + "kk");
       columnlisting(l, 1);
+    } else {
+      keys("\r" + destination + "nkk");
+      printlabels(l);
     }
   }
 
@@ -108,6 +118,14 @@ TEST_F(ReportFault, ColumnListingToADiskFileOnADiskFullAtEveryByte) {
 
 TEST_F(ReportFault, ColumnListingToThePrinterOnADiskFullAtEveryByteKeepsTheEarlierJobs) {
   everybyte(Report::Columns, "p ", "SPOOL.TXT", EarlierJob);
+}
+
+TEST_F(ReportFault, LabelsToADiskFileOnADiskFullAtEveryByte) {
+  everybyte(Report::Labels, "dD:OUT.TXT\ryy", "OUT.TXT", "");
+}
+
+TEST_F(ReportFault, LabelsToThePrinterOnADiskFullAtEveryByteKeepsTheEarlierJobs) {
+  everybyte(Report::Labels, "p ", "SPOOL.TXT", EarlierJob);
 }
 
 }  // namespace
