@@ -7,7 +7,8 @@
 # and the ratio.
 #
 # Usage: sh bench/compare.sh [BUILD-DIRECTORY] [RUNS]   (default build-bench, 10)
-# Each time is the best of five batches, a batch being the mean of RUNS runs.
+# Each time is the best of seven batches, a batch being the mean of RUNS
+# runs; the batches of the two sides of a ratio are taken in turn.
 set -e
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -30,24 +31,34 @@ trap 'rm -rf "$work"' EXIT INT TERM
 cd "$work"
 "$bin/benchdata" .
 cp "$root/sample/DLRPRINT.DEF" DLRPRINT.DEF
+# The new files reach the disk before anything is timed.
+sync
 
 now() { date +%s%N; }
 
-# best COMMAND: nanoseconds of one run of the shell command, the best of
-# five batches of $runs runs.
-best() {
-  fastest=
-  for batch in 1 2 3 4 5; do
-    start=$(now)
-    i=0
-    while [ $i -lt "$runs" ]; do
-      eval "$1"
-      i=$((i + 1))
-    done
-    t=$((($(now) - start) / runs))
-    if [ -z "$fastest" ] || [ $t -lt "$fastest" ]; then fastest=$t; fi
+# batch COMMAND: nanoseconds of one run of the shell command, the mean of
+# a batch of $runs runs.
+batch() {
+  start=$(now)
+  i=0
+  while [ $i -lt "$runs" ]; do
+    eval "$1"
+    i=$((i + 1))
   done
-  echo "$fastest"
+  echo $((($(now) - start) / runs))
+}
+
+# pair A B: the best batch of each command, "A B", the batches of the two
+# taken in turn so that a change in the machine's load reaches both.
+pair() {
+  fa= fb=
+  for round in 1 2 3 4 5 6 7; do
+    a=$(batch "$1")
+    b=$(batch "$2")
+    if [ -z "$fa" ] || [ "$a" -lt "$fa" ]; then fa=$a; fi
+    if [ -z "$fb" ] || [ "$b" -lt "$fb" ]; then fb=$b; fi
+  done
+  echo "$fa $fb"
 }
 
 ms() { awk -v ns="$1" 'BEGIN { printf "%8.2f ms", ns / 1e6 }'; }
@@ -63,8 +74,8 @@ if ! grep -q '\*\* Done \*\*' join.out; then
   echo "compare: dlrjoin did not merge" >&2
   exit 1
 fi
-join=$(best 'rm -f OUT.DIR; "$bin/dlrjoin" <join.keys >/dev/null')
-cat=$(best 'rm -f CAT.OUT; cat IN1.DIR IN2.DIR >CAT.OUT')
+set -- $(pair 'rm -f OUT.DIR; "$bin/dlrjoin" <join.keys >/dev/null' 'rm -f CAT.OUT; cat IN1.DIR IN2.DIR >CAT.OUT')
+join=$1 cat=$2
 echo "Merge of two catalogues of 16000 files and disks ($(size IN1.DIR) + $(size IN2.DIR) bytes):"
 echo "  dlrjoin     $(ms "$join")"
 echo "  cat         $(ms "$cat")"
@@ -121,9 +132,11 @@ for k in $(seq 2 $K); do
 done
 without=$(lowest none.keys)
 listing=$(((with - without) / K))
-# Writing the bytes, likewise without the cost of starting the program.
-write=$(($(best "rm -f W.TXT; head -c $bytes /dev/zero >W.TXT") - $(best "rm -f W.TXT; head -c 0 /dev/zero >W.TXT")))
+# Writing the bytes K times over, likewise without the cost of starting
+# the program.
+set -- $(pair "rm -f W.TXT; head -c $((K * bytes)) /dev/zero >W.TXT" "rm -f W.TXT; head -c 0 /dev/zero >W.TXT")
+write=$((($1 - $2) / K))
 echo "4-column listing of 16379 files and disks to a disk file ($bytes bytes):"
 echo "  dlrlist     $(ms "$listing")   (a run with $K listings less one without, per listing)"
-echo "  head -c     $(ms "$write")   (head -c $bytes less head -c 0)"
+echo "  head -c     $(ms "$write")   (head -c of $K times the bytes less head -c 0, per listing)"
 echo "  ratio       $(ratio "$listing" "$write")   (listing / writing the bytes)"
