@@ -41,14 +41,14 @@ class DiscardDisplay : public Display {
  public:
   void text(std::string_view b) override { bytes += b.size(); }
   void control(std::string_view b) override { bytes += b.size(); }
-  void frame(const VideoFrame&) override { ++frames; }
+  void frame(const VideoFrame&) override {}
   void flush() override {}
 
   uint64_t bytes = 0;
-  uint64_t frames = 0;
 };
 
-/// The fake's files, with "NUL" a discarding output that never exists.
+/// The host's real files without the fake's write limit, and "NUL", an
+/// output that discards its bytes and never exists.
 class BenchFiles : public FakeFiles {
  public:
   BenchFiles(FakeHost& h, uint64_t& discarded) : FakeFiles(h), discarded(discarded) {}

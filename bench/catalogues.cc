@@ -117,7 +117,7 @@ std::string benchdescription(const BenchShape& shape) {
       uint32_t s = nextSubdir++;
       mine.push_back(s);
       std::string path = "\\" + poolname(s % pool);
-      if (r.oneIn(3)) path += "\\" + poolname(s);
+      if (r.oneIn(3)) path += "\\" + poolname(s * 31 + 7);
       subdirLines += "subdir " + path + " label=s" + std::to_string(s) + "\n";
     }
     // Two files in three of a disk with subdirectories are in one of them.

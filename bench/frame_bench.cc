@@ -65,6 +65,7 @@ void onecellframe(benchmark::State& state) {
   state.counters["bytes_per_frame"] =
       benchmark::Counter(static_cast<double>(s.host.terminal.sent - before), benchmark::Counter::kAvgIterations);
 }
+
 }  // namespace
 
 void registerframebenchmarks() {
