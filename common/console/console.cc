@@ -373,7 +373,9 @@ void showmessage(Console& con, std::string_view text, int flags) {
   if (flags & MsgNoWait) return;
   outhitext(con, " - hit any key");
   placecursor(con);
-  readchar(con);
+  // One key press is one key: the scan code of an extended key must not
+  // come back as the next answer.
+  if (readchar(con) == 0) readchar(con);
   if (con.form == ConsoleForm::Current && !(flags & MsgBottomRow)) newline(con, 1);
 }
 

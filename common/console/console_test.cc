@@ -433,6 +433,19 @@ TEST_F(ConsoleTest, MessageFlagBits) {
   }
 }
 
+TEST_F(ConsoleTest, MessageKeyWaitTakesAnExtendedKeyWhole) {
+  // An arrow at " - hit any key" is one key: its scan code (0x48, 'H') must
+  // not come back as the next answer.
+  for (ConsoleForm form : {ConsoleForm::Current, ConsoleForm::Early}) {
+    FakeHost h;
+    Console cn(h, settings, form);
+    h.keys.script = std::string("\0\x48", 2) + "y";
+    showmessage(cn, "Oops", MsgNoBeep);
+    EXPECT_EQ(h.keys.pos, 2u);
+    EXPECT_EQ(getkey(cn), 'y');
+  }
+}
+
 TEST_F(ConsoleTest, MessageFromMessageBufferSurvivesCursorMove) {
   std::snprintf(con.messageBuffer, sizeof con.messageBuffer, "Error reading drive %c:", 'A');
   showmessage(con, con.messageBuffer, MsgBottomRow | MsgNoBeep | MsgNoWait);
