@@ -38,7 +38,7 @@ fuzz:
 	@$(MAKE) --no-print-directory deps PACKAGES="cmake make clang libclang-rt-14-dev"
 	sh fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS)
 
-demo: build
+demo: deps build
 	@sh sample/demo.sh $(BUILD)
 
 # The benchmarks and the whole-process comparison (bench/), built optimised
