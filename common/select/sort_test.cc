@@ -295,6 +295,19 @@ TEST_F(SortTest, CompareFilesCases) {
   }
 }
 
+TEST_F(SortTest, SizeKeyOrdersSizesOfTwoGigabytesAndMore) {
+  // Sizes are compared as numbers: a 32-bit difference would put 3 000 000
+  // 000 bytes before 1 byte.
+  cat.files[fileno("ZZZ", "TXT")].block.setSize(3000000000u);
+  cat.files[fileno("ZIP", "ARC")].block.setSize(0xFFFFFFFFu);
+  preset({5});
+  EXPECT_GT(compare("ZZZ.TXT", "ABC.EXE"), 0);
+  EXPECT_LT(compare("ABC.EXE", "ZZZ.TXT"), 0);
+  EXPECT_LT(compare("ZZZ.TXT", "ZIP.ARC"), 0);
+  preset({-5});
+  EXPECT_LT(compare("ZZZ.TXT", "ABC.EXE"), 0);
+}
+
 TEST_F(SortTest, KeyChangedLooksAtTheKeyList) {
   uint16_t aaa = fileno("AAA", "TXT"), mmm = fileno("MMM", "DOC"), zzz = fileno("ZZZ", "TXT");
   preset({7});
