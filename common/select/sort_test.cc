@@ -308,6 +308,23 @@ TEST_F(SortTest, SizeKeyOrdersSizesOfTwoGigabytesAndMore) {
   EXPECT_LT(compare("ZZZ.TXT", "ABC.EXE"), 0);
 }
 
+TEST_F(SortTest, DamagedReferencesSortWithinTheTables) {
+  // A disk and a subdirectory beyond the tables sort as "???????????" and
+  // an empty path; a member whose .ARC file lies beyond the file table is
+  // its own home.
+  FileEntry& ccc = cat.files[fileno("CCC", "COM")];
+  ccc.block.setDisk(40);
+  ccc.block.setParent(30);
+  cat.files[fileno("MMM", "DOC")].block.setParent(500);
+  preset({3});
+  EXPECT_LT(compare("CCC.COM", "ABC.EXE"), 0);
+  preset({4});
+  EXPECT_LT(compare("CCC.COM", "ABC.EXE"), 0);
+  preset({9, 10});
+  EXPECT_LT(compare("MMM.DOC", "ZIP.ARC"), 0);
+  EXPECT_NE(compare("MMM.DOC", "AAA.TXT"), 0);
+}
+
 TEST_F(SortTest, KeyChangedLooksAtTheKeyList) {
   uint16_t aaa = fileno("AAA", "TXT"), mmm = fileno("MMM", "DOC"), zzz = fileno("ZZZ", "TXT");
   preset({7});
