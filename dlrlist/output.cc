@@ -193,9 +193,9 @@ bool endreport(Console& con, OutputSink& sink) {
 
 }  // namespace
 
-int closeoutput(Console& con, OutputSink& sink) {
+int closeoutput(Console& con, OutputSink& sink, int messageFlags) {
   if (endreport(con, sink)) return 0;
-  showmessage(con, "Output error (full disk?)", MsgBottomRow);
+  showmessage(con, "Output error (full disk?)", messageFlags);
   return 1;
 }
 

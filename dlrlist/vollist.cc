@@ -261,7 +261,7 @@ void vollist(Console& con, const Config& cfg, Catalogue& cat, OutputSink& sink, 
       outtext(con, "\f\r", 0);
     }
   }
-  closeoutput(con, sink);
+  closeoutput(con, sink, 0);
 }
 
 void vollist(Lister& l, int quick) {

@@ -259,6 +259,9 @@ TEST_F(VolListTest, OutputErrorsAreToldAndTheStreamReset) {
   host.disk.writelimit = 300;
   run("0YDX:OUT.TXT\rYYx");
   EXPECT_TRUE(told("Output error (full disk?)")) << shown();
+  // The volume list tells it below the screen's text, not on the bottom row.
+  EXPECT_TRUE(shows("\r\n\x1b[1;37;40mOutput error (full disk?)")) << shown();
+  EXPECT_FALSE(shows("\x1b[25;1H")) << shown();
   std::string part = report();
   EXPECT_LT(part.size(), full.size());
   EXPECT_EQ(full.compare(0, part.size(), part), 0) << part;
