@@ -13,6 +13,15 @@ namespace {
 /// Elements up to this width are exchanged through a buffer on the stack.
 constexpr size_t ShortElement = 64;
 
+/// Partitions a range may go through before it is heap sorted: twice the
+/// depth of an even split. Equal volume names are the same bytes, so the
+/// merge cannot tell how they were ordered.
+size_t depthlimit(size_t count) {
+  size_t levels = 0;
+  while (count >>= 1) ++levels;
+  return 2 * levels + 2;
+}
+
 }  // namespace
 
 int hugesort(Console& con, void* base, size_t count, size_t width, HugesortCompare compare) {
@@ -37,7 +46,8 @@ int hugesort(Console& con, void* base, size_t count, size_t width, HugesortCompa
       [&] {
         if (!failureShown) showmessage(con, "hugesort failure", 0);
         failureShown = true;
-      });
+      },
+      depthlimit(count));
 }
 
 }  // namespace dlr

@@ -94,6 +94,34 @@ TEST_F(HugesortTest, StackStaysWellWithinRoomForEveryMergeTable) {
   EXPECT_EQ(host.screen.textbytes.find("hugesort failure"), std::string::npos);
 }
 
+size_t comparisons = 0;
+
+int countedint(const void* a, const void* b) {
+  ++comparisons;
+  return compareint(a, b);
+}
+
+TEST_F(HugesortTest, OrdersThatDefeatTheMiddlePivotStayNearNLogN) {
+  // Two catalogues of the same disks, and one of even and one of odd disk
+  // numbers, give these tables; the plain middle pivot takes n squared
+  // comparisons on them.
+  const size_t n = 32000;
+  std::vector<std::vector<uint32_t>> inputs(3, std::vector<uint32_t>(n));
+  for (size_t i = 0; i < n; ++i) {
+    inputs[0][i] = static_cast<uint32_t>(i < n / 2 ? i : n - 1 - i);  // organ pipe
+    inputs[1][i] = static_cast<uint32_t>(i % (n / 2));                 // the same run twice
+    inputs[2][i] = static_cast<uint32_t>(i < n / 2 ? 2 * i : 2 * (i - n / 2) + 1);  // even, then odd
+  }
+  for (std::vector<uint32_t>& v : inputs) {
+    std::vector<uint32_t> expected = v;
+    std::sort(expected.begin(), expected.end());
+    comparisons = 0;
+    hugesort(con, v.data(), n, sizeof(uint32_t), countedint);
+    EXPECT_EQ(v, expected);
+    EXPECT_LT(comparisons, 60 * n) << "about n log n is 15 n";
+  }
+}
+
 TEST_F(HugesortTest, FullStackShowsFailureOnceAndStillSorts) {
   // Only an array of millions of elements, split evenly all the way down,
   // fills the 20 places.
