@@ -35,6 +35,15 @@ bool readtextline(std::string& line, int max, Stream& in) {
 }
 
 int writetextline(std::string_view text, Stream& out) {
+  // A byte whose low 7 bits are LF (0x8A is a typed 'e' grave in code page
+  // 437) would end the line for every reader and shift all the records
+  // after it; it is written as a blank.
+  auto lineend = [](char c) { return (c & 0x7F) == '\n'; };
+  if (std::any_of(text.begin(), text.end(), lineend)) {
+    std::string safe(text);
+    std::replace_if(safe.begin(), safe.end(), lineend, ' ');
+    return writetextline(safe, out);
+  }
   if (out.write(text.data(), text.size()) != text.size()) return -1;
   return out.putbyte('\n') ? 0 : -1;
 }

@@ -25,8 +25,9 @@ constexpr uint16_t WordEof = 0xFFFF;
 /// then holds what was read. max < 1 reads nothing and returns false.
 bool readtextline(std::string& line, int max, Stream& in);
 
-/// Writes the text and one LF. Returns 0, or -1 when any byte was not
-/// written.
+/// Writes the text and one LF, each byte of the text whose low 7 bits are
+/// LF as a blank, so that the line reads back as one line. Returns 0, or -1
+/// when any byte was not written.
 int writetextline(std::string_view text, Stream& out);
 
 /// Reads a little-endian u16; WordEof at end of file or on a read error.
