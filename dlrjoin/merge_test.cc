@@ -19,6 +19,23 @@ std::string catalogue(std::string_view description) {
   return bytes;
 }
 
+/// What the user saw, escape sequences left out and CR LF as "\n".
+std::string transcriptof(const std::string& b) {
+  std::string out;
+  for (size_t i = 0; i < b.size(); ++i) {
+    if (b[i] == '\x1b' && i + 1 < b.size() && b[i + 1] == '[') {
+      i += 2;
+      while (i < b.size() && !(b[i] >= '@' && b[i] <= '~')) ++i;
+    } else if (b[i] == '\r' && i + 1 < b.size() && b[i + 1] == '\n') {
+      out += '\n';
+      ++i;
+    } else {
+      out += b[i];
+    }
+  }
+  return out;
+}
+
 struct JoinTest : ::testing::Test {
   JoinTest() { host.env["DLR_DRIVE_D"] = dir.dir; }
 
@@ -42,23 +59,7 @@ struct JoinTest : ::testing::Test {
     return run("d:a.dir\rd:b.dir\rd:out.dir\r" + category1 + "\r" + category2 + "\r");
   }
 
-  /// What the user saw, escape sequences left out and CR LF as "\n".
-  std::string transcript() const {
-    std::string out;
-    const std::string& b = host.screen.bytes;
-    for (size_t i = 0; i < b.size(); ++i) {
-      if (b[i] == '\x1b' && i + 1 < b.size() && b[i + 1] == '[') {
-        i += 2;
-        while (i < b.size() && !(b[i] >= '@' && b[i] <= '~')) ++i;
-      } else if (b[i] == '\r' && i + 1 < b.size() && b[i + 1] == '\n') {
-        out += '\n';
-        ++i;
-      } else {
-        out += b[i];
-      }
-    }
-    return out;
-  }
+  std::string transcript() const { return transcriptof(host.screen.bytes); }
 
   std::optional<std::string> output() const { return dir.read("OUT.DIR"); }
 
@@ -403,6 +404,56 @@ TEST_F(JoinTest, WriteErrorIsReportedWithStatusOne) {
   host.disk.writelimit = full.size();
   EXPECT_EQ(merge(catalogue(FirstInput), catalogue(SecondInput)), 0);
   EXPECT_EQ(output(), full);
+}
+
+// A device that takes every byte and reports its failure only when the file
+// is closed.
+class CloseFailsStream : public Stream {
+ public:
+  explicit CloseFailsStream(std::unique_ptr<Stream> s) : inner(std::move(s)) {}
+  int getbyte() override { return inner->getbyte(); }
+  size_t read(void* buf, size_t n) override { return inner->read(buf, n); }
+  size_t write(const void* buf, size_t n) override { return inner->write(buf, n); }
+  bool error() const override { return inner->error(); }
+  void clearerror() override { inner->clearerror(); }
+  bool flush() override { return inner->flush(); }
+  bool close() override {
+    inner->close();
+    return false;
+  }
+
+ private:
+  std::unique_ptr<Stream> inner;
+};
+
+struct CloseFailsHost : FakeHost {
+  struct OutputFiles : FakeFiles {
+    using FakeFiles::FakeFiles;
+    std::unique_ptr<Stream> open(const std::string& name, OpenMode mode) override {
+      std::unique_ptr<Stream> s = FakeFiles::open(name, mode);
+      if (!s || mode != OpenMode::WriteBinary) return s;
+      return std::make_unique<CloseFailsStream>(std::move(s));
+    }
+  };
+  Files& files() override { return failing; }
+  OutputFiles failing{*this};
+};
+
+TEST(JoinCloseTest, OutputThatFailsToCloseIsAnErrorWithStatusOne) {
+  TempDir dir;
+  CloseFailsHost host;
+  host.env["DLR_DRIVE_D"] = dir.dir;
+  dir.write("A.DIR", catalogue(FirstInput));
+  dir.write("B.DIR", catalogue(SecondInput));
+  ScreenSettings settings;
+  Console con(host, settings, ConsoleForm::Early);
+  host.keys.script = "d:a.dir\rd:b.dir\rd:out.dir\r\r\r";
+  EXPECT_EQ(runjoin(con), 1);
+  const std::string seen = transcriptof(host.screen.bytes);
+  EXPECT_TRUE(seen.ends_with("Enter common category for second database: \nError closing output file\n")) << seen;
+  EXPECT_EQ(seen.find("** Done **"), std::string::npos);
+  // Nothing is undone: the data written stay on disk.
+  EXPECT_EQ(dir.read("OUT.DIR"), catalogue(MergedOutput));
 }
 
 }  // namespace
