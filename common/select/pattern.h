@@ -26,7 +26,7 @@ int matchtext(const std::optional<std::string>& pattern, const std::optional<std
 /// ordinary characters; an empty text contains nothing.
 int findtext(std::string_view needle, std::string_view text);
 
-/// 1 when the spec's name pattern matches the entry's name and its
+/// 1 when the SpecEntry's name pattern matches the entry's name and its
 /// extension pattern the entry's extension.
 int matchspec(const SpecEntry& spec, const FileEntry& entry);
 
