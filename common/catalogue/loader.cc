@@ -67,7 +67,9 @@ LoadEnd Load::run() {
     case HeaderStatus::Ok:
       break;
   }
-  if (!readheadercounts(header, in)) return LoadEnd::ReadError;
+  // Every catalogue has its root, so a count of no subdirectories is a
+  // damaged header, not an empty catalogue.
+  if (!readheadercounts(header, in) || header.numSubdirs == 0) return LoadEnd::ReadError;
   if (header.numDisks > cat.maxDisks() || header.numSubdirs > cat.maxSubdirs() ||
       header.numFiles > cat.maxFiles()) {
     std::snprintf(con.messageBuffer, sizeof con.messageBuffer,

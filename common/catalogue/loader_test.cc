@@ -236,6 +236,7 @@ TEST_F(LoaderTest, ReadErrorsGiveTheProgressOfTheLoad) {
   } cases[] = {
       {"truncate 12", "-1, -1, -1", ""},                  // inside the version line
       {"truncate 18", "-1, -1, -1", ""},                  // inside the counts
+      {"header subdirs=0", "-1, -1, -1", ""},             // no root
       {"truncate 50", "1, -1, -1", ""},                   // inside the second disk
       {"truncate 86", "1, 1, -1", ""},                    // inside the third subdirectory
       {"truncate file=0", "1, 2, 0", ""},                 // inside the first file
