@@ -23,4 +23,13 @@ using HugesortCompare = int (*)(const void*, const void*);
 /// pass, which still sorts them. Returns the most ranges pending at once.
 int hugesort(Console& con, void* base, size_t count, size_t width, HugesortCompare compare);
 
+/// Width of an entry of the merge's volume-name table: a name and the zeros
+/// after it, a zero byte always among the entry's bytes.
+constexpr size_t NameTableWidth = 12;
+
+/// hugesort of such a table with strcmp, done on integer keys: the same
+/// steps, so the same table byte for byte (the bytes after each name's
+/// terminator included), the same message and the same result.
+int hugesortnames(Console& con, char* table, size_t count);
+
 }  // namespace dlr

@@ -73,6 +73,34 @@ TEST_F(HugesortTest, SortsTwelveByteNamesWholeWithTheirTails) {
   }
 }
 
+TEST_F(HugesortTest, NameSortLeavesTheTableOfTheStringSort) {
+  // Names with bytes above 0x7F, zeros inside and different bytes after the
+  // terminator: equal names keep the places the string sort gives them.
+  std::mt19937 rng(11);
+  const uint8_t alphabet[] = {0, 1, 'A', 'B', 0x7F, 0x80, 0xE9, 0xFF};
+  for (size_t n : {0, 1, 2, 7, 50, 3000}) {
+    for (bool organpipe : {false, true}) {
+      std::vector<char> table(n * NameTableWidth, 0);
+      for (size_t i = 0; i < n; ++i) {
+        char* e = &table[i * NameTableWidth];
+        size_t len = organpipe ? 11 : rng() % 12;
+        for (size_t k = 0; k < len; ++k) e[k] = static_cast<char>(alphabet[rng() % sizeof alphabet]);
+        if (organpipe) {
+          size_t rank = i < n / 2 ? i : n - 1 - i;
+          for (size_t k = 10; k-- > 0; rank /= 10) e[k] = static_cast<char>('0' + rank % 10);
+          e[10] = 0;
+          e[11] = static_cast<char>(rng());  // 10 digits, zero, a tail byte
+        }
+      }
+      std::vector<char> expected = table;
+      int expectedPeak = hugesort(con, expected.data(), n, NameTableWidth, comparename);
+      EXPECT_EQ(hugesortnames(con, table.data(), n), expectedPeak) << n;
+      EXPECT_TRUE(table == expected) << n << " " << organpipe;
+    }
+  }
+  EXPECT_EQ(host.screen.bytes, "");
+}
+
 TEST_F(HugesortTest, StackStaysWellWithinRoomForEveryMergeTable) {
   const size_t n = 65535;
   std::vector<std::vector<uint32_t>> inputs(4, std::vector<uint32_t>(n));

@@ -16,7 +16,8 @@ namespace {
 constexpr int FileNameAnswerSize = 60;
 constexpr int CategoryAnswerSize = 65;
 /// One volume name and its terminator in the duplicate table.
-constexpr size_t NameEntryWidth = VolumeNameLength + 1;
+constexpr size_t NameEntryWidth = NameTableWidth;
+static_assert(NameEntryWidth == VolumeNameLength + 1);
 /// Disk numbers share their word with the .ARC member mark.
 constexpr uint32_t MaxMergedDisks = 0x8000;
 /// A stored count of 0xFFFF would read back as a damaged file.
@@ -111,16 +112,12 @@ Copy copydisks(Join& j, Input& in) {
   return Copy::Ok;
 }
 
-int comparenames(const void* a, const void* b) {
-  return std::strcmp(static_cast<const char*>(a), static_cast<const char*>(b));
-}
-
 /// Sorts the table and names every volume name that occurs more than once,
 /// once each, in sorted order.
 void reportduplicates(Join& j) {
   if (j.numNames < 2) return;
   char* table = j.names.get();
-  hugesort(j.con, table, j.numNames, NameEntryWidth, comparenames);
+  hugesortnames(j.con, table, j.numNames);
   auto entry = [&](size_t k) { return table + k * NameEntryWidth; };
   auto same = [&](size_t a, size_t b) { return std::strcmp(entry(a), entry(b)) == 0; };
   for (size_t k = 1; k < j.numNames; ++k) {
