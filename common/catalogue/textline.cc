@@ -44,7 +44,7 @@ int writetextline(std::string_view text, Stream& out) {
     std::replace_if(safe.begin(), safe.end(), lineend, ' ');
     return writetextline(safe, out);
   }
-  if (out.write(text.data(), text.size()) != text.size()) return -1;
+  if (out.put(text.data(), text.size()) != text.size()) return -1;
   return out.putbyte('\n') ? 0 : -1;
 }
 
@@ -59,7 +59,7 @@ uint16_t readword(Stream& in) {
 bool writeword(uint16_t value, Stream& out) {
   uint8_t b[2];
   encodeword(b, value);
-  return out.write(b, 2) == 2;
+  return out.put(b, 2) == 2;
 }
 
 uint16_t decodeword(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
@@ -78,9 +78,9 @@ void encodelong(uint8_t* p, uint32_t value) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
-bool readblock(void* buf, size_t n, Stream& in) { return in.read(buf, n) == n; }
+bool readblock(void* buf, size_t n, Stream& in) { return in.get(buf, n) == n; }
 
-bool writeblock(const void* buf, size_t n, Stream& out) { return out.write(buf, n) == n; }
+bool writeblock(const void* buf, size_t n, Stream& out) { return out.put(buf, n) == n; }
 
 PresenceFlag readflag(Stream& in) {
   int c = in.nextbyte();

@@ -37,6 +37,12 @@ class FileStream : public Stream {
         writes(std::move(writes)) {
     buf.reserve(BufferSize);
     if (writing) this->writes->streams.push_back(this);
+    // A binary write stream fills its buffer in place, through the room
+    // window as well; a text one appends to it.
+    if (writing && !text) {
+      buf.resize(BufferSize);
+      emptybuffer();
+    }
   }
   ~FileStream() override { close(); }
 
@@ -78,19 +84,27 @@ class FileStream : public Stream {
     }
     const auto* p = static_cast<const char*>(data);
     size_t done = 0;
+    if (!text) {
+      while (done < n) {
+        if (room == roomEnd && !flushbuffer()) return done;
+        size_t take = std::min(n - done, static_cast<size_t>(roomEnd - room));
+        std::memcpy(room, p + done, take);
+        room += take;
+        done += take;
+      }
+      return n;
+    }
     while (done < n) {
       // Room for at least a CR LF pair.
       if (BufferSize - buf.size() < 2 && !flushbuffer()) return done;
-      size_t room = BufferSize - buf.size();
-      size_t take = std::min(n - done, text ? room - 1 : room);
-      if (text) {
-        if (const void* lf = std::memchr(p + done, '\n', take)) {
-          size_t upto = static_cast<size_t>(static_cast<const char*>(lf) - (p + done));
-          buf.append(p + done, upto);
-          buf += "\r\n";
-          done += upto + 1;
-          continue;
-        }
+      size_t free = BufferSize - buf.size();
+      size_t take = std::min(n - done, free - 1);
+      if (const void* lf = std::memchr(p + done, '\n', take)) {
+        size_t upto = static_cast<size_t>(static_cast<const char*>(lf) - (p + done));
+        buf.append(p + done, upto);
+        buf += "\r\n";
+        done += upto + 1;
+        continue;
       }
       buf.append(p + done, take);
       done += take;
@@ -111,6 +125,7 @@ class FileStream : public Stream {
     bool ok = flush();
     if (::close(fd) != 0) ok = false;
     fd = -1;
+    room = roomEnd = nullptr;
     if (writing) std::erase(writes->streams, this);
     closed = ok;
     return ok;
@@ -146,11 +161,26 @@ class FileStream : public Stream {
     if (pos >= buf.size() && !refill()) return -1;
     return static_cast<uint8_t>(buf[pos]);
   }
+  // The bytes written and not yet flushed.
+  size_t pending() const {
+    return text ? buf.size() : static_cast<size_t>(room - reinterpret_cast<const uint8_t*>(buf.data()));
+  }
+  // Nothing pending; a binary stream's whole buffer open to put, or none
+  // of it once the stream has failed.
+  void emptybuffer() {
+    if (text) {
+      buf.clear();
+      return;
+    }
+    room = reinterpret_cast<uint8_t*>(buf.data());
+    roomEnd = failed ? room : room + BufferSize;
+  }
   // Writes the buffer out; a failure loses it and sets the error indicator.
   bool flushbuffer() {
+    const size_t size = pending();
     size_t done = 0;
-    while (done < buf.size()) {
-      ssize_t n = ::write(fd, buf.data() + done, buf.size() - done);
+    while (done < size) {
+      ssize_t n = ::write(fd, buf.data() + done, size - done);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
         failed = true;
@@ -158,7 +188,7 @@ class FileStream : public Stream {
       }
       done += static_cast<size_t>(n);
     }
-    buf.clear();
+    emptybuffer();
     return !failed;
   }
 

@@ -149,8 +149,8 @@ TEST_F(HostFilesTest, TextWritesCrLfAcrossTheBuffer) {
   EXPECT_EQ(tmp.read("OUT.TXT"), want);
 }
 
-// nextbyte serves a binary stream from its buffer; getbyte and read go on
-// from the same place, across the buffer's end. A text stream translates
+// nextbyte and get serve a binary stream from its buffer; getbyte and read
+// go on from the same place, across the buffer's end. A text stream translates
 // whichever is used.
 TEST_F(HostFilesTest, EveryReaderGoesOnWhereTheOtherStopped) {
   std::string bytes;
@@ -168,9 +168,13 @@ TEST_F(HostFilesTest, EveryReaderGoesOnWhereTheOtherStopped) {
       int c = s->getbyte();
       ASSERT_GE(c, 0) << got.size();
       got += static_cast<char>(c);
-    } else {
+    } else if (step % 4 == 2) {
       char part[1000];
       got.append(part, s->read(part, sizeof part));
+    } else {
+      // Short blocks, some of them across the buffer's end.
+      char part[40];
+      got.append(part, s->get(part, 1 + step % sizeof part));
     }
   }
   EXPECT_EQ(got, bytes);
@@ -185,6 +189,31 @@ TEST_F(HostFilesTest, EveryReaderGoesOnWhereTheOtherStopped) {
   EXPECT_EQ(text, "a\nb");
 }
 
+// put and putbyte fill a binary stream's buffer in place; write goes on
+// after them, across the buffer's end.
+TEST_F(HostFilesTest, EveryWriterGoesOnWhereTheOtherStopped) {
+  auto s = files->open(tmp.path("MIX.DAT"), OpenMode::WriteBinary);
+  ASSERT_TRUE(s);
+  std::string want;
+  for (size_t step = 0; want.size() < 2 * StreamBuffer + 7; ++step) {
+    std::string part(1 + step % 37, static_cast<char>('a' + step % 23));
+    part.back() = '\n';  // written as it is
+    if (step % 3 == 0) {
+      ASSERT_TRUE(s->putbyte(static_cast<uint8_t>(part[0])));
+      part.resize(1);
+    } else if (step % 3 == 1) {
+      ASSERT_EQ(s->put(part.data(), part.size()), part.size());
+    } else {
+      ASSERT_EQ(s->write(part.data(), part.size()), part.size());
+    }
+    want += part;
+  }
+  EXPECT_TRUE(s->close());
+  EXPECT_EQ(tmp.read("MIX.DAT"), want);
+  EXPECT_FALSE(s->putbyte('x'));
+  EXPECT_EQ(s->put("ab", 2), 0u);
+}
+
 TEST_F(HostFilesTest, WriteErrorSetsTheIndicator) {
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
   auto s = files->open("/dev/full", OpenMode::WriteBinary);
@@ -192,8 +221,13 @@ TEST_F(HostFilesTest, WriteErrorSetsTheIndicator) {
   std::string big(StreamBuffer + 10000, 'z');
   EXPECT_LT(s->write(big.data(), big.size()), big.size());
   EXPECT_TRUE(s->error());
+  // Nothing goes into the buffer of a failed stream.
+  EXPECT_FALSE(s->putbyte('x'));
+  EXPECT_EQ(s->put("ab", 2), 0u);
   s->clearerror();
   EXPECT_EQ(s->write("ab", 2), 2u);
+  EXPECT_TRUE(s->putbyte('c'));
+  EXPECT_EQ(s->put("de", 2), 2u);
   EXPECT_FALSE(s->close());
 }
 

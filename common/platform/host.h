@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -38,8 +39,20 @@ class Stream {
   /// Closing twice is harmless.
   virtual bool close() = 0;
 
-  bool putbyte(uint8_t b) { return write(&b, 1) == 1; }
-  bool puttext(std::string_view s) { return write(s.data(), s.size()) == s.size(); }
+  /// write, copied straight into the stream's write buffer while it has
+  /// room: the writers of many short records use it.
+  size_t put(const void* buf, size_t n) {
+    if (n == 0 || n > static_cast<size_t>(roomEnd - room)) return write(buf, n);
+    std::memcpy(room, buf, n);
+    room += n;
+    return n;
+  }
+  bool putbyte(uint8_t b) {
+    if (room == roomEnd) return write(&b, 1) == 1;
+    *room++ = b;
+    return true;
+  }
+  bool puttext(std::string_view s) { return put(s.data(), s.size()) == s.size(); }
   /// getbyte, served straight from the stream's read buffer while it holds
   /// bytes: the readers that go byte by byte through a large file use it.
   int nextbyte() { return ahead < aheadEnd ? *ahead++ : getbyte(); }
@@ -47,6 +60,13 @@ class Stream {
   /// none), and the step past n of them.
   std::basic_string_view<uint8_t> buffered() const { return {ahead, static_cast<size_t>(aheadEnd - ahead)}; }
   void skip(size_t n) { ahead += std::min(n, static_cast<size_t>(aheadEnd - ahead)); }
+  /// read, served straight from the read buffer when it holds all n bytes.
+  size_t get(void* buf, size_t n) {
+    if (n == 0 || n > static_cast<size_t>(aheadEnd - ahead)) return read(buf, n);
+    std::memcpy(buf, ahead, n);
+    ahead += n;
+    return n;
+  }
 
  protected:
   /// Buffered input that nextbyte takes without a call. A stream that sets
@@ -54,6 +74,12 @@ class Stream {
   /// translates what it reads (text mode) leaves it empty.
   const uint8_t* ahead = nullptr;
   const uint8_t* aheadEnd = nullptr;
+  /// Free space of the write buffer that put and putbyte fill without a
+  /// call. A stream that sets it takes these bytes as written, in order
+  /// before those of its next write; one that must see every byte (text
+  /// mode, a device) leaves it empty, and so does one that has failed.
+  uint8_t* room = nullptr;
+  uint8_t* roomEnd = nullptr;
 };
 
 /// A stream over bytes in memory (tests, and the fuzz targets). Writing
