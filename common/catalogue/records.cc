@@ -38,6 +38,15 @@ std::string padvolumename(std::string_view name) {
 }
 
 bool readvolumename(std::string& name, Stream& in) {
+  // A whole name in the read-ahead buffer is taken at once.
+  std::basic_string_view<uint8_t> run = in.buffered().substr(0, VolumeNameLength);
+  size_t lf = run.find('\n');
+  if (lf != run.npos || run.size() == VolumeNameLength) {
+    size_t n = lf != run.npos ? lf + 1 : VolumeNameLength;
+    name.assign(reinterpret_cast<const char*>(run.data()), n);
+    in.skip(n);
+    return true;
+  }
   name.clear();
   while (name.size() < VolumeNameLength) {
     int c = in.nextbyte();

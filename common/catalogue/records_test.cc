@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/catalogue/windowstream.h"
+
 namespace dlr {
 namespace {
 
@@ -97,13 +99,26 @@ TEST(Records, VolumeNameRule) {
       {"AB\nCDEFGHIJKL", true, "AB\n"},          // LF stays the last character
       {"\xc1\xe2" "CDEFGHIJK", true, "\xc1\xe2" "CDEFGHIJK"},  // bit 7 kept
       {"AB\x8a" "CDEFGHIJK", true, "AB\x8a" "CDEFGHIJ"},        // 0x8A is no line end here
+      {"ABCDEFGHIJ\nX", true, "ABCDEFGHIJ\n"},  // LF as the 11th byte
+      {"\nABCDEFGHIJK", true, "\n"},
       {"ABC", false, "ABC"},
+      {"", false, ""},
   };
   for (const Case& c : cases) {
     MemoryStream in(c.input);
     std::string name;
     EXPECT_EQ(readvolumename(name, in), c.ok) << c.input;
     EXPECT_EQ(name, c.name) << c.input;
+    // The same through a read-ahead buffer, in runs of every length, after
+    // a byte that fills it.
+    for (size_t run : {1, 2, 3, 11, 12, 13, 1000}) {
+      WindowStream win("#" + c.input, run);
+      ASSERT_EQ(win.nextbyte(), '#');
+      name = "old";
+      EXPECT_EQ(readvolumename(name, win), c.ok) << c.input << " in runs of " << run;
+      EXPECT_EQ(name, c.name) << c.input << " in runs of " << run;
+      EXPECT_EQ(win.consumed(), 1 + c.name.size()) << c.input << " in runs of " << run;
+    }
   }
   // A short name ended by LF round-trips unchanged.
   DiskRecord d;
