@@ -78,10 +78,6 @@ void encodelong(uint8_t* p, uint32_t value) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
-bool readblock(void* buf, size_t n, Stream& in) { return in.get(buf, n) == n; }
-
-bool writeblock(const void* buf, size_t n, Stream& out) { return out.put(buf, n) == n; }
-
 PresenceFlag readflag(Stream& in) {
   int c = in.nextbyte();
   if (c < 0 || c == 0xFF) return PresenceFlag::Failed;

@@ -43,9 +43,10 @@ void encodelong(uint8_t* p, uint32_t value);
 
 /// Reads exactly n bytes; false when fewer arrived (those that did are in
 /// buf, so a damaged record can still be named).
-bool readblock(void* buf, size_t n, Stream& in);
+/// Inline, so that a record's fixed size reaches the copy into the buffer.
+inline bool readblock(void* buf, size_t n, Stream& in) { return in.get(buf, n) == n; }
 /// Writes exactly n bytes; false when fewer were written.
-bool writeblock(const void* buf, size_t n, Stream& out);
+inline bool writeblock(const void* buf, size_t n, Stream& out) { return out.put(buf, n) == n; }
 
 /// A presence flag byte: blank means absent, any other byte present, and a
 /// byte of 0xFF or end of file is a failure.
