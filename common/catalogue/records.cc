@@ -96,19 +96,21 @@ void FileBlock::setName(std::string_view name) { setfieldtext(&bytes[0], FileNam
 void FileBlock::setExt(std::string_view ext) { setfieldtext(&bytes[FileNameField], FileExtField, ext); }
 
 bool readoptionaltext(std::optional<std::string>& text, Stream& in) {
-  text.reset();
   switch (readflag(in)) {
     case PresenceFlag::Failed:
+      text.reset();
       return false;
     case PresenceFlag::Absent:
+      text.reset();
       return true;
     case PresenceFlag::Present:
       break;
   }
-  std::string line;
-  if (!readtextline(line, TextLineSize, in)) return false;
-  text = std::move(line);
-  return true;
+  // A text already held lends its storage to the line.
+  if (!text) text.emplace();
+  if (readtextline(*text, TextLineSize, in)) return true;
+  text.reset();
+  return false;
 }
 
 bool writeoptionaltext(const std::optional<std::string>& text, Stream& out) {

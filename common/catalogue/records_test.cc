@@ -206,9 +206,11 @@ TEST(Records, FileRecordsRoundTripByteForByte) {
   EXPECT_EQ(out.data.substr(FileBlockSize, 2), "  ");
   EXPECT_EQ(out.data.substr(2 * FileBlockSize + 2, 13), "CA comment\r\n ");
 
+  // Into one record, as the readers of many records do: each text replaces
+  // the one before.
   MemoryStream in(out.data);
+  FileRecord back;
   for (const FileRecord& f : records) {
-    FileRecord back;
     ASSERT_TRUE(readfile(back, false, in));
     EXPECT_EQ(back.block.bytes, f.block.bytes);
     EXPECT_EQ(back.comment, f.comment);
@@ -258,6 +260,11 @@ TEST(Records, FileRecordFailures) {
     FileRecord f;
     EXPECT_FALSE(readfile(f, false, in)) << c.size();
   }
+  // A text whose line is missing is none, whatever the record held.
+  std::optional<std::string> text = "stale";
+  MemoryStream missing("Ctext");
+  EXPECT_FALSE(readoptionaltext(text, missing));
+  EXPECT_EQ(text, std::nullopt);
   // A short block keeps what arrived: the loader names the damaged file.
   MemoryStream in("GAME\0\0\0\0\0EX"s);
   FileRecord f{sampleblock(), std::nullopt, std::nullopt};

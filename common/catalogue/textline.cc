@@ -19,12 +19,19 @@ bool readtextline(std::string& line, int max, Stream& in) {
       ++i;
       continue;
     }
+    // Scanned and copied in one pass, through room for all of the run.
     size_t n = std::min(run.size(), static_cast<size_t>(max - i));
-    size_t k = 0;
-    while (k < n && (run[k] & 0x7F) != '\n') ++k;
     size_t at = line.size();
+    line.resize(at + n);
+    char* to = line.data() + at;
+    const uint8_t* from = run.data();
+    size_t k = 0;
+    for (; k < n; ++k) {
+      const uint8_t c = from[k] & 0x7F;
+      if (c == '\n') break;
+      to[k] = static_cast<char>(c);
+    }
     line.resize(at + k);
-    for (size_t j = 0; j < k; ++j) line[at + j] = static_cast<char>(run[j] & 0x7F);
     i += static_cast<int>(k);
     in.skip(k < n ? k + 1 : k);
     if (k < n) return true;
