@@ -85,12 +85,4 @@ void encodelong(uint8_t* p, uint32_t value) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
-PresenceFlag readflag(Stream& in) {
-  int c = in.nextbyte();
-  if (c < 0 || c == 0xFF) return PresenceFlag::Failed;
-  return c == FlagAbsent ? PresenceFlag::Absent : PresenceFlag::Present;
-}
-
-bool writeflag(bool present, Stream& out) { return out.putbyte(present ? FlagPresent : FlagAbsent); }
-
 }  // namespace dlr

@@ -56,8 +56,12 @@ constexpr char FlagAbsent = ' ';
 /// The one byte writers use for a present text; readers accept any.
 constexpr char FlagPresent = 'C';
 
-PresenceFlag readflag(Stream& in);
+inline PresenceFlag readflag(Stream& in) {
+  int c = in.nextbyte();
+  if (c < 0 || c == 0xFF) return PresenceFlag::Failed;
+  return c == FlagAbsent ? PresenceFlag::Absent : PresenceFlag::Present;
+}
 /// Writes "C" for present, a blank for absent; false on a failed write.
-bool writeflag(bool present, Stream& out);
+inline bool writeflag(bool present, Stream& out) { return out.putbyte(present ? FlagPresent : FlagAbsent); }
 
 }  // namespace dlr
