@@ -25,8 +25,6 @@ disk ABCDISK date=01/01/89
 file F.COM
 )";
 
-using Names = std::vector<std::string>;
-
 class DiskSelectTest : public CatalogueTest {
  protected:
   void SetUp() override { load(Fixture); }
@@ -38,16 +36,6 @@ class DiskSelectTest : public CatalogueTest {
     int result = selectdisks(con, cat, sel);
     EXPECT_TRUE(allkeysread()) << script << "\n" << shown();
     return result;
-  }
-  // The selection list as NAME.EXT, [comment] for a comment entry.
-  Names selected() const {
-    Names names;
-    for (uint16_t i = 0; i < cat.workCount; ++i) {
-      const FileEntry& f = cat.files[cat.workList[i]];
-      names.push_back(f.isCommentEntry() ? "[" + f.comment.value_or("") + "]"
-                                         : f.name() + "." + f.ext());
-    }
-    return names;
   }
 
   Selection sel;
@@ -126,10 +114,7 @@ TEST_F(DiskSelectTest, RefusalsAndCancels) {
       {"2\r01/01/88\r\r", nullptr},
   };
   for (const Refusal& c : cases) {
-    EXPECT_EQ(run(c.keys), 1) << c.keys;
-    EXPECT_EQ(cat.workCount, 0) << c.keys;
-    EXPECT_FALSE(shows("Selecting...")) << c.keys;
-    expecttold(c);
+    expectrefused(c, run(c.keys));
   }
 }
 

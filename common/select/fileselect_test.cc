@@ -33,8 +33,6 @@ disk OTHER
 file GAME.EXE size=999 date=05/05/95 category=GAMES
 )";
 
-using Names = std::vector<std::string>;
-
 class FileSelectTest : public CatalogueTest {
  protected:
   void SetUp() override { load(Fixture); }
@@ -47,15 +45,6 @@ class FileSelectTest : public CatalogueTest {
     int result = selectfiles(con, cat, cfg.exceptions, sel, reuse);
     EXPECT_TRUE(allkeysread()) << script << "\n" << shown();
     return result;
-  }
-  // The selection list: NAME.EXT, or [comment] for a comment entry.
-  Names selected() const {
-    Names names;
-    for (uint16_t i = 0; i < cat.workCount; ++i) {
-      const FileEntry& f = cat.files[cat.workList[i]];
-      names.push_back(f.isCommentEntry() ? "[" + f.comment.value_or("") + "]" : f.name() + "." + f.ext());
-    }
-    return names;
   }
 
   Selection sel;
@@ -162,10 +151,7 @@ TEST_F(FileSelectTest, RefusalsAndCancels) {
       {"15\r\x1b", nullptr},
   };
   for (const Refusal& c : cases) {
-    EXPECT_EQ(run(c.keys), 1) << c.keys;
-    EXPECT_EQ(cat.workCount, 0) << c.keys;
-    EXPECT_FALSE(shows("Selecting...")) << c.keys;
-    expecttold(c);
+    expectrefused(c, run(c.keys));
   }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "common/catalogue/loader.h"
 #include "common/config/config.h"
@@ -12,6 +13,9 @@
 #include "tools/fixture.h"
 
 namespace dlr {
+
+/// Entries as the tests name them.
+using Names = std::vector<std::string>;
 
 class CatalogueTest : public ::testing::Test {
  protected:
@@ -50,6 +54,25 @@ class CatalogueTest : public ::testing::Test {
     } else {
       EXPECT_FALSE(shows("hit any key")) << r.keys << "\n" << shown();
     }
+  }
+
+  /// A refused or cancelled dialogue: result 1, nothing selected, no
+  /// "Selecting...", and the message told (or no wait).
+  void expectrefused(const Refusal& r, int result) {
+    EXPECT_EQ(result, 1) << r.keys;
+    EXPECT_EQ(cat.workCount, 0) << r.keys;
+    EXPECT_FALSE(shows("Selecting...")) << r.keys;
+    expecttold(r);
+  }
+
+  /// The selection list as NAME.EXT, [comment] for a comment entry.
+  Names selected() const {
+    Names names;
+    for (uint16_t i = 0; i < cat.workCount; ++i) {
+      const FileEntry& f = cat.files[cat.workList[i]];
+      names.push_back(f.isCommentEntry() ? "[" + f.comment.value_or("") + "]" : f.name() + "." + f.ext());
+    }
+    return names;
   }
 
   /// The number of the first file entry with this name and extension.
