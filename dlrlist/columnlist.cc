@@ -13,6 +13,7 @@
 #include "common/select/sort.h"
 #include "dlrlist/backup.h"
 #include "dlrlist/dates.h"
+#include "dlrlist/textformat.h"
 #include "dlrlist/reports.h"
 
 namespace dlr {
@@ -27,16 +28,6 @@ constexpr int LabelLength = 12;
 // A disk comment entry shows "Volume label" beside the disk's name only
 // when the whole 11-character name still fits after it.
 constexpr int LabelRoom = 23;
-
-/// printf into the end of a text.
-[[gnu::format(printf, 2, 3)]] void appendf(std::string& out, const char* format, ...) {
-  char buf[MessageBufferSize];
-  va_list args;
-  va_start(args, format);
-  int n = std::vsnprintf(buf, sizeof buf, format, args);
-  va_end(args);
-  if (n > 0) out.append(buf, std::min<size_t>(static_cast<size_t>(n), sizeof buf - 1));
-}
 
 /// One run of the listing.
 struct Run {

@@ -11,6 +11,7 @@
 #include "common/select/diskselect.h"
 #include "common/select/sort.h"
 #include "dlrlist/dates.h"
+#include "dlrlist/textformat.h"
 #include "dlrlist/reports.h"
 
 namespace dlr {
@@ -25,15 +26,6 @@ constexpr uint64_t RowSpare = 100;
 // Lines reserved at the bottom of a label for the identification: a blank
 // line and the id.
 constexpr int IdLines = 2;
-
-[[gnu::format(printf, 1, 2)]] std::string format(const char* fmt, ...) {
-  char buf[MessageBufferSize];
-  va_list args;
-  va_start(args, fmt);
-  int n = std::vsnprintf(buf, sizeof buf, fmt, args);
-  va_end(args);
-  return n > 0 ? std::string(buf, std::min<size_t>(static_cast<size_t>(n), sizeof buf - 1)) : std::string();
-}
 
 /// A text as "%s" prints it: up to its first zero byte.
 std::string_view ctext(const std::string& s) { return std::string_view(s.c_str()); }
