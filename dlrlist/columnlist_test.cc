@@ -1,3 +1,4 @@
+#include "dlrlist/goldentest.h"
 #include "dlrlist/columnlist.h"
 
 #include <gtest/gtest.h>
@@ -39,10 +40,6 @@ file OLD.TXT size=99 date=0x11A1 time=23:59:58
 )";
 
 // The golden files beside this test.
-std::string testdata(const std::string& name) {
-  std::string here = __FILE__;
-  return here.substr(0, here.rfind('/')) + "/testdata/" + name;
-}
 
 // Every print field on or off.
 void setfields(Config& c, bool on) {

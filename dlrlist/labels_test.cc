@@ -1,3 +1,4 @@
+#include "dlrlist/goldentest.h"
 #include "dlrlist/labels.h"
 
 #include <gtest/gtest.h>
@@ -57,10 +58,6 @@ dircomment old "Old mail from 1987"
 file ZERO.TXT dir=old size=0 date=07/02/88
 )";
 
-std::string testdata(const std::string& name) {
-  std::string here = __FILE__;
-  return here.substr(0, here.rfind('/')) + "/testdata/" + name;
-}
 
 /// The label geometry of a test.
 struct Geometry {
@@ -148,16 +145,6 @@ class LabelsTest : public ::testing::Test {
     return host.screen.textbytes.find(message + " - hit any key") != std::string::npos;
   }
   std::string report() const { return dir.read("OUT.TXT").value_or("<no file>"); }
-  std::string golden(const std::string& name) const {
-    std::unique_ptr<Stream> in = host.disk.real->open(testdata(name), OpenMode::ReadBinary);
-    if (!in) {
-      ADD_FAILURE() << "no golden file " << name;
-      return {};
-    }
-    std::string bytes;
-    for (int c; (c = in->getbyte()) >= 0;) bytes.push_back(static_cast<char>(c));
-    return bytes;
-  }
   void expectgolden(const std::string& actual, const std::string& name) {
     EXPECT_EQ(actual, golden(name)) << name;
   }

@@ -1,3 +1,4 @@
+#include "dlrlist/goldentest.h"
 #include "dlrlist/vollist.h"
 
 #include <gtest/gtest.h>
@@ -41,10 +42,6 @@ file MAIL.TXT
 )";
 
 // The golden files beside this test.
-std::string testdata(const std::string& name) {
-  std::string here = __FILE__;
-  return here.substr(0, here.rfind('/')) + "/testdata/" + name;
-}
 
 class VolListTest : public CatalogueTest {
  protected:
@@ -67,16 +64,6 @@ class VolListTest : public CatalogueTest {
   }
   // The report written to X:OUT.TXT.
   std::string report() const { return dir.read("OUT.TXT").value_or("<no file>"); }
-  std::string golden(const std::string& name) {
-    std::unique_ptr<Stream> in = host.disk.real->open(testdata(name), OpenMode::ReadBinary);
-    if (!in) {
-      ADD_FAILURE() << "no golden file " << name;
-      return {};
-    }
-    std::string bytes;
-    for (int c; (c = in->getbyte()) >= 0;) bytes.push_back(static_cast<char>(c));
-    return bytes;
-  }
   void style(int dateStyle) {
     cfg.dateStyle = static_cast<int16_t>(dateStyle);
     setdateorder(cfg);
