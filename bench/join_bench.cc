@@ -1,8 +1,9 @@
 // DLRJOIN's merge of two catalogues of n files and n disks each, every
-// question answered, into an output that discards its bytes; and, on its
-// own, the merge's sort of the 2n volume names for the duplicate check, on
-// those names and on names in organ-pipe order (ascending, then the same
-// descending), which its middle-element pivot takes in quadratic time.
+// question answered, into an output that discards its bytes; on its own,
+// the merge's duplicate check of the 2n volume names, on those names and on
+// n names each met twice (every one reported, so all are sorted); and the
+// sort on names in organ-pipe order (ascending, then the same descending),
+// which a plain middle-element pivot takes in quadratic time.
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "common/config/config.h"
 #include "dlrjoin/hugesort.h"
 #include "dlrjoin/merge.h"
+#include "dlrjoin/volumenames.h"
 
 namespace dlr {
 namespace {
@@ -69,22 +71,37 @@ void sortnames(benchmark::State& state, const std::vector<char>& table) {
   perunit(state, "name", static_cast<int64_t>(work.size() / NameSlot));
 }
 
-void namesort(benchmark::State& state, BenchInputs& inputs) {
+void duplicatecheck(benchmark::State& state, const std::vector<std::string>& names) {
+  ScreenSettings settings;
+  BenchHost host;
+  Console con(host, settings, ConsoleForm::Early);
+  size_t reported = 0;
+  for (auto _ : state) {
+    VolumeNameCheck check;
+    if (!check.reserve(names.size())) {
+      state.SkipWithError("out of memory");
+      return;
+    }
+    for (const std::string& n : names) check.add(n);
+    reported = check.duplicates(con).size() / NameSlot;
+  }
+  state.counters["reported"] = static_cast<double>(reported);
+  perunit(state, "name", static_cast<int64_t>(names.size()));
+}
+
+void namecheck(benchmark::State& state, BenchInputs& inputs, bool allTwice) {
   const auto n = static_cast<uint16_t>(state.range(0));
-  std::vector<char> table;
+  std::vector<std::string> names;
   for (uint32_t seed : {1u, 2u}) {
     BenchHost host;
     Config cfg;
     Console con(host, cfg);
     Catalogue cat;
     Loader loader;
-    if (!preparebench(state, inputs, host, con, cat, loader, benchshape(n, seed))) return;
-    for (uint16_t d = 0; d < cat.numDisks; ++d) {
-      table.resize(table.size() + NameSlot, 0);
-      std::memcpy(&table[table.size() - NameSlot], cat.disks[d].name.data(), cat.disks[d].name.size());
-    }
+    if (!preparebench(state, inputs, host, con, cat, loader, benchshape(n, allTwice ? 1 : seed))) return;
+    for (uint16_t d = 0; d < cat.numDisks; ++d) names.push_back(cat.disks[d].name);
   }
-  sortnames(state, table);
+  duplicatecheck(state, names);
 }
 
 void organpipe(benchmark::State& state) {
@@ -106,8 +123,11 @@ void registerjoinbenchmarks(BenchInputs& inputs) {
       ->Arg(16000)
       ->Unit(benchmark::kMillisecond)
       ->Complexity();
-  for (auto* b : {benchmark::RegisterBenchmark("BM_JoinNameSort", [&](benchmark::State& s) { namesort(s, inputs); }),
-                  benchmark::RegisterBenchmark("BM_JoinNameSortOrganPipe", organpipe)})
+  for (auto* b :
+       {benchmark::RegisterBenchmark("BM_JoinDuplicateCheck", [&](benchmark::State& s) { namecheck(s, inputs, false); }),
+        benchmark::RegisterBenchmark("BM_JoinDuplicateCheckAllTwice",
+                                     [&](benchmark::State& s) { namecheck(s, inputs, true); }),
+        benchmark::RegisterBenchmark("BM_JoinNameSortOrganPipe", organpipe)})
     b->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond)->Complexity();
 }
 

@@ -1,13 +1,11 @@
 #include "dlrjoin/merge.h"
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
-#include <new>
 #include <optional>
 #include <string>
 
-#include "dlrjoin/hugesort.h"
+#include "dlrjoin/volumenames.h"
 
 namespace dlr {
 
@@ -15,9 +13,7 @@ namespace {
 
 constexpr int FileNameAnswerSize = 60;
 constexpr int CategoryAnswerSize = 65;
-/// One volume name and its terminator in the duplicate table.
-constexpr size_t NameEntryWidth = NameTableWidth;
-static_assert(NameEntryWidth == VolumeNameLength + 1);
+static_assert(NameTableWidth == VolumeNameLength + 1);
 /// Disk numbers share their word with the .ARC member mark.
 constexpr uint32_t MaxMergedDisks = 0x8000;
 /// A stored count of 0xFFFF would read back as a damaged file.
@@ -38,11 +34,10 @@ struct Join {
   Input first, second;
   std::unique_ptr<Stream> out;
   std::optional<std::string> category1, category2;
-  std::unique_ptr<char[]> names;  // volume-name table, NameEntryWidth apart
-  size_t numNames = 0;
+  VolumeNameCheck names;
 };
 
-enum class Copy { Ok, ReadError, WriteError };
+using Copy = RecordCopy;
 
 /// Ends the run with status 1. The output is closed as well, so that it
 /// stays on disk as far as it was written.
@@ -106,24 +101,19 @@ Copy copydisks(Join& j, Input& in) {
   DiskRecord d;
   for (uint32_t i = 0; i < in.header.numDisks; ++i) {
     if (!readdisk(d, *in.stream)) return Copy::ReadError;
-    std::memcpy(&j.names[j.numNames++ * NameEntryWidth], d.name.data(), d.name.size());
+    j.names.add(d.name);
     if (!writedisk(d, *j.out)) return Copy::WriteError;
   }
   return Copy::Ok;
 }
 
-/// Sorts the table and names every volume name that occurs more than once,
-/// once each, in sorted order.
+/// Names every volume name that occurs more than once, once each, in
+/// sorted order.
 void reportduplicates(Join& j) {
-  if (j.numNames < 2) return;
-  char* table = j.names.get();
-  hugesortnames(j.con, table, j.numNames);
-  auto entry = [&](size_t k) { return table + k * NameEntryWidth; };
-  auto same = [&](size_t a, size_t b) { return std::strcmp(entry(a), entry(b)) == 0; };
-  for (size_t k = 1; k < j.numNames; ++k) {
-    if (!same(k, k - 1) || (k >= 2 && same(k - 1, k - 2))) continue;
+  const std::vector<char> table = j.names.duplicates(j.con);
+  for (size_t at = 0; at < table.size(); at += NameTableWidth) {
     print(j.con, "Error: duplicate volume name ");
-    j.con.host.display().text(entry(k));  // catalogue bytes, shown as glyphs
+    j.con.host.display().text(&table[at]);  // catalogue bytes, shown as glyphs
     print(j.con, "\n");
   }
 }
@@ -146,17 +136,17 @@ Copy copysubdirs(Join& j, Input& in, bool second) {
 
 Copy copyfiles(Join& j, Input& in, const std::optional<std::string>& common, bool second) {
   const Renumbering r{j.first.header.numDisks, j.first.header.numSubdirs, j.first.header.numFiles};
-  FileRecord f;
+  FileBlock block;
+  std::string line;
   Stream& src = *in.stream;
   Stream& dst = *j.out;
   for (uint32_t i = 0; i < in.header.numFiles; ++i) {
-    if (!readblock(f.block.bytes.data(), FileBlockSize, src)) return Copy::ReadError;
-    if (second) renumberfile(r, f.block);
-    if (!writeblock(f.block.bytes.data(), FileBlockSize, dst)) return Copy::WriteError;
-    if (!readoptionaltext(f.comment, src)) return Copy::ReadError;
-    if (!writeoptionaltext(f.comment, dst)) return Copy::WriteError;
-    if (!readoptionaltext(f.category, src)) return Copy::ReadError;
-    if (!writeoptionaltext(f.category ? f.category : common, dst)) return Copy::WriteError;
+    if (!readblock(block.bytes.data(), FileBlockSize, src)) return Copy::ReadError;
+    if (second) renumberfile(r, block);
+    if (!writeblock(block.bytes.data(), FileBlockSize, dst)) return Copy::WriteError;
+    Copy c = copyoptionaltext(src, dst, line);
+    if (c == Copy::Ok) c = copyoptionaltext(src, dst, line, common);
+    if (c != Copy::Ok) return c;
   }
   return Copy::Ok;
 }
@@ -213,8 +203,7 @@ int runjoin(Console& con) {
   if (!mergefits(j.first.header, j.second.header)) return stop(j, "Merged database too large\n");
 
   const size_t entries = size_t{j.first.header.numDisks} + j.second.header.numDisks;
-  j.names.reset(new (std::nothrow) char[entries * NameEntryWidth]());
-  if (!j.names) return stop(j, "Out of memory!\n");
+  if (!j.names.reserve(entries)) return stop(j, "Out of memory!\n");
 
   if (int status = openoutput(j)) return status;
   print(con, "\nYou may specify common categories to be assigned to all files from\n");

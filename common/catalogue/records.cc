@@ -1,6 +1,7 @@
 #include "common/catalogue/records.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace dlr {
 
@@ -40,9 +41,9 @@ std::string padvolumename(std::string_view name) {
 bool readvolumename(std::string& name, Stream& in) {
   // A whole name in the read-ahead buffer is taken at once.
   std::basic_string_view<uint8_t> run = in.buffered().substr(0, VolumeNameLength);
-  size_t lf = run.find('\n');
-  if (lf != run.npos || run.size() == VolumeNameLength) {
-    size_t n = lf != run.npos ? lf + 1 : VolumeNameLength;
+  const void* lf = std::memchr(run.data(), '\n', run.size());
+  if (lf || run.size() == VolumeNameLength) {
+    size_t n = lf ? static_cast<size_t>(static_cast<const uint8_t*>(lf) - run.data()) + 1 : VolumeNameLength;
     name.assign(reinterpret_cast<const char*>(run.data()), n);
     in.skip(n);
     return true;
@@ -116,6 +117,19 @@ bool readoptionaltext(std::optional<std::string>& text, Stream& in) {
 bool writeoptionaltext(const std::optional<std::string>& text, Stream& out) {
   if (!writeflag(text.has_value(), out)) return false;
   return !text || writetextline(*text, out) == 0;
+}
+
+RecordCopy copyoptionaltext(Stream& in, Stream& out, std::string& line, const std::optional<std::string>& absent) {
+  switch (readflag(in)) {
+    case PresenceFlag::Failed:
+      return RecordCopy::ReadError;
+    case PresenceFlag::Absent:
+      return writeoptionaltext(absent, out) ? RecordCopy::Ok : RecordCopy::WriteError;
+    case PresenceFlag::Present:
+      break;
+  }
+  if (!readtextline(line, TextLineSize, in)) return RecordCopy::ReadError;
+  return writeflag(true, out) && writetextline(line, out) == 0 ? RecordCopy::Ok : RecordCopy::WriteError;
 }
 
 bool readfile(FileRecord& f, bool release1, Stream& in) {

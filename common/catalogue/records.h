@@ -192,6 +192,15 @@ bool readoptionaltext(std::optional<std::string>& text, Stream& in);
 /// "C" and the line for a text, else a blank.
 bool writeoptionaltext(const std::optional<std::string>& text, Stream& out);
 
+/// How a record went from one file to another.
+enum class RecordCopy { Ok, ReadError, WriteError };
+
+/// readoptionaltext from `in`, then writeoptionaltext of what was read to
+/// `out`, or of `absent` when the part read holds no text. `line` lends its
+/// storage to the text, so a run of records allocates nothing.
+RecordCopy copyoptionaltext(Stream& in, Stream& out, std::string& line,
+                            const std::optional<std::string>& absent = std::nullopt);
+
 /// Block, comment part and, unless release1, category part (a release-1
 /// record reads with no category). After a short block f.block holds the
 /// bytes that arrived and zeros after them.

@@ -1,6 +1,7 @@
 #include "common/catalogue/textline.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace dlr {
 
@@ -26,6 +27,16 @@ bool readtextline(std::string& line, int max, Stream& in) {
     char* to = line.data() + at;
     const uint8_t* from = run.data();
     size_t k = 0;
+    // Eight bytes at a time while none of them ends the line.
+    constexpr uint64_t Low7 = 0x7F7F7F7F7F7F7F7Full, Ones = 0x0101010101010101ull;
+    for (; k + 8 <= n; k += 8) {
+      uint64_t word;
+      std::memcpy(&word, from + k, 8);
+      word &= Low7;
+      const uint64_t x = word ^ (Ones * '\n');  // a zero byte where a line end is
+      if ((x - Ones) & ~x & (Ones << 7)) break;
+      std::memcpy(to + k, &word, 8);
+    }
     for (; k < n; ++k) {
       const uint8_t c = from[k] & 0x7F;
       if (c == '\n') break;

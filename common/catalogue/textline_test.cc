@@ -35,6 +35,11 @@ TEST(TextLine, ReadsByTheLineRules) {
       {"DISKLOREX\n", 9, true, "DISKLORE", 9},
       {"x\n", 1, true, "", 1},
       {"x\n", 0, false, "", 0},
+      // Lines longer than a machine word.
+      {"abcdefghijklm\x8anopq\n", 255, true, "abcdefghijklm", 14},
+      {"\xe1\xe2\xe3\xe4\xe5\xe6\xe7\xe8\xe9\n", 255, true, "abcdefghi", 10},
+      {"abcdefgh\n", 255, true, "abcdefgh", 9},
+      {std::string(30, 'x') + "\n", 20, true, std::string(19, 'x'), 20},
   };
   for (const LineCase& c : cases) {
     MemoryStream in(c.input);
@@ -49,6 +54,49 @@ TEST(TextLine, ReadsByTheLineRules) {
       EXPECT_EQ(readtextline(line, c.max, win), c.ok) << c.input << " in runs of " << run;
       EXPECT_EQ(line, c.line) << c.input << " in runs of " << run;
       EXPECT_EQ(win.consumed(), c.consumed) << c.input << " in runs of " << run;
+    }
+  }
+}
+
+/// The line rules one byte at a time, as a model to check the reader by.
+LineCase modelline(const std::string& input, int max) {
+  LineCase c{input, max, false, "", 0};
+  if (max < 1) return c;
+  for (const char byte : input) {
+    ++c.consumed;
+    const char b = static_cast<char>(byte & 0x7F);
+    if (b == '\n') {
+      c.ok = true;
+      return c;
+    }
+    c.line.push_back(b);
+    if (c.line.size() == static_cast<size_t>(max)) {
+      c.line.pop_back();
+      c.ok = true;
+      return c;
+    }
+  }
+  return c;
+}
+
+TEST(TextLine, LongRunsOfBytesReadAsTheByteRulesSay) {
+  // Line ends (0x0A, 0x8A) and bytes with bit 7 at every place of a long
+  // line, and every cut, through read-ahead runs that split the words.
+  const char alphabet[] = {'a', 'Z', '\n', '\x8a', '\xc1', '\x0b', '\x7f', '\xff'};
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245 + 12345, (seed >> 16) & 0x7FFF; };
+  for (int round = 0; round < 3000; ++round) {
+    std::string input(next() % 48, 'q');
+    for (char& c : input)
+      if (next() % 8 == 0) c = alphabet[next() % sizeof alphabet];
+    const int max = round % 3 == 0 ? static_cast<int>(next() % 40) : 255;
+    const LineCase want = modelline(input, max);
+    for (size_t run : {1, 7, 9, 1000}) {
+      WindowStream win(input, run);
+      std::string line = "old";
+      ASSERT_EQ(readtextline(line, max, win), want.ok) << round << " " << run;
+      ASSERT_EQ(line, want.line) << round << " " << run;
+      ASSERT_EQ(win.consumed(), want.consumed) << round << " " << run;
     }
   }
 }
