@@ -177,6 +177,9 @@ std::string configbytes(Console& con, Config& cfg) {
   for (int i = 0; i < ReservedWords; ++i) writeword(0, out);
   for (const int16_t* field : colourfields(cfg)) writeword(static_cast<uint16_t>(*field), out);
   for (const SpecEntry& entry : cfg.exceptions) {
+    // Two empty lines end the list: an entry with neither part would cut
+    // off the entries after it.
+    if (entry.name.empty() && entry.ext.empty()) continue;
     writetextline(entry.name, out);
     writetextline(entry.ext, out);
   }

@@ -43,7 +43,9 @@ DriveCheck listerdrivecheck(bool driveCheckOn);
 int getconf(Console& con, Config& cfg, const DriveCheck& check, const std::string& name);
 
 /// Writes the Config to the named file. The old file stays as it was unless
-/// the whole new one was written; failures are reported on the screen.
+/// the whole new one was written; failures are reported on the screen. An
+/// exception entry with neither name nor extension is left out, since its
+/// two empty lines would end the list.
 void putconf(Console& con, Config& cfg, const DriveCheck& check, const std::string& name);
 
 /// Asks for a configuration file name and completes it from configFileName,

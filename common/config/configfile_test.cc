@@ -172,6 +172,12 @@ TEST_F(ConfigFileTest, WrittenFilesFollowTheLayoutAndReadBackTheSame) {
       {"several exceptions",
        [](Config& c, Console&) { c.exceptions = {{"*", "BAK"}, {"TEMP????", ""}, {"", "TMP"}, {"12345678", "ABC"}}; },
        [](Fields& f) { f.exceptions = {{"*", "BAK"}, {"TEMP????", ""}, {"", "TMP"}, {"12345678", "ABC"}}; }},
+      // "." at a Filespec prompt gives an entry with neither name nor
+      // extension; written, its two empty lines would end the list and the
+      // entries after it would be lost at the next read.
+      {"an entry with neither name nor extension",
+       [](Config& c, Console&) { c.exceptions = {{"*", "BAK"}, {"", ""}, {"TEMP", "TMP"}}; },
+       [](Fields& f) { f.exceptions = {{"*", "BAK"}, {"TEMP", "TMP"}}; }},
       {"every word and colour changed",
        [](Config& c, Console& k) {
          c.driveRoot = {"B:\\", "C:\\"};
