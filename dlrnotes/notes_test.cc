@@ -151,6 +151,8 @@ TEST_F(RunTest, ColumnsBelowOneCountAsOne) {
 TEST_F(RunTest, UnopenableCommentFileIsAskedAgain) {
   EXPECT_EQ(run("d:x.dir\rd:missing.txt\r " + pass("notes.txt", true, false, "") + "n\r"), 0);
   EXPECT_TRUE(shows("Can't open D:MISSING.TXT - hit any key")) << shown();
+  // Told without a beep.
+  EXPECT_EQ(host.screen.bytes.find('\a'), std::string::npos);
   EXPECT_EQ(dir.read("X.DIR"), catalogue(AfterFirstPass));
 }
 
@@ -221,6 +223,22 @@ TEST(BannerPauseTest, StopsWhenTheSecondsTookEnoughValues) {
     bannerpause(host, changes);
     // The first reading counts; each further value comes five readings on.
     EXPECT_EQ(host.readings, 5 * (changes - 1) + 1);
+  }
+}
+
+// DLRNOTES waits for four changes of the seconds when DLRICNF is set and for
+// two when it is not, the other way round from DLRLIST.
+TEST(BannerPauseTest, DlrnotesPausesLongerWithDlricnf) {
+  for (bool named : {true, false}) {
+    SCOPED_TRACE(named);
+    TempDir dir;
+    TickingHost host;
+    host.env["DLR_DRIVE_D"] = dir.dir;
+    if (named) host.env["DLRICNF"] = "D:DISKLORE.CNF";
+    Notes notes(host);
+    // No keys: the run ends at the first question after the pause.
+    EXPECT_THROW(runnotes(notes), FakeExit);
+    EXPECT_EQ(host.readings, named ? 16 : 6);
   }
 }
 
