@@ -358,6 +358,23 @@ void measurebase(Run& r) {
   if (cfg.printVolume) r.baseWidth += 12;
 }
 
+/// The disk of the first page: that of the first entry listed. A first
+/// cover disk with nothing but disk comment entries, which are not listed,
+/// gets no cover, as any such disk does, rather than heading the next
+/// disk's files.
+uint16_t firstdisk(const Run& r, size_t count) {
+  const Catalogue& cat = r.l.cat;
+  size_t i = 0;
+  auto diskcomment = [&](uint16_t f) {
+    return f < cat.numFiles && cat.files[f].isCommentEntry() && cat.files[f].parent() == 0;
+  };
+  if (r.mode == CoverMode)
+    while (i < count && diskcomment(cat.workList[i])) ++i;
+  // With nothing listed at all, the cover of the first disk.
+  if (i == count) i = 0;
+  return i < count && cat.workList[i] < cat.numFiles ? filedisk(cat, cat.workList[i]) : 0;
+}
+
 /// From the open destination to its close.
 void printentries(Run& r) {
   Lister& l = r.l;
@@ -367,7 +384,7 @@ void printentries(Run& r) {
   if (sink.dest == 'P') readyprinter(l.con);
   if (sink.headers && !r.toScreen) outtext(l.con, r.mode == CoverMode ? l.def.coverInit : l.def.listInit, 0);
   size_t count = std::min<size_t>(cat.workCount, cat.workList.size());
-  newcolumn(r, count > 0 ? filedisk(cat, cat.workList[0]) : 0, false);
+  newcolumn(r, firstdisk(r, count), false);
   measurebase(r);
   bool failed = streamfailed(r);
   for (size_t i = 0; i < count && !failed && !sink.listingAborted; ++i) {

@@ -317,6 +317,33 @@ TEST_F(ColumnListTest, CoversOnePageForEachDisk) {
   EXPECT_EQ(l.keys.numSortKeys, 2);
 }
 
+// BLANK, first by name, holds nothing but a disk comment, so no entry of it
+// is listed: the first cover is FULL's, and FULL's files never stand under
+// BLANK's heading.
+TEST_F(ColumnListTest, CoverOfADiskWithOnlyDiskCommentsIsNotTheNextDisksCover) {
+  load(R"(
+disk BLANK total=1000 date=02/02/88
+diskcomment "Nothing on it yet"
+disk FULL total=2000 date=03/03/88
+file ONE.TXT
+file TWO.TXT
+)");
+  setfields(l.cfg, false);
+  l.def.coverLength = 8;
+  run(3, 1, "\rDX:OUT.TXT\rYY\r");
+  std::string frame = "  +" + std::string(56, '-') + "+\r\n";
+  std::string empty = "  |" + std::string(56, ' ') + "|\r\n";
+  auto line = [](const std::string& text) { return "  | " + text + std::string(55 - text.size(), ' ') + "|\r\n"; };
+  EXPECT_EQ(report(), "\x1b" "C" + frame + line("FULL         2K, 0K free") + line("3/ 3/88  2 files") + empty +
+                          line("  ONE      TXT") + line("  TWO      TXT") + empty + frame + "\f\r\x1b@");
+
+  // With nothing to list, BLANK still gets its cover.
+  load("disk BLANK total=1000 date=02/02/88\ndiskcomment \"Nothing on it yet\"\n");
+  run(3, 1, "\rDX:OUT.TXT\rYY\r");
+  EXPECT_EQ(report(), "\x1b" "C" + frame + line("BLANK        1K, 0K free") + line("2/ 2/88  0 files") + empty +
+                          line("Nothing on it yet") + empty + empty + frame + "\f\r\x1b@");
+}
+
 // The abort question comes after the first page line that follows the
 // Ctrl-C; Y ends the listing there, and the deinit string and the close
 // still follow. N lets the whole listing out.
