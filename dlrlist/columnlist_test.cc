@@ -446,6 +446,19 @@ dircomment 9 "Of no subdirectory"
   EXPECT_NE(report().find("| ???????????  0K, 0K free"), std::string::npos) << report();
 }
 
+// Sizes of 2^31 and more and counts of 2^15 and more (only a damaged
+// catalogue holds them) print as the unsigned numbers they are.
+TEST_F(ColumnListTest, LargeSizesAndCountsPrintUnsigned) {
+  load("disk BIG total=4000000000 free=3000000000 files=40000 subdirs=50000\nfile HUGE.DAT size=3000000000\n");
+  setfields(l.cfg, false);
+  l.cfg.printSize = 1;
+  run(1, 1, AllToFile);
+  EXPECT_NE(report().find("\r\nHUGE     DAT3000000000\r\n"), std::string::npos) << report();
+  run(3, 1, "\rDX:OUT.TXT\rYY\r");
+  EXPECT_NE(report().find("| BIG          4000000K, 3000000K free "), std::string::npos) << report();
+  EXPECT_NE(report().find("| 1/ 1/88  40000 files,  50000 subdirs "), std::string::npos) << report();
+}
+
 TEST_F(ColumnListTest, RefusalsPrintNothing) {
   load(Library);
   struct Case {
