@@ -41,7 +41,8 @@ std::string padvolumename(std::string_view name) {
 bool readvolumename(std::string& name, Stream& in) {
   // A whole name in the read-ahead buffer is taken at once.
   std::basic_string_view<uint8_t> run = in.buffered().substr(0, VolumeNameLength);
-  const void* lf = std::memchr(run.data(), '\n', run.size());
+  // memchr must not see the null data of an empty run.
+  const void* lf = run.empty() ? nullptr : std::memchr(run.data(), '\n', run.size());
   if (lf || run.size() == VolumeNameLength) {
     size_t n = lf ? static_cast<size_t>(static_cast<const uint8_t*>(lf) - run.data()) + 1 : VolumeNameLength;
     name.assign(reinterpret_cast<const char*>(run.data()), n);
