@@ -5,7 +5,10 @@
 
 namespace dlr {
 
-bool readtextline(std::string& line, int max, Stream& in) {
+namespace {
+
+/// The physical line by the line rules, every byte read kept.
+bool readwholeline(std::string& line, int max, Stream& in) {
   line.clear();
   for (int i = 0; i < max;) {
     // The bytes the stream has buffered are taken as one run; without any,
@@ -50,6 +53,16 @@ bool readtextline(std::string& line, int max, Stream& in) {
   // max bytes without a line end: the last one gives way to the terminator.
   if (!line.empty()) line.pop_back();
   return max >= 1;
+}
+
+}  // namespace
+
+bool readtextline(std::string& line, int max, Stream& in) {
+  const bool ok = readwholeline(line, max, in);
+  // A text ends at its terminator: the bytes after a zero byte are read
+  // with the line but are not part of it.
+  if (size_t nul = line.find('\0'); nul != std::string::npos) line.resize(nul);
+  return ok;
 }
 
 int writetextline(std::string_view text, Stream& out) {

@@ -20,9 +20,11 @@ constexpr uint16_t WordEof = 0xFFFF;
 /// cleared; a byte whose low 7 bits are LF (0x0A or 0x8A) ends it and a CR
 /// before it stays part of the text. At most max - 1 characters are kept:
 /// after max bytes without a line end the last of them is dropped and the
-/// rest of the physical line stays unread. Returns false ("no line") when end
-/// of file or a read error comes first, even after some characters; `line`
-/// then holds what was read. max < 1 reads nothing and returns false.
+/// rest of the physical line stays unread. A zero byte ends the text: what
+/// follows it up to the line end is read but not kept. Returns false ("no
+/// line") when end of file or a read error comes first, even after some
+/// characters; `line` then holds what was read. max < 1 reads nothing and
+/// returns false.
 bool readtextline(std::string& line, int max, Stream& in);
 
 /// Writes the text and one LF, each byte of the text whose low 7 bits are

@@ -40,6 +40,12 @@ TEST(TextLine, ReadsByTheLineRules) {
       {"\xe1\xe2\xe3\xe4\xe5\xe6\xe7\xe8\xe9\n", 255, true, "abcdefghi", 10},
       {"abcdefgh\n", 255, true, "abcdefgh", 9},
       {std::string(30, 'x') + "\n", 20, true, std::string(19, 'x'), 20},
+      // A zero byte ends the text; the line is still read to its end.
+      {"ab\0cd\nnext"s, 255, true, "ab", 6},
+      {"\0abc\n"s, 255, true, "", 5},
+      {"abcdefghij\0klmnopq\n"s, 255, true, "abcdefghij", 19},
+      {"ab\x80" "cd\n", 255, true, "ab", 6},     // 0x80 loses bit 7: a zero
+      {"ab\0cdefgh"s, 5, true, "ab", 5},
   };
   for (const LineCase& c : cases) {
     MemoryStream in(c.input);
@@ -67,22 +73,24 @@ LineCase modelline(const std::string& input, int max) {
     const char b = static_cast<char>(byte & 0x7F);
     if (b == '\n') {
       c.ok = true;
-      return c;
+      break;
     }
     c.line.push_back(b);
     if (c.line.size() == static_cast<size_t>(max)) {
       c.line.pop_back();
       c.ok = true;
-      return c;
+      break;
     }
   }
+  c.line = c.line.c_str();  // the text ends at a zero byte
   return c;
 }
 
 TEST(TextLine, LongRunsOfBytesReadAsTheByteRulesSay) {
-  // Line ends (0x0A, 0x8A) and bytes with bit 7 at every place of a long
-  // line, and every cut, through read-ahead runs that split the words.
-  const char alphabet[] = {'a', 'Z', '\n', '\x8a', '\xc1', '\x0b', '\x7f', '\xff'};
+  // Line ends (0x0A, 0x8A), zero bytes and bytes with bit 7 at every place
+  // of a long line, and every cut, through read-ahead runs that split the
+  // words.
+  const char alphabet[] = {'a', 'Z', '\n', '\x8a', '\xc1', '\0', '\x7f', '\xff'};
   uint32_t seed = 12345;
   auto next = [&] { return seed = seed * 1103515245 + 12345, (seed >> 16) & 0x7FFF; };
   for (int round = 0; round < 3000; ++round) {
