@@ -4,6 +4,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "common/platform/terminal.h"
@@ -13,6 +14,11 @@ namespace dlr {
 namespace {
 
 constexpr size_t ReadChunk = 256;
+
+// The keyboard status poll reads ahead only while less than this is
+// pending, so that a long report over a scripted input does not pile the
+// whole script up in memory.
+constexpr size_t MaxLookAhead = 4096;
 
 // flushinput drains at most this much from a pipe or file, so that an
 // endless input cannot hold it.
@@ -62,6 +68,14 @@ void FdInput::putback(uint8_t b) {
     buf.insert(buf.begin(), static_cast<char>(b));
 }
 
+bool FdInput::takeout(uint8_t b) {
+  auto from = buf.begin() + static_cast<std::ptrdiff_t>(pos);
+  auto kept = std::remove(from, buf.end(), static_cast<char>(b));
+  if (kept == buf.end()) return false;
+  buf.erase(kept, buf.end());
+  return true;
+}
+
 bool FdInput::fill() {
   if (atend) return false;
   pollfd p{fd, POLLIN, 0};
@@ -98,13 +112,11 @@ int TerminalKeyboard::readchar() {
 bool TerminalKeyboard::keystatus() {
   // The poll comes between lines of output: what they showed is seen now.
   host.display().flush();
-  if (scan >= 0) return true;
-  input.fill();
-  if (input.ready() && input.peek() == 0x03) {
-    input.drop();
-    raisebreak();
-  }
-  return input.ready();
+  if (input.buffered() < MaxLookAhead) input.fill();
+  // A Ctrl-C anywhere in the type-ahead is the break: keys typed before it
+  // must not hold it back until the report has ended.
+  if (input.takeout(0x03)) raisebreak();
+  return scan >= 0 || input.ready();
 }
 
 void TerminalKeyboard::flushinput() {

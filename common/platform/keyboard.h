@@ -20,9 +20,8 @@ class FdInput : public ByteSource {
   /// True when a byte is buffered.
   bool ready() const { return pos < buf.size(); }
   size_t buffered() const { return buf.size() - pos; }
-  /// The first buffered byte; call only when ready.
-  uint8_t peek() const { return static_cast<uint8_t>(buf[pos]); }
-  void drop() { ++pos; }
+  /// Takes every buffered b out of the input; true when there was one.
+  bool takeout(uint8_t b);
   void discard() { buf.clear(), pos = 0; }
   bool ended() const { return atend; }
 

@@ -94,11 +94,18 @@ TEST_F(PipeKeyboard, StatusTakesOutAPendingCtrlCAndRaisesTheBreak) {
   EXPECT_TRUE(breakflag());
   EXPECT_EQ(keys->readchar(), 'y');
   clearbreakflag();
-  type("z\x03");
+  // Keys typed before the Ctrl-C do not hide it; they stay for later reads.
+  type("z\x1b[A\x03w");
   EXPECT_TRUE(keys->keystatus());
-  EXPECT_FALSE(breakflag());
+  EXPECT_TRUE(breakflag());
   EXPECT_EQ(keys->readchar(), 'z');
-  EXPECT_EQ(keys->readchar(), 0x03);
+  EXPECT_EQ(keys->readchar(), 0);
+  EXPECT_EQ(keys->readchar(), 0x48);
+  EXPECT_EQ(keys->readchar(), 'w');
+  clearbreakflag();
+  type("\x03");
+  EXPECT_FALSE(keys->keystatus());
+  EXPECT_TRUE(breakflag());
 }
 
 TEST_F(PipeKeyboard, StatusSeesTheScanCodeStillDue) {
