@@ -126,6 +126,7 @@ int runnotes(Notes& n) {
     if (!n.firstPass) savecatalogueuntildone(con, n.cat, n.cfg);
   }
   clearscreen(con, 1);
+  placecursor(con);  // the direct modes show the cleared screen
   setrawmode(con, n.cfg.rawState, n.cfg.rawMode != 0, 2);
   return 0;
 }

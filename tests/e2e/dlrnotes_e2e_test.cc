@@ -25,11 +25,13 @@ std::string bytesof(std::string_view description) {
 /// One run of DLRNOTES in its own directory, with a configuration file
 /// there so the start-up goes straight to the catalogue.
 struct Notes {
-  explicit Notes(bool backups = true) {
+  explicit Notes(bool backups = true, uint16_t screenMode = 0) {
     FakeHost host;
     Config cfg;
     cfg.makeBakFiles = backups;
     Console con(host, cfg, ConsoleForm::Early);
+    con.screenMode = screenMode;
+    con.videoSegment = screenMode == 1 ? 0xB000 : 0xB800;
     putconf(con, cfg, [](Console&, const std::string&) { return 0; }, dir.path("DISKLORE.CNF"));
   }
 
@@ -339,6 +341,27 @@ TEST(NotesTest, EscAtTheFirstFileNameEndsWithoutSaving) {
   EXPECT_EQ(n.status(), 0);
   EXPECT_EQ(n.dir.read("X.DIR"), bytesof(Original));
   EXPECT_FALSE(n.dir.read("X.BAK").has_value());
+}
+
+// In the direct modes the screen is drawn from the video buffer at every
+// input; the end of the run must still show its cleared screen.
+TEST(NotesTest, DirectModesLeaveTheClearedScreenAtExit) {
+  for (uint16_t mode : {1, 2}) {
+    SCOPED_TRACE(mode);
+    Notes n(true, mode);
+    ASSERT_TRUE(n.catalogue("X.DIR", Original));
+    n.dir.write("NOTES.TXT", FnExt);
+    ASSERT_TRUE(n.start());
+    ASSERT_TRUE(n.term.waitfor("Enter name of file containing comments: "));
+    n.term.type("notes.txt\ry\r\rn\r");
+    ASSERT_TRUE(n.term.waitfor("Do you want to make another pass? (Y/N): "));
+    n.term.type("n");
+    ASSERT_TRUE(n.term.waitfor("Name of output file (default X.DIR):"));
+    n.term.type("\r");
+    EXPECT_EQ(n.status(), 0);
+    EXPECT_EQ(n.dir.read("X.DIR"), bytesof(AfterFirst));
+    EXPECT_EQ(n.term.screen.text(), std::string(24, '\n')) << n.term.screen.text();
+  }
 }
 
 TEST(NotesTest, HelpAndVersionAnswerAndExitZero) {
