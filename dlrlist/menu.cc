@@ -97,6 +97,9 @@ bool load(Lister& l, int) {
 }
 
 bool labels(Lister& l, int) {
+  // As for the listings: the message of a definition that cannot be read
+  // waits for no key, and a redrawn menu would wipe it at once.
+  if (getprintdef(l.con, l.loader.driveCheckOn, l.def)) return false;
   printlabels(l);
   return true;
 }

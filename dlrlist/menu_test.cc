@@ -299,12 +299,17 @@ TEST_F(MenuTest, GetLoadsWithoutTheUnsavedQuestion) {
 TEST_F(MenuTest, ColumnListingsNeedThePrinterDefinitionOnce) {
   loadcatalogue(ThreeFiles);
   dosmode();
-  // No definition file: back to the prompt, menu kept.
-  l.def.defFileName = dir.path("MISSING.DEF");
-  EXPECT_FALSE(redraws('3', "\r"));
-  EXPECT_TRUE(shown("not found"));
-  EXPECT_EQ(l.def.defLoaded, 0);
-  EXPECT_EQ(l.listColumns, 1);
+  // No definition file: back to the prompt, menu kept, so that the
+  // message (which waits for no key) stays readable; labels alike.
+  for (int key : {'3', 'L'}) {
+    SCOPED_TRACE(static_cast<char>(key));
+    host.screen.bytes.clear();
+    l.def.defFileName = dir.path("MISSING.DEF");
+    EXPECT_FALSE(redraws(key, "\r"));
+    EXPECT_TRUE(shown("not found"));
+    EXPECT_EQ(l.def.defLoaded, 0);
+    EXPECT_EQ(l.listColumns, 1);
+  }
 
   dir.write("PRINTER.DEF", zerodefinition());
   l.def.defFileName = dir.path("PRINTER.DEF");
