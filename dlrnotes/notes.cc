@@ -88,9 +88,15 @@ bool startup(Notes& n) {
   setup.drivecheck = configdrivecheck;
   configure(n.con, n.cfg, n.cat, n.loader, setup, 0);
   clearscreen(n.con, 1);
+  // Only ESC at the loader's own name prompt ends the run. The loader names
+  // its file before it asks, so without a name the start-up ran the dialog
+  // instead, whose prompts (a file name, the exception list) leave the flag
+  // set as well.
+  bool loaderAsked = n.cat.fileName.has_value();
   while (n.cat.numFiles == 0) {
-    if (n.con.commandAborted) return false;
+    if (loaderAsked && n.con.commandAborted) return false;
     getdlr(n.con, n.cat, n.loader);
+    loaderAsked = true;
   }
   return true;
 }

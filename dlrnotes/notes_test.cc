@@ -185,6 +185,27 @@ TEST_F(RunTest, EscAtTheLoaderEndsWithoutSaving) {
   EXPECT_EQ(names(), (std::vector<std::string>{"DISKLORE.CNF", "LIST.TXT", "NOTES.TXT", "X.DIR"}));
 }
 
+// Without a configuration file the dialog runs first; ESC at one of its
+// file name prompts cancels only that prompt, the catalogue is still asked for.
+TEST_F(RunTest, EscInTheDialogStillAsksForTheCatalogue) {
+  host.env["DLRICNF"] = "D:NONE.CNF";
+  const std::string dialogs[] = {
+      " yy\x1bnn",  // ESC at the name of a configuration file to read
+      " ny\x1b",    // ESC at the name to save the configuration under
+  };
+  for (const std::string& dialog : dialogs) {
+    SCOPED_TRACE(dialog);
+    host.screen.bytes.clear();
+    notes.firstPass = true;
+    cat.fileName.reset();
+    dir.write("X.DIR", catalogue(Original));
+    EXPECT_EQ(run(dialog + "d:x.dir\r" + pass("notes.txt", true, false, "") + "n\r"), 0);
+    EXPECT_EQ(count("Name of input file"), 1u) << shown();
+    EXPECT_EQ(dir.read("X.DIR"), catalogue(AfterFirstPass));
+    EXPECT_FALSE(dir.read("NONE.CNF").has_value());
+  }
+}
+
 TEST_F(RunTest, CatalogueWithoutFilesIsNotEnough) {
   dir.write("EMPTY.DIR", catalogue("disk ONE\n"));
   EXPECT_EQ(run("d:empty.dir\rd:nothere.dir\r d:x.dir\r" + pass("notes.txt", true, false, "") + "n\r"), 0);
