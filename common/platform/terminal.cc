@@ -35,6 +35,11 @@ bool setmode(const termios& mode) {
 
 void onbreak(int) { breakseen = 1; }
 
+// A write past the file size limit then fails (EFBIG) like one to a full
+// disk, and the program's own error path runs. Caught rather than ignored,
+// so that a shell or spooler started later gets the default action back.
+void onfilesize(int) {}
+
 // Puts the terminal back and lets the signal do what it would have done:
 // with the default action reinstated it is delivered again once this
 // handler returns (a fault repeats its instruction).
@@ -76,6 +81,7 @@ void startterminal() {
   if (keptmode.started) return;
   keptmode.started = true;
   install(SIGINT, onbreak, SA_RESTART);
+  install(SIGXFSZ, onfilesize, SA_RESTART);
   if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &keptmode.found) != 0) return;
   keptmode.kept = true;
   for (int sig : endsignals) install(sig, onfatal, 0);

@@ -81,7 +81,9 @@ bool PtyProcess::start(const Launch& how, std::string* error) {
     if (how.fileSizeLimit >= 0) {
       rlimit lim{static_cast<rlim_t>(how.fileSizeLimit), static_cast<rlim_t>(how.fileSizeLimit)};
       ::setrlimit(RLIMIT_FSIZE, &lim);
-      ::signal(SIGXFSZ, SIG_IGN);
+      // SIGXFSZ keeps its default action: the program itself must turn
+      // the signal into a failed write.
+      ::signal(SIGXFSZ, SIG_DFL);
     }
     ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);

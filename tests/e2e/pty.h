@@ -24,8 +24,8 @@ struct Launch {
   std::string dir;
   /// Added to the child's small fixed environment (PATH, HOME, TERM, LC_ALL).
   std::vector<std::pair<std::string, std::string>> env;
-  /// When >= 0, the child's file size limit in bytes (writes beyond it fail
-  /// with EFBIG instead of raising SIGXFSZ).
+  /// When >= 0, the child's file size limit in bytes, SIGXFSZ at its
+  /// default action (a program that does not catch it is killed by it).
   long fileSizeLimit = -1;
 };
 
