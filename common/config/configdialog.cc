@@ -147,6 +147,9 @@ void askscreenio(Console& con, Config& cfg) {
     bool fromDos = con.screenMode != 1 && con.screenMode != 2;
     switch (answer) {
       case 'D':
+        // The answer and the scroll after it are in the video buffer: drawn
+        // before DOS calls write below them.
+        if (!fromDos) placecursor(con, 1);
         con.screenMode = 0;
         tobottomrow(con);
         outtext(con, "Want raw mode (faster screen I/O)? ", 1);

@@ -7,6 +7,7 @@
 #include "common/config/configfile.h"
 #include "common/platform/fake_host.h"
 #include "tests/e2e/pty.h"
+#include "tests/e2e/waiting.h"
 #include "tools/fixture.h"
 
 namespace dlr::e2e {
@@ -314,6 +315,23 @@ TEST(ListerTest, CtrlQEndsAtOnceInEveryScreenMode) {
     EXPECT_TRUE(r.inmode(true));
     EXPECT_TRUE(r.rowsblank(0, 25)) << r.term.screen.text();
   }
+}
+
+TEST(ListerTest, LeavingDirectVideoForDosCallsShowsTheAnswerFirst) {
+  ListerRun r(2);
+  ASSERT_TRUE(r.startempty());
+  const std::string screenio = "Screen I/O: D=Dos calls, M=Monochrome, C=Color graphics adaptor: ";
+  r.term.type("O");
+  ASSERT_TRUE(waitingat(r.term, "Do you want to make any changes or read in a configuration file? "));
+  r.term.type("Y");
+  ASSERT_TRUE(waitingat(r.term, "Read a configuration file? "));
+  r.term.type("N");
+  for (int i = 0; i < 27; ++i) r.term.type("\r");  // every question before Screen I/O keeps its default
+  ASSERT_TRUE(waitingat(r.term, screenio)) << r.term.screen.text();
+  r.term.type("d");
+  ASSERT_TRUE(waitingat(r.term, "Want raw mode (faster screen I/O)? ")) << r.term.screen.text();
+  EXPECT_EQ(r.term.screen.row(23), screenio + "D") << r.term.screen.text();
+  EXPECT_EQ(r.term.screen.row(24), "Want raw mode (faster screen I/O)? N") << r.term.screen.text();
 }
 
 TEST(ListerTest, HelpAndVersionAnswerBeforeTheTerminalIsTouched) {
