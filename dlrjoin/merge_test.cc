@@ -4,20 +4,12 @@
 
 #include <string>
 
-#include "common/platform/fake_host.h"
-#include "tools/fixture.h"
+#include "tests/drivetest.h"
 
 namespace dlr {
 namespace {
 
 using namespace std::string_literals;
-
-std::string catalogue(std::string_view description) {
-  std::string error;
-  std::string bytes = buildcatalogue(description, &error);
-  EXPECT_EQ(error, "") << description;
-  return bytes;
-}
 
 /// What the user saw, escape sequences left out and CR LF as "\n".
 std::string transcriptof(const std::string& b) {
@@ -36,13 +28,10 @@ std::string transcriptof(const std::string& b) {
   return out;
 }
 
-struct JoinTest : ::testing::Test {
-  JoinTest() { host.env["DLR_DRIVE_D"] = dir.dir; }
-
+struct JoinTest : DriveTest {
   /// Runs the merge with the keys typed; the exit status.
-  int run(const std::string& keys) {
-    host.keys.script = keys;
-    host.keys.pos = 0;
+  int run(const std::string& script) {
+    keys(script);
     try {
       return runjoin(con);
     } catch (const FakeExit& e) {
@@ -63,8 +52,6 @@ struct JoinTest : ::testing::Test {
 
   std::optional<std::string> output() const { return dir.read("OUT.DIR"); }
 
-  TempDir dir;
-  FakeHost host;
   ScreenSettings settings;
   Console con{host, settings, ConsoleForm::Early};
 };

@@ -3,30 +3,15 @@
 // descriptions, scripted keys and the screen as the user read it.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <filesystem>
 #include <string>
-#include <vector>
 
-#include "common/platform/fake_host.h"
 #include "dlrnotes/notes.h"
-#include "tools/fixture.h"
+#include "tests/drivetest.h"
 
 namespace dlr {
 
-inline std::string catalogue(std::string_view description) {
-  std::string error;
-  std::string bytes = buildcatalogue(description, &error);
-  EXPECT_EQ(error, "") << description;
-  return bytes;
-}
-
-class NotesTest : public ::testing::Test {
+class NotesTest : public DriveTest {
  protected:
-  NotesTest() { host.env["DLR_DRIVE_D"] = dir.dir; }
-
   /// Allocates the tables, writes the bytes as D:<name> and loads them.
   void load(const std::string& bytes, const std::string& name = "X.DIR") {
     ASSERT_EQ(allocatecatalogue(cat, host, 10, 20, 100), 1);
@@ -37,12 +22,6 @@ class NotesTest : public ::testing::Test {
     ASSERT_TRUE(cat.loaded) << host.screen.bytes;
     host.screen.bytes.clear();
   }
-
-  void keys(const std::string& script) {
-    host.keys.script = script;
-    host.keys.pos = 0;
-  }
-  bool allkeysread() const { return host.keys.pos == host.keys.script.size(); }
 
   /// What the user saw, line by line as the terminal showed it: a
   /// backspace moves back and the next character overwrites, "ESC [ K"
@@ -78,16 +57,6 @@ class NotesTest : public ::testing::Test {
   }
   bool shows(const std::string& text) const { return shown().find(text) != std::string::npos; }
 
-  /// The names in the directory, temporary files included.
-  std::vector<std::string> names() const {
-    std::vector<std::string> out;
-    for (const auto& e : std::filesystem::directory_iterator(dir.dir)) out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-  }
-
-  TempDir dir;
-  FakeHost host;
   Notes notes{host};
   Console& con = notes.con;
   Config& cfg = notes.cfg;

@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   opt.extColumn = column(data[2], flags & 16);
   opt.commentColumn = column(data[3], flags & 32);
   MemoryFiles disk;
-  disk.put("NOTES.TXT", std::string(reinterpret_cast<const char*>(data + 4), size - 4));
+  disk.put("NOTES.TXT", fuzz::wholeinput(data + 4, size - 4));
 
   // The reader alone, line by line.
   std::unique_ptr<Stream> in = disk.open("NOTES.TXT", OpenMode::ReadText);

@@ -11,17 +11,13 @@
 namespace dlr {
 namespace {
 
-const std::string AnyKeys(16, ' ');
-
 int read(FuzzHost& host, Console& con, Config& cfg, const std::string& name) {
-  host.keys.script = AnyKeys;
-  host.keys.pos = 0;
+  host.type(fuzz::AnyKeys);
   return getconf(con, cfg, [](Console&, const std::string&) { return 0; }, name);
 }
 
 void write(FuzzHost& host, Console& con, Config& cfg, const std::string& name) {
-  host.keys.script = AnyKeys;
-  host.keys.pos = 0;
+  host.type(fuzz::AnyKeys);
   putconf(con, cfg, [](Console&, const std::string&) { return 0; }, name);
 }
 
@@ -38,7 +34,7 @@ void checkusable(const Config& cfg, const Console& con) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace dlr;
   FuzzHost host;
-  host.memory.put("FUZZ.CNF", std::string(reinterpret_cast<const char*>(data), size));
+  host.memory.put("FUZZ.CNF", fuzz::wholeinput(data, size));
   Config cfg;
   Console con(host, cfg);
   try {

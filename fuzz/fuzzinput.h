@@ -14,6 +14,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace dlr::fuzz {
 
+/// The input whole, as the bytes of one file.
+inline std::string wholeinput(const uint8_t* data, size_t size) {
+  return std::string(reinterpret_cast<const char*>(data), size);
+}
+
+/// Enough keys for every message a load, a save or the configuration file
+/// reader waits at.
+inline const std::string AnyKeys(16, ' ');
+
 /// Separates the parts of an input that holds several files or answers.
 constexpr std::string_view PartMark = "\n~~~~\n";
 

@@ -18,8 +18,6 @@ namespace {
 
 // Small tables, so that the limits are met as often as the records are.
 constexpr uint16_t Limit = 300;
-// Enough keys for every message a load or a save waits at.
-const std::string AnyKeys(16, ' ');
 
 /// Loads the named file; false when the run ended at the keyboard.
 bool load(FuzzHost& host, Console& con, Catalogue& cat, const std::string& name) {
@@ -28,8 +26,7 @@ bool load(FuzzHost& host, Console& con, Catalogue& cat, const std::string& name)
   Loader loader;
   loader.driveCheckOn = false;
   loader.databaseNameGiven = true;
-  host.keys.script = AnyKeys;
-  host.keys.pos = 0;
+  host.type(fuzz::AnyKeys);
   try {
     getdlr(con, cat, loader);
   } catch (const FakeExit&) {
@@ -96,7 +93,7 @@ void checksame(const Catalogue& a, const Catalogue& b) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace dlr;
   FuzzHost host;
-  host.memory.put("FUZZ.DIR", std::string(reinterpret_cast<const char*>(data), size));
+  host.memory.put("FUZZ.DIR", fuzz::wholeinput(data, size));
   Config cfg;
   Console con(host, cfg);
   Catalogue cat;
@@ -104,8 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   checkshape(cat);
   sortall(con, cat);
 
-  host.keys.script = "SAVED.DIR\r" + AnyKeys;
-  host.keys.pos = 0;
+  host.type("SAVED.DIR\r" + fuzz::AnyKeys);
   SaveResult saved;
   try {
     saved = savecatalogue(con, cat, cfg);

@@ -44,6 +44,11 @@ class MemoryFiles : public Files {
 class FuzzHost : public FakeHost {
  public:
   Files& files() override { return memory; }
+  /// The keys typed from now on.
+  void type(const std::string& script) {
+    keys.script = script;
+    keys.pos = 0;
+  }
   MemoryFiles memory;
 };
 

@@ -9,7 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace dlr;
   FuzzHost host;
-  host.memory.put("DLRPRINT.DEF", std::string(reinterpret_cast<const char*>(data), size));
+  host.memory.put("DLRPRINT.DEF", fuzz::wholeinput(data, size));
   // Enter takes the default name; the rest answer the messages.
   host.keys.script = "\r" + std::string(8, ' ');
   ScreenSettings settings;

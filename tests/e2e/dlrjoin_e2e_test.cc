@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "common/platform/fake_host.h"
-#include "tests/e2e/pty.h"
+#include "tests/e2e/launch.h"
 #include "tools/fixture.h"
 
 namespace dlr::e2e {
@@ -37,15 +37,7 @@ struct Join {
   /// and followed by Enter (ESC alone is not). False when a question did
   /// not come.
   bool run(const std::vector<std::string>& answers, long fileSizeLimit = -1) {
-    Launch how;
-    how.program = DLR_PROGRAM;
-    how.dir = dir.dir;
-    how.fileSizeLimit = fileSizeLimit;
-    std::string error;
-    if (!term.start(how, &error)) {
-      ADD_FAILURE() << error;
-      return false;
-    }
+    if (!launched(term, DLR_PROGRAM, dir.dir, {}, fileSizeLimit)) return false;
     for (size_t k = 0; k < answers.size(); ++k) {
       if (!term.waitfor(Prompts[k])) {
         ADD_FAILURE() << "no question \"" << Prompts[k] << "\" in\n" << term.screen.text();
@@ -195,12 +187,7 @@ TEST(JoinTest, HelpAndVersionAnswerAndExitZero) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arg);
     Join j;
-    Launch how;
-    how.program = DLR_PROGRAM;
-    how.args = {c.arg};
-    how.dir = j.dir.dir;
-    std::string error;
-    ASSERT_TRUE(j.term.start(how, &error)) << error;
+    ASSERT_TRUE(launched(j.term, DLR_PROGRAM, j.dir.dir, {c.arg}));
     EXPECT_EQ(j.status(), 0);
     EXPECT_TRUE(j.term.screen.contains(c.shown)) << j.term.screen.text();
     EXPECT_FALSE(j.term.screen.contains(Prompts[0]));

@@ -7,20 +7,13 @@
 
 #include "common/config/configfile.h"
 #include "common/platform/fake_host.h"
-#include "tests/e2e/pty.h"
-#include "tools/fixture.h"
+#include "tests/drivetest.h"
+#include "tests/e2e/launch.h"
 
 namespace dlr::e2e {
 namespace {
 
 constexpr std::string_view Esc = "\x1b";
-
-std::string bytesof(std::string_view description) {
-  std::string error;
-  std::string bytes = buildcatalogue(description, &error);
-  EXPECT_EQ(error, "") << description;
-  return bytes;
-}
 
 /// One run of DLRNOTES in its own directory, with a configuration file
 /// there so the start-up goes straight to the catalogue.
@@ -44,16 +37,8 @@ struct Notes {
 
   /// Starts DLRNOTES and loads X.DIR.
   bool start(long fileSizeLimit = -1) {
-    Launch how;
-    how.program = DLR_PROGRAM;
-    how.dir = dir.dir;
-    how.fileSizeLimit = fileSizeLimit;
-    std::string error;
-    if (!term.start(how, &error)) {
-      ADD_FAILURE() << error;
-      return false;
-    }
-    return answer("Name of input file (default DISKLORE.DIR), ESC to abort:", "X.DIR\r");
+    return launched(term, DLR_PROGRAM, dir.dir, {}, fileSizeLimit) &&
+           answer("Name of input file (default DISKLORE.DIR), ESC to abort:", "X.DIR\r");
   }
 
   /// Waits for the next showing of the question (one more line with it
@@ -172,6 +157,15 @@ diskcomment "Catalogued 1988" category=Tools
 file README.TXT comment="Read me first" category=DOCS
 )";
 
+/// Starts on X.DIR from the description and runs one pass of FnExt as
+/// NOTES.TXT (fn.ext, existing texts kept, no category) and no other, up to
+/// the question for the output file.
+bool fnextpassonly(Notes& n, std::string_view description, long fileSizeLimit = -1) {
+  n.dir.write("NOTES.TXT", FnExt);
+  return n.catalogue("X.DIR", description) && n.start(fileSizeLimit) && n.pass("notes.txt", true, false, "") &&
+         n.another(false);
+}
+
 TEST(NotesTest, TwoPassesInBothFormatsAndOneSave) {
   Notes n;
   ASSERT_TRUE(n.catalogue("X.DIR", Original));
@@ -194,8 +188,8 @@ TEST(NotesTest, TwoPassesInBothFormatsAndOneSave) {
 
   ASSERT_TRUE(n.answer("Name of output file (default X.DIR):", "\r"));
   EXPECT_EQ(n.status(), 0);
-  EXPECT_EQ(n.dir.read("X.DIR"), bytesof(AfterSecond));
-  EXPECT_EQ(n.dir.read("X.BAK"), bytesof(Original));
+  EXPECT_EQ(n.dir.read("X.DIR"), catalogue(AfterSecond));
+  EXPECT_EQ(n.dir.read("X.BAK"), catalogue(Original));
 }
 
 TEST(NotesTest, OnePassWithExistingBackupAndNothingChanged) {
@@ -211,55 +205,43 @@ TEST(NotesTest, OnePassWithExistingBackupAndNothingChanged) {
   EXPECT_TRUE(n.contains("0 different comments added to 0 database entries"));
   ASSERT_TRUE(n.answer("Name of output file (default X.DIR):", "\r"));
   EXPECT_EQ(n.status(), 0);
-  EXPECT_EQ(n.dir.read("X.DIR"), bytesof(Original));
-  EXPECT_EQ(n.dir.read("X.BAK"), bytesof(Original));
+  EXPECT_EQ(n.dir.read("X.DIR"), catalogue(Original));
+  EXPECT_EQ(n.dir.read("X.BAK"), catalogue(Original));
 }
 
 TEST(NotesTest, FirstPassOnlyKeepsExistingTexts) {
   Notes n;
-  ASSERT_TRUE(n.catalogue("X.DIR", Original));
-  n.dir.write("NOTES.TXT", FnExt);
-  ASSERT_TRUE(n.start());
-  ASSERT_TRUE(n.pass("notes.txt", true, false, ""));
-  ASSERT_TRUE(n.another(false));
+  ASSERT_TRUE(fnextpassonly(n, Original));
   ASSERT_TRUE(n.answer("Name of output file (default X.DIR):", "NEW.DIR\r"));
   EXPECT_EQ(n.status(), 0);
-  EXPECT_EQ(n.dir.read("NEW.DIR"), bytesof(AfterFirst));
-  EXPECT_EQ(n.dir.read("X.DIR"), bytesof(Original));
+  EXPECT_EQ(n.dir.read("NEW.DIR"), catalogue(AfterFirst));
+  EXPECT_EQ(n.dir.read("X.DIR"), catalogue(Original));
 }
 
 // The save's refusals ask for the name again; ESC then ends without saving.
 TEST(NotesTest, BackupNameIsRefusedWhileBackupsAreOn) {
   Notes n;
-  ASSERT_TRUE(n.catalogue("X.DIR", Original));
   n.dir.write("X.BAK", "older backup");
-  n.dir.write("NOTES.TXT", FnExt);
-  ASSERT_TRUE(n.start());
-  ASSERT_TRUE(n.pass("notes.txt", true, false, ""));
-  ASSERT_TRUE(n.another(false));
+  ASSERT_TRUE(fnextpassonly(n, Original));
   ASSERT_TRUE(n.answer("Name of output file (default X.DIR):", "x.bak\r"));
   ASSERT_TRUE(n.answer("You don't really want to use .BAK as the file extension do you? - hit any key", " "));
   ASSERT_TRUE(n.answer("Name of output file (default X.BAK):", Esc));
   EXPECT_EQ(n.status(), 0);
-  EXPECT_EQ(n.dir.read("X.DIR"), bytesof(Original));
+  EXPECT_EQ(n.dir.read("X.DIR"), catalogue(Original));
   EXPECT_EQ(n.dir.read("X.BAK"), "older backup");
 }
 
 TEST(NotesTest, BackupsOffAskBeforeOverwriting) {
   Notes n(false);
-  ASSERT_TRUE(n.catalogue("X.DIR", Original));
-  n.dir.write("NOTES.TXT", FnExt);
-  ASSERT_TRUE(n.start());
-  ASSERT_TRUE(n.pass("notes.txt", true, false, ""));
-  ASSERT_TRUE(n.another(false));
+  ASSERT_TRUE(fnextpassonly(n, Original));
   ASSERT_TRUE(n.answer("Name of output file (default X.DIR):", "\r"));
   ASSERT_TRUE(n.answer("X.DIR already exists, OK to overwrite it (Y/N)? ", "n"));
   ASSERT_TRUE(n.answer("Database not saved - hit any key", " "));
-  EXPECT_EQ(n.dir.read("X.DIR"), bytesof(Original));
+  EXPECT_EQ(n.dir.read("X.DIR"), catalogue(Original));
   ASSERT_TRUE(n.answer("Name of output file (default X.DIR):", "\r"));
   ASSERT_TRUE(n.answer("X.DIR already exists, OK to overwrite it (Y/N)? ", "y"));
   EXPECT_EQ(n.status(), 0);
-  EXPECT_EQ(n.dir.read("X.DIR"), bytesof(AfterFirst));
+  EXPECT_EQ(n.dir.read("X.DIR"), catalogue(AfterFirst));
   EXPECT_FALSE(n.dir.read("X.BAK").has_value());
 }
 
@@ -273,12 +255,8 @@ std::string bigcatalogue() {
 
 TEST(NotesTest, FullDiskWithBackupsKeepsTheOldFileAsBackup) {
   Notes n;
-  ASSERT_TRUE(n.catalogue("X.DIR", bigcatalogue()));
   n.dir.write("X.BAK", "older backup");
-  n.dir.write("NOTES.TXT", FnExt);
-  ASSERT_TRUE(n.start(8192));
-  ASSERT_TRUE(n.pass("notes.txt", true, false, ""));
-  ASSERT_TRUE(n.another(false));
+  ASSERT_TRUE(fnextpassonly(n, bigcatalogue(), 8192));
   ASSERT_TRUE(n.answer("Name of output file (default X.DIR):", "\r"));
   // The four messages of the save, the last one its failure.
   ASSERT_TRUE(n.answer("Error writing file - hit any key", " "));
@@ -287,23 +265,19 @@ TEST(NotesTest, FullDiskWithBackupsKeepsTheOldFileAsBackup) {
   EXPECT_TRUE(n.contains("Saving to file X.DIR..."));
   ASSERT_TRUE(n.answer("Name of output file (default X.DIR):", Esc));
   EXPECT_EQ(n.status(), 0);
-  EXPECT_EQ(n.dir.read("X.BAK"), bytesof(bigcatalogue()));
+  EXPECT_EQ(n.dir.read("X.BAK"), catalogue(bigcatalogue()));
   EXPECT_FALSE(n.dir.read("X.DIR").has_value());
 }
 
 TEST(NotesTest, FullDiskWithoutBackupsKeepsTheOldFile) {
   Notes n(false);
-  ASSERT_TRUE(n.catalogue("X.DIR", bigcatalogue()));
-  n.dir.write("NOTES.TXT", FnExt);
-  ASSERT_TRUE(n.start(8192));
-  ASSERT_TRUE(n.pass("notes.txt", true, false, ""));
-  ASSERT_TRUE(n.another(false));
+  ASSERT_TRUE(fnextpassonly(n, bigcatalogue(), 8192));
   ASSERT_TRUE(n.answer("Name of output file (default X.DIR):", "\r"));
   ASSERT_TRUE(n.answer("X.DIR already exists, OK to overwrite it (Y/N)? ", "y"));
   ASSERT_TRUE(n.answer("Error writing file - hit any key", " "));
   ASSERT_TRUE(n.answer("Name of output file (default X.DIR):", Esc));
   EXPECT_EQ(n.status(), 0);
-  EXPECT_EQ(n.dir.read("X.DIR"), bytesof(bigcatalogue()));
+  EXPECT_EQ(n.dir.read("X.DIR"), catalogue(bigcatalogue()));
 }
 
 TEST(NotesTest, ReleaseOneCatalogueIsSavedInTheCurrentLayout) {
@@ -319,18 +293,14 @@ file README.TXT comment="Read me first"
 file GAME.EXE comment="Old game"
 )";
   Notes n;
-  ASSERT_TRUE(n.catalogue("X.DIR", release1));
-  n.dir.write("NOTES.TXT", FnExt);
-  ASSERT_TRUE(n.start());
-  ASSERT_TRUE(n.pass("notes.txt", true, false, ""));
-  ASSERT_TRUE(n.another(false));
+  ASSERT_TRUE(fnextpassonly(n, release1));
   ASSERT_TRUE(n.answer("Name of output file (default X.DIR):", "\r"));
   EXPECT_EQ(n.status(), 0);
   std::optional<std::string> saved = n.dir.read("X.DIR");
-  EXPECT_EQ(saved, bytesof(current));
+  EXPECT_EQ(saved, catalogue(current));
   ASSERT_TRUE(saved.has_value());
   EXPECT_EQ(saved->substr(0, 14), "DISKLORE\n3.32\n");
-  EXPECT_EQ(n.dir.read("X.BAK"), bytesof(release1));
+  EXPECT_EQ(n.dir.read("X.BAK"), catalogue(release1));
 }
 
 TEST(NotesTest, EscAtTheFirstFileNameEndsWithoutSaving) {
@@ -339,7 +309,7 @@ TEST(NotesTest, EscAtTheFirstFileNameEndsWithoutSaving) {
   ASSERT_TRUE(n.start());
   ASSERT_TRUE(n.answer("Enter name of file containing comments: ", Esc));
   EXPECT_EQ(n.status(), 0);
-  EXPECT_EQ(n.dir.read("X.DIR"), bytesof(Original));
+  EXPECT_EQ(n.dir.read("X.DIR"), catalogue(Original));
   EXPECT_FALSE(n.dir.read("X.BAK").has_value());
 }
 
@@ -359,7 +329,7 @@ TEST(NotesTest, DirectModesLeaveTheClearedScreenAtExit) {
     ASSERT_TRUE(n.term.waitfor("Name of output file (default X.DIR):"));
     n.term.type("\r");
     EXPECT_EQ(n.status(), 0);
-    EXPECT_EQ(n.dir.read("X.DIR"), bytesof(AfterFirst));
+    EXPECT_EQ(n.dir.read("X.DIR"), catalogue(AfterFirst));
     EXPECT_EQ(n.term.screen.text(), std::string(24, '\n')) << n.term.screen.text();
   }
 }
@@ -375,12 +345,7 @@ TEST(NotesTest, HelpAndVersionAnswerAndExitZero) {
     SCOPED_TRACE(c.arg);
     TempDir dir;
     PtyProcess term;
-    Launch how;
-    how.program = DLR_PROGRAM;
-    how.args = {c.arg};
-    how.dir = dir.dir;
-    std::string error;
-    ASSERT_TRUE(term.start(how, &error)) << error;
+    ASSERT_TRUE(launched(term, DLR_PROGRAM, dir.dir, {c.arg}));
     Ending end = term.waitend(5000);
     EXPECT_TRUE(end.ended && end.exited);
     EXPECT_EQ(end.status, 0);

@@ -1,0 +1,29 @@
+// Starting a program in the pseudo-terminal from a test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/e2e/pty.h"
+
+namespace dlr::e2e {
+
+/// Starts the program on the terminal in the directory, with the arguments
+/// and the file size limit as Launch takes them; false, with the test failed
+/// and the reason told, when it cannot be started.
+inline bool launched(PtyProcess& term, const std::string& program, const std::string& dir,
+                     const std::vector<std::string>& args = {}, long fileSizeLimit = -1) {
+  Launch how;
+  how.program = program;
+  how.args = args;
+  how.dir = dir;
+  how.fileSizeLimit = fileSizeLimit;
+  std::string error;
+  if (term.start(how, &error)) return true;
+  ADD_FAILURE() << error;
+  return false;
+}
+
+}  // namespace dlr::e2e
