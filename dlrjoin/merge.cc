@@ -37,8 +37,6 @@ struct Join {
   VolumeNameCheck names;
 };
 
-using Copy = RecordCopy;
-
 /// Ends the run with status 1. The output is closed as well, so that it
 /// stays on disk as far as it was written.
 int stop(Join& j, std::string_view message) {
@@ -97,14 +95,14 @@ std::optional<std::string> askcategory(Console& con, std::string_view prompt) {
   return getname(con, CategoryAnswerSize, 0);
 }
 
-Copy copydisks(Join& j, Input& in) {
+RecordCopy copydisks(Join& j, Input& in) {
   DiskRecord d;
   for (uint32_t i = 0; i < in.header.numDisks; ++i) {
-    if (!readdisk(d, *in.stream)) return Copy::ReadError;
+    if (!readdisk(d, *in.stream)) return RecordCopy::ReadError;
     j.names.add(d.name);
-    if (!writedisk(d, *j.out)) return Copy::WriteError;
+    if (!writedisk(d, *j.out)) return RecordCopy::WriteError;
   }
-  return Copy::Ok;
+  return RecordCopy::Ok;
 }
 
 /// Names every volume name that occurs more than once, once each, in
@@ -118,55 +116,55 @@ void reportduplicates(Join& j) {
   }
 }
 
-Copy copysubdirs(Join& j, Input& in, bool second) {
+RecordCopy copysubdirs(Join& j, Input& in, bool second) {
   SubdirRecord s;
   uint32_t count = in.header.numSubdirs;
   if (second) {
-    if (!readsubdir(s, *in.stream)) return Copy::ReadError;  // its root: dropped
+    if (!readsubdir(s, *in.stream)) return RecordCopy::ReadError;  // its root: dropped
     --count;
   }
   const Renumbering r{j.first.header.numDisks, j.first.header.numSubdirs, j.first.header.numFiles};
   for (uint32_t i = 0; i < count; ++i) {
-    if (!readsubdir(s, *in.stream)) return Copy::ReadError;
+    if (!readsubdir(s, *in.stream)) return RecordCopy::ReadError;
     if (second) s.disk = renumbersubdirdisk(r, s.disk);
-    if (!writesubdir(s, *j.out)) return Copy::WriteError;
+    if (!writesubdir(s, *j.out)) return RecordCopy::WriteError;
   }
-  return Copy::Ok;
+  return RecordCopy::Ok;
 }
 
-Copy copyfiles(Join& j, Input& in, const std::optional<std::string>& common, bool second) {
+RecordCopy copyfiles(Join& j, Input& in, const std::optional<std::string>& common, bool second) {
   const Renumbering r{j.first.header.numDisks, j.first.header.numSubdirs, j.first.header.numFiles};
   FileBlock block;
   std::string line;
   Stream& src = *in.stream;
   Stream& dst = *j.out;
   for (uint32_t i = 0; i < in.header.numFiles; ++i) {
-    if (!readblock(block.bytes.data(), FileBlockSize, src)) return Copy::ReadError;
+    if (!readblock(block.bytes.data(), FileBlockSize, src)) return RecordCopy::ReadError;
     if (second) renumberfile(r, block);
-    if (!writeblock(block.bytes.data(), FileBlockSize, dst)) return Copy::WriteError;
-    Copy c = copyoptionaltext(src, dst, line);
-    if (c == Copy::Ok) c = copyoptionaltext(src, dst, line, common);
-    if (c != Copy::Ok) return c;
+    if (!writeblock(block.bytes.data(), FileBlockSize, dst)) return RecordCopy::WriteError;
+    RecordCopy c = copyoptionaltext(src, dst, line);
+    if (c == RecordCopy::Ok) c = copyoptionaltext(src, dst, line, common);
+    if (c != RecordCopy::Ok) return c;
   }
-  return Copy::Ok;
+  return RecordCopy::Ok;
 }
 
-Copy copyrecords(Join& j) {
+RecordCopy copyrecords(Join& j) {
   DatabaseHeader merged;
   const DatabaseHeader &h1 = j.first.header, &h2 = j.second.header;
   merged.numDisks = static_cast<uint16_t>(h1.numDisks + h2.numDisks);
   merged.numSubdirs = static_cast<uint16_t>(h1.numSubdirs + h2.numSubdirs - 1);
   merged.numFiles = static_cast<uint16_t>(h1.numFiles + h2.numFiles);
-  if (!writeheader(merged, *j.out)) return Copy::WriteError;
+  if (!writeheader(merged, *j.out)) return RecordCopy::WriteError;
 
-  Copy c = copydisks(j, j.first);
-  if (c == Copy::Ok) c = copydisks(j, j.second);
-  if (c != Copy::Ok) return c;
+  RecordCopy c = copydisks(j, j.first);
+  if (c == RecordCopy::Ok) c = copydisks(j, j.second);
+  if (c != RecordCopy::Ok) return c;
   reportduplicates(j);
   c = copysubdirs(j, j.first, false);
-  if (c == Copy::Ok) c = copysubdirs(j, j.second, true);
-  if (c == Copy::Ok) c = copyfiles(j, j.first, j.category1, false);
-  if (c == Copy::Ok) c = copyfiles(j, j.second, j.category2, true);
+  if (c == RecordCopy::Ok) c = copysubdirs(j, j.second, true);
+  if (c == RecordCopy::Ok) c = copyfiles(j, j.first, j.category1, false);
+  if (c == RecordCopy::Ok) c = copyfiles(j, j.second, j.category2, true);
   return c;
 }
 
@@ -213,11 +211,11 @@ int runjoin(Console& con) {
   j.category2 = askcategory(con, "Enter common category for second database: ");
 
   switch (copyrecords(j)) {
-    case Copy::ReadError:
+    case RecordCopy::ReadError:
       return readerror(j);
-    case Copy::WriteError:
+    case RecordCopy::WriteError:
       return stop(j, "Error writing output file\n");
-    case Copy::Ok:
+    case RecordCopy::Ok:
       break;
   }
   j.first.stream->close();
