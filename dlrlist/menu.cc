@@ -220,7 +220,14 @@ void dosshell(Lister& l) {
   clearscreen(con, 1);
   placecursor(con, 1);
   con.promptOnScreen = false;
-  l.host.standardoutput().puttext("Loading secondary copy of COMMAND.COM, type EXIT to return to DLRLIST\n");
+  constexpr std::string_view Loading = "Loading secondary copy of COMMAND.COM, type EXIT to return to DLRLIST";
+  // In the direct modes the line lands in the video buffer as well, so that
+  // a frame drawn after a shell that did not start still shows it.
+  if (con.screenMode != 0) {
+    outtext(con, Loading, 1);
+    newline(con, 1);
+  }
+  l.host.standardoutput().puttext(std::string(Loading) + "\n");
   setrawmode(con, l.cfg.rawState, l.cfg.rawMode != 0, 2);
   if (l.host.runshell()) showmessage(con, "Unable to load COMMAND.COM", MsgBottomRow | MsgNoBeep);
   setrawmode(con, l.cfg.rawState, l.cfg.rawMode != 0, 1);

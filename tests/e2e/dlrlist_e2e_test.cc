@@ -276,16 +276,22 @@ TEST(ListerTest, ShellRunsWithTheTerminalAsFoundAndReturnsToTheMenu) {
 }
 
 TEST(ListerTest, ShellThatCannotStartIsToldAndTheMenuComesBack) {
-  ListerRun r;
-  ASSERT_TRUE(r.catalogue("EMPTY.DIR", ""));
-  ASSERT_TRUE(r.start({"*", "EMPTY.DIR"}, {{"COMSPEC", r.dir.path("NOSHELL")}}));
-  ASSERT_TRUE(r.atmenu());
-  r.term.type("s");
-  ASSERT_TRUE(r.term.waituntil([&] { return r.term.screen.row(24) == "Unable to load COMMAND.COM - hit any key"; }))
-      << r.term.screen.text();
-  EXPECT_TRUE(r.inmode(false));
-  r.term.type(" ");
-  EXPECT_TRUE(r.atmenu());
+  for (uint16_t mode : {0, 2}) {
+    SCOPED_TRACE(mode);
+    ListerRun r(mode);
+    ASSERT_TRUE(r.catalogue("EMPTY.DIR", ""));
+    ASSERT_TRUE(r.start({"*", "EMPTY.DIR"}, {{"COMSPEC", r.dir.path("NOSHELL")}}));
+    ASSERT_TRUE(r.atmenu());
+    r.term.type("s");
+    ASSERT_TRUE(waitingat(r.term, "Unable to load COMMAND.COM - hit any key")) << r.term.screen.text();
+    EXPECT_EQ(r.term.screen.row(24), "Unable to load COMMAND.COM - hit any key");
+    // The line written before the shell was tried stays above the message.
+    EXPECT_EQ(r.term.screen.row(0), "Loading secondary copy of COMMAND.COM, type EXIT to return to DLRLIST");
+    EXPECT_TRUE(r.rowsblank(1, 24)) << r.term.screen.text();
+    EXPECT_TRUE(r.inmode(false));
+    r.term.type(" ");
+    EXPECT_TRUE(r.atmenu());
+  }
 }
 
 TEST(ListerTest, QuitAsksAndNoReturnsToThePrompt) {
