@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/platform/fake_host.h"
+#include "dlrlist/listertest.h"
 #include "dlrlist/menu.h"
 #include "dlrlist/reports.h"
 #include "tools/fixture.h"
@@ -81,12 +82,8 @@ class ColumnListTest : public ::testing::Test {
   }
 
   void load(const std::string& description) {
-    std::string error;
-    ASSERT_TRUE(writecatalogue(dir.path("TEST.DIR"), description, &error)) << error;
-    l.cat.fileName = dir.path("TEST.DIR");
     keys("\r");
-    getdlr(l.con, l.cat, l.loader);
-    ASSERT_TRUE(l.cat.loaded) << host.screen.bytes;
+    ASSERT_TRUE(loadtestcatalogue(l, dir, description)) << host.screen.bytes;
   }
   void keys(const std::string& script) {
     host.keys.script = script;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/platform/fake_host.h"
+#include "dlrlist/listertest.h"
 #include "dlrlist/lister.h"
 #include "dlrlist/reports.h"
 #include "tools/fixture.h"
@@ -100,12 +101,8 @@ class LabelsTest : public ::testing::Test {
   }
 
   void load(const std::string& description) {
-    std::string error;
-    ASSERT_TRUE(writecatalogue(dir.path("TEST.DIR"), description, &error)) << error;
-    l.cat.fileName = dir.path("TEST.DIR");
     keys("\r");
-    getdlr(l.con, l.cat, l.loader);
-    ASSERT_TRUE(l.cat.loaded) << host.screen.bytes;
+    ASSERT_TRUE(loadtestcatalogue(l, dir, description)) << host.screen.bytes;
   }
   void SetUp() override { load(Fixture); }
 

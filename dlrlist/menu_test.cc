@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/platform/fake_host.h"
+#include "dlrlist/listertest.h"
 #include "tools/fixture.h"
 
 namespace dlr {
@@ -81,13 +82,9 @@ struct MenuTest : ::testing::Test {
   }
 
   void loadcatalogue(std::string_view description) {
-    std::string error;
-    ASSERT_TRUE(writecatalogue(dir.path("TEST.DIR"), description, &error)) << error;
-    l.cat.fileName = dir.path("TEST.DIR");
     host.keys.script = "\r";
     host.keys.pos = 0;
-    getdlr(l.con, l.cat, l.loader);
-    ASSERT_TRUE(l.cat.loaded) << host.screen.bytes;
+    ASSERT_TRUE(loadtestcatalogue(l, dir, description)) << host.screen.bytes;
     host.screen.bytes.clear();
   }
 
