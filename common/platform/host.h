@@ -235,6 +235,19 @@ class Host {
   virtual std::unique_ptr<Stream> openprinter();
 };
 
+/// The host of the command-line programs (DLRSCAN, DLRFIND): files, clock,
+/// memory and environment as the interactive programs have them, but no
+/// terminal mode is touched, the keyboard is at its end at once and the
+/// display shows nothing; output and messages go to standard output and
+/// standard error.
+class CommandHost : public Host {
+ public:
+  /// Standard error, for messages.
+  virtual Stream& standarderror() = 0;
+  /// True when standard output is a terminal (not a pipe or a file).
+  virtual bool outputisterminal() = 0;
+};
+
 /// Environment lookup as the host's file layer sees it (DLR_DRIVE_X).
 using EnvLookup = std::function<std::optional<std::string>(const std::string&)>;
 
@@ -257,5 +270,9 @@ bool answerinfo(int argc, char** argv, std::string_view usage, std::string_view 
 /// mode when it is a terminal and installs the signal handlers that restore
 /// it on every way out.
 std::unique_ptr<Host> makerealhost();
+
+/// The real host of a command-line program on the process's standard
+/// streams.
+std::unique_ptr<CommandHost> makecommandhost();
 
 }  // namespace dlr
