@@ -11,7 +11,6 @@ namespace dlr {
 namespace {
 
 constexpr int NameAnswerSize = 60;
-constexpr std::string_view OutOfCoreText = "Out of core in routine getdlr, quit and restart recommended";
 
 // printf into a message text.
 template <typename... Args>
@@ -70,7 +69,7 @@ LoadResult Load::run() {
     case LoadEnd::OutOfCore:
       // The tables hold only part of the file: the catalogue is emptied as
       // after a read error, so no count reaches an entry that was not read.
-      result.messages.push_back({std::string(OutOfCoreText), 0});
+      result.messages.push_back({std::string(LoadOutOfCoreText), 0});
       break;
     case LoadEnd::NotDatabase:
       result.messages.push_back({format("%s is not a DISKLORE database!", name.c_str()), 0});
@@ -190,7 +189,7 @@ void getdlr(Console& con, Catalogue& cat, Loader& loader) {
   if (memory < LoadBufferSize) {
     emptycatalogue(cat);
     in->close();
-    showmessage(con, std::string(OutOfCoreText), 0);
+    showmessage(con, std::string(LoadOutOfCoreText), 0);
     return;
   }
   std::snprintf(con.messageBuffer, sizeof con.messageBuffer, "\nLoading from %s...", name.c_str());

@@ -37,6 +37,9 @@ struct Loader {
 /// The stream buffer of a load, taken out of the available memory first.
 constexpr size_t LoadBufferSize = 2048;
 
+/// What tells that a load ran out of memory.
+constexpr std::string_view LoadOutOfCoreText = "Out of core in routine getdlr, quit and restart recommended";
+
 /// How a read of a database file into the catalogue ended.
 enum class LoadEnd { Done, ReadError, OutOfCore, NotDatabase, TooLarge };
 

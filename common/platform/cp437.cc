@@ -78,4 +78,58 @@ void appendglyph(std::string& out, uint8_t b, bool utf8) {
     out += (b >= 0x20 && b < 0x7F) ? static_cast<char>(b) : '?';
 }
 
+size_t utf8length(uint8_t lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+std::optional<char32_t> nextutf8(std::string_view s, size_t& i) {
+  if (i >= s.size()) return std::nullopt;
+  uint8_t lead = static_cast<uint8_t>(s[i]);
+  size_t length = utf8length(lead);
+  if (length == 0 || s.size() - i < length) return std::nullopt;
+  if (length == 1) return s[i++];
+  // The smallest code point each length may carry: below it the sequence
+  // is overlong.
+  constexpr char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+  char32_t cp = lead & (0x7F >> length);
+  for (size_t k = 1; k < length; ++k) {
+    uint8_t b = static_cast<uint8_t>(s[i + k]);
+    if ((b & 0xC0) != 0x80) return std::nullopt;
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  if (cp < least[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
+  i += length;
+  return cp;
+}
+
+std::optional<std::string> cp437text(std::string_view utf8) {
+  std::string out;
+  for (size_t i = 0; i < utf8.size();) {
+    std::optional<char32_t> cp = nextutf8(utf8, i);
+    if (!cp) return std::nullopt;
+    std::optional<uint8_t> b = cp437byte(*cp);
+    if (!b) return std::nullopt;
+    out += static_cast<char>(*b);
+  }
+  return out;
+}
+
+void appendterminaltext(std::string& out, std::string_view bytes) {
+  for (size_t i = 0; i < bytes.size();) {
+    size_t start = i;
+    std::optional<char32_t> cp = nextutf8(bytes, i);
+    bool printable = cp && *cp >= 0x20 && *cp != 0x7F && !(*cp >= 0x80 && *cp < 0xA0);
+    if (printable) {
+      out.append(bytes.substr(start, i - start));
+    } else {
+      i = start + 1;
+      appendglyph(out, static_cast<uint8_t>(bytes[start]), true);
+    }
+  }
+}
+
 }  // namespace dlr

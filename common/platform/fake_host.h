@@ -124,6 +124,33 @@ class FakeHost : public Host {
   bool spoolerfails = false;
 };
 
+/// The host of a command-line program for tests: every service of a
+/// FakeHost (`fake`, whose `out` is the standard output), standard error
+/// captured in `err`, and standard output taken for a terminal when
+/// `terminal` is set.
+class FakeCommandHost : public CommandHost {
+ public:
+  Keyboard& keyboard() override { return fake.keyboard(); }
+  Display& display() override { return fake.display(); }
+  Files& files() override { return fake.files(); }
+  Stream& standardoutput() override { return fake.standardoutput(); }
+  Stream& standarderror() override { return err; }
+  bool outputisterminal() override { return terminal; }
+  DateTime now() override { return fake.now(); }
+  void sleepms(int ms) override { fake.sleepms(ms); }
+  uint64_t availablememory() override { return fake.availablememory(); }
+  std::optional<std::string> getenv(const std::string& name) override { return fake.getenv(name); }
+  bool breakraised() override { return fake.breakraised(); }
+  void clearbreak() override { fake.clearbreak(); }
+  [[noreturn]] void exitprogram(int status) override { fake.exitprogram(status); }
+  void suspendterminal() override { fake.suspendterminal(); }
+  void resumeterminal() override { fake.resumeterminal(); }
+
+  FakeHost fake;
+  MemoryStream err;
+  bool terminal = false;
+};
+
 /// A fresh temporary directory, removed with everything in it at the end.
 class TempDir {
  public:

@@ -154,29 +154,22 @@ int KeyDecoder::escape(ByteSource& in) {
 }
 
 int KeyDecoder::utf8(ByteSource& in, int lead) {
-  int need;
-  char32_t cp;
-  char32_t least;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    need = 1, cp = lead & 0x1F, least = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    need = 2, cp = lead & 0x0F, least = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    need = 3, cp = lead & 0x07, least = 0x10000;
-  } else {
-    return KeyRejected;
-  }
-  for (int i = 0; i < need; ++i) {
+  size_t length = utf8length(static_cast<uint8_t>(lead));
+  if (length < 2) return KeyRejected;
+  char sequence[4] = {static_cast<char>(lead)};
+  for (size_t k = 1; k < length; ++k) {
     int b = in.next(EscapeWaitMs);
     if (b < 0) return KeyRejected;
     if ((b & 0xC0) != 0x80) {
       in.putback(static_cast<uint8_t>(b));
       return KeyRejected;
     }
-    cp = (cp << 6) | static_cast<char32_t>(b & 0x3F);
+    sequence[k] = static_cast<char>(b);
   }
-  if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return KeyRejected;
-  auto byte = cp437byte(cp);
+  size_t at = 0;
+  std::optional<char32_t> cp = nextutf8(std::string_view(sequence, length), at);
+  if (!cp) return KeyRejected;
+  auto byte = cp437byte(*cp);
   if (!byte) return KeyRejected;
   return *byte;
 }

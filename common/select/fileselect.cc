@@ -11,28 +11,10 @@ namespace {
 
 constexpr int MaxFileOptions = 16;
 constexpr int32_t DefaultSizeMax = 1000000;
-constexpr size_t VolumeNameWidth = 11;
 // The packed form keeps years 1980 + 0 .. 127.
 constexpr int MaxTypedYear = 80 + 127;
 
-enum Option {
-  AllFiles = 0,
-  NameSpecs = 1,
-  Subdir = 2,
-  DiskName = 3,
-  Comment = 4,
-  Category = 5,
-  DateRange = 6,
-  SizeRange = 7,
-  Exceptions = 8,
-  NoMembers = 9,
-  OnlyArc = 10,
-  RejectSpecs = 11,
-  RejectSubdir = 12,
-  RejectDisk = 13,
-  RejectComment = 14,
-  RejectCategory = 15,
-};
+using namespace fileoption;
 
 // A decimal number as "%d" reads it at the start of s: blanks, a sign,
 // digits; the rest is left. None without digits or beyond 32 bits.
@@ -128,11 +110,7 @@ int askoptionvalue(Console& con, Selection& sel, int n) {
     case ValueKind::DiskName: {
       std::optional<std::string>& answer = sel.*v.pattern;
       answer = getname(con, v.size, 1);
-      // A disk name is padded to the stored 11 characters unless it begins
-      // with '*', which then looks for the rest anywhere in the name.
-      if (v.kind == ValueKind::DiskName && answer && (*answer)[0] != '*' &&
-          answer->size() < VolumeNameWidth)
-        answer->resize(VolumeNameWidth, ' ');
+      if (v.kind == ValueKind::DiskName && answer) *answer = diskpattern(std::move(*answer));
       return answer ? 0 : 1;
     }
     case ValueKind::Optional:
@@ -199,6 +177,13 @@ void releasevalues(Selection& sel) {
 }
 
 }  // namespace
+
+std::string diskpattern(std::string typed) {
+  // Stored names are blank-padded to 11 characters; a pattern that begins
+  // with '*' looks for the rest anywhere in the name instead.
+  if (!typed.empty() && typed[0] != '*' && typed.size() < VolumeNameLength) typed.resize(VolumeNameLength, ' ');
+  return typed;
+}
 
 void showoptionerror(Console& con, const char* format, int32_t value) {
   std::snprintf(con.messageBuffer, MessageBufferSize, format, static_cast<int>(value));
