@@ -33,22 +33,6 @@ bool isbackupname(std::string_view name) {
   return true;
 }
 
-bool writecatalogue(const Catalogue& cat, Stream& out) {
-  DatabaseHeader header;
-  header.version = NotesVersion;
-  header.numDisks = cat.numDisks;
-  header.numSubdirs = cat.numSubdirs;
-  header.numFiles = cat.numFiles;
-  if (!writeheader(header, out)) return false;
-  for (uint16_t i = 0; i < cat.numDisks; ++i)
-    if (!writedisk(cat.disks[i], out)) return false;
-  for (uint16_t i = 0; i < cat.numSubdirs; ++i)
-    if (!writesubdir(cat.subdirs[i], out)) return false;
-  for (uint16_t i = 0; i < cat.numFiles; ++i)
-    if (!writefile(cat.files[i], out)) return false;
-  return true;
-}
-
 // Steps 7 and later of a save, once the name passed its checks.
 SaveResult writetofile(Console& con, Catalogue& cat, const Config& cfg, const std::string& name,
                        const std::string& bak) {

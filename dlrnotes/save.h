@@ -12,9 +12,6 @@
 
 namespace dlr {
 
-/// The version text DLRNOTES writes into a catalogue.
-constexpr std::string_view NotesVersion = "3.32";
-
 /// readychk's error word for a drive whose directory cannot be read: drive
 /// not ready.
 constexpr unsigned DriveNotReadyError = 0x8002;

@@ -69,6 +69,21 @@ void freecatalogue(Console& con, Catalogue& cat) {
   newline(con, 1);
 }
 
+bool writecatalogue(const Catalogue& cat, Stream& out) {
+  DatabaseHeader header;
+  header.numDisks = cat.numDisks;
+  header.numSubdirs = cat.numSubdirs;
+  header.numFiles = cat.numFiles;
+  if (!writeheader(header, out)) return false;
+  for (uint16_t i = 0; i < cat.numDisks; ++i)
+    if (!writedisk(cat.disks[i], out)) return false;
+  for (uint16_t i = 0; i < cat.numSubdirs; ++i)
+    if (!writesubdir(cat.subdirs[i], out)) return false;
+  for (uint16_t i = 0; i < cat.numFiles; ++i)
+    if (!writefile(cat.files[i], out)) return false;
+  return true;
+}
+
 uint16_t filedisk(const Catalogue& cat, uint16_t n) { return cat.files[n].disk() & DiskNumberMask; }
 
 bool isarcmember(const Catalogue& cat, uint16_t n) { return (cat.files[n].disk() & ArcMemberFlag) != 0; }

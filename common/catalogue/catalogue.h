@@ -102,6 +102,11 @@ void releasecatalogue(Console& con, Catalogue& cat);
 /// ends with a line end.
 void freecatalogue(Console& con, Catalogue& cat);
 
+/// Writes the whole catalogue as a database file: header (version
+/// DatabaseVersion), then every disk, subdirectory and file under the
+/// counts, in table order. False at the first failed write.
+bool writecatalogue(const Catalogue& cat, Stream& out);
+
 /// The disk number of file n (its disk word without ArcMemberFlag).
 uint16_t filedisk(const Catalogue& cat, uint16_t n);
 /// True when file n is a member of an .ARC file.

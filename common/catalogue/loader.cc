@@ -10,32 +10,42 @@ namespace dlr {
 
 namespace {
 
-constexpr size_t StreamBufferSize = 2048;
 constexpr int NameAnswerSize = 60;
+constexpr std::string_view OutOfCoreText = "Out of core in routine getdlr, quit and restart recommended";
 
-enum class LoadEnd { Done, ReadError, OutOfCore, Refused };
+// printf into a message text.
+template <typename... Args>
+std::string format(const char* pattern, Args... args) {
+  char text[MessageBufferSize];
+  std::snprintf(text, sizeof text, pattern, args...);
+  return text;
+}
 
 // One pass over an open database file into the catalogue.
 class Load {
  public:
-  Load(Console& con, Catalogue& cat, Stream& in) : con(con), cat(cat), in(in) {}
+  Load(Catalogue& cat, Stream& in, const std::string& name, uint64_t memory)
+      : cat(cat), in(in), name(name), memoryLeft(memory) {}
 
-  LoadEnd run();
-  /// Shows the read-error message and, from the second file on, the last
-  /// good and first bad file.
-  void reportreaderror();
+  LoadResult run();
 
  private:
   // Takes bytes out of the memory left for this load; false when too few
   // are left.
   bool take(size_t bytes);
   bool taketext(const std::optional<std::string>& text) { return !text || take(text->size() + 1); }
+  LoadEnd readcounts();
   LoadEnd readrecords(bool release1);
+  /// The read-error message and, from the second file on, the last good
+  /// and first bad file.
+  void tellreaderror();
 
-  Console& con;
   Catalogue& cat;
   Stream& in;
-  uint64_t memoryLeft = 0;
+  const std::string& name;
+  uint64_t memoryLeft;
+  LoadResult result;
+  DatabaseHeader header;
   // The disk being read, the last subdirectory stored, the file being read.
   int nv = -1, ns = -1, nf = -1;
   // File nf as far as it was read.
@@ -48,22 +58,40 @@ bool Load::take(size_t bytes) {
   return true;
 }
 
-LoadEnd Load::run() {
-  memoryLeft = con.host.availablememory();
-  if (!take(StreamBufferSize)) return LoadEnd::OutOfCore;
-  std::snprintf(con.messageBuffer, sizeof con.messageBuffer, "\nLoading from %s...", cat.fileName->c_str());
-  outtext(con, con.messageBuffer, 1);
-  placecursor(con);
+LoadResult Load::run() {
+  result.end = readcounts();
+  if (result.end == LoadEnd::Done) result.end = readrecords(header.release1());
+  switch (result.end) {
+    case LoadEnd::Done:
+      return std::move(result);
+    case LoadEnd::ReadError:
+      tellreaderror();
+      break;
+    case LoadEnd::OutOfCore:
+      // The tables hold only part of the file: the catalogue is emptied as
+      // after a read error, so no count reaches an entry that was not read.
+      result.messages.push_back({std::string(OutOfCoreText), 0});
+      break;
+    case LoadEnd::NotDatabase:
+      result.messages.push_back({format("%s is not a DISKLORE database!", name.c_str()), 0});
+      break;
+    case LoadEnd::TooLarge:
+      result.messages.push_back({format("Database too large, has %d files, %d subdirectories, %d disks",
+                                        header.numFiles, header.numSubdirs, header.numDisks),
+                                 MsgNoWait});
+      result.messages.push_back({"Configuration info must be changed to read this database.", MsgNoBeep});
+      break;
+  }
+  emptycatalogue(cat);
+  return std::move(result);
+}
 
-  DatabaseHeader header;
+LoadEnd Load::readcounts() {
   switch (readheaderlines(header, in)) {
     case HeaderStatus::ReadError:
       return LoadEnd::ReadError;
     case HeaderStatus::NotDatabase:
-      std::snprintf(con.messageBuffer, sizeof con.messageBuffer, "%s is not a DISKLORE database!",
-                    cat.fileName->c_str());
-      showmessage(con, con.messageBuffer, 0);
-      return LoadEnd::Refused;
+      return LoadEnd::NotDatabase;
     case HeaderStatus::Ok:
       break;
   }
@@ -71,23 +99,17 @@ LoadEnd Load::run() {
   // damaged header, not an empty catalogue.
   if (!readheadercounts(header, in) || header.numSubdirs == 0) return LoadEnd::ReadError;
   if (header.numDisks > cat.maxDisks() || header.numSubdirs > cat.maxSubdirs() ||
-      header.numFiles > cat.maxFiles()) {
-    std::snprintf(con.messageBuffer, sizeof con.messageBuffer,
-                  "Database too large, has %d files, %d subdirectories, %d disks", header.numFiles,
-                  header.numSubdirs, header.numDisks);
-    showmessage(con, con.messageBuffer, MsgNoWait);
-    showmessage(con, "Configuration info must be changed to read this database.", MsgNoBeep);
-    return LoadEnd::Refused;
-  }
-  cat.numDisks = header.numDisks;
-  cat.numSubdirs = header.numSubdirs;
-  cat.numFiles = header.numFiles;
-  return readrecords(header.release1());
+      header.numFiles > cat.maxFiles())
+    return LoadEnd::TooLarge;
+  return LoadEnd::Done;
 }
 
 // Subdirectories and files are read aside and stored whole, so that no
 // entry holds a text that the counts do not reach.
 LoadEnd Load::readrecords(bool release1) {
+  cat.numDisks = header.numDisks;
+  cat.numSubdirs = header.numSubdirs;
+  cat.numFiles = header.numFiles;
   for (uint16_t i = 0; i < cat.numDisks; ++i) {
     nv = i;
     if (!readdisk(cat.disks[i], in)) return LoadEnd::ReadError;
@@ -101,32 +123,24 @@ LoadEnd Load::readrecords(bool release1) {
   }
   for (uint16_t i = 0; i < cat.numFiles; ++i) {
     nf = i;
-    current = FileRecord{};
-    if (!readblock(current.block.bytes.data(), FileBlockSize, in)) return LoadEnd::ReadError;
-    if (!readoptionaltext(current.comment, in)) return LoadEnd::ReadError;
-    if (!taketext(current.comment)) return LoadEnd::OutOfCore;
-    if (!release1) {
-      if (!readoptionaltext(current.category, in)) return LoadEnd::ReadError;
-      if (!taketext(current.category)) return LoadEnd::OutOfCore;
-    }
+    if (!readfile(current, release1, in)) return LoadEnd::ReadError;
+    if (!taketext(current.comment) || !taketext(current.category)) return LoadEnd::OutOfCore;
     cat.files[i] = FileEntry{std::move(current)};
   }
   return LoadEnd::Done;
 }
 
-void Load::reportreaderror() {
-  std::snprintf(con.messageBuffer, sizeof con.messageBuffer, "Error reading database, nv, ns, nf = %d, %d, %d.",
-                nv, ns, nf);
-  showmessage(con, con.messageBuffer, 0);
+void Load::tellreaderror() {
+  result.messages.push_back({format("Error reading database, nv, ns, nf = %d, %d, %d.", nv, ns, nf), 0});
   if (nf < 1) return;
   const FileEntry& good = cat.files[static_cast<size_t>(nf - 1)];
   std::string goodVolume = volumename(cat, good.disk() & DiskNumberMask);
   std::string badVolume = volumename(cat, current.block.diskNumber());
-  std::snprintf(con.messageBuffer, sizeof con.messageBuffer,
-                "Last good, first bad: %.8s.%.3s on %.11s and %.8s.%.3s on %.11s", good.name().c_str(),
-                good.ext().c_str(), goodVolume.c_str(), current.block.name().c_str(),
-                current.block.ext().c_str(), badVolume.c_str());
-  showmessage(con, con.messageBuffer, MsgNoBeep);
+  result.messages.push_back({format("Last good, first bad: %.8s.%.3s on %.11s and %.8s.%.3s on %.11s",
+                                    good.name().c_str(), good.ext().c_str(), goodVolume.c_str(),
+                                    current.block.name().c_str(), current.block.ext().c_str(),
+                                    badVolume.c_str()),
+                             MsgNoBeep});
 }
 
 int drivecheck(Console& con, const Loader& loader, const std::string& name) {
@@ -172,30 +186,32 @@ void getdlr(Console& con, Catalogue& cat, Loader& loader) {
 
   // From here on the old catalogue is gone.
   freecatalogue(con, cat);
-  Load load(con, cat, *in);
-  switch (load.run()) {
-    case LoadEnd::Done:
-      if (in->close())
-        outtext(con, "\n\nReady", 1);
-      else
-        showmessage(con, "\nError closing file", 0);
-      cat.unsaved = false;
-      cat.loaded = true;
-      return;
-    case LoadEnd::ReadError:
-      load.reportreaderror();
-      break;
-    case LoadEnd::OutOfCore:
-      // The tables hold only part of the file: the catalogue is emptied as
-      // after a read error, so no count reaches an entry that was not read.
-      in->close();
-      showmessage(con, "Out of core in routine getdlr, quit and restart recommended", 0);
-      break;
-    case LoadEnd::Refused:
-      break;
+  uint64_t memory = con.host.availablememory();
+  if (memory < LoadBufferSize) {
+    emptycatalogue(cat);
+    in->close();
+    showmessage(con, std::string(OutOfCoreText), 0);
+    return;
   }
-  emptycatalogue(cat);
-  in->close();
+  std::snprintf(con.messageBuffer, sizeof con.messageBuffer, "\nLoading from %s...", name.c_str());
+  outtext(con, con.messageBuffer, 1);
+  placecursor(con);
+  LoadResult result = readcatalogue(cat, *in, name, memory - LoadBufferSize);
+  if (result.end != LoadEnd::Done) {
+    in->close();
+    for (const LoadMessage& m : result.messages) showmessage(con, m.text, m.flags);
+    return;
+  }
+  if (in->close())
+    outtext(con, "\n\nReady", 1);
+  else
+    showmessage(con, "\nError closing file", 0);
+  cat.unsaved = false;
+  cat.loaded = true;
+}
+
+LoadResult readcatalogue(Catalogue& cat, Stream& in, const std::string& name, uint64_t memory) {
+  return Load(cat, in, name, memory).run();
 }
 
 }  // namespace dlr

@@ -1,8 +1,11 @@
 // getdlr: loading a catalogue database file into the catalogue in core.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "common/catalogue/catalogue.h"
 #include "common/console/console.h"
@@ -30,6 +33,33 @@ struct Loader {
   /// DLRNOTES's readychk; without one the drive counts as ready.
   ReadyCheck readychk;
 };
+
+/// The stream buffer of a load, taken out of the available memory first.
+constexpr size_t LoadBufferSize = 2048;
+
+/// How a read of a database file into the catalogue ended.
+enum class LoadEnd { Done, ReadError, OutOfCore, NotDatabase, TooLarge };
+
+/// One message of a failed load: its text and its showmessage flags.
+struct LoadMessage {
+  std::string text;
+  int flags = 0;
+};
+
+struct LoadResult {
+  LoadEnd end = LoadEnd::Done;
+  /// What tells the user why the load failed, in order; none after Done.
+  std::vector<LoadMessage> messages;
+};
+
+/// Reads the whole database on `in` (called `name` in the messages) into
+/// the catalogue's tables, whose texts must already be released. Done: the
+/// counts and entries hold the file. Otherwise the catalogue is left empty
+/// (subdirectory 0 "Root" only) and the result holds the messages that
+/// say why: the file is not a database, its counts pass the tables' sizes,
+/// a record is damaged (with the numbers of the records reached), or its
+/// texts need more than `memory` bytes.
+LoadResult readcatalogue(Catalogue& cat, Stream& in, const std::string& name, uint64_t memory);
 
 /// Asks for a database name and loads that file into the catalogue, whose
 /// tables' sizes are the limits. Leaves the catalogue as it was when the

@@ -68,17 +68,10 @@ class LoaderTest : public ::testing::Test {
       EXPECT_FALSE(cat.files[i].category) << i;
     }
   }
-  // The catalogue in core written back with the format's writers.
+  // The catalogue in core written back by the catalogue writer.
   std::string written() {
     MemoryStream out;
-    DatabaseHeader h;
-    h.numDisks = cat.numDisks;
-    h.numSubdirs = cat.numSubdirs;
-    h.numFiles = cat.numFiles;
-    EXPECT_TRUE(writeheader(h, out));
-    for (uint16_t i = 0; i < cat.numDisks; ++i) EXPECT_TRUE(writedisk(cat.disks[i], out));
-    for (uint16_t i = 0; i < cat.numSubdirs; ++i) EXPECT_TRUE(writesubdir(cat.subdirs[i], out));
-    for (uint16_t i = 0; i < cat.numFiles; ++i) EXPECT_TRUE(writefile(cat.files[i], out));
+    EXPECT_TRUE(writecatalogue(cat, out));
     return out.data;
   }
 
@@ -257,6 +250,53 @@ TEST_F(LoaderTest, ReadErrorsGiveTheProgressOfTheLoad) {
     EXPECT_FALSE(shows("Ready"));
     expectempty();
   }
+}
+
+// The programs without a console (DLRSCAN, DLRFIND) get the same texts and
+// flags from readcatalogue that getdlr shows.
+TEST_F(LoaderTest, ReadCatalogueReturnsTheMessagesWithoutAConsole) {
+  struct Case {
+    std::string description;
+    uint64_t memory;
+    LoadEnd end;
+    std::vector<std::pair<std::string, int>> messages;
+  } cases[] = {
+      {plaincatalogue(3), UINT64_MAX, LoadEnd::Done, {}},
+      {plaincatalogue(3, "truncate file=2"), UINT64_MAX, LoadEnd::ReadError,
+       {{"Error reading database, nv, ns, nf = 1, 2, 2.", 0},
+        {"Last good, first bad: FILE1.TXT on " + padvolumename("A") + " and FILE2.TXT on " + padvolumename("A"),
+         MsgNoBeep}}},
+      {plaincatalogue(21), UINT64_MAX, LoadEnd::TooLarge,
+       {{"Database too large, has 21 files, 3 subdirectories, 2 disks", MsgNoWait},
+        {"Configuration info must be changed to read this database.", MsgNoBeep}}},
+      {plaincatalogue(3), 8, LoadEnd::OutOfCore,
+       {{"Out of core in routine getdlr, quit and restart recommended", 0}}},
+  };
+  for (const Case& c : cases) {
+    std::string path = fixture("CAT.DIR", c.description);
+    MemoryStream in(bytesof("CAT.DIR"));
+    freecatalogue(con, cat);
+    LoadResult r = readcatalogue(cat, in, path, c.memory);
+    EXPECT_EQ(r.end, c.end) << c.description;
+    ASSERT_EQ(r.messages.size(), c.messages.size()) << c.description;
+    for (size_t i = 0; i < c.messages.size(); ++i) {
+      EXPECT_EQ(r.messages[i].text, c.messages[i].first);
+      EXPECT_EQ(r.messages[i].flags, c.messages[i].second);
+    }
+    if (c.end == LoadEnd::Done) {
+      EXPECT_EQ(cat.numFiles, 3);
+      EXPECT_EQ(written(), bytesof("CAT.DIR"));
+    } else {
+      expectempty();
+    }
+  }
+  MemoryStream other("NOTADISK\n");
+  freecatalogue(con, cat);
+  LoadResult r = readcatalogue(cat, other, "X.DIR", UINT64_MAX);
+  EXPECT_EQ(r.end, LoadEnd::NotDatabase);
+  ASSERT_EQ(r.messages.size(), 1u);
+  EXPECT_EQ(r.messages[0].text, "X.DIR is not a DISKLORE database!");
+  expectempty();
 }
 
 TEST_F(LoaderTest, LastGoodLineShowsQuestionMarksForADiskOutsideTheTable) {

@@ -231,6 +231,26 @@ TEST_F(ConfigFileTest, ForeignFileReadsIntoEveryField) {
   EXPECT_EQ(cfg.rawState.deviceInfo & 0x20, 0x20);  // rawMode Y puts the console in raw mode
 }
 
+// The command-line programs read the same fields without a console; the
+// Console's fields stay as they were.
+TEST_F(ConfigFileTest, ReadWithoutAConsoleGivesTheConfigFields) {
+  dir.write("DISKLORE.CNF", layout(foreign()));
+  Program p;
+  ASSERT_EQ(readconfigfile(host.files(), name, p.cfg, UINT64_MAX), ConfigRead::Complete);
+  Fields expected = foreign(), got = fieldsof(p.cfg, p.con);
+  Fields defaults = fieldsof(Program().cfg, Program().con);
+  expected.switches[0] = defaults.switches[0];  // snowCheck is the Console's
+  for (size_t i = 7; i < 11; ++i) expected.words[i] = defaults.words[i];
+  EXPECT_EQ(got, expected);
+  EXPECT_EQ(p.cfg.dateOrder, (std::array{DatePart::Year, DatePart::Month, DatePart::Day}));
+
+  EXPECT_EQ(readconfigfile(host.files(), dir.path("NONE.CNF"), p.cfg, UINT64_MAX), ConfigRead::NotFound);
+  dir.write("BAD.CNF", layout(foreign()).substr(0, 100));
+  EXPECT_EQ(readconfigfile(host.files(), dir.path("BAD.CNF"), p.cfg, UINT64_MAX), ConfigRead::Damaged);
+  EXPECT_EQ(readconfigfile(host.files(), name, p.cfg, 10), ConfigRead::NoMemory);
+  EXPECT_TRUE(host.screen.bytes.empty());
+}
+
 TEST_F(ConfigFileTest, EachSwitchHasItsOwnPlace) {
   for (size_t i = 0; i < 20; ++i) {
     SCOPED_TRACE(i);

@@ -463,4 +463,8 @@ class HostFiles : public Files {
 
 std::unique_ptr<Files> makehostfiles(EnvLookup env) { return std::make_unique<HostFiles>(std::move(env)); }
 
+std::unique_ptr<Stream> makedescriptorstream(int fd, OpenMode mode) {
+  return std::make_unique<FileStream>(fd, mode, std::make_shared<OpenWrites>());
+}
+
 }  // namespace dlr

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -235,6 +236,19 @@ class Host {
   virtual std::unique_ptr<Stream> openprinter();
 };
 
+/// The host of the command-line programs (DLRSCAN, DLRFIND): files, clock,
+/// memory and environment as the interactive programs have them, but no
+/// terminal mode is touched, the keyboard is at its end at once and the
+/// display shows nothing; output and messages go to standard output and
+/// standard error.
+class CommandHost : public Host {
+ public:
+  /// Standard error, for messages.
+  virtual Stream& standarderror() = 0;
+  /// True when standard output is a terminal (not a pipe or a file).
+  virtual bool outputisterminal() = 0;
+};
+
 /// Environment lookup as the host's file layer sees it (DLR_DRIVE_X).
 using EnvLookup = std::function<std::optional<std::string>(const std::string&)>;
 
@@ -248,14 +262,29 @@ std::unique_ptr<Files> makehostfiles(EnvLookup env);
 /// `changes` seconds on a clock that stands still.
 DateTime bannerpause(Host& host, int changes);
 
-/// Answers --help (the usage text) and --version (the version text) on
-/// standard output, before anything touches the terminal. True when one of
-/// the words was answered and the program is to end with status 0.
-bool answerinfo(int argc, char** argv, std::string_view usage, std::string_view version);
+/// What --version tells of a program: its title line as in its banner
+/// (program name, description and version) and its release date.
+struct ProgramInfo {
+  std::string_view title;
+  std::string_view date;
+};
+
+/// Answers the first information word among the arguments on `out`
+/// (standard output unless a test gives another), before anything touches
+/// the terminal: the usage text for --help or -h, the title and the date
+/// lines for --version. Returns the exit status when a word was answered:
+/// 0, or 1 with a message on standard error when `out` refused the text;
+/// none when no argument is one of the words.
+std::optional<int> answerinfo(int argc, char** argv, std::string_view usage, const ProgramInfo& info,
+                              std::FILE* out = stdout);
 
 /// The real host on the process's terminal. Puts standard input into raw
 /// mode when it is a terminal and installs the signal handlers that restore
 /// it on every way out.
 std::unique_ptr<Host> makerealhost();
+
+/// The real host of a command-line program on the process's standard
+/// streams.
+std::unique_ptr<CommandHost> makecommandhost();
 
 }  // namespace dlr
