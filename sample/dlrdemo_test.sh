@@ -34,6 +34,7 @@ same_as_sample() {
 }
 
 expect 0 "usage: dlrdemo [FOLDER]" "$demo" --help
+expect 0 "usage: dlrdemo [FOLDER]" "$demo" -h
 expect 0 "dlrdemo (DISKLORE utilities) " "$demo" --version
 expect 2 "usage: dlrdemo" "$demo" one two
 expect 2 "usage: dlrdemo" "$demo" -x
