@@ -140,9 +140,10 @@ bool ArgReader::pattern(std::string_view text) {
 // The configuration, when one is found, gives the date style and the
 // limits of the catalogue tables; without one the defaults hold.
 void readconfiguration(CommandHost& host, Config& cfg) {
-  setdefaultlimits(cfg, host.availablememory());
+  const uint64_t memory = host.availablememory();
+  setdefaultlimits(cfg, memory);
   const std::string name = configfilename(host, std::nullopt);
-  switch (readconfigfile(host.files(), name, cfg, host.availablememory())) {
+  switch (readconfigfile(host.files(), name, cfg, memory)) {
     case ConfigRead::Complete:
     case ConfigRead::NotFound:
       return;
@@ -157,29 +158,18 @@ void readconfiguration(CommandHost& host, Config& cfg) {
   // A file read in part leaves a mix of its values and the defaults.
   tell(host, "using the default configuration");
   cfg = Config{};
-  setdefaultlimits(cfg, host.availablememory());
+  setdefaultlimits(cfg, memory);
 }
 
-// Loads the named catalogue as the interactive programs do; false when it
-// could not be, the reason told.
+// Loads the named catalogue as the interactive programs do, its tables
+// sized to it; false when it could not be, the reason told.
 bool loadcatalogue(CommandHost& host, const Config& cfg, const std::string& name, Catalogue& cat) {
   std::unique_ptr<Stream> in = host.files().open(name, OpenMode::ReadBinary);
   if (!in) {
     tell(host, "File " + name + " not found");
     return false;
   }
-  if (!allocatecatalogue(cat, host, cfg.maxDisks, cfg.maxSubdirs, cfg.maxFiles)) {
-    in->close();
-    tell(host, "Not enough memory.  Try again with smaller limits");
-    return false;
-  }
-  uint64_t memory = host.availablememory();
-  if (memory < LoadBufferSize) {
-    in->close();
-    tell(host, LoadOutOfCoreText);
-    return false;
-  }
-  LoadResult result = readcatalogue(cat, *in, name, memory - LoadBufferSize);
+  LoadResult result = readsizedcatalogue(cat, host, *in, name, {cfg.maxDisks, cfg.maxSubdirs, cfg.maxFiles});
   bool closed = in->close();
   if (result.end != LoadEnd::Done) {
     for (const LoadMessage& m : result.messages) tell(host, m.text);
@@ -212,25 +202,24 @@ void tell(CommandHost& host, std::string_view text) {
   err.flush();
 }
 
-int runfind(CommandHost& host, const FindArgs& args) {
+int runfind(Finder& finder, const FindArgs& args) {
+  CommandHost& host = finder.host;
   if (args.error) {
     tell(host, *args.error);
     host.standarderror().puttext("Try 'dlrfind --help' for more information.\n");
     return ErrorStatus;
   }
-  Config cfg;
-  readconfiguration(host, cfg);
+  readconfiguration(host, finder.cfg);
   const std::string name = completename(args.catalogue, host.getenv("DLRIDIR"), DefaultDatabaseName);
-  Catalogue cat;
-  if (!loadcatalogue(host, cfg, name, cat)) return ErrorStatus;
+  if (!loadcatalogue(host, finder.cfg, name, finder.cat)) return ErrorStatus;
 
-  std::vector<uint16_t> found = runquery(cat, args.query);
+  std::vector<uint16_t> found = runquery(finder.cat, args.query);
   OutputForm form = args.format == Format::Csv    ? OutputForm::Csv
                     : args.format == Format::Json ? OutputForm::Json
                     : host.outputisterminal()     ? OutputForm::Columns
                                                   : OutputForm::Tabs;
   Stream& out = host.standardoutput();
-  bool written = emitentries(cat, cfg, found, form, out);
+  bool written = emitentries(finder.cat, finder.cfg, found, form, out);
   if (!out.flush() || !written) {
     tell(host, "Output error (full disk?)");
     return ErrorStatus;

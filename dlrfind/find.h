@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/catalogue/catalogue.h"
+#include "common/config/config.h"
 #include "common/platform/host.h"
 #include "dlrfind/emit.h"
 #include "dlrfind/query.h"
@@ -42,12 +44,21 @@ struct FindArgs {
 /// "--" ends them.
 FindArgs parsefindargs(const std::vector<std::string>& args);
 
+/// What one run of DLRFIND owns: the host, the configuration and the
+/// catalogue.
+struct Finder {
+  explicit Finder(CommandHost& host) : host(host) {}
+  CommandHost& host;
+  Config cfg;
+  Catalogue cat;
+};
+
 /// Runs DLRFIND for the command line: messages go to standard error as
 /// "dlrfind: TEXT" lines. Returns the exit status: FoundStatus when an
 /// entry was found, NothingFoundStatus when none was, ErrorStatus for a
 /// command line error, a catalogue that cannot be opened or read, or
 /// output that could not be written.
-int runfind(CommandHost& host, const FindArgs& args);
+int runfind(Finder& finder, const FindArgs& args);
 
 /// Writes each line of the text to standard error as "dlrfind: LINE",
 /// made safe for the terminal.

@@ -101,7 +101,8 @@ class FindTest : public ::testing::Test {
     if (!named) args.insert(args.begin(), {"-c", dir.path("FIND.DIR")});
     host.fake.out = MemoryStream();
     host.err = MemoryStream();
-    return runfind(host, parsefindargs(args));
+    Finder finder(host);
+    return runfind(finder, parsefindargs(args));
   }
   const std::string& out() const { return host.fake.out.data; }
   const std::string& err() const { return host.err.data; }
@@ -194,7 +195,8 @@ TEST_F(FindTest, TheCatalogueNameIsCompletedAsTheOtherProgramsComplete) {
   EXPECT_EQ(run({"-c", dir.path("OTHER")}), FoundStatus);  // the extension from DISKLORE.DIR
   EXPECT_EQ(out(), "B\tRoot\tTWO.TXT\t0\t01/01/88\t00:00:00\t\t\t\n");
   host.fake.out = MemoryStream();
-  EXPECT_EQ(runfind(host, parsefindargs({})), FoundStatus);  // DLRIDIR's directory
+  Finder finder(host);
+  EXPECT_EQ(runfind(finder, parsefindargs({})), FoundStatus);  // DLRIDIR's directory
   EXPECT_EQ(out(), "A\tRoot\tONE.TXT\t0\t01/01/88\t00:00:00\t\t\t\n");
 }
 
@@ -214,20 +216,18 @@ TEST_F(FindTest, MemoryAndOutputFailuresAreErrors) {
   host.fake.out.limit = 10;
   std::vector<std::string> args = {"-c", dir.path("FIND.DIR")};
   host.err = MemoryStream();
-  EXPECT_EQ(runfind(host, parsefindargs(args)), ErrorStatus);
+  Finder finder(host);
+  EXPECT_EQ(runfind(finder, parsefindargs(args)), ErrorStatus);
   EXPECT_EQ(err(), "dlrfind: Output error (full disk?)\n");
 
-  // Below the large limits' threshold the tables of 1000 files do not fit.
-  host.fake.memory = 100000;
-  EXPECT_EQ(run({}), ErrorStatus);
-  EXPECT_EQ(err(), "dlrfind: Not enough memory.  Try again with smaller limits\n");
-  // Tables that fit, but no room for the load's stream buffer.
+  // Tables for the catalogue's counts that do not fit, and tables that fit
+  // with no room left for the load's stream buffer.
   write("TINY.DIR", "disk A\nfile X.TXT\n");
-  host.fake.memory = 1u << 30;
-  configure(0, 1);
-  host.fake.memory = 2000;
-  EXPECT_EQ(run({"-c", dir.path("TINY.DIR")}), ErrorStatus);
-  EXPECT_EQ(err(), "dlrfind: Out of core in routine getdlr, quit and restart recommended\n");
+  for (uint64_t memory : {uint64_t{100}, uint64_t{2000}}) {
+    host.fake.memory = memory;
+    EXPECT_EQ(run({"-c", dir.path("TINY.DIR")}), ErrorStatus) << memory;
+    EXPECT_EQ(err(), "dlrfind: Out of core in routine getdlr, quit and restart recommended\n") << memory;
+  }
 }
 
 TEST_F(FindTest, MessagesCannotActOnTheTerminal) {

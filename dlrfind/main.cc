@@ -46,5 +46,8 @@ int main(int argc, char** argv) {
     return *dlr::answerinfo(2, words, Usage, dlr::FindInfo);
   }
   std::unique_ptr<dlr::CommandHost> host = dlr::makecommandhost();
-  host->exitprogram(dlr::runfind(*host, found));
+  // exitprogram ends the process without unwinding: the catalogue's
+  // thousands of texts are not released one by one.
+  dlr::Finder finder(*host);
+  host->exitprogram(dlr::runfind(finder, found));
 }

@@ -107,8 +107,10 @@ std::string_view subdirpathof(const Catalogue& cat, uint16_t n) {
   return s < cat.numSubdirs ? std::string_view(cat.subdirs[s].path) : std::string_view();
 }
 
-std::string volumename(const Catalogue& cat, uint16_t d) {
-  return d < cat.numDisks ? cat.disks[d].name : std::string(UnknownVolume);
+std::string volumename(const Catalogue& cat, uint16_t d) { return std::string(volumeview(cat, d)); }
+
+std::string_view volumeview(const Catalogue& cat, uint16_t d) {
+  return d < cat.numDisks ? std::string_view(cat.disks[d].name) : UnknownVolume;
 }
 
 void unpackdate(Catalogue& cat, uint16_t date) {

@@ -129,6 +129,8 @@ std::string_view subdirpathof(const Catalogue& cat, uint16_t n);
 /// The stored volume name of disk d, or eleven question marks when d lies
 /// outside the disk table.
 std::string volumename(const Catalogue& cat, uint16_t d);
+/// volumename as a view into the disk table.
+std::string_view volumeview(const Catalogue& cat, uint16_t d);
 
 /// Sets workDay, workMonth and the two-digit workYear from a FAT date.
 void unpackdate(Catalogue& cat, uint16_t date);

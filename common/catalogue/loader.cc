@@ -25,6 +25,9 @@ class Load {
  public:
   Load(Catalogue& cat, Stream& in, const std::string& name, uint64_t memory)
       : cat(cat), in(in), name(name), memoryLeft(memory) {}
+  /// Tables allocated for the file's counts once they passed the limits.
+  Load(Catalogue& cat, Host& host, Stream& in, const std::string& name, const LoadLimits& limits)
+      : cat(cat), in(in), name(name), memoryLeft(0), sizing(&host), limits(limits) {}
 
   LoadResult run();
 
@@ -49,6 +52,10 @@ class Load {
   int nv = -1, ns = -1, nf = -1;
   // File nf as far as it was read.
   FileRecord current;
+  // The host whose memory the tables come from, when they are allocated
+  // for the counts, and the limits the counts must keep.
+  Host* sizing = nullptr;
+  LoadLimits limits;
 };
 
 bool Load::take(size_t bytes) {
@@ -97,9 +104,16 @@ LoadEnd Load::readcounts() {
   // Every catalogue has its root, so a count of no subdirectories is a
   // damaged header, not an empty catalogue.
   if (!readheadercounts(header, in) || header.numSubdirs == 0) return LoadEnd::ReadError;
-  if (header.numDisks > cat.maxDisks() || header.numSubdirs > cat.maxSubdirs() ||
-      header.numFiles > cat.maxFiles())
+  if (!sizing) limits = {cat.maxDisks(), cat.maxSubdirs(), cat.maxFiles()};
+  if (header.numDisks > limits.disks || header.numSubdirs > limits.subdirs || header.numFiles > limits.files)
     return LoadEnd::TooLarge;
+  if (sizing) {
+    if (!allocatecatalogue(cat, *sizing, header.numDisks, header.numSubdirs, header.numFiles))
+      return LoadEnd::OutOfCore;
+    uint64_t memory = sizing->availablememory();
+    if (memory < LoadBufferSize) return LoadEnd::OutOfCore;
+    memoryLeft = memory - LoadBufferSize;
+  }
   return LoadEnd::Done;
 }
 
@@ -211,6 +225,11 @@ void getdlr(Console& con, Catalogue& cat, Loader& loader) {
 
 LoadResult readcatalogue(Catalogue& cat, Stream& in, const std::string& name, uint64_t memory) {
   return Load(cat, in, name, memory).run();
+}
+
+LoadResult readsizedcatalogue(Catalogue& cat, Host& host, Stream& in, const std::string& name,
+                              const LoadLimits& limits) {
+  return Load(cat, host, in, name, limits).run();
 }
 
 }  // namespace dlr

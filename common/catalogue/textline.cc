@@ -23,11 +23,9 @@ bool readwholeline(std::string& line, int max, Stream& in) {
       ++i;
       continue;
     }
-    // Scanned and copied in one pass, through room for all of the run.
+    // The line's end is found first, so that the text takes only the room
+    // it needs: a loaded catalogue keeps thousands of them.
     size_t n = std::min(run.size(), static_cast<size_t>(max - i));
-    size_t at = line.size();
-    line.resize(at + n);
-    char* to = line.data() + at;
     const uint8_t* from = run.data();
     size_t k = 0;
     // Eight bytes at a time while none of them ends the line.
@@ -35,17 +33,14 @@ bool readwholeline(std::string& line, int max, Stream& in) {
     for (; k + 8 <= n; k += 8) {
       uint64_t word;
       std::memcpy(&word, from + k, 8);
-      word &= Low7;
-      const uint64_t x = word ^ (Ones * '\n');  // a zero byte where a line end is
+      const uint64_t x = (word & Low7) ^ (Ones * '\n');  // a zero byte where a line end is
       if ((x - Ones) & ~x & (Ones << 7)) break;
-      std::memcpy(to + k, &word, 8);
     }
-    for (; k < n; ++k) {
-      const uint8_t c = from[k] & 0x7F;
-      if (c == '\n') break;
-      to[k] = static_cast<char>(c);
-    }
+    while (k < n && (from[k] & 0x7F) != '\n') ++k;
+    size_t at = line.size();
     line.resize(at + k);
+    char* to = line.data() + at;
+    for (size_t j = 0; j < k; ++j) to[j] = static_cast<char>(from[j] & 0x7F);
     i += static_cast<int>(k);
     in.skip(k < n ? k + 1 : k);
     if (k < n) return true;

@@ -109,6 +109,16 @@ TEST(TextLine, LongRunsOfBytesReadAsTheByteRulesSay) {
   }
 }
 
+TEST(TextLine, ALineReadWholeTakesTheRoomOfItsLength) {
+  // A loaded catalogue keeps thousands of texts: one read through a large
+  // run must not keep the room of the longest line it might have been.
+  WindowStream win(std::string(40, 'x') + "\n" + std::string(300, 'y'), 1000);
+  std::string line;
+  ASSERT_TRUE(readtextline(line, 255, win));
+  EXPECT_EQ(line.size(), 40u);
+  EXPECT_LT(line.capacity(), 64u);
+}
+
 TEST(TextLine, WriteAddsOneLineFeedAndReportsShortWrites) {
   MemoryStream out;
   EXPECT_EQ(writetextline("Root", out), 0);
