@@ -83,13 +83,15 @@ echo "  dlrjoin     $(ms "$join")"
 echo "  cat         $(ms "$cat")"
 echo "  ratio       $(ratio "$join" "$cat")   (dlrjoin / cat)"
 
-# The query: every file of the catalogue at the limits, to a disk file.
-# Writing the output is timed as head -c of as many bytes less head -c 0,
-# so that cat alone carries the start of a process.
-for form in tabs json; do
+# The query over the catalogue at the limits, to a disk file: every file
+# in tabs and in JSON, and the .COM files. Writing the output is timed as
+# head -c of as many bytes less head -c 0, so that cat alone carries the
+# start of a process.
+for form in tabs json com; do
   option=
   [ $form = json ] && option=--json
-  if ! DLRICNF=DISKLORE.CNF "$bin/dlrfind" -c LIST.DIR $option >FIND.OUT; then
+  [ $form = com ] && option="'*.COM'"
+  if ! eval "DLRICNF=DISKLORE.CNF \"\$bin/dlrfind\" -c LIST.DIR $option >FIND.OUT"; then
     echo "compare: dlrfind found nothing" >&2
     exit 1
   fi
@@ -98,7 +100,9 @@ for form in tabs json; do
   find=$1 catalogue=$2
   set -- $(pair "rm -f W.TXT; head -c $found /dev/zero >W.TXT" "rm -f W.TXT; head -c 0 /dev/zero >W.TXT")
   write=$(($1 - $2))
-  echo "Query of every file of a catalogue of 16379 files and disks ($(size LIST.DIR) bytes), $form ($found bytes):"
+  what="every file"
+  [ $form = com ] && what="the .COM files"
+  echo "Query of $what of a catalogue of 16379 files and disks ($(size LIST.DIR) bytes), $form ($found bytes):"
   echo "  dlrfind     $(ms "$find")"
   echo "  cat         $(ms "$catalogue")   (of the catalogue)"
   echo "  head -c     $(ms "$write")   (head -c of the output's bytes less head -c 0)"

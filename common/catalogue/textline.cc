@@ -40,7 +40,14 @@ bool readwholeline(std::string& line, int max, Stream& in) {
     size_t at = line.size();
     line.resize(at + k);
     char* to = line.data() + at;
-    for (size_t j = 0; j < k; ++j) to[j] = static_cast<char>(from[j] & 0x7F);
+    size_t j = 0;
+    for (; j + 8 <= k; j += 8) {
+      uint64_t word;
+      std::memcpy(&word, from + j, 8);
+      word &= Low7;
+      std::memcpy(to + j, &word, 8);
+    }
+    for (; j < k; ++j) to[j] = static_cast<char>(from[j] & 0x7F);
     i += static_cast<int>(k);
     in.skip(k < n ? k + 1 : k);
     if (k < n) return true;
