@@ -12,6 +12,7 @@
 #include "common/catalogue/records.h"
 #include "common/console/console.h"
 #include "common/platform/host.h"
+#include "common/platform/tablememory.h"
 
 namespace dlr {
 
@@ -51,9 +52,9 @@ struct FileEntry : FileRecord {
 /// allocatecatalogue and never grow; entries beyond the counts hold no
 /// texts.
 struct Catalogue {
-  std::vector<DiskEntry> disks;
-  std::vector<SubdirEntry> subdirs;
-  std::vector<FileEntry> files;
+  std::vector<DiskEntry, TableAllocator<DiskEntry>> disks;
+  std::vector<SubdirEntry, TableAllocator<SubdirEntry>> subdirs;
+  std::vector<FileEntry, TableAllocator<FileEntry>> files;
   /// The selection list of file numbers (capacity maxFiles), filled by the
   /// selections and sorts.
   std::vector<uint16_t> workList;

@@ -7,9 +7,11 @@ namespace dlr {
 
 namespace {
 
-/// The physical line by the line rules, every byte read kept.
-bool readwholeline(std::string& line, int max, Stream& in) {
+/// The physical line by the line rules, every byte read kept; `zero` is
+/// set when a byte of it may be zero once bit 7 is cleared.
+bool readwholeline(std::string& line, int max, Stream& in, bool& zero) {
   line.clear();
+  zero = false;
   for (int i = 0; i < max;) {
     // The bytes the stream has buffered are taken as one run; without any,
     // one byte.
@@ -19,6 +21,7 @@ bool readwholeline(std::string& line, int max, Stream& in) {
       if (c < 0) return false;
       c &= 0x7F;
       if (c == '\n') return true;
+      zero |= c == 0;
       line.push_back(static_cast<char>(c));
       ++i;
       continue;
@@ -33,10 +36,12 @@ bool readwholeline(std::string& line, int max, Stream& in) {
     for (; k + 8 <= n; k += 8) {
       uint64_t word;
       std::memcpy(&word, from + k, 8);
-      const uint64_t x = (word & Low7) ^ (Ones * '\n');  // a zero byte where a line end is
+      word &= Low7;
+      const uint64_t x = word ^ (Ones * '\n');  // a zero byte where a line end is
       if ((x - Ones) & ~x & (Ones << 7)) break;
+      zero |= ((word - Ones) & ~word & (Ones << 7)) != 0;
     }
-    while (k < n && (from[k] & 0x7F) != '\n') ++k;
+    for (; k < n && (from[k] & 0x7F) != '\n'; ++k) zero |= (from[k] & 0x7F) == 0;
     size_t at = line.size();
     line.resize(at + k);
     char* to = line.data() + at;
@@ -60,10 +65,11 @@ bool readwholeline(std::string& line, int max, Stream& in) {
 }  // namespace
 
 bool readtextline(std::string& line, int max, Stream& in) {
-  const bool ok = readwholeline(line, max, in);
+  bool zero;
+  const bool ok = readwholeline(line, max, in, zero);
   // A text ends at its terminator: the bytes after a zero byte are read
   // with the line but are not part of it.
-  if (size_t nul = line.find('\0'); nul != std::string::npos) line.resize(nul);
+  if (size_t nul; zero && (nul = line.find('\0')) != std::string::npos) line.resize(nul);
   return ok;
 }
 

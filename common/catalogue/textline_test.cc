@@ -87,10 +87,10 @@ LineCase modelline(const std::string& input, int max) {
 }
 
 TEST(TextLine, LongRunsOfBytesReadAsTheByteRulesSay) {
-  // Line ends (0x0A, 0x8A), zero bytes and bytes with bit 7 at every place
+  // Line ends (0x0A, 0x8A), zero bytes (0x00, 0x80) and bytes with bit 7 at every place
   // of a long line, and every cut, through read-ahead runs that split the
   // words.
-  const char alphabet[] = {'a', 'Z', '\n', '\x8a', '\xc1', '\0', '\x7f', '\xff'};
+  const char alphabet[] = {'a', 'Z', '\n', '\x8a', '\xc1', '\0', '\x80', '\x7f', '\xff'};
   uint32_t seed = 12345;
   auto next = [&] { return seed = seed * 1103515245 + 12345, (seed >> 16) & 0x7FFF; };
   for (int round = 0; round < 3000; ++round) {

@@ -295,8 +295,12 @@ int filerejected(const Catalogue& cat, const Selection& sel, const SpecList& exc
   std::optional<std::string> path;
   if (on[Subdir] || on[RejectSubdir]) path = subdirpath(cat, filesubdir(cat, f));
   if (rejects(Subdir, matchtext(sel.subdirPattern, path))) return 1;
-  std::string disk = volumename(cat, filedisk(cat, f));
-  if (rejects(DiskName, matchtext(sel.diskPattern, disk))) return 1;
+  std::string_view disk;
+  if (on[DiskName] || on[RejectDisk]) disk = volumeview(cat, filedisk(cat, f));
+  auto diskmatch = [&disk](const std::optional<std::string>& pattern) {
+    return pattern && matchpattern(*pattern, disk);
+  };
+  if (rejects(DiskName, diskmatch(sel.diskPattern))) return 1;
   // Without a pattern (RETURN) the entries without the text are selected.
   if (rejects(Comment, sel.commentPattern ? matchtext(sel.commentPattern, entry.comment)
                                           : !entry.comment))
@@ -312,7 +316,7 @@ int filerejected(const Catalogue& cat, const Selection& sel, const SpecList& exc
   if (rejects(OnlyArc, member || entry.ext() == "ARC")) return 1;
   if (rejects(RejectSpecs, !anymatch(sel.rejectSpecs ? &*sel.rejectSpecs : nullptr, entry))) return 1;
   if (rejects(RejectSubdir, !matchtext(sel.subdirReject, path))) return 1;
-  if (rejects(RejectDisk, !matchtext(sel.diskReject, disk))) return 1;
+  if (rejects(RejectDisk, !diskmatch(sel.diskReject))) return 1;
   if (rejects(RejectComment, !matchtext(sel.commentReject, entry.comment))) return 1;
   if (rejects(RejectCategory, !matchtext(sel.categoryReject, entry.category))) return 1;
   return 0;
