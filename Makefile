@@ -2,7 +2,7 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
-PACKAGES   := cmake g++ make libgtest-dev libvterm-dev libbenchmark-dev pkg-config
+PACKAGES   := cmake g++ make libgtest-dev libvterm-dev libbenchmark-dev pkg-config mtools dosfstools arc
 
 .PHONY: all build deps check unit e2e demo clean fuzz
 
@@ -55,7 +55,7 @@ bench: deps
 # (staged below DESTDIR when that is set).
 PREFIX  ?= /usr/local
 DESTDIR ?=
-PROGRAMS := dlrlist dlrnotes dlrjoin
+PROGRAMS := dlrlist dlrnotes dlrjoin dlrscan
 
 .PHONY: install
 install: build
