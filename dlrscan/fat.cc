@@ -127,16 +127,16 @@ class FatReader {
     if (image.size() < SectorSize) return "not a FAT12 or FAT16 disk image (too short)";
     if (!image.readat(0, s, SectorSize)) return readerror();
     BootKind kind = parseboot(s, g);
-    if (kind == BootKind::Fat) return takeboot(s, 0, image.size());
+    if (kind == BootKind::Fat) return takeboot(s, 0, UINT64_MAX);
     if (kind == BootKind::Fat32) return Fat32;
+    bool fat32 = false;
     if (s[510] == 0x55 && s[511] == 0xAA) {
-      bool fat32 = false;
       for (size_t i = 0; i < Partitions; ++i) {
         const uint8_t* e = s + PartitionTable + i * PartitionEntry;
         uint64_t first = uint64_t{decodelong(e + 8)} * SectorSize, length = uint64_t{decodelong(e + 12)} * SectorSize;
-        if (e[4] == 0 || first == 0 || length == 0 || first >= image.size()) continue;
+        if (e[4] == 0 || first == 0 || length == 0 || first >= image.size() || image.size() - first < SectorSize)
+          continue;
         uint8_t p[SectorSize];
-        if (image.size() - first < SectorSize) continue;
         if (!image.readat(first, p, SectorSize)) return readerror();
         Geometry pg;
         BootKind k = parseboot(p, pg);
@@ -145,8 +145,6 @@ class FatReader {
         g = pg;
         return takeboot(p, first, length);
       }
-      if (fat32) return Fat32;
-      return "no FAT12 or FAT16 file system in its partition table";
     }
     uint8_t fat[3];
     if (image.readat(SectorSize, fat, 3) && fat[1] == 0xFF && fat[2] == 0xFF)
@@ -157,6 +155,7 @@ class FatReader {
           limit = d.size;
           return {};
         }
+    if (fat32) return Fat32;
     return "not a FAT12 or FAT16 disk image";
   }
 
