@@ -101,6 +101,15 @@ std::string buildcatalogue(std::string_view description, std::string* error);
 /// when the description is wrong or the file cannot be written.
 bool writecatalogue(const std::string& path, std::string_view description, std::string* error);
 
+/// The command line of mkcatalogue and mkimage: DESCRIPTION OUTPUT ("-"
+/// for standard input or output), the output the bytes `build` makes of the
+/// description. Returns the exit status.
+int runfixturetool(int argc, char** argv, const char* name, const char* usage,
+                   std::string (*build)(std::string_view, std::string*));
+
+/// Reads a whole host file; false with *error set on failure.
+bool readfixturefile(const std::string& path, std::string* bytes, std::string* error);
+
 /// Writes bytes to a host path; false with *error set on failure.
 bool writefixturefile(const std::string& path, std::string_view bytes, std::string* error);
 
