@@ -347,7 +347,9 @@ int runscan(CommandHost& host, const ScanOptions& opts) {
     if (placing) {
       placedisk(cat, static_cast<uint16_t>(d), record, c, carried);
       changed = true;
-      if (carried.dropped)
+      if (carried.dropped == 1)
+        report.error(source, "1 comment or category of a file or subdirectory no longer on the disk is not kept");
+      else if (carried.dropped > 1)
         report.error(source, std::to_string(carried.dropped) +
                                  " comments or categories of files and subdirectories no longer on the disk are"
                                  " not kept");

@@ -60,7 +60,7 @@ done
 for p in $programs; do
   has "share/man/man1/$p.1.gz"
 done
-for f in DISKLORE.DIR NEWDISKS.DIR DISKLORE.CNF DLRPRINT.DEF LABELS.DEF COMMENTS.TXT; do
+for f in DISKLORE.DIR NEWDISKS.DIR DISKLORE.CNF DLRPRINT.DEF LABELS.DEF COMMENTS.TXT GAMES1.IMA TOOLKIT.IMG; do
   has "share/disklore/$f"
 done
 has share/doc/disklore-utilities/copyright
