@@ -68,6 +68,8 @@ uint16_t renumber(uint16_t v, const std::vector<uint16_t>& map, size_t newCount)
 DiskRecord diskrecordof(const DiskContents& c, std::string_view volume, uint16_t dateIndexed) {
   DiskRecord r;
   r.name = padvolumename(volume);
+  // A line feed would end the name early when the catalogue is read.
+  std::replace(r.name.begin(), r.name.end(), '\n', '_');
   r.block.setTotalBytes(clamp32(c.totalBytes));
   r.block.setFreeBytes(clamp32(c.freeBytes));
   r.block.setFileCount(clamp16(c.numFiles - c.numMembers));

@@ -16,7 +16,7 @@
 namespace dlr {
 
 /// The disk record of a scanned disk: the volume name padded to 11
-/// characters, its sizes (past 4 GB: 4294967295), its file count (.ARC
+/// characters (a line feed in it as "_"), its sizes (past 4 GB: 4294967295), its file count (.ARC
 /// members not counted) and subdirectory count, the date it was indexed,
 /// bootable "Y" or "N".
 DiskRecord diskrecordof(const DiskContents& c, std::string_view volume, uint16_t dateIndexed);

@@ -319,12 +319,10 @@ int runscan(CommandHost& host, const ScanOptions& opts) {
     }
     for (const std::string& note : c.notes) report.error(source, note);
 
-    // A line feed would end the name early in the catalogue.
     std::string volume = c.label;
-    std::replace(volume.begin(), volume.end(), '\n', '_');
     if (volume.empty()) volume = opts.name.value_or(volumenamefor(base));
     if (volume.empty()) volume = NoName;
-    volume = padvolumename(volume);
+    volume = diskrecordof(c, volume, 0).name;
 
     std::optional<size_t> target = tally.find(volume);
     if (target && !opts.replace) {
