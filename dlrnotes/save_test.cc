@@ -153,8 +153,8 @@ TEST_F(SaveTest, BlankInTheNameIsRefused) {
 }
 
 // A full disk while the new file is written: the old catalogue stays
-// complete, as X.DIR with backups off or as X.BAK with backups on, and no
-// partial file is left behind.
+// complete as X.DIR, no .BAK is made of it, and no partial file is left
+// behind.
 void SaveTest::fulldisk(bool backups) {
   cfg.makeBakFiles = backups;
   const std::string old = catalogue(Work);
@@ -166,11 +166,11 @@ void SaveTest::fulldisk(bool backups) {
   EXPECT_EQ(save(backups ? "\r " : "\ry "), SaveResult::Failed);
   EXPECT_NE(shown().find("Error writing file - hit any key"), std::string::npos) << shown();
   EXPECT_TRUE(cat.unsaved);
-  EXPECT_EQ(dir.read(backups ? "X.BAK" : "X.DIR"), old);
-  EXPECT_EQ(names(), (std::vector<std::string>{backups ? "X.BAK" : "X.DIR"}));
+  EXPECT_EQ(dir.read("X.DIR"), old);
+  EXPECT_EQ(names(), (std::vector<std::string>{"X.DIR"}));
 }
 
-TEST_F(SaveTest, FullDiskWithBackupsLeavesTheCompleteBackup) { fulldisk(true); }
+TEST_F(SaveTest, FullDiskWithBackupsLeavesTheOldFileWithoutBackup) { fulldisk(true); }
 
 TEST_F(SaveTest, FullDiskWithoutBackupsLeavesTheOldFile) { fulldisk(false); }
 
@@ -184,12 +184,12 @@ TEST_F(SaveTest, FailedRenameKeepsTheOldFileAndSavesNothing) {
   EXPECT_EQ(dir.read("X.DIR"), old);
 }
 
-TEST_F(SaveTest, FailedReplaceIsAClosingErrorAndKeepsTheTarget) {
+TEST_F(SaveTest, FailedFinalRenameIsAClosingErrorAndKeepsTheTarget) {
   cfg.makeBakFiles = 0;
   const std::string old = catalogue(Work);
   load(old);
   cat.unsaved = true;
-  host.disk.failreplace = true;
+  host.disk.failrename = true;
   EXPECT_EQ(save("\ry "), SaveResult::Failed);
   EXPECT_NE(shown().find("Error closing file"), std::string::npos) << shown();
   EXPECT_EQ(names(), (std::vector<std::string>{"X.DIR"}));

@@ -453,19 +453,19 @@ TEST_F(ConfigFileTest, FailedWriteLeavesTheOldFileAndNoTemporary) {
   struct Case {
     const char* what;
     size_t writelimit;
-    bool failreplace;
+    bool failrename;
   } cases[] = {
       {"disk full at the start", 0, false},
       {"disk full part way", 100, false},
       {"disk full at the last byte", 184, false},
-      {"replace refused", SIZE_MAX, true},
+      {"rename refused", SIZE_MAX, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     dir.write("DISKLORE.CNF", old);
     host.disk.written = 0;
     host.disk.writelimit = c.writelimit;
-    host.disk.failreplace = c.failreplace;
+    host.disk.failrename = c.failrename;
     host.keys.script = "k";
     host.keys.pos = 0;
     host.screen.textbytes.clear();

@@ -253,7 +253,7 @@ std::string bigcatalogue() {
   return big + "file README.TXT\n";
 }
 
-TEST(NotesTest, FullDiskWithBackupsKeepsTheOldFileAsBackup) {
+TEST(NotesTest, FullDiskWithBackupsKeepsTheOldFileAndItsBackup) {
   Notes n;
   n.dir.write("X.BAK", "older backup");
   ASSERT_TRUE(fnextpassonly(n, bigcatalogue(), 8192));
@@ -265,8 +265,8 @@ TEST(NotesTest, FullDiskWithBackupsKeepsTheOldFileAsBackup) {
   EXPECT_TRUE(n.contains("Saving to file X.DIR..."));
   ASSERT_TRUE(n.answer("Name of output file (default X.DIR):", Esc));
   EXPECT_EQ(n.status(), 0);
-  EXPECT_EQ(n.dir.read("X.BAK"), catalogue(bigcatalogue()));
-  EXPECT_FALSE(n.dir.read("X.DIR").has_value());
+  EXPECT_EQ(n.dir.read("X.DIR"), catalogue(bigcatalogue()));
+  EXPECT_EQ(n.dir.read("X.BAK"), "older backup");
 }
 
 TEST(NotesTest, FullDiskWithoutBackupsKeepsTheOldFile) {

@@ -1,7 +1,7 @@
 // savecatalogue on a disk that fills at every byte of the new catalogue:
 // each time "Error writing file" is told, the catalogue stays unsaved and
-// the previous data survive whole (as the file, or with backups on as its
-// .BAK), with no partial file left behind.
+// the previous file and its .BAK survive as they were, with no partial file
+// left behind.
 #include "common/catalogue/loader.h"
 #include "dlrnotes/save.h"
 #include "tests/fault/faulttest.h"
@@ -57,8 +57,6 @@ void SaveFault::everybyte(bool backups) {
   ASSERT_TRUE(full && *full != old);
   const std::vector<std::string> before = backups ? std::vector<std::string>{"X.BAK", "X.DIR"}
                                                   : std::vector<std::string>{"X.DIR"};
-  const std::vector<std::string> after = backups ? std::vector<std::string>{"X.BAK"}
-                                                 : std::vector<std::string>{"X.DIR"};
 
   for (size_t limit = 0; limit < full->size(); ++limit) {
     SCOPED_TRACE(limit);
@@ -72,13 +70,16 @@ void SaveFault::everybyte(bool backups) {
     EXPECT_EQ(save(), SaveResult::Failed);
     EXPECT_TRUE(shows("Error writing file - hit any key")) << host.screen.textbytes;
     EXPECT_TRUE(cat.unsaved);
-    EXPECT_EQ(dir.read(backups ? "X.BAK" : "X.DIR"), old);
-    EXPECT_EQ(names(), after);
+    EXPECT_EQ(dir.read("X.DIR"), old);
+    if (backups) {
+      EXPECT_EQ(dir.read("X.BAK"), "an older backup");
+    }
+    EXPECT_EQ(names(), before);
     if (HasFailure()) break;
   }
 }
 
-TEST_F(SaveFault, FullDiskAtEveryByteWithBackupsLeavesTheOldFileAsTheBackup) { everybyte(true); }
+TEST_F(SaveFault, FullDiskAtEveryByteWithBackupsLeavesTheOldFileAndItsBackup) { everybyte(true); }
 
 TEST_F(SaveFault, FullDiskAtEveryByteWithoutBackupsLeavesTheOldFile) { everybyte(false); }
 
