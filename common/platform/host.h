@@ -238,7 +238,8 @@ class Replacement {
   bool replacesbackup() const { return backupexists; }
   /// Puts the written file in place: Done, or WriteFailed, CloseFailed,
   /// BackupFailed, RenameFailed with the file and the backup as they were
-  /// (after RenameFailed the backup may already be a copy of the file).
+  /// (where there are no hard links, RenameFailed leaves the old file
+  /// under its name and no backup).
   ReplaceStatus finish();
   /// Removes the temporary file of an unfinished replacement; nothing
   /// otherwise. The destructor does it too.
@@ -246,6 +247,10 @@ class Replacement {
 
  private:
   ReplaceStatus failed(ReplaceStatus why);
+  /// A second name, beside the file replaced, for the file `from`.
+  LinkResult linkaside(const std::string& from, std::string& name);
+  ReplaceStatus placewithbackup();
+  ReplaceStatus placebyrenames();
 
   Files& files;
   std::unique_ptr<Stream> out;

@@ -111,45 +111,67 @@ ReplaceStatus Replacement::finish() {
   out.reset();
 
   DeferredSignals deferred;
-  bool placed = false;
   if (!backuppath.empty()) {
-    // The old file under a second name first, so that the rename over the
-    // old backup leaves it under its own name as well.
-    LinkResult linked = LinkResult::Exists;
-    std::string second;
-    for (int tries = 0; tries < NameTries && linked == LinkResult::Exists; ++tries) {
-      second = tempnamefor(path);
-      linked = files.linkpath(path, second);
-    }
-    switch (linked) {
-      case LinkResult::Linked:
-        if (!files.renamepath(second, backuppath)) {
-          files.removepath(second);
-          return failed(ReplaceStatus::BackupFailed);
-        }
-        break;
-      case LinkResult::Unsupported:
-        // Without links the name is free for a moment, between these two
-        // renames, with no signal between them.
-        if (!files.renamepath(path, backuppath)) return failed(ReplaceStatus::BackupFailed);
-        if (!files.renamepath(temppath, path)) {
-          files.renamepath(backuppath, path);
-          return failed(ReplaceStatus::RenameFailed);
-        }
-        placed = true;
-        break;
-      case LinkResult::Exists:
-      case LinkResult::Failed:
-        return failed(ReplaceStatus::BackupFailed);
-    }
+    ReplaceStatus placed = placewithbackup();
+    if (placed != ReplaceStatus::Done) return failed(placed);
+  } else if (!files.renamepath(temppath, path)) {
+    return failed(ReplaceStatus::RenameFailed);
   }
-  if (!placed && !files.renamepath(temppath, path)) return failed(ReplaceStatus::RenameFailed);
   releasetempfile(temppath);
   temppath.clear();
   // The new name stands whether or not this reaches the disk at once;
   // telling the user could undo nothing.
   const std::string dir = parentof(path);
   files.syncdirectory(dir.empty() ? "." : dir);
+  return ReplaceStatus::Done;
+}
+
+LinkResult Replacement::linkaside(const std::string& from, std::string& name) {
+  LinkResult linked = LinkResult::Exists;
+  for (int tries = 0; tries < NameTries && linked == LinkResult::Exists; ++tries) {
+    name = tempnamefor(path);
+    linked = files.linkpath(from, name);
+  }
+  if (linked != LinkResult::Linked) name.clear();
+  return linked;
+}
+
+// Hard links keep every name whole at every step, and let each step be
+// undone: the old backup is kept under a second name until the new file
+// stands, and the old file gets a second name that is renamed over the
+// backup.
+ReplaceStatus Replacement::placewithbackup() {
+  std::string keep, second;
+  LinkResult linked = backupexists ? linkaside(backuppath, keep) : LinkResult::Linked;
+  if (linked == LinkResult::Linked) linked = linkaside(path, second);
+  if (linked != LinkResult::Linked && !keep.empty()) files.removepath(keep);
+  if (linked == LinkResult::Unsupported) return placebyrenames();
+  if (linked != LinkResult::Linked) return ReplaceStatus::BackupFailed;
+  if (!files.renamepath(second, backuppath)) {
+    files.removepath(second);
+    if (!keep.empty()) files.removepath(keep);
+    return ReplaceStatus::BackupFailed;
+  }
+  if (!files.renamepath(temppath, path)) {
+    if (!keep.empty())
+      files.renamepath(keep, backuppath);
+    else
+      files.removepath(backuppath);
+    return ReplaceStatus::RenameFailed;
+  }
+  if (!keep.empty()) files.removepath(keep);
+  return ReplaceStatus::Done;
+}
+
+// Without links the name is free for a moment, between these two renames,
+// with no signal between them, and a failure of the second can give the
+// old file its name back but not bring back the old backup.
+ReplaceStatus Replacement::placebyrenames() {
+  if (!files.renamepath(path, backuppath)) return ReplaceStatus::BackupFailed;
+  if (!files.renamepath(temppath, path)) {
+    files.renamepath(backuppath, path);
+    return ReplaceStatus::RenameFailed;
+  }
   return ReplaceStatus::Done;
 }
 

@@ -2,7 +2,6 @@
 // each time "Error writing file" is told, the catalogue stays unsaved and
 // the previous file and its .BAK survive as they were, with no partial file
 // left behind.
-#include "common/catalogue/loader.h"
 #include "dlrnotes/save.h"
 #include "tests/fault/faulttest.h"
 
@@ -21,20 +20,6 @@ file DATA.TXT category=OLD
 )";
 
 struct SaveFault : FaultTest {
-  /// Loads X.DIR and gives one file a new comment, as an import does.
-  void loadandchange(const std::string& bytes) {
-    ASSERT_EQ(allocatecatalogue(cat, host, 10, 10, 10), 1);
-    dir.write("X.DIR", bytes);
-    cat.fileName = "D:X.DIR";
-    Loader loader;
-    loader.driveCheckOn = false;
-    loader.databaseNameGiven = true;
-    getdlr(con, cat, loader);
-    ASSERT_TRUE(cat.loaded) << host.screen.textbytes;
-    cat.files[3].comment = "A new comment";
-    cat.unsaved = true;
-  }
-
   /// The save the user answers: Enter for the default name, then Y to
   /// overwrite (backups off) and a key for the message.
   SaveResult save() {
@@ -50,7 +35,8 @@ struct SaveFault : FaultTest {
 void SaveFault::everybyte(bool backups) {
   cfg.makeBakFiles = backups;
   const std::string old = catalogue(Work);
-  loadandchange(old);
+  dir.write("X.DIR", old);
+  loadandchange(con, cat, "D:X.DIR");
   // The new file as a roomy disk gets it.
   ASSERT_EQ(save(), SaveResult::Saved);
   const std::optional<std::string> full = dir.read("X.DIR");
