@@ -99,6 +99,7 @@ void CrashFiles::put(const std::string& path, const std::string& bytes, uint32_t
   auto node = std::make_shared<Node>();
   node->data = node->synced = bytes;
   node->mode = mode;
+  directories.erase(path);
   entries[path] = Entry{node, ""};
   directories.emplace(folderof(path), true);
 }
@@ -108,7 +109,10 @@ void CrashFiles::putlink(const std::string& path, const std::string& target) {
   directories.emplace(folderof(path), true);
 }
 
-void CrashFiles::putdirectory(const std::string& path, bool writable) { directories[path] = writable; }
+void CrashFiles::putdirectory(const std::string& path, bool writable) {
+  entries.erase(path);
+  directories[path] = writable;
+}
 
 std::optional<std::string> CrashFiles::content(const std::string& path) const {
   std::shared_ptr<Node> node = follow(path);
