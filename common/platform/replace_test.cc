@@ -13,6 +13,7 @@
 #include "common/platform/fake_host.h"
 #include "common/platform/host.h"
 #include "common/platform/tempfiles.h"
+#include "tests/drivetest.h"
 #include "tests/support/crashfiles.h"
 
 namespace dlr {
@@ -102,22 +103,15 @@ TEST(Replacement, ACrashKeepsOnlyTheBytesSyncedSoARenameBeforeTheSyncWouldLoseTh
   EXPECT_EQ(fs.content("X.DIR"), "new");
 }
 
-struct HostReplace : testing::Test {
-  HostReplace() : files(makehostfiles([](const std::string&) { return std::nullopt; })) {}
+// On the host's own file layer (the one the fake host passes to).
+struct HostReplace : DriveTest {
   struct stat statof(const std::string& name) const {
     struct stat st {};
     EXPECT_EQ(stat(dir.path(name).c_str(), &st), 0) << name;
     return st;
   }
-  std::vector<std::string> names() const {
-    std::vector<std::string> out;
-    for (const auto& e : std::filesystem::directory_iterator(dir.dir)) out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-  }
 
-  TempDir dir;
-  std::unique_ptr<Files> files;
+  Files& files = *host.disk.real;
 };
 
 TEST_F(HostReplace, PermissionsAndGroupAreKeptAndNoTemporaryFileStays) {
@@ -127,7 +121,7 @@ TEST_F(HostReplace, PermissionsAndGroupAreKeptAndNoTemporaryFileStays) {
   // Root may give the file any group; others keep their own.
   const gid_t group = geteuid() == 0 ? 4242 : getegid();
   ASSERT_EQ(chown(dir.path("X.DIR").c_str(), static_cast<uid_t>(-1), group), 0);
-  EXPECT_EQ(replacewith(*files, dir.path("x.dir"), "new", dir.path("X.BAK")), ReplaceStatus::Done);
+  EXPECT_EQ(replacewith(files, dir.path("x.dir"), "new", dir.path("X.BAK")), ReplaceStatus::Done);
   EXPECT_EQ(dir.read("X.DIR"), "new");
   EXPECT_EQ(dir.read("X.BAK"), "old");
   for (const char* name : {"X.DIR", "X.BAK"}) {
@@ -138,7 +132,7 @@ TEST_F(HostReplace, PermissionsAndGroupAreKeptAndNoTemporaryFileStays) {
   EXPECT_EQ(names(), (std::vector<std::string>{"X.BAK", "X.DIR"}));
   // A new file gets what a created file gets.
   const mode_t mask = umask(022);
-  EXPECT_EQ(replacewith(*files, dir.path("NEW.DIR"), "new"), ReplaceStatus::Done);
+  EXPECT_EQ(replacewith(files, dir.path("NEW.DIR"), "new"), ReplaceStatus::Done);
   umask(mask);
   EXPECT_EQ(statof("NEW.DIR").st_mode & 07777, 0644u);
 }
@@ -146,7 +140,7 @@ TEST_F(HostReplace, PermissionsAndGroupAreKeptAndNoTemporaryFileStays) {
 TEST_F(HostReplace, FileWithoutWriteBitsIsReadOnlyEvenForRoot) {
   dir.write("X.DIR", "old");
   chmod(dir.path("X.DIR").c_str(), 0444);
-  EXPECT_EQ(replacewith(*files, dir.path("X.DIR"), "new"), ReplaceStatus::ReadOnly);
+  EXPECT_EQ(replacewith(files, dir.path("X.DIR"), "new"), ReplaceStatus::ReadOnly);
   EXPECT_EQ(dir.read("X.DIR"), "old");
   EXPECT_EQ(names(), std::vector<std::string>{"X.DIR"});
 }
@@ -155,8 +149,8 @@ TEST_F(HostReplace, LinkedFileIsReplacedWhereItIs) {
   std::filesystem::create_directory(dir.path("data"));
   dir.write("data/MAIN.DIR", "old");
   std::filesystem::create_symlink(dir.path("data/MAIN.DIR"), dir.path("X.DIR"));
-  EXPECT_EQ(linkedfile(*files, dir.path("X.DIR")), dir.path("data/MAIN.DIR"));
-  EXPECT_EQ(replacewith(*files, dir.path("X.DIR"), "new", dir.path("data/MAIN.BAK")), ReplaceStatus::Done);
+  EXPECT_EQ(linkedfile(files, dir.path("X.DIR")), dir.path("data/MAIN.DIR"));
+  EXPECT_EQ(replacewith(files, dir.path("X.DIR"), "new", dir.path("data/MAIN.BAK")), ReplaceStatus::Done);
   EXPECT_TRUE(std::filesystem::is_symlink(dir.path("X.DIR")));
   EXPECT_EQ(dir.read("X.DIR"), "new");
   EXPECT_EQ(dir.read("data/MAIN.BAK"), "old");
@@ -168,13 +162,13 @@ TEST_F(HostReplace, ExclusiveCreationNeverTakesANameInUse) {
   for (const char* name : {"OLD.DIR", "LINK.DIR"}) {
     SCOPED_TRACE(name);
     bool existed = false;
-    EXPECT_EQ(createexclusive(*files, dir.path(name), existed), nullptr);
+    EXPECT_EQ(createexclusive(files, dir.path(name), existed), nullptr);
     EXPECT_TRUE(existed);
   }
   EXPECT_EQ(dir.read("OLD.DIR"), "precious");
   EXPECT_FALSE(std::filesystem::exists(dir.path("NOWHERE.DIR")));
   bool existed = true;
-  std::unique_ptr<Stream> out = createexclusive(*files, dir.path("NEW.DIR"), existed);
+  std::unique_ptr<Stream> out = createexclusive(files, dir.path("NEW.DIR"), existed);
   ASSERT_TRUE(out);
   EXPECT_FALSE(existed);
   EXPECT_TRUE(out->puttext("merged") && out->close());
