@@ -140,16 +140,11 @@ RecordCopy copysubdirs(Join& j, Input& in, bool second) {
 
 RecordCopy copyfiles(Join& j, Input& in, const std::optional<std::string>& common, bool second) {
   const Renumbering r{j.first.header.numDisks, j.first.header.numSubdirs, j.first.header.numFiles};
-  FileBlock block;
   std::string line;
-  Stream& src = *in.stream;
-  Stream& dst = *j.out;
   for (uint32_t i = 0; i < in.header.numFiles; ++i) {
-    if (!readblock(block.bytes.data(), FileBlockSize, src)) return RecordCopy::ReadError;
-    if (second) renumberfile(r, block);
-    if (!writeblock(block.bytes.data(), FileBlockSize, dst)) return RecordCopy::WriteError;
-    RecordCopy c = copyoptionaltext(src, dst, line);
-    if (c == RecordCopy::Ok) c = copyoptionaltext(src, dst, line, common);
+    RecordCopy c = copyfile(*in.stream, *j.out, line, common, [&](FileBlock& block) {
+      if (second) renumberfile(r, block);
+    });
     if (c != RecordCopy::Ok) return c;
   }
   return RecordCopy::Ok;

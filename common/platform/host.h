@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -382,10 +383,21 @@ std::unique_ptr<Files> makehostfiles(EnvLookup env);
 /// `changes` seconds on a clock that stands still.
 DateTime bannerpause(Host& host, int changes);
 
-/// Answers --help (the usage text) and --version (the version text) on
-/// standard output, before anything touches the terminal. True when one of
-/// the words was answered and the program is to end with status 0.
-bool answerinfo(int argc, char** argv, std::string_view usage, std::string_view version);
+/// What --version tells of a program: its title line as in its banner
+/// (program name, description and version) and its release date.
+struct ProgramInfo {
+  std::string_view title;
+  std::string_view date;
+};
+
+/// Answers the first information word among the arguments on `out`
+/// (standard output unless a test gives another), before anything touches
+/// the terminal: the usage text for --help or -h, the title and the date
+/// lines for --version. Returns the exit status when a word was answered:
+/// 0, or 1 with a message on standard error when `out` refused the text;
+/// none when no argument is one of the words.
+std::optional<int> answerinfo(int argc, char** argv, std::string_view usage, const ProgramInfo& info,
+                              std::FILE* out = stdout);
 
 /// The real host on the process's terminal. Puts standard input into raw
 /// mode when it is a terminal and installs the signal handlers that restore

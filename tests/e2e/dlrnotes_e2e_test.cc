@@ -509,11 +509,13 @@ TEST(NotesTest, LinkedCatalogueIsFollowedAndItsBackupGoesBesideItsFile) {
 }
 
 TEST(NotesTest, HelpAndVersionAnswerAndExitZero) {
+  const std::string usage2 = "Attaches the comments of text files (one file name and comment a line) to";
   struct Case {
-    std::string arg, shown;
+    std::string arg, first, second;  // the screen's first two rows
   } cases[] = {
-      {"--version", "DLRNOTES - DISKLORE comment import utility version 3.32"},
-      {"--help", "Usage: dlrnotes"},
+      {"--version", "DLRNOTES - DISKLORE comment import utility version 3.32", "April 8, 1988"},
+      {"--help", "Usage: dlrnotes", usage2},
+      {"-h", "Usage: dlrnotes", usage2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arg);
@@ -523,7 +525,8 @@ TEST(NotesTest, HelpAndVersionAnswerAndExitZero) {
     Ending end = term.waitend(5000);
     EXPECT_TRUE(end.ended && end.exited);
     EXPECT_EQ(end.status, 0);
-    EXPECT_TRUE(term.screen.contains(c.shown)) << term.screen.text();
+    EXPECT_EQ(term.screen.row(0), c.first) << term.screen.text();
+    EXPECT_EQ(term.screen.row(1), c.second) << term.screen.text();
   }
 }
 
