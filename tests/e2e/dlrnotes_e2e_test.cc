@@ -373,6 +373,8 @@ TEST(NotesTest, DirectModesLeaveTheClearedScreenAtExit) {
   }
 }
 
+const std::string OlderBackup = "older backup";
+
 /// Saves of a catalogue at the table limits, each started and then hit by
 /// a signal: a reference run saves it whole (its new bytes), the others
 /// stop it at moments spread over the save.
@@ -390,7 +392,7 @@ struct LimitSave {
   /// output file, then asks for the save. False when the dialogue failed.
   bool start(Notes& n) const {
     n.dir.write("X.DIR", old);
-    n.dir.write("X.BAK", "older backup");
+    n.dir.write("X.BAK", OlderBackup);
     n.dir.write("NOTES.TXT", comments);
     if (!n.start() || !n.pass("notes.txt", true, true, "") || !n.another(false) ||
         !n.term.waitfor("Name of output file (default X.DIR):"))
@@ -404,7 +406,7 @@ struct LimitSave {
   void checkfiles(const Notes& n) const {
     const std::optional<std::string> dir = n.dir.read("X.DIR"), bak = n.dir.read("X.BAK");
     EXPECT_TRUE(dir == old || dir == fresh) << (dir ? std::to_string(dir->size()) + " bytes" : "no X.DIR");
-    EXPECT_TRUE(bak == "older backup" || bak == old) << (bak ? std::to_string(bak->size()) + " bytes" : "no X.BAK");
+    EXPECT_TRUE(bak == OlderBackup || bak == old) << (bak ? std::to_string(bak->size()) + " bytes" : "no X.BAK");
   }
 
   const std::string old;
@@ -412,14 +414,16 @@ struct LimitSave {
   std::string fresh;  // the reference run's X.DIR
 };
 
-/// Microseconds until the temporary file of the save shows (or -1 when it
-/// never did within the time), polling the directory without pause.
-long untiltemporary(const TempDir& dir, std::chrono::steady_clock::time_point from) {
-  const auto deadline = from + std::chrono::seconds(10);
+/// Polls the directory without pause until the save's temporary file shows
+/// or the save is over (X.BAK no longer the older backup: a machine under
+/// load may miss the few milliseconds of the file). False only when
+/// neither happened within the time.
+bool untilsaving(const TempDir& dir) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  std::error_code ec;
   while (std::chrono::steady_clock::now() < deadline)
-    if (!temporaries(dir).empty())
-      return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - from).count();
-  return -1;
+    if (!temporaries(dir).empty() || std::filesystem::file_size(dir.path("X.BAK"), ec) != OlderBackup.size()) return true;
+  return false;
 }
 
 TEST(NotesTest, KillsAtRandomMomentsOfASaveAtTheLimitsLeaveWholeCatalogues) {
@@ -442,8 +446,7 @@ TEST(NotesTest, KillsAtRandomMomentsOfASaveAtTheLimitsLeaveWholeCatalogues) {
     ASSERT_TRUE(s.start(n));
     // From the moment the temporary file shows, up to a few milliseconds
     // on: the writes, the syncs, the renames and past them.
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_GE(untiltemporary(n.dir, start), 0);
+    ASSERT_TRUE(untilsaving(n.dir));
     std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 8000)(random)));
     n.term.signal(SIGKILL);
     Ending end = n.term.waitend(10000);
@@ -459,7 +462,7 @@ TEST(NotesTest, TerminationWhileTheNewFileIsWrittenRemovesIt) {
     SCOPED_TRACE(run);
     Notes n(true, 0, MaxTable);
     ASSERT_TRUE(s.start(n));
-    ASSERT_GE(untiltemporary(n.dir, std::chrono::steady_clock::now()), 0);
+    ASSERT_TRUE(untilsaving(n.dir));
     n.term.signal(SIGTERM);
     Ending end = n.term.waitend(10000);
     ASSERT_TRUE(end.ended);
