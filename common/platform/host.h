@@ -204,11 +204,13 @@ enum class ReplaceStatus {
 /// temporary file in the directory of the file replaced, reach the disk
 /// (file and directory synced), and only then take the old file's name in
 /// one rename. With a backup, a hard link of the old file is first renamed
-/// over the old backup, so a complete file stands under each name at every
-/// instant (without hard links the old file is renamed to the backup and
-/// the new one to the name back to back). The new file keeps the old one's
-/// permission bits, and its owner and group where the user may set them. A
-/// symbolic link is followed: the file it names is replaced, the link
+/// over the old backup (kept under a second name until the new file
+/// stands), so a complete file stands under each name at every instant
+/// (without hard links the old file is renamed to the backup and the new
+/// one to the name back to back). The new file keeps the old one's
+/// permission bits, and its owner and group where the user may set them;
+/// it is a new file, so other hard links of the old one keep the old bytes.
+/// A symbolic link is followed: the file it names is replaced, the link
 /// stays. A terminating signal while the temporary file exists removes it;
 /// the renames defer signals until they are done. Every failure leaves the
 /// file and the backup as they were and the temporary file removed, before
