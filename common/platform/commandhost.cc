@@ -6,6 +6,7 @@
 
 #include "common/platform/host.h"
 #include "common/platform/system.h"
+#include "common/platform/tempfiles.h"
 
 namespace dlr {
 
@@ -57,6 +58,7 @@ class RealCommandHost : public CommandHost {
   void clearbreak() override {}
 
   [[noreturn]] void exitprogram(int status) override {
+    removetempfiles();
     out->flush();
     err->flush();
     std::exit(status);
