@@ -241,38 +241,44 @@ std::string scansource(CommandHost& host, const std::string& source, DiskContent
   return "not a disk image, a block device or a folder";
 }
 
+std::string backupof(Files& files, const std::string& name) {
+  // A link's file is replaced where it is, so its backup is made there.
+  const std::optional<std::string> linked = linkedfile(files, name);
+  return backupname(linked ? *linked : name);
+}
+
 std::string writecataloguefile(Files& files, const Catalogue& cat, const std::string& name, bool backup) {
-  std::string temp;
-  std::unique_ptr<Stream> out = files.createtemp(name, temp);
-  if (!out) return "cannot be written: no new file can be made beside it";
-  const bool written = writecatalogue(cat, *out);
-  const bool closed = out->close();
-  if (!written || !closed) {
-    files.remove(temp);
-    return "write error (full disk?); the file is as it was";
-  }
-  if (backup && files.exists(name)) {
-    const std::string bak = backupname(name);
-    if (files.exists(bak) && !files.remove(bak)) {
-      files.remove(temp);
-      return "the old " + bak + " cannot be removed; the file is as it was";
+  const std::string bak = backupof(files, name);
+  Replacement out(files);
+  ReplaceStatus status = out.begin(name, backup && files.exists(name) ? std::optional<std::string>(bak) : std::nullopt);
+  if (status == ReplaceStatus::Done) {
+    if (writecatalogue(cat, out.stream())) {
+      status = out.finish();
+    } else {
+      out.abandon();
+      status = ReplaceStatus::WriteFailed;
     }
-    if (!files.rename(name, bak)) {
-      files.remove(temp);
-      return "cannot be renamed to " + bak + "; the file is as it was";
-    }
-    if (!files.replace(temp, name)) {
-      files.rename(bak, name);
-      files.remove(temp);
-      return "cannot be replaced; the file is as it was";
-    }
-    return {};
   }
-  if (!files.replace(temp, name)) {
-    files.remove(temp);
-    return "cannot be replaced; the file is as it was";
+  const std::string unchanged = "; the file is as it was";
+  switch (status) {
+    case ReplaceStatus::Done:
+      return {};
+    case ReplaceStatus::ReadOnly:
+      return "read-only, not replaced";
+    case ReplaceStatus::CannotCreate:
+      return "cannot be written: no new file can be made beside it";
+    case ReplaceStatus::BackupBlocked:
+      return "the old " + bak + " cannot be erased" + unchanged;
+    case ReplaceStatus::BackupFailed:
+      return "cannot be kept as " + bak + unchanged;
+    case ReplaceStatus::WriteFailed:
+      return "write error (full disk?)" + unchanged;
+    case ReplaceStatus::CloseFailed:
+      return "error closing the new file" + unchanged;
+    case ReplaceStatus::RenameFailed:
+      return "the new file cannot take its name" + unchanged;
   }
-  return {};
+  return "cannot be written";
 }
 
 int runscan(CommandHost& host, const ScanOptions& opts) {
@@ -290,7 +296,8 @@ int runscan(CommandHost& host, const ScanOptions& opts) {
   }
 
   const std::string name = completename(opts.catalogue, host.getenv("DLRIDIR"), DefaultDatabaseName);
-  if (cfg.makeBakFiles && isbackupname(name)) {
+  const std::optional<std::string> linked = linkedfile(files, name);
+  if (cfg.makeBakFiles && (isbackupname(name) || (linked && isbackupname(*linked)))) {
     report.error(name, "a catalogue named .BAK would be its own backup; give it another name");
     return 1;
   }

@@ -53,9 +53,11 @@ std::string parsescanoptions(const std::vector<std::string>& args, ScanOptions& 
 /// the name a volume without a label takes from the source.
 std::string scansource(CommandHost& host, const std::string& source, DiskContents& out, std::string& base);
 
-/// Writes the catalogue to the file `name` in place of what is there,
-/// keeping the old file as its .BAK when `backup`. An empty text, or what
-/// failed; the file and its .BAK are then as they were.
+/// Writes the catalogue to the file `name` in place of what is there, by
+/// the safe replacement of the host (Replacement), keeping the old file as
+/// its .BAK when `backup` (beside the file a link names, for a link). An
+/// empty text, or what failed; the file and its .BAK are then as they were
+/// and no temporary file is left.
 std::string writecataloguefile(Files& files, const Catalogue& cat, const std::string& name, bool backup);
 
 /// The whole run; returns the exit status.

@@ -7,6 +7,7 @@
 #include "common/platform/host.h"
 #include "common/platform/media.h"
 #include "common/platform/system.h"
+#include "common/platform/tempfiles.h"
 
 namespace dlr {
 
@@ -60,6 +61,7 @@ class RealCommandHost : public CommandHost {
   void clearbreak() override {}
 
   [[noreturn]] void exitprogram(int status) override {
+    removetempfiles();
     out->flush();
     err->flush();
     std::exit(status);

@@ -8,6 +8,7 @@
 #include "common/platform/keyboard.h"
 #include "common/platform/screen.h"
 #include "common/platform/system.h"
+#include "common/platform/tempfiles.h"
 #include "common/platform/terminal.h"
 
 namespace dlr {
@@ -42,6 +43,7 @@ class RealHost : public Host {
   void clearbreak() override { clearbreakflag(); }
 
   [[noreturn]] void exitprogram(int status) override {
+    removetempfiles();
     screen.release();
     restoreterminal();
     std::exit(status);

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "common/platform/tempfiles.h"
+
 namespace dlr {
 
 namespace {
@@ -45,6 +47,7 @@ void onfilesize(int) {}
 // handler returns (a fault repeats its instruction).
 void onfatal(int sig) {
   int saved = errno;
+  removetempfiles();
   restoreterminal();
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;

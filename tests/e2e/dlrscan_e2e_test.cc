@@ -3,11 +3,16 @@
 // lists as volumes and in columns; and a disk catalogued again with
 // --replace keeping the comment DLRNOTES gave one of its files.
 #include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
 
 #include "common/catalogue/loader.h"
 #include "common/config/configfile.h"
 #include "common/platform/fake_host.h"
 #include "tests/e2e/launch.h"
+#include "tests/support/bigcatalogue.h"
 #include "tests/support/diskimages.h"
 
 namespace dlr::e2e {
@@ -146,6 +151,49 @@ TEST(ScanTest, ReplaceKeepsACommentThatDlrnotesAdded) {
   EXPECT_FALSE(c.files[3].comment);
   // The file DLRNOTES saved before is the backup now.
   EXPECT_TRUE(s.dir.read("DISKLORE.BAK"));
+}
+
+/// The names in the folder that a save's temporary files have.
+std::vector<std::string> temporaries(const TempDir& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(dir.dir)) {
+    const std::string name = e.path().filename().string();
+    if (name.find(".DIR.") != std::string::npos) out.push_back(name);
+  }
+  return out;
+}
+
+TEST(ScanTest, TerminationWhileTheCatalogueIsWrittenRemovesTheTemporaryFile) {
+  const std::string old = bigcatalogue(16000);
+  bool hitwrite = false;
+  for (int run = 0; run < 8 && !hitwrite; ++run) {
+    SCOPED_TRACE(run);
+    Session s;
+    {
+      FakeHost host;
+      Config cfg;
+      Console con(host, cfg, ConsoleForm::Early);
+      cfg.maxDisks = cfg.maxSubdirs = cfg.maxFiles = MaxTable;
+      putconf(con, cfg, [](Console&, const std::string&) { return 0; }, s.dir.path("DISKLORE.CNF"));
+    }
+    s.dir.write("X.DIR", old);
+    images::sh(s.dir.dir, "mformat -C -i new.img -f 1440 -v NEW :: && mcopy -m -i new.img README.TXT ::");
+    ASSERT_TRUE(s.start(DLR_PROGRAM, {"-c", "X.DIR", "new.img"}));
+    // Polled without pause: the file stands for a few milliseconds.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    bool seen = false;
+    while (!seen && std::chrono::steady_clock::now() < deadline)
+      seen = !temporaries(s.dir).empty() || s.dir.read("X.BAK").has_value();
+    ASSERT_TRUE(seen);
+    s.term->signal(SIGTERM);
+    Ending end = s.term->waitend(10000);
+    ASSERT_TRUE(end.ended);
+    EXPECT_EQ(temporaries(s.dir), std::vector<std::string>{});
+    const std::optional<std::string> now = s.dir.read("X.DIR");
+    EXPECT_TRUE(now == old || (now && now->size() > old.size()));
+    hitwrite = end.signal == SIGTERM && now == old && !s.dir.read("X.BAK");
+  }
+  EXPECT_TRUE(hitwrite) << "no SIGTERM came while the new catalogue was written";
 }
 
 TEST(ScanTest, HelpAndVersion) {
