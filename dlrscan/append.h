@@ -43,9 +43,10 @@ CarriedTexts carrytexts(const Catalogue& cat, uint16_t d, const DiskContents& c)
 /// numDisks in place of disk d, whose records go, the new subdirectories
 /// and files (carried comment records first) standing where its first ones
 /// stood; else after every disk, with d = numDisks. The other records are
-/// renumbered; a reference to a record that went, or past the table, stays
-/// one past the table. The caller has checked that the tables have room
-/// and that every record of the disk is kept.
+/// renumbered; a reference to a record that went becomes 0xFFFF, and one
+/// that pointed past the table points as far past it as before. The caller
+/// has checked that the tables have room and that every record of the disk
+/// is kept.
 void placedisk(Catalogue& cat, uint16_t d, const DiskRecord& record, const DiskContents& c,
                const CarriedTexts& carried);
 

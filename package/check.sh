@@ -33,7 +33,7 @@ field() { sed -n "s/^$1: //p" "$work/fields"; }
 for f in Version Maintainer Installed-Size; do
   [ -n "$(field $f)" ] || fail "no $f field"
 done
-[ "$(field Description)" = "list, annotate and merge DISKLORE floppy disk catalogues" ] ||
+[ "$(field Description)" = "catalogue floppy disks and list, annotate and merge DISKLORE catalogues" ] ||
   fail "Description is '$(field Description)'"
 dpkg-deb --info "$deb" | grep -q '^  dlrdemo starts dlrlist' || fail "the long description is missing"
 # What dpkg-shlibdeps found: the C library, at most the C++ runtime.
