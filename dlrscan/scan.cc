@@ -112,7 +112,7 @@ std::string lastpart(const std::string& path) {
 }
 
 // The catalogue the run adds to: read when it exists, else left empty.
-// Empty, or what went wrong (already told).
+// False when it cannot be read (the user has been told why).
 bool loadcatalogue(CommandHost& host, Report& report, Catalogue& cat, const std::string& name) {
   std::optional<std::string> path = host.files().hostpath(name);
   if (!path) {
