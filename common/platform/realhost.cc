@@ -34,7 +34,9 @@ class RealHost : public Host {
       : screen(STDOUT_FILENO, utf8terminal()),
         keys(*this, STDIN_FILENO, terminalkept()),
         disk(makehostfiles([](const std::string& n) { return lookup(n); })),
-        out(screen) {}
+        out(screen) {
+    screen.begin();
+  }
   ~RealHost() override {
     screen.release();
     restoreterminal();
@@ -90,7 +92,10 @@ class RealHost : public Host {
     screen.release();
     dlr::suspendterminal();
   }
-  void resumeterminal() override { dlr::resumeterminal(); }
+  void resumeterminal() override {
+    dlr::resumeterminal();
+    screen.resume();
+  }
 
  private:
   static std::optional<std::string> lookup(const std::string& name) {

@@ -89,7 +89,7 @@ TEST(Renderer, DataBytesShowAsGlyphs) {
   s.put(0, 3, 0xC9, 0x07);
   EXPECT_EQ(draw(r, s), "\x1b[1;1H\u2190\u2022 \u2554\x1b[1;1H");
   Renderer ascii;
-  EXPECT_NE(draw(ascii, s, false).find("?? ?"), std::string::npos);
+  EXPECT_NE(draw(ascii, s, false).find("?? +"), std::string::npos);
 }
 
 TEST(Renderer, InvalidateAndAChangedGeometryRedrawEverything) {

@@ -18,8 +18,8 @@ TEST(TerminalDisplay, TextShowsEveryByteAsItsGlyph) {
   utf8.text("A\x1b\x07\x82\x0d");
   EXPECT_EQ(utf8.buffered(), "A\u2190\u2022\u00E9\u266A");
   TerminalDisplay ascii(-1, false);
-  ascii.text("A\x1b\x07\x82 ");
-  EXPECT_EQ(ascii.buffered(), "A??? ");
+  ascii.text("A\x1b\x07\x82\xC9 ");
+  EXPECT_EQ(ascii.buffered(), "A??e+ ");
 }
 
 TEST(TerminalDisplay, ControlBytesGoOutUnchanged) {
