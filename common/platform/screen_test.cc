@@ -62,6 +62,26 @@ TEST(TerminalDisplay, FlushWritesEverythingToTheDescriptor) {
   close(p[1]);
 }
 
+TEST(TerminalDisplay, OnAPipeTheScreenIsNeitherClearedNorResetNorRepainted) {
+  int p[2];
+  ASSERT_EQ(pipe(p), 0);
+  TerminalDisplay d(p[1], true);
+  d.begin();
+  d.text("ab");
+  std::vector<uint8_t> cells(25 * 160, ' ');
+  VideoFrame f{cells.data(), 25, 0, false};
+  d.shadow(f);
+  d.release();
+  d.resume();
+  d.shadow(f);
+  d.flush();
+  char buf[64];
+  ssize_t n = read(p[0], buf, sizeof buf);
+  EXPECT_EQ(std::string(buf, n > 0 ? static_cast<size_t>(n) : 0), "ab");
+  close(p[0]);
+  close(p[1]);
+}
+
 TEST(TerminalDisplay, Utf8IsTheLocaleCodesetAndTheLocaleStaysAsItWas) {
   const char* all = std::getenv("LC_ALL");
   std::string saved = all ? all : "";

@@ -81,6 +81,8 @@ bool PtyProcess::start(const Launch& how, std::string* error) {
     ::dup2(slave, 1);
     ::dup2(slave, 2);
     if (!how.dir.empty() && ::chdir(how.dir.c_str()) < 0) ::_exit(126);
+    rlimit nocore{0, 0};  // the crash tests leave no core files
+    ::setrlimit(RLIMIT_CORE, &nocore);
     if (how.fileSizeLimit >= 0) {
       rlimit lim{static_cast<rlim_t>(how.fileSizeLimit), static_cast<rlim_t>(how.fileSizeLimit)};
       ::setrlimit(RLIMIT_FSIZE, &lim);
