@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <csignal>
 #include <memory>
+#include <regex>
 
 #include "common/config/configfile.h"
 #include "common/platform/fake_host.h"
@@ -47,7 +48,11 @@ std::string coverdefinition() {
 /// CAT.DIR, a configuration of the screen mode and the cover definition.
 struct Lister {
   Lister(int rows, int cols, uint16_t screenMode) : term(rows, cols), mode(screenMode) {
-    EXPECT_TRUE(writeconfig(dir.path("DISKLORE.CNF"), [&](Config&, Console& con) { con.screenMode = screenMode; }));
+    // Pages of 20 lines: a listing on the screen fits in its rows.
+    EXPECT_TRUE(writeconfig(dir.path("DISKLORE.CNF"), [&](Config& cfg, Console& con) {
+      con.screenMode = screenMode;
+      cfg.linesPerPage = 20;
+    }));
     dir.write("DLRPRINT.DEF", coverdefinition());
     std::string error;
     EXPECT_TRUE(writecatalogue(dir.path("CAT.DIR"), Catalogue, &error)) << error;
@@ -73,10 +78,19 @@ struct Lister {
     return ok;
   }
 
-  /// The rows of the programs' screen.
+  /// The rows of the programs' screen as shown.
   std::vector<std::string> top() const {
     std::vector<std::string> rows;
     for (int r = 0; r < ScreenRows && r < term.screen.rows(); ++r) rows.push_back(term.screen.row(r));
+    return rows;
+  }
+
+  /// The same with the time and date of a report title taken out: runs
+  /// started a moment apart may differ there.
+  std::vector<std::string> timeless() const {
+    static const std::regex when(R"(\d{1,2}:\d\d  [A-Z][a-z]+ \d{1,2}, \d{4})");
+    std::vector<std::string> rows = top();
+    for (std::string& r : rows) r = std::regex_replace(r, when, "(when)");
     return rows;
   }
 
@@ -162,6 +176,16 @@ std::vector<Step> session(uint16_t mode) {
       {"y", "Output to Printer, Screen, Disk or Export (P/S/D/E)?", ""},
       {"s", "Hit any key for main menu...", "volume list"},
       {" ", std::string(Menu), "menu after the list"},
+      {"b", "How many columns? :", ""},
+      {"\r", "Enter name (no wildcards) of disk to check for backups: ", ""},
+      {"NOSUCH\r", "Disk not found in database - hit any key", "message"},
+      {" ", std::string(Menu), ""},
+      {"b", "How many columns? :", ""},
+      {"\r", "Enter name (no wildcards) of disk to check for backups: ", ""},
+      {"LETTERS88\r", "Enter list of desired options, 0 or RETURN for all files, ESC to abort:", ""},
+      {"\r", "Output to Printer, Screen or Disk (P/S/D)?", ""},
+      {"s", "Hit any key for main menu...", "backup check"},
+      {" ", std::string(Menu), ""},
       {"o", std::string(Changes), "configuration"},
       {"y", "Read a configuration file? ", ""},
       {"n", "Enter first disk drive to be used for diskette indexing? ", ""},
@@ -227,9 +251,12 @@ TEST(Terminal, TopRowsReadAsOnAnEightyByTwentyFiveTerminalAtEverySizeAndMode) {
       for (size_t k = 0; k < 3; ++k) ASSERT_TRUE(reached(*runs[m * 3 + k], step)) << step.look;
       if (step.look.empty()) continue;
       const Lister& small = *runs[m * 3];
+      if (step.look == "backup check") {
+        EXPECT_TRUE(small.term.screen.contains("JAN      DOC")) << small.term.screen.text();
+      }
       for (size_t k = 1; k < 3; ++k) {
         const Lister& big = *runs[m * 3 + k];
-        EXPECT_EQ(big.top(), small.top()) << big.size() << " mode " << m << ": " << step.look << "\n"
+        EXPECT_EQ(big.timeless(), small.timeless()) << big.size() << " mode " << m << ": " << step.look << "\n"
                                           << big.term.screen.text();
         EXPECT_TRUE(big.blankfrom(ScreenRows)) << big.size() << " mode " << m << ": " << step.look;
         EXPECT_EQ(big.term.screen.cursorrow(), small.term.screen.cursorrow()) << step.look;
