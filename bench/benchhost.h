@@ -54,6 +54,8 @@ class BenchFiles : public FakeFiles {
  public:
   BenchFiles(FakeHost& h, uint64_t& discarded) : FakeFiles(h), discarded(discarded) {}
   std::unique_ptr<Stream> open(const std::string& name, OpenMode mode) override;
+  /// The merge's output: "NUL" as well.
+  std::unique_ptr<Stream> createnew(const std::string& path, const PathStatus* like, bool& existed) override;
   bool exists(const std::string& name) override { return name != DiscardName && FakeFiles::exists(name); }
 
  private:

@@ -23,7 +23,7 @@ constexpr std::string_view Usage =
 
 int main(int argc, char** argv) {
   // Answered before the terminal is touched.
-  if (dlr::answerinfo(argc, argv, Usage, std::string(dlr::ListerTitle) + "\n")) return 0;
+  if (auto status = dlr::answerinfo(argc, argv, Usage, {dlr::ListerTitle, dlr::ListerDate})) return *status;
   std::vector<std::string> words(argv + 1, argv + argc);
   std::unique_ptr<dlr::Host> host = dlr::makerealhost();
   dlr::Lister lister(*host);

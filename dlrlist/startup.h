@@ -12,8 +12,8 @@
 
 namespace dlr {
 
-/// The banner's title line without its line ends; also what --version
-/// prints.
+/// The banner's title and date lines without their line ends; also what
+/// --version prints.
 constexpr std::string_view ListerTitle = "DLRLIST - DISKLORE custom print utility version 3.38";
 constexpr std::string_view ListerDate = "September 7, 1988";
 

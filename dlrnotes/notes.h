@@ -14,7 +14,7 @@
 
 namespace dlr {
 
-/// The banner's first two lines; also what --version prints.
+/// The banner's title and date lines; also what --version prints.
 constexpr std::string_view NotesTitle = "DLRNOTES - DISKLORE comment import utility version 3.32";
 constexpr std::string_view NotesDate = "April 8, 1988";
 

@@ -33,8 +33,10 @@ enum class SaveResult {
 /// Asks for the output name (stored in cat.fileName whatever follows),
 /// handles the .BAK or the overwrite question, and writes the catalogue.
 /// The new data go to a temporary file that replaces the target only when
-/// complete, so a failure never loses the previous file: it stays under
-/// its name, or (backups on) as the complete .BAK.
+/// complete and on the disk, and only then does the old file become the
+/// .BAK; a failure leaves the file and its .BAK as they were. A name that
+/// is a symbolic link is followed: the file it names is replaced and gets
+/// its .BAK beside it.
 SaveResult savecatalogue(Console& con, Catalogue& cat, const Config& cfg);
 
 /// savecatalogue until it saves or the name prompt is left with ESC: after

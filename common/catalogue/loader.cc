@@ -123,14 +123,8 @@ LoadEnd Load::readrecords(bool release1) {
   }
   for (uint16_t i = 0; i < cat.numFiles; ++i) {
     nf = i;
-    current = FileRecord{};
-    if (!readblock(current.block.bytes.data(), FileBlockSize, in)) return LoadEnd::ReadError;
-    if (!readoptionaltext(current.comment, in)) return LoadEnd::ReadError;
-    if (!taketext(current.comment)) return LoadEnd::OutOfCore;
-    if (!release1) {
-      if (!readoptionaltext(current.category, in)) return LoadEnd::ReadError;
-      if (!taketext(current.category)) return LoadEnd::OutOfCore;
-    }
+    if (!readfile(current, release1, in)) return LoadEnd::ReadError;
+    if (!taketext(current.comment) || !taketext(current.category)) return LoadEnd::OutOfCore;
     cat.files[i] = FileEntry{std::move(current)};
   }
   return LoadEnd::Done;

@@ -201,6 +201,21 @@ enum class RecordCopy { Ok, ReadError, WriteError };
 RecordCopy copyoptionaltext(Stream& in, Stream& out, std::string& line,
                             const std::optional<std::string>& absent = std::nullopt);
 
+/// Copies one file record of the current layout from `in` to `out`: the
+/// block, after `edit` (a callable taking FileBlock&) has changed it, then
+/// the comment part, then the category part, written as `absent` when the
+/// record has none. `line` lends its storage to the texts.
+template <typename Edit>
+RecordCopy copyfile(Stream& in, Stream& out, std::string& line, const std::optional<std::string>& absent,
+                    Edit&& edit) {
+  FileBlock block;
+  if (!readblock(block.bytes.data(), FileBlockSize, in)) return RecordCopy::ReadError;
+  edit(block);
+  if (!writeblock(block.bytes.data(), FileBlockSize, out)) return RecordCopy::WriteError;
+  RecordCopy c = copyoptionaltext(in, out, line);
+  return c == RecordCopy::Ok ? copyoptionaltext(in, out, line, absent) : c;
+}
+
 /// Block, comment part and, unless release1, category part (a release-1
 /// record reads with no category). After a short block f.block holds the
 /// bytes that arrived and zeros after them.

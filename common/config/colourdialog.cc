@@ -75,6 +75,18 @@ int redraw(Console& con, ScreenSettings& s) {
   return BorderRow;
 }
 
+/// The byte the dialog acts on: a key's character code, or an extended
+/// key's scan code. The two share one table, so the letters H, G, K, M and P
+/// move the cursor like the arrows and Home whose scan codes they equal, and
+/// Alt+X (scan 0x2D) counts down like "-".
+uint8_t dispatchcode(uint16_t key) {
+  auto code = static_cast<uint8_t>(key & 0xFF);
+  return code != 0 ? code : static_cast<uint8_t>(key >> 8);
+}
+
+/// The scan code in an extended key's code.
+constexpr uint8_t scanof(uint16_t key) { return static_cast<uint8_t>(key >> 8); }
+
 int wrap(int value, int last) { return value < 0 ? last : value > last ? 0 : value; }
 
 /// An arrow step; the border row has no background cell, so a step onto
@@ -113,29 +125,29 @@ void colourdialog(Console& con) {
     int lastRow = redraw(con, s);
     movecursor(con, ValueColumn + FieldWidth * column, FirstRow + row, 1);
     placecursor(con);
-    uint16_t key = getkey(con);
+    uint8_t code = dispatchcode(getkey(con));
     int16_t max = column == StyleColumn ? MaxStyle : MaxColour;
     int16_t& value = cellof(s, row, column);
-    switch (key) {
+    switch (code) {
       case '+':
         value = value >= 0 && value < max ? static_cast<int16_t>(value + 1) : int16_t{0};
         break;
       case '-':
         value = value > 0 && value <= max ? static_cast<int16_t>(value - 1) : max;
         break;
-      case KeyRight:
+      case scanof(KeyRight):
         step(row, column, 0, 1, lastRow);
         break;
-      case KeyLeft:
+      case scanof(KeyLeft):
         step(row, column, 0, -1, lastRow);
         break;
-      case KeyDown:
+      case scanof(KeyDown):
         step(row, column, 1, 0, lastRow);
         break;
-      case KeyUp:
+      case scanof(KeyUp):
         step(row, column, -1, 0, lastRow);
         break;
-      case KeyHome:
+      case scanof(KeyHome):
         row = column = 0;
         break;
       case KeyCr:

@@ -173,6 +173,48 @@ TEST_F(ColourDialogTest, KeysMoveAndChangeAsTheTableSays) {
   EXPECT_EQ(std::count(host.screen.controlbytes.begin(), host.screen.controlbytes.end(), '\a'), 0);
 }
 
+TEST_F(ColourDialogTest, KeysAreTakenByCharacterCodeOrScanCodeAlone) {
+  // The dialog acts on one byte: a letter whose code equals an arrow's or
+  // Home's scan code is that key, and Alt+X (scan 0x2D) is "-". Each case
+  // ends while the next key is awaited, so the cursor shows the cell.
+  using Change = std::function<void(ScreenSettings&)>;
+  const std::string altX = std::string("\0\x2D", 2), altM = std::string("\0\x32", 2);
+  struct Case {
+    std::string keys;
+    int row, column;  // the selected cell afterwards
+    Change change;
+    int beeps;
+  } cases[] = {
+      {"M", 0, 1, [](ScreenSettings&) {}, 0},
+      {"M+", 0, 1, [](ScreenSettings& e) { e.colourFore[0] = 0; }, 0},
+      {"K", 0, 2, [](ScreenSettings&) {}, 0},
+      {"P+", 1, 0, [](ScreenSettings& e) { e.colourStyle[1] = 2; }, 0},
+      {"H", 3, 0, [](ScreenSettings&) {}, 0},
+      {"PMG+", 0, 0, [](ScreenSettings& e) { e.colourStyle[0] = 1; }, 0},
+      {altX, 0, 0, [](ScreenSettings& e) { e.colourStyle[0] = 3; }, 0},
+      {"M" + altX, 0, 1, [](ScreenSettings& e) { e.colourFore[0] = 6; }, 0},
+      // Lower case letters, other capitals and other Alt keys are no keys.
+      {"mkphg", 0, 0, [](ScreenSettings&) {}, 5},
+      {"NL" + altM, 0, 0, [](ScreenSettings&) {}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    s = ScreenSettings{};
+    ScreenSettings want;
+    c.change(want);
+    con.screenMode = 2;
+    host.keys.script = "n" + c.keys;
+    host.keys.pos = 0;
+    host.screen.controlbytes.clear();
+    EXPECT_THROW(colourdialog(con), FakeExit);
+    EXPECT_EQ(host.screen.lastcursor, (7 + c.row) * 80 + 19 + 12 * c.column);
+    EXPECT_EQ(s.colourStyle, want.colourStyle);
+    EXPECT_EQ(s.colourFore, want.colourFore);
+    EXPECT_EQ(s.colourBack, want.colourBack);
+    EXPECT_EQ(std::count(host.screen.controlbytes.begin(), host.screen.controlbytes.end(), '\a'), c.beeps);
+  }
+}
+
 TEST_F(ColourDialogTest, CursorStandsOnTheSelectedCell) {
   // The frame shown while the key after Down, Right is awaited.
   con.screenMode = 2;

@@ -54,8 +54,6 @@ void setletter(std::string& drive, char letter) {
     drive[0] = letter;
 }
 
-enum class ReadResult { Complete, Damaged, NoMemory };
-
 /// A byte that is neither end of file nor 0xFF.
 bool readfieldbyte(Stream& in, int& b) {
   b = in.getbyte();
@@ -73,82 +71,84 @@ bool readfieldword(Stream& in, uint16_t& w) {
 // the ranges pass unchanged.
 uint16_t limitvalue(uint16_t w, uint16_t least) { return std::clamp(w, least, MaxLimit); }
 
-ReadResult readconfig(Console& con, Config& cfg, Stream& in) {
+// The reader proper: the Console's fields go to `screen`.
+ConfigRead readconfig(Config& cfg, ConfigScreen& screen, Stream& in, uint64_t memory) {
   std::string line;
   if (!readtextline(line, MagicLineSize, in) || line.compare(0, MagicChecked, Magic.substr(0, MagicChecked)) != 0)
-    return ReadResult::Damaged;
+    return ConfigRead::Damaged;
 
   for (size_t i = 0; i < 2; ++i) {
     int b;
-    if (!readfieldbyte(in, b)) return ReadResult::Damaged;
+    if (!readfieldbyte(in, b)) return ConfigRead::Damaged;
     setletter(cfg.driveRoot[i], static_cast<char>(b));
     setletter(cfg.driveSpec[i], static_cast<char>(b));
   }
 
   for (std::string& text : cfg.categories)
-    if (!readtextline(text, CategoryLineSize, in)) return ReadResult::Damaged;
+    if (!readtextline(text, CategoryLineSize, in)) return ConfigRead::Damaged;
 
   std::array<int16_t*, SwitchCount - 1> switches = switchfields(cfg);
   for (int i = 0; i < SwitchCount; ++i) {
     int b;
-    if (!readfieldbyte(in, b)) return ReadResult::Damaged;
+    if (!readfieldbyte(in, b)) return ConfigRead::Damaged;
     int16_t value = b == 'Y' ? 1 : 0;
     if (i == 0) {
-      con.snowCheck = static_cast<uint16_t>(value);
+      screen.snowCheck = static_cast<uint16_t>(value);
       continue;
     }
     *switches[static_cast<size_t>(i - 1)] = value;
-    if (i == RawModeSwitch) setrawmode(con, cfg.rawState, cfg.rawMode != 0, 1);
+    if (i == RawModeSwitch) screen.rawModeRead = true;
   }
 
   uint8_t reserved[ReservedBytes];
-  if (!readblock(reserved, sizeof reserved, in)) return ReadResult::Damaged;
+  if (!readblock(reserved, sizeof reserved, in)) return ConfigRead::Damaged;
 
   uint16_t w;
-  if (!readfieldword(in, w)) return ReadResult::Damaged;
+  if (!readfieldword(in, w)) return ConfigRead::Damaged;
   cfg.maxFiles = limitvalue(w, 0);
-  if (!readfieldword(in, w)) return ReadResult::Damaged;
+  if (!readfieldword(in, w)) return ConfigRead::Damaged;
   cfg.maxDisks = limitvalue(w, 0);
-  if (!readfieldword(in, w)) return ReadResult::Damaged;
+  if (!readfieldword(in, w)) return ConfigRead::Damaged;
   cfg.maxSubdirs = limitvalue(w, 1);
-  if (!readfieldword(in, w)) return ReadResult::Damaged;
+  if (!readfieldword(in, w)) return ConfigRead::Damaged;
   cfg.printerWidth = static_cast<int16_t>(w);
-  if (!readfieldword(in, w)) return ReadResult::Damaged;
+  if (!readfieldword(in, w)) return ConfigRead::Damaged;
   cfg.linesPerPage = static_cast<int16_t>(w);
-  if (!readfieldword(in, w)) return ReadResult::Damaged;
+  if (!readfieldword(in, w)) return ConfigRead::Damaged;
   cfg.dateStyle = static_cast<int16_t>(w);
   setdateorder(cfg);
-  if (!readfieldword(in, w)) return ReadResult::Damaged;
+  if (!readfieldword(in, w)) return ConfigRead::Damaged;
   cfg.leftMargin = static_cast<int16_t>(w);
-  if (!readfieldword(in, w)) return ReadResult::Damaged;
-  con.videoSegment = w;
-  if (!readfieldword(in, w)) return ReadResult::Damaged;
-  con.screenMode = w <= 2 ? w : 0;
-  if (con.screenMode == 1) con.videoSegment = MonochromeSegment;
-  if (con.screenMode == 2) con.videoSegment = ColourSegment;
-  if (!readfieldword(in, w)) return ReadResult::Damaged;
-  con.screenRows = w >= 1 && w <= 50 ? w : 25;
-  if (!readfieldword(in, w)) return ReadResult::Damaged;
-  con.screenColumns = w >= 40 && w <= 132 ? w : 80;
+  if (!readfieldword(in, w)) return ConfigRead::Damaged;
+  screen.videoSegment = w;
+  if (!readfieldword(in, w)) return ConfigRead::Damaged;
+  screen.screenMode = w <= 2 ? w : 0;
+  if (screen.screenMode == 1) screen.videoSegment = MonochromeSegment;
+  if (screen.screenMode == 2) screen.videoSegment = ColourSegment;
+  if (!readfieldword(in, w)) return ConfigRead::Damaged;
+  screen.screenRows = w >= 1 && w <= 50 ? w : 25;
+  if (!readfieldword(in, w)) return ConfigRead::Damaged;
+  screen.screenColumns = w >= 40 && w <= 132 ? w : 80;
 
   for (int i = 0; i < ReservedWords; ++i)
-    if (!readfieldword(in, w)) return ReadResult::Damaged;
+    if (!readfieldword(in, w)) return ConfigRead::Damaged;
 
   uint8_t colours[ColourBlockBytes];
-  if (!readblock(colours, sizeof colours, in)) return ReadResult::Damaged;
+  if (!readblock(colours, sizeof colours, in)) return ConfigRead::Damaged;
   std::array<int16_t*, 12> colourwords = colourfields(cfg);
   for (size_t i = 0; i < colourwords.size(); ++i)
     *colourwords[i] = static_cast<int16_t>(decodeword(colours + 2 * i));
-  applycolours(con, 1);
+  screen.coloursRead = true;
 
   freelist(cfg.exceptions);
   for (;;) {
     SpecEntry entry;
     if (!readtextline(entry.name, NameLineSize, in) || !readtextline(entry.ext, ExtensionLineSize, in))
-      return ReadResult::Damaged;
-    if (entry.name.empty() && entry.ext.empty()) return ReadResult::Complete;
-    if (con.host.availablememory() < sizeof(SpecEntry) + NameLineSize + ExtensionLineSize)
-      return ReadResult::NoMemory;
+      return ConfigRead::Damaged;
+    if (entry.name.empty() && entry.ext.empty()) return ConfigRead::Complete;
+    size_t need = sizeof(SpecEntry) + NameLineSize + ExtensionLineSize;
+    if (memory < need) return ConfigRead::NoMemory;
+    memory -= need;
     cfg.exceptions.push_back(std::move(entry));
   }
 }
@@ -202,19 +202,30 @@ int getconf(Console& con, Config& cfg, const DriveCheck& check, const std::strin
     showmessage(con, con.messageBuffer, MsgNoBeep);
     return 1;
   }
-  ReadResult result = readconfig(con, cfg, *in);
+  ConfigScreen screen{con.snowCheck, con.videoSegment, con.screenMode, con.screenRows, con.screenColumns};
+  ConfigRead result = readconfig(cfg, screen, *in, con.host.availablememory());
   in->close();
+  // The fields take effect in file order: the console goes raw before the
+  // screen words are read, and takes the colours after them.
+  con.snowCheck = screen.snowCheck;
+  if (screen.rawModeRead) setrawmode(con, cfg.rawState, cfg.rawMode != 0, 1);
+  con.videoSegment = screen.videoSegment;
+  con.screenMode = screen.screenMode;
+  con.screenRows = screen.screenRows;
+  con.screenColumns = screen.screenColumns;
+  if (screen.coloursRead) applycolours(con, 1);
   switch (result) {
-    case ReadResult::Complete:
+    case ConfigRead::Complete:
       clearscreen(con, 1);
       outtext(con, "Configuration initialized from file ", 1);
       outtext(con, name, 1);
       newline(con, 1);
       return 0;
-    case ReadResult::NoMemory:
+    case ConfigRead::NoMemory:
       showmessage(con, "Out of memory in getconf", 0);
       return 1;
-    case ReadResult::Damaged:
+    case ConfigRead::NotFound:
+    case ConfigRead::Damaged:
       break;
   }
   con.screenMode = 0;
@@ -225,27 +236,34 @@ int getconf(Console& con, Config& cfg, const DriveCheck& check, const std::strin
   return 1;
 }
 
+ConfigRead readconfigfile(Files& files, const std::string& name, Config& cfg, uint64_t memory) {
+  std::unique_ptr<Stream> in = files.open(name, OpenMode::ReadBinary);
+  if (!in) return ConfigRead::NotFound;
+  ConfigScreen screen;
+  ConfigRead result = readconfig(cfg, screen, *in, memory);
+  in->close();
+  return result;
+}
+
 void putconf(Console& con, Config& cfg, const DriveCheck& check, const std::string& name) {
   if (checknoblank(con, name)) return;
   if (check(con, name)) return;
-  Files& files = con.host.files();
-  std::string tempname;
-  std::unique_ptr<Stream> out = files.createtemp(name, tempname);
-  if (!out) {
+  // The old file stays whole until the complete new one takes its place.
+  Replacement out(con.host.files());
+  if (out.begin(name) != ReplaceStatus::Done) {
     std::snprintf(con.messageBuffer, sizeof con.messageBuffer, "Unable to open %s, configuration info not saved",
                   name.c_str());
     showmessage(con, con.messageBuffer, 0);
     return;
   }
-  // The new file is written beside the old one and takes its place only when
-  // complete, so a full disk cannot cost the user the old configuration.
   std::string bytes = configbytes(con, cfg);
-  bool written = writeblock(bytes.data(), bytes.size(), *out);
-  written = out->close() && written;
-  if (!written || !files.replace(tempname, name)) {
-    files.remove(tempname);
-    showmessage(con, "Error writing configuration file", 0);
-  }
+  ReplaceStatus result = ReplaceStatus::WriteFailed;
+  if (writeblock(bytes.data(), bytes.size(), out.stream()))
+    result = out.finish();
+  else
+    out.abandon();
+  // A failed close is told as a failed write: there is no message of its own.
+  if (result != ReplaceStatus::Done) showmessage(con, "Error writing configuration file", 0);
 }
 
 void askconfname(Console& con, Config& cfg) {

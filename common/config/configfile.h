@@ -42,8 +42,31 @@ DriveCheck listerdrivecheck(bool driveCheckOn);
 /// screen geometry of a damaged file are brought into range as they are read.
 int getconf(Console& con, Config& cfg, const DriveCheck& check, const std::string& name);
 
+/// How a read of a configuration file ended.
+enum class ConfigRead { Complete, NotFound, Damaged, NoMemory };
+
+/// The Console's fields a configuration file holds, as read.
+struct ConfigScreen {
+  uint16_t snowCheck = 0;
+  uint16_t videoSegment = 0xB800;
+  uint16_t screenMode = 0;
+  uint16_t screenRows = 25;
+  uint16_t screenColumns = 80;
+  /// The raw-mode switch was reached, the colour words were read.
+  bool rawModeRead = false;
+  bool coloursRead = false;
+};
+
+/// For the programs without a console: reads the named file into the
+/// Config (its screen fields are read past) with no drive check and no
+/// message; `memory` bounds the exception list. Fields read before a
+/// failure keep their new values.
+ConfigRead readconfigfile(Files& files, const std::string& name, Config& cfg, uint64_t memory);
+
 /// Writes the Config to the named file. The old file stays as it was unless
-/// the whole new one was written; failures are reported on the screen. An
+/// the whole new one was written (it keeps its permissions; a file the user
+/// may not write is refused as one that cannot be opened, and a symbolic
+/// link is followed); failures are reported on the screen. An
 /// exception entry with neither name nor extension is left out, since its
 /// two empty lines would end the list.
 void putconf(Console& con, Config& cfg, const DriveCheck& check, const std::string& name);

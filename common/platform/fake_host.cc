@@ -60,6 +60,7 @@ class LimitedStream : public Stream {
     inner->clearerror();
   }
   bool flush() override { return inner->flush() && !failed; }
+  bool sync() override { return inner->sync() && !failed; }
   bool close() override { return inner->close() && !failed; }
 
  private:
@@ -100,8 +101,8 @@ bool FakeFiles::readdirectory(const std::string& name) {
   return real->readdirectory(name);
 }
 
-std::unique_ptr<Stream> FakeFiles::createtemp(const std::string& target, std::string& tempname) {
-  auto s = real->createtemp(target, tempname);
+std::unique_ptr<Stream> FakeFiles::createnew(const std::string& path, const PathStatus* like, bool& existed) {
+  auto s = real->createnew(path, like, existed);
   if (!s) return s;
   return std::make_unique<LimitedStream>(std::move(s), *this);
 }

@@ -54,8 +54,10 @@ class FakeDisplay : public Display {
   int flushes = 0;
 };
 
-/// Files pass to the real file layer; writes to streams it opens fail once
-/// `writelimit` bytes have been written in all (a full disk).
+/// Files pass to the real file layer; writes to streams it opens or
+/// creates fail once `writelimit` bytes have been written in all (a full
+/// disk). `failrename` makes every rename fail, `nolinks` answers hard links
+/// as a FAT file system does.
 class FakeFiles : public Files {
  public:
   explicit FakeFiles(class FakeHost& h);
@@ -70,17 +72,23 @@ class FakeFiles : public Files {
   void diskreset() override { ++resets; }
   /// False for a drive that `drives` marks not Ready.
   bool readdirectory(const std::string& name) override;
-  /// The temporary stream counts against `writelimit` too.
-  std::unique_ptr<Stream> createtemp(const std::string& target, std::string& tempname) override;
-  bool replace(const std::string& tempname, const std::string& target) override {
-    return !failreplace && real->replace(tempname, target);
+  PathStatus pathstatus(const std::string& path) override { return real->pathstatus(path); }
+  std::optional<std::string> readsymlink(const std::string& path) override { return real->readsymlink(path); }
+  std::unique_ptr<Stream> createnew(const std::string& path, const PathStatus* like, bool& existed) override;
+  LinkResult linkpath(const std::string& from, const std::string& to) override {
+    return nolinks ? LinkResult::Unsupported : real->linkpath(from, to);
   }
+  bool renamepath(const std::string& from, const std::string& to) override {
+    return !failrename && real->renamepath(from, to);
+  }
+  bool removepath(const std::string& path) override { return real->removepath(path); }
+  bool syncdirectory(const std::string& dir) override { return real->syncdirectory(dir); }
 
   std::unique_ptr<Files> real;
   size_t writelimit = SIZE_MAX;
   size_t written = 0;
   bool failrename = false;
-  bool failreplace = false;
+  bool nolinks = false;
   std::map<char, DriveState> drives;  // overrides of drivestate by letter
   int resets = 0;
 };

@@ -1,4 +1,8 @@
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
 
 #include "common/platform/host.h"
 
@@ -7,8 +11,6 @@ namespace dlr {
 namespace {
 
 constexpr int PauseStepMs = 20;
-
-void put(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
 }  // namespace
 
@@ -26,16 +28,21 @@ DateTime bannerpause(Host& host, int changes) {
   return reading;
 }
 
-bool answerinfo(int argc, char** argv, std::string_view usage, std::string_view version) {
-  for (int i = 1; i < argc; ++i) {
+std::optional<int> answerinfo(int argc, char** argv, std::string_view usage, const ProgramInfo& info,
+                              std::FILE* out) {
+  std::optional<std::string> answer;
+  for (int i = 1; i < argc && !answer; ++i) {
     std::string_view arg = argv[i];
-    if (arg == "--help" || arg == "--version") {
-      put(arg == "--help" ? usage : version);
-      std::fflush(stdout);
-      return true;
-    }
+    if (arg == "--help" || arg == "-h") answer = std::string(usage);
+    if (arg == "--version") answer = std::string(info.title) + "\n" + std::string(info.date) + "\n";
   }
-  return false;
+  if (!answer) return std::nullopt;
+  bool written = std::fwrite(answer->data(), 1, answer->size(), out) == answer->size();
+  if (std::fflush(out) == 0 && written) return 0;
+  std::string_view name = argv[0];
+  name.remove_prefix(name.rfind('/') + 1);
+  std::fprintf(stderr, "%.*s: write error: %s\n", static_cast<int>(name.size()), name.data(), std::strerror(errno));
+  return 1;
 }
 
 }  // namespace dlr

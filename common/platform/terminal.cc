@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "common/platform/tempfiles.h"
+
 namespace dlr {
 
 namespace {
@@ -33,11 +35,6 @@ KeptMode keptmode;
 // Resizes and resumes so far.
 std::atomic<unsigned> events{0};
 static_assert(std::atomic<unsigned>::is_always_lock_free, "the handlers count screen events");
-
-// The cleanups a terminating signal runs.
-constexpr int MaxFatalCleanups = 4;
-std::atomic<FatalCleanup> cleanups[MaxFatalCleanups];
-static_assert(std::atomic<FatalCleanup>::is_always_lock_free, "the handlers read the cleanups");
 
 // Signals whose default action ends the process, besides SIGINT (the
 // break), SIGXFSZ (a failed write) and SIGKILL; the real-time signals are
@@ -95,13 +92,13 @@ void onbreak(int) { breakseen = 1; }
 // so that a shell or spooler started later gets the default action back.
 void onfilesize(int) {}
 
-// Runs the cleanups, puts the terminal back and lets the signal do what it
-// would have done: with the default action reinstated it is delivered again
-// once this handler returns (a fault repeats its instruction).
+// Removes the temporary files of a save in progress, puts the terminal
+// back and lets the signal do what it would have done: with the default
+// action reinstated it is delivered again once this handler returns (a
+// fault repeats its instruction).
 void onfatal(int sig) {
   int saved = errno;
-  for (auto& slot : cleanups)
-    if (FatalCleanup f = slot.load()) f();
+  removetempfiles();
   puttermback();
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
@@ -171,7 +168,8 @@ void startterminal() {
   keptmode.started = true;
   install(SIGINT, onbreak);
   install(SIGXFSZ, onfilesize);
-  // Installed with or without a terminal: the fatal cleanups run either way.
+  // Installed with or without a terminal: a save's temporary file goes
+  // either way.
   for (int sig : endsignals) install(sig, onfatal);
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) install(sig, onfatal);
   for (int sig : crashsignals) install(sig, onfatal);
@@ -258,21 +256,6 @@ int waitinput(int fd, int timeoutms, unsigned* seen) {
   }
   sigprocmask(SIG_SETMASK, &old, nullptr);
   return result;
-}
-
-bool addfatalcleanup(FatalCleanup cleanup) {
-  for (auto& slot : cleanups) {
-    FatalCleanup none = nullptr;
-    if (slot.compare_exchange_strong(none, cleanup)) return true;
-  }
-  return false;
-}
-
-void removefatalcleanup(FatalCleanup cleanup) {
-  for (auto& slot : cleanups) {
-    FatalCleanup was = cleanup;
-    slot.compare_exchange_strong(was, nullptr);
-  }
 }
 
 bool breakflag() { return breakseen != 0; }

@@ -20,8 +20,8 @@ termios rawmode(const termios& found);
 ///   SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM,
 ///   SIGPROF, SIGPWR, SIGSYS, SIGTRAP, SIGIO, SIGSTKFLT, the real-time
 ///   signals, and the crashes SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT)
-///   runs the fatal cleanups, puts the terminal back and then ends the
-///   process by that signal.
+///   removes a save's temporary files, puts the terminal back and then
+///   ends the process by that signal.
 /// - When standard input is a terminal its mode is kept and raw mode set;
 ///   SIGTSTP, SIGTTIN and SIGTTOU put the terminal back and stop; SIGCONT
 ///   enters raw mode again and reports a screen event, as SIGWINCH does.
@@ -61,13 +61,6 @@ unsigned screenevents();
 /// time ran out, -1 when a screen event came since *seen (then *seen is
 /// brought up to date). Other signals do not end the wait.
 int waitinput(int fd, int timeoutms, unsigned* seen);
-
-/// An async-signal-safe function that a terminating signal runs before the
-/// terminal is put back (a save removes its temporary file so).
-using FatalCleanup = void (*)();
-/// Adds one to the fixed table; false when the table is full.
-bool addfatalcleanup(FatalCleanup cleanup);
-void removefatalcleanup(FatalCleanup cleanup);
 
 /// The break flag, raised by SIGINT and by a Ctrl-C taken from the input.
 bool breakflag();

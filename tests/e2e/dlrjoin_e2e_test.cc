@@ -165,31 +165,40 @@ TEST(JoinTest, AnExistingOutputFileIsNeverTouched) {
   EXPECT_EQ(std::filesystem::last_write_time(j.dir.path("MERGED.DIR")), old);
 }
 
+// On a disk that fills: far more than the output buffer fails while the
+// merge writes, a little more than the disk takes fails only at the final
+// flush; the write message either way.
 TEST(JoinTest, AFailedWriteShowsTheWriteError) {
-  // Far more than the output buffer, so the failure comes while writing.
-  std::string big = "disk BIG\n";
-  for (int k = 0; k < 400; ++k)
-    big += "file F" + std::to_string(k) + ".TXT comment=\"" + std::string(200, 'c') + "\"\n";
-  Join j;
-  ASSERT_TRUE(j.catalogue("FIRST.DIR", big) && j.catalogue("SECOND.DIR", Second));
-  ASSERT_TRUE(j.run({"FIRST.DIR", "SECOND.DIR", "MERGED.DIR", "", ""}, 8192));
-  EXPECT_EQ(j.status(), 1);
-  EXPECT_TRUE(j.term.screen.contains("Error writing output file")) << j.term.screen.text();
+  for (int files : {400, 60}) {
+    SCOPED_TRACE(files);
+    std::string big = "disk BIG\n";
+    for (int k = 0; k < files; ++k)
+      big += "file F" + std::to_string(k) + ".TXT comment=\"" + std::string(200, 'c') + "\"\n";
+    Join j;
+    ASSERT_TRUE(j.catalogue("FIRST.DIR", big) && j.catalogue("SECOND.DIR", Second));
+    ASSERT_TRUE(j.run({"FIRST.DIR", "SECOND.DIR", "MERGED.DIR", "", ""}, 8192));
+    EXPECT_EQ(j.status(), 1);
+    EXPECT_TRUE(j.term.screen.contains("Error writing output file")) << j.term.screen.text();
+    EXPECT_FALSE(j.term.screen.contains("Error closing output file"));
+  }
 }
 
 TEST(JoinTest, HelpAndVersionAnswerAndExitZero) {
+  const std::string usage2 = "Merges two DISKLORE catalogue databases into a new third one. The program";
   struct Case {
-    std::string arg, shown;
+    std::string arg, first, second;  // the screen's first two rows
   } cases[] = {
-      {"--version", "DISKLORE database merging utility version 3.3 March 27, 1988"},
-      {"--help", "dlrjoin"},
+      {"--version", "DLRJOIN - DISKLORE database merging utility version 3.3", "March 27, 1988"},
+      {"--help", "Usage: dlrjoin", usage2},
+      {"-h", "Usage: dlrjoin", usage2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arg);
     Join j;
     ASSERT_TRUE(launched(j.term, DLR_PROGRAM, j.dir.dir, {c.arg}));
     EXPECT_EQ(j.status(), 0);
-    EXPECT_TRUE(j.term.screen.contains(c.shown)) << j.term.screen.text();
+    EXPECT_EQ(j.term.screen.row(0), c.first) << j.term.screen.text();
+    EXPECT_EQ(j.term.screen.row(1), c.second) << j.term.screen.text();
     EXPECT_FALSE(j.term.screen.contains(Prompts[0]));
     EXPECT_TRUE(j.restored());
   }

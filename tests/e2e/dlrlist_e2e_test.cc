@@ -337,19 +337,26 @@ TEST(ListerTest, LeavingDirectVideoForDosCallsShowsTheAnswerFirst) {
 }
 
 TEST(ListerTest, HelpAndVersionAnswerBeforeTheTerminalIsTouched) {
+  // -h is never taken for a configuration file name, wherever it stands.
+  const std::string usage2 = "Lists and prints a DISKLORE disk catalogue: column listings, the backup";
   struct Case {
-    std::string arg, shown;
+    std::vector<std::string> args;
+    std::string first, second;  // the screen's first two rows
   } cases[] = {
-      {"--version", "DLRLIST - DISKLORE custom print utility version 3.38"},
-      {"--help", "Usage: dlrlist"},
+      {{"--version"}, "DLRLIST - DISKLORE custom print utility version 3.38", "September 7, 1988"},
+      {{"--help"}, "Usage: dlrlist [CONFIG [DATABASE]] [/N]", usage2},
+      {{"-h"}, "Usage: dlrlist [CONFIG [DATABASE]] [/N]", usage2},
+      {{"MY.CNF", "-h"}, "Usage: dlrlist [CONFIG [DATABASE]] [/N]", usage2},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.arg);
+    SCOPED_TRACE(c.args.back());
     ListerRun r;
-    ASSERT_TRUE(r.start({c.arg}));
+    ASSERT_TRUE(r.start(c.args));
     EXPECT_EQ(r.status(), 0);
-    EXPECT_TRUE(r.term.screen.contains(c.shown)) << r.term.screen.text();
-    EXPECT_FALSE(r.term.screen.contains("September 7, 1988"));
+    EXPECT_EQ(r.term.screen.row(0), c.first) << r.term.screen.text();
+    EXPECT_EQ(r.term.screen.row(1), c.second);
+    EXPECT_FALSE(r.term.screen.contains("Standard version")) << r.term.screen.text();
+    EXPECT_FALSE(r.term.screen.contains("not found")) << r.term.screen.text();
     EXPECT_TRUE(r.inmode(true));
   }
 }

@@ -1,0 +1,81 @@
+// The real host of the command-line programs: the standard streams as they
+// are, the Linux file system, the clock.
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "common/platform/host.h"
+#include "common/platform/system.h"
+#include "common/platform/tempfiles.h"
+
+namespace dlr {
+
+namespace {
+
+// Nothing is typed to a command-line program: a read is the end of input.
+class NoKeyboard : public Keyboard {
+ public:
+  explicit NoKeyboard(Host& host) : host(host) {}
+  int readchar() override {
+    host.exitprogram(1);
+    return -1;
+  }
+  bool keystatus() override { return false; }
+  void flushinput() override {}
+
+ private:
+  Host& host;
+};
+
+class NoDisplay : public Display {
+ public:
+  void text(std::string_view) override {}
+  void control(std::string_view) override {}
+  void frame(const VideoFrame&) override {}
+  void shadow(const VideoFrame&) override {}
+  void flush() override {}
+};
+
+class RealCommandHost : public CommandHost {
+ public:
+  RealCommandHost()
+      : keys(*this),
+        disk(makehostfiles(systemgetenv)),
+        out(makedescriptorstream(STDOUT_FILENO, OpenMode::WriteBinary)),
+        err(makedescriptorstream(STDERR_FILENO, OpenMode::WriteBinary)) {}
+
+  Keyboard& keyboard() override { return keys; }
+  Display& display() override { return screen; }
+  Files& files() override { return *disk; }
+  Stream& standardoutput() override { return *out; }
+  Stream& standarderror() override { return *err; }
+  bool outputisterminal() override { return isatty(STDOUT_FILENO) == 1; }
+
+  DateTime now() override { return systemnow(); }
+  void sleepms(int ms) override { systemsleep(ms); }
+  uint64_t availablememory() override { return systemmemory(); }
+  std::optional<std::string> getenv(const std::string& name) override { return systemgetenv(name); }
+  bool breakraised() override { return false; }
+  void clearbreak() override {}
+
+  [[noreturn]] void exitprogram(int status) override {
+    removetempfiles();
+    out->flush();
+    err->flush();
+    std::exit(status);
+  }
+  void suspendterminal() override {}
+  void resumeterminal() override {}
+
+ private:
+  NoKeyboard keys;
+  NoDisplay screen;
+  std::unique_ptr<Files> disk;
+  std::unique_ptr<Stream> out, err;
+};
+
+}  // namespace
+
+std::unique_ptr<CommandHost> makecommandhost() { return std::make_unique<RealCommandHost>(); }
+
+}  // namespace dlr

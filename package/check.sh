@@ -1,0 +1,102 @@
+#!/bin/sh
+# The Debian package of BUILD, checked as far as that goes without root:
+# its fields and files (dpkg-deb --info and --contents), stripped programs,
+# dependencies no wider than the C libraries, the same tree as make install
+# (INSTALLED, staged with DESTDIR and PREFIX=/usr), then installed with dpkg
+# into a private root, tried there (each program, dlrdemo and the sample,
+# the manual pages) and removed again without a trace.
+# Usage: sh package/check.sh BUILD INSTALLED
+set -u
+build=$1
+installed=$(cd "$2" && pwd)
+root=$(cd "$(dirname "$0")/.." && pwd)
+deb=$(ls -t "$build"/disklore-utilities_*.deb 2>/dev/null | head -1)
+if [ -z "$deb" ]; then
+  echo "package: no disklore-utilities_*.deb in $build (make package)" >&2
+  exit 1
+fi
+deb=$(readlink -f "$deb")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT INT TERM
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# The control fields.
+dpkg-deb --field "$deb" >"$work/fields" || fail "dpkg-deb --field $deb"
+field() { sed -n "s/^$1: //p" "$work/fields"; }
+[ "$(field Package)" = disklore-utilities ] || fail "Package is '$(field Package)'"
+[ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture is '$(field Architecture)'"
+[ "$(field Section)" = utils ] || fail "Section is '$(field Section)'"
+for f in Version Maintainer Installed-Size; do
+  [ -n "$(field $f)" ] || fail "no $f field"
+done
+[ "$(field Description)" = "list, annotate and merge DISKLORE floppy disk catalogues" ] ||
+  fail "Description is '$(field Description)'"
+dpkg-deb --info "$deb" | grep -q '^  dlrdemo starts dlrlist' || fail "the long description is missing"
+# What dpkg-shlibdeps found: the C library, at most the C++ runtime.
+depends=$(field Depends)
+echo "$depends" | grep -q '^libc6 (>= [0-9.]*)' || fail "Depends is '$depends', without libc6"
+echo "$depends" | tr ',' '\n' | sed 's/^ *//; s/ .*//' | while read -r dep; do
+  case $dep in
+    libc6|libstdc++6|libgcc-s1) ;;
+    *) echo "FAIL: Depends names $dep"; exit 1 ;;
+  esac
+done || failures=$((failures + 1))
+
+# The files: under /usr, owned by root; every program with its manual page;
+# the sample and the copyright file.
+dpkg-deb --contents "$deb" >"$work/contents" || fail "dpkg-deb --contents $deb"
+awk '$2 != "root/root" || $6 !~ /^\.\/usr\// { print "FAIL: " $0; bad = 1 } END { exit bad }' "$work/contents" ||
+  failures=$((failures + 1))
+paths=$(awk '{ print $6 }' "$work/contents")
+has() { echo "$paths" | grep -qx "./usr/$1" || fail "the package has no /usr/$1"; }
+programs=$(echo "$paths" | sed -n 's|^\./usr/bin/\(.\)|\1|p')
+for p in dlrlist dlrnotes dlrjoin dlrdemo; do
+  echo "$programs" | grep -qx "$p" || fail "the package has no /usr/bin/$p"
+done
+for p in $programs; do
+  has "share/man/man1/$p.1.gz"
+done
+for f in DISKLORE.DIR NEWDISKS.DIR DISKLORE.CNF DLRPRINT.DEF LABELS.DEF COMMENTS.TXT; do
+  has "share/disklore/$f"
+done
+has share/doc/disklore-utilities/copyright
+
+# dpkg into a private root: the files land as make install puts them.
+dpkg=$work/root
+mkdir -p "$dpkg/var/lib/dpkg/info" "$dpkg/var/lib/dpkg/updates" "$dpkg/var/lib/dpkg/triggers"
+touch "$dpkg/var/lib/dpkg/status" "$dpkg/var/lib/dpkg/available"
+PATH=$PATH:/usr/sbin:/sbin
+dpkgin() { HOME=$work dpkg --root="$dpkg" --force-not-root --log=/dev/null "$@"; }
+if ! dpkgin --force-depends -i "$deb" >"$work/dpkg.log" 2>&1; then
+  cat "$work/dpkg.log"
+  fail "dpkg -i $deb"
+fi
+dpkgin -s disklore-utilities 2>/dev/null | grep -qx 'Status: install ok installed' || fail "dpkg does not list the package as installed"
+diff -r "$installed/usr" "$dpkg/usr" >"$work/diff" || { cat "$work/diff"; fail "make install and the package install different trees"; }
+
+for p in $programs; do
+  f=$dpkg/usr/bin/$p
+  if [ "$(head -c 4 "$f")" = "$(printf '\177ELF')" ]; then
+    readelf -S --wide "$f" | grep -q ' \.symtab \| \.debug_' && fail "/usr/bin/$p is not stripped"
+  fi
+  timeout 10 "$f" --version >"$work/version" 2>&1 </dev/null || fail "$p --version failed"
+  [ -s "$work/version" ] || fail "$p --version said nothing"
+  warnings=$(MANWIDTH=80 man --warnings -l "$dpkg/usr/share/man/man1/$p.1.gz" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || fail "man $p: $warnings"
+done
+sh "$root/sample/dlrdemo_test.sh" "$dpkg/usr/bin" "$dpkg/usr/share/disklore" || fail "dlrdemo of the installed package"
+
+# dpkg -r takes every file and folder of the package away.
+dpkgin -r disklore-utilities >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "dpkg -r disklore-utilities"; }
+left=$(find "$dpkg" -path "$dpkg/var" -prune -o ! -path "$dpkg" -print)
+[ -z "$left" ] || fail "dpkg -r left $left"
+
+if [ "$failures" -ne 0 ]; then
+  echo "package: $failures checks failed for $deb"
+  exit 1
+fi
+echo "package: $(basename "$deb") checked: fields, files, install and removal"
