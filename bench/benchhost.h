@@ -42,6 +42,7 @@ class DiscardDisplay : public Display {
   void text(std::string_view b) override { bytes += b.size(); }
   void control(std::string_view b) override { bytes += b.size(); }
   void frame(const VideoFrame&) override {}
+  void shadow(const VideoFrame&) override {}
   void flush() override {}
 
   uint64_t bytes = 0;

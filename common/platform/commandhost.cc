@@ -33,6 +33,7 @@ class NoDisplay : public Display {
   void text(std::string_view) override {}
   void control(std::string_view) override {}
   void frame(const VideoFrame&) override {}
+  void shadow(const VideoFrame&) override {}
   void flush() override {}
 };
 

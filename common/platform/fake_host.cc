@@ -32,6 +32,13 @@ void FakeDisplay::frame(const VideoFrame& f) {
   lastcursor = f.cursorCell;
 }
 
+void FakeDisplay::shadow(const VideoFrame& f) {
+  ++shadows;
+  lastshadow.assign(reinterpret_cast<const char*>(f.cells), static_cast<size_t>(f.rows) * 160);
+  lastshadowcursor = f.cursorCell;
+  lastshadowattribute = f.attribute;
+}
+
 namespace {
 
 // Counts bytes against the fake's write limit before passing them on.

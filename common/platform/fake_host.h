@@ -34,18 +34,24 @@ class FakeKeyboard : public Keyboard {
 
 /// Captures what reaches the terminal. `bytes` holds text and control
 /// bytes in call order, unconverted; `frames` counts direct-video frames and
-/// `lastframe` keeps a copy of the last buffer shown.
+/// `lastframe` keeps a copy of the last buffer shown; `shadows` counts the
+/// DOS-call shadows handed over, `lastshadow` keeps the last.
 class FakeDisplay : public Display {
  public:
   void text(std::string_view b) override { bytes.append(b); textbytes.append(b); }
   void control(std::string_view b) override { bytes.append(b); controlbytes.append(b); }
   void frame(const VideoFrame& f) override;
+  void shadow(const VideoFrame& f) override;
   void flush() override { ++flushes; }
 
   std::string bytes, textbytes, controlbytes;
   std::string lastframe;
   uint16_t lastcursor = 0;
   int frames = 0;
+  std::string lastshadow;
+  uint16_t lastshadowcursor = 0;
+  uint8_t lastshadowattribute = 0;
+  int shadows = 0;
   int flushes = 0;
 };
 
@@ -114,9 +120,10 @@ class FakeHost : public Host {
   }
   /// With DLRPRN in `env`, the host's printer on that file (through
   /// `disk`); otherwise a spooler that adds each job's bytes, LF as CR LF,
-  /// to `printed`. Null when `printerbroken`; close() is false when
-  /// `spoolerfails`.
-  std::unique_ptr<Stream> openprinter() override;
+  /// to `printed`. Null when `printerbroken` (why: `printerwhy`); close()
+  /// is false when `spoolerfails`, with `spoolercomplaint` as the
+  /// complaint.
+  std::unique_ptr<Stream> openprinter(std::string& why) override;
 
   FakeKeyboard keys{*this};
   FakeDisplay screen;
@@ -132,7 +139,9 @@ class FakeHost : public Host {
   int shellresult = 0;
   std::string printed;
   bool printerbroken = false;
+  std::string printerwhy;
   bool spoolerfails = false;
+  std::string spoolercomplaint;
 };
 
 /// The host's real media, with what a test cannot make on its own disk:

@@ -47,6 +47,10 @@ class Stream {
   /// after a flush that succeeded, false means the close itself failed.
   /// Closing twice is harmless.
   virtual bool close() = 0;
+  /// After a failure: what the device itself said about it (the spooler's
+  /// first line of complaint), one line in code page 437; empty when it
+  /// said nothing.
+  virtual std::string complaint() const { return {}; }
 
   /// write, copied straight into the stream's write buffer while it has
   /// room: the writers of many short records use it.
@@ -289,13 +293,16 @@ class Keyboard {
   virtual void flushinput() = 0;
 };
 
-/// The direct-video state the renderer shows: `rows` x 80 cells of
-/// (character, attribute) and the cursor cell of the CRT controller.
+/// The screen model the renderer shows: `rows` x 80 cells of (character,
+/// attribute) and the cursor cell (in the direct modes the CRT
+/// controller's).
 struct VideoFrame {
   const uint8_t* cells = nullptr;  // rows * 160 bytes
   int rows = 25;
   uint16_t cursorCell = 0;  // cursorOffset / 2 as programmed into the CRT controller
   bool monochrome = false;  // MDA attribute rules instead of colour
+  /// DOS-call mode: the attribute the Console's output is written in now.
+  uint8_t attribute = 0x07;
 };
 
 /// The terminal as the Console's screen.
@@ -309,8 +316,14 @@ class Display {
   /// escape sequences it generates. Sent unchanged.
   virtual void control(std::string_view bytes) = 0;
   /// Draws the direct-video buffer: only the cells changed since the last
-  /// frame, then the cursor.
+  /// frame, then the cursor; every cell when the screen was disturbed
+  /// (a resize, a resume, a shell).
   virtual void frame(const VideoFrame& f) = 0;
+  /// DOS-call mode: the screen as the Console's own output has drawn it
+  /// (its shadow). Nothing is sent unless the screen was disturbed; then
+  /// it is repainted from f, and DOS calls go on from its cursor in its
+  /// attribute.
+  virtual void shadow(const VideoFrame& f) = 0;
   /// Sends everything buffered to the terminal.
   virtual void flush() = 0;
 };
@@ -345,9 +358,11 @@ class Host {
   /// process with the status.
   [[noreturn]] virtual void exitprogram(int status) = 0;
   /// Hands the terminal to another program (the DOS shell): the screen
-  /// flushed in default attributes, the mode found at start put back.
+  /// flushed and reset (default attributes, whole-screen scrolling, cursor
+  /// shown), the mode found at start put back.
   virtual void suspendterminal() = 0;
-  /// Raw mode again after suspendterminal; the next frame redraws all.
+  /// Raw mode and the screen's scrolling region again after
+  /// suspendterminal; the next frame repaints every cell.
   virtual void resumeterminal() = 0;
   /// The DOS shell: the interpreter named by COMSPEC, else SHELL, else
   /// /bin/sh, interactive on the terminal (suspended while it runs) until
@@ -356,9 +371,11 @@ class Host {
   virtual int runshell();
   /// The printer "PRN": the file or device DLRPRN names, opened for
   /// appending, else a pipe to the spooler `lp`; text mode (LF as CR LF).
-  /// Null when neither can be opened. close() is false when the spooler
-  /// failed. The real one is in printer.cc.
-  virtual std::unique_ptr<Stream> openprinter();
+  /// Null when neither can be opened; then `why` tells what the user can do
+  /// about it, or stays empty. close() is false when the spooler failed,
+  /// and complaint() then holds its first line of complaint. The real one
+  /// is in printer.cc.
+  virtual std::unique_ptr<Stream> openprinter(std::string& why);
 };
 
 /// The host of the command-line programs (DLRSCAN, DLRFIND): files, clock,
@@ -407,7 +424,8 @@ std::optional<int> answerinfo(int argc, char** argv, std::string_view usage, con
 
 /// The real host on the process's terminal. Puts standard input into raw
 /// mode when it is a terminal and installs the signal handlers that restore
-/// it on every way out.
+/// it on every way out; takes a terminal on standard output as the screen
+/// (cleared, its scrolling region set to the screen's rows).
 std::unique_ptr<Host> makerealhost();
 
 /// The real host of a command-line program on the process's standard

@@ -153,20 +153,11 @@ int KeyDecoder::escape(ByteSource& in) {
   }
 }
 
-int KeyDecoder::utf8(ByteSource& in, int lead) {
-  int need;
-  char32_t cp;
-  char32_t least;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    need = 1, cp = lead & 0x1F, least = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    need = 2, cp = lead & 0x0F, least = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    need = 3, cp = lead & 0x07, least = 0x10000;
-  } else {
-    return KeyRejected;
-  }
-  for (int i = 0; i < need; ++i) {
+int KeyDecoder::utf8(ByteSource& in, int first) {
+  Utf8Lead lead = utf8lead(static_cast<uint8_t>(first));
+  if (lead.need == 0) return KeyRejected;
+  char32_t cp = lead.bits;
+  for (int i = 0; i < lead.need; ++i) {
     int b = in.next(EscapeWaitMs);
     if (b < 0) return KeyRejected;
     if ((b & 0xC0) != 0x80) {
@@ -175,7 +166,7 @@ int KeyDecoder::utf8(ByteSource& in, int lead) {
     }
     cp = (cp << 6) | static_cast<char32_t>(b & 0x3F);
   }
-  if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return KeyRejected;
+  if (!utf8valid(cp, lead.least)) return KeyRejected;
   auto byte = cp437byte(cp);
   if (!byte) return KeyRejected;
   return *byte;

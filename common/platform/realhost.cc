@@ -21,7 +21,9 @@ class RealHost : public Host {
       : screen(STDOUT_FILENO, utf8terminal()),
         keys(*this, STDIN_FILENO, terminalkept()),
         disk(makehostfiles(systemgetenv)),
-        out(screen) {}
+        out(screen) {
+    screen.begin();
+  }
   ~RealHost() override {
     screen.release();
     restoreterminal();
@@ -53,7 +55,10 @@ class RealHost : public Host {
     screen.release();
     dlr::suspendterminal();
   }
-  void resumeterminal() override { dlr::resumeterminal(); }
+  void resumeterminal() override {
+    dlr::resumeterminal();
+    screen.resume();
+  }
 
  private:
   TerminalDisplay screen;
