@@ -299,12 +299,16 @@ class FatReader {
       if (std::string e = toomany(out); !e.empty()) return e;
       ancestors.push_back(static_cast<uint32_t>(names.size()));
       std::vector<Pending> inner;
-      std::vector<uint8_t> cluster(clusterBytes);
-      bool ended = false;
-      for (size_t k = 0; k < offsets.size() && !ended; ++k) {
-        if (!image.readat(offsets[k], cluster.data(), cluster.size())) return readerror();
-        if (std::string e = entries(cluster.data(), clusterBytes / EntrySize, sub, number, inner, ended); !e.empty())
-          return e;
+      {
+        // Released before the folders inside are walked, so that the
+        // memory held stays one cluster however deep the tree.
+        std::vector<uint8_t> cluster(clusterBytes);
+        bool ended = false;
+        for (size_t k = 0; k < offsets.size() && !ended; ++k) {
+          if (!image.readat(offsets[k], cluster.data(), cluster.size())) return readerror();
+          if (std::string e = entries(cluster.data(), clusterBytes / EntrySize, sub, number, inner, ended); !e.empty())
+            return e;
+        }
       }
       if (std::string e = subdirectories(sub, inner); !e.empty()) return e;
       ancestors.pop_back();

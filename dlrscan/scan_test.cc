@@ -395,6 +395,28 @@ TEST_F(ScanTest, FoldersThatCannotBeCataloguedAreTold) {
   EXPECT_FALSE(fs::exists(cat));
 }
 
+TEST_F(ScanTest, BlockDevicesAreReadAsImages) {
+  image("floppy.img", "DEVICE", "mcopy -m -i IMG README.TXT ::");
+  // A loop device over the image, where the machine lets us make one.
+  FILE* p = popen(("losetup -f --show " + q(dir.path("floppy.img")) + " 2>/dev/null").c_str(), "r");
+  char line[256] = {};
+  const bool made = p && fgets(line, sizeof line, p) != nullptr;
+  if (p) pclose(p);
+  std::string device = line;
+  while (!device.empty() && device.back() == '\n') device.pop_back();
+  if (!made || device.empty()) GTEST_SKIP() << "no loop device can be made here";
+  struct Detach {
+    std::string device;
+    ~Detach() { std::system(("losetup -d " + q(device)).c_str()); }
+  } detach{device};
+  ASSERT_EQ(run({"-c", cat, device}), 0) << host.err.data;
+  Catalogue c = load(cat);
+  ASSERT_EQ(c.numDisks, 1);
+  EXPECT_EQ(c.disks[0].name, "DEVICE     ");
+  EXPECT_EQ(c.disks[0].totalBytes(), 1457664u);
+  EXPECT_EQ(render(c), std::vector<std::string>{"DEVICE \\README.TXT"});
+}
+
 TEST_F(ScanTest, WrongCommandLinesEndWithStatusTwo) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> table = {
       {{}, "no SOURCE given"},
