@@ -45,5 +45,6 @@ void registerselectbenchmarks(BenchInputs& inputs);
 void registerreportbenchmarks(BenchInputs& inputs);
 void registernotesbenchmarks(BenchInputs& inputs);
 void registerjoinbenchmarks(BenchInputs& inputs);
+void registerscanbenchmarks(BenchInputs& inputs);
 
 }  // namespace dlr

@@ -15,22 +15,12 @@ namespace {
 
 constexpr size_t SectorBufferSize = 1024;
 constexpr int NameAnswerSize = 60;
-constexpr std::string_view BackupExtension = ".BAK";
 // The drive a name without a drive letter is on.
 constexpr char CurrentDrive = 'C';
 
 char driveletterof(std::string_view name) {
   if (name.size() >= 2 && name[1] == ':') return static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
   return CurrentDrive;
-}
-
-// Names are DOS names: "x.bak" is the same file as "X.BAK".
-bool isbackupname(std::string_view name) {
-  std::string ext = splitpath(name).extension;
-  if (ext.size() != BackupExtension.size()) return false;
-  for (size_t i = 0; i < ext.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(ext[i])) != BackupExtension[i]) return false;
-  return true;
 }
 
 // Tells why a save stopped at the step the status names.
@@ -134,11 +124,6 @@ int readychk(Console& con, const std::string& name) {
     if (!askyesno(con, -1)) return 1;
   }
   return 0;
-}
-
-std::string backupname(std::string_view name) {
-  PathParts p = splitpath(name);
-  return p.drive + p.directory + p.name + std::string(BackupExtension);
 }
 
 SaveResult savecatalogue(Console& con, Catalogue& cat, const Config& cfg) {

@@ -8,6 +8,7 @@
 
 #include "common/catalogue/catalogue.h"
 #include "common/config/config.h"
+#include "common/console/completion.h"
 #include "common/console/console.h"
 
 namespace dlr {
@@ -19,10 +20,6 @@ constexpr unsigned DriveNotReadyError = 0x8002;
 /// 0 when the drive of the name can be read; 1 when the user declined to
 /// retry a drive that cannot, or no memory was left for the sector buffer.
 int readychk(Console& con, const std::string& name);
-
-/// The name with its extension replaced by ".BAK" (drive, directory and
-/// base name kept).
-std::string backupname(std::string_view name);
 
 enum class SaveResult {
   Saved,    // unsaved cleared, loaded set, fileName names the new file

@@ -33,12 +33,8 @@ std::string configfilename(Host& host, const std::optional<std::string>& given) 
   return completename(given, host.getenv("DLRICNF"), "DISKLORE.CNF");
 }
 
-void setconfigdefaults(Console& con, Config& cfg, const std::optional<std::string>& givenName) {
-  cfg.savedMaxFiles = cfg.savedMaxSubdirs = cfg.savedMaxDisks = 0;
-  cfg.rawMode = 0;
-  cfg.expertMode = 0;
-
-  if (con.host.availablememory() > LargeLimitsThreshold) {
+void setdefaultlimits(Config& cfg, uint64_t memory) {
+  if (memory > LargeLimitsThreshold) {
     cfg.maxFiles = 3000;
     cfg.maxDisks = 300;
     cfg.maxSubdirs = 600;
@@ -47,6 +43,14 @@ void setconfigdefaults(Console& con, Config& cfg, const std::optional<std::strin
     cfg.maxDisks = 100;
     cfg.maxSubdirs = 200;
   }
+}
+
+void setconfigdefaults(Console& con, Config& cfg, const std::optional<std::string>& givenName) {
+  cfg.savedMaxFiles = cfg.savedMaxSubdirs = cfg.savedMaxDisks = 0;
+  cfg.rawMode = 0;
+  cfg.expertMode = 0;
+
+  setdefaultlimits(cfg, con.host.availablememory());
 
   con.cursorOffset = 0;
   cfg.printerWidth = 80;

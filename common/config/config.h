@@ -100,6 +100,11 @@ void setcategorydefaults(Config& cfg);
 /// comes from the DLRICNF variable, then from "DISKLORE.CNF".
 std::string configfilename(Host& host, const std::optional<std::string>& given);
 
+/// The table limits chosen by the free memory: 3000 files, 600
+/// subdirectories and 300 disks with more than LargeLimitsThreshold bytes,
+/// else 1000, 200 and 100.
+void setdefaultlimits(Config& cfg, uint64_t memory);
+
 /// The defaults step of configure mode 0: every default of the Config and
 /// of the Console's screen setup, the limits chosen by the free memory, the
 /// screen cleared and configFileName from the given name. The saved limits

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "common/platform/host.h"
+#include "common/platform/media.h"
 #include "common/platform/system.h"
 #include "common/platform/tempfiles.h"
 
@@ -42,7 +43,8 @@ class RealCommandHost : public CommandHost {
       : keys(*this),
         disk(makehostfiles(systemgetenv)),
         out(makedescriptorstream(STDOUT_FILENO, OpenMode::WriteBinary)),
-        err(makedescriptorstream(STDERR_FILENO, OpenMode::WriteBinary)) {}
+        err(makedescriptorstream(STDERR_FILENO, OpenMode::WriteBinary)),
+        host(makehostmedia()) {}
 
   Keyboard& keyboard() override { return keys; }
   Display& display() override { return screen; }
@@ -50,6 +52,7 @@ class RealCommandHost : public CommandHost {
   Stream& standardoutput() override { return *out; }
   Stream& standarderror() override { return *err; }
   bool outputisterminal() override { return isatty(STDOUT_FILENO) == 1; }
+  Media& media() override { return *host; }
 
   DateTime now() override { return systemnow(); }
   void sleepms(int ms) override { systemsleep(ms); }
@@ -72,6 +75,7 @@ class RealCommandHost : public CommandHost {
   NoDisplay screen;
   std::unique_ptr<Files> disk;
   std::unique_ptr<Stream> out, err;
+  std::unique_ptr<Media> host;
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/platform/host.h"
+#include "common/platform/media.h"
 
 namespace dlr {
 
@@ -61,6 +62,8 @@ class FakeDisplay : public Display {
 class FakeFiles : public Files {
  public:
   explicit FakeFiles(class FakeHost& h);
+  /// Drives mapped through the given environment.
+  explicit FakeFiles(EnvLookup env);
   std::unique_ptr<Stream> open(const std::string& name, OpenMode mode) override;
   bool exists(const std::string& name) override { return real->exists(name); }
   bool remove(const std::string& name) override { return real->remove(name); }
@@ -139,6 +142,64 @@ class FakeHost : public Host {
   std::string printerwhy;
   bool spoolerfails = false;
   std::string spoolercomplaint;
+};
+
+/// The host's real media, with what a test cannot make on its own disk:
+/// paths that cannot be read, folders that are mount points, and sizes
+/// larger than a test wants to write.
+class FakeMedia : public Media {
+ public:
+  FakeMedia() : real(makehostmedia()) {}
+  MediaEntry stat(const std::string& path, std::string* error) override;
+  /// Entries named in `unstattable` are listed with that error; listing a
+  /// folder named in `unreadable` fails with its reason.
+  bool list(const std::string& dir, std::vector<MediaName>& out, std::string* error) override;
+  /// Fails with the reason `unreadable` gives for the path.
+  std::unique_ptr<ImageBytes> openimage(const std::string& path, std::string* error) override;
+  bool ismountpoint(const std::string& dir) override { return mounts.count(dir) || real->ismountpoint(dir); }
+  bool space(const std::string& path, SpaceFigures& out, std::string* error) override;
+  std::string canonical(const std::string& path) override { return real->canonical(path); }
+
+  std::unique_ptr<Media> real;
+  std::map<std::string, std::string> unreadable;   // host path -> reason
+  std::map<std::string, std::string> unstattable;  // host path -> reason
+  std::map<std::string, SpaceFigures> mounts;      // mount points and their figures
+  std::map<std::string, uint64_t> sizes;           // sizes stat reports instead
+};
+
+/// The host of a command-line program in a test: the real file layer (with
+/// FakeFiles's limits), FakeMedia, captured standard output and error, a
+/// fixed clock and a settable environment. Nothing is ever typed.
+class FakeCommandHost : public CommandHost {
+ public:
+  FakeCommandHost();
+  Keyboard& keyboard() override { return *keys; }
+  Display& display() override { return screen; }
+  Files& files() override { return disk; }
+  Stream& standardoutput() override { return out; }
+  Stream& standarderror() override { return err; }
+  bool outputisterminal() override { return terminal; }
+  Media& media() override { return sources; }
+  DateTime now() override { return clock; }
+  void sleepms(int ms) override { slept += ms; }
+  uint64_t availablememory() override { return memory; }
+  std::optional<std::string> getenv(const std::string& name) override;
+  bool breakraised() override { return false; }
+  void clearbreak() override {}
+  [[noreturn]] void exitprogram(int status) override { throw FakeExit{status}; }
+  void suspendterminal() override {}
+  void resumeterminal() override {}
+
+  std::unique_ptr<Keyboard> keys;
+  FakeDisplay screen;
+  FakeFiles disk;
+  FakeMedia sources;
+  MemoryStream out, err;
+  bool terminal = false;
+  DateTime clock{2026, 12, 25, 14, 5, 9, 0, 5};
+  int slept = 0;
+  uint64_t memory = 1u << 30;
+  std::map<std::string, std::string> env;
 };
 
 /// A fresh temporary directory, removed with everything in it at the end.

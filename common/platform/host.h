@@ -18,6 +18,8 @@
 
 namespace dlr {
 
+class Media;
+
 /// A byte stream on a file, a device or the screen, with an error indicator
 /// in the manner of C stdio. Text-mode streams write CR LF for every LF and,
 /// when reading, drop a CR before LF and end at a Ctrl-Z byte.
@@ -387,6 +389,8 @@ class CommandHost : public Host {
   virtual Stream& standarderror() = 0;
   /// True when standard output is a terminal (not a pipe or a file).
   virtual bool outputisterminal() = 0;
+  /// Image files, block devices and folders as media to catalogue.
+  virtual Media& media() = 0;
 };
 
 /// Environment lookup as the host's file layer sees it (DLR_DRIVE_X).

@@ -11,7 +11,10 @@
 
 #include "common/config/configfile.h"
 #include "dlrjoin/merge.h"
+#include "common/catalogue/loader.h"
 #include "dlrnotes/save.h"
+#include "dlrscan/append.h"
+#include "dlrscan/scan.h"
 #include "tests/fault/faulttest.h"
 #include "tests/support/crashfiles.h"
 
@@ -195,6 +198,39 @@ TEST(ConfigurationCrash, EveryStepLeavesAWholeConfigurationFile) {
                                      : "Error writing configuration file - hit any key"),
               std::string::npos)
         << failed.screen;
+  };
+  everystep(setup, save, check);
+}
+
+// DLRSCAN's write of a catalogue with one disk added, backups on, an old
+// .BAK there.
+TEST(ScanCrash, EveryStepLeavesAWholeCatalogueAndEveryFailureLeavesTheFilesAsTheyWere) {
+  const std::string old = catalogue(Work);
+  auto setup = [&](CrashFiles& fs) {
+    fs.put("X.DIR", old);
+    fs.put("X.BAK", OlderBackup);
+  };
+  auto save = [&](CrashHost& host) {
+    Catalogue cat;
+    EXPECT_EQ(allocatecatalogue(cat, host, 10, 10, 10), 1);
+    MemoryStream in(old);
+    EXPECT_EQ(readcatalogue(cat, in, "X.DIR", 1u << 30).end, LoadEnd::Done);
+    DiskContents disk(10, 10);
+    disk.addfile("NEW", "TXT", 0x1021, 0, 10, 0);
+    placedisk(cat, cat.numDisks, diskrecordof(disk, "NEW", 0x1021), disk, CarriedTexts{});
+    return writecataloguefile(host.crash, cat, "X.DIR", true).empty();
+  };
+  auto check = [&](const SaveRun& clean, const SaveRun& crashed, const SaveRun& failed, const std::string& step) {
+    const std::string fresh = clean.files.at("X.DIR");
+    const FileSet left = userfiles(*crashed.crashed, {"X.DIR", "X.BAK"});
+    EXPECT_TRUE(left.count("X.DIR") && (left.at("X.DIR") == old || left.at("X.DIR") == fresh));
+    EXPECT_TRUE(left.count("X.BAK") && (left.at("X.BAK") == OlderBackup || left.at("X.BAK") == old));
+    if (verbof(step) == "syncdir" || verbof(step) == "remove") {
+      EXPECT_TRUE(failed.done);
+      return;
+    }
+    EXPECT_FALSE(failed.done);
+    EXPECT_EQ(failed.files, (FileSet{{"X.DIR", old}, {"X.BAK", OlderBackup}}));
   };
   everystep(setup, save, check);
 }
