@@ -1,19 +1,24 @@
 // benchdata DIRECTORY: writes the inputs of the whole-process comparison
 // into the directory: IN1.DIR and IN2.DIR (16000 files and disks each, for
-// DLRJOIN), LIST.DIR (16379 files and disks, for DLRLIST) and a
-// DISKLORE.CNF whose table limits hold LIST.DIR.
+// DLRJOIN), LIST.DIR (16379 files and disks, for DLRLIST), a DISKLORE.CNF
+// whose table limits hold LIST.DIR, and COLLECTION/DISKn.IMA, 1000 floppy
+// images of 160K for DLRSCAN.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "bench/benchhost.h"
 #include "bench/catalogues.h"
+#include "bench/floppies.h"
 #include "common/config/config.h"
 #include "common/config/configfile.h"
+#include "tools/diskimage.h"
 #include "tools/fixture.h"
 
 namespace {
 
 constexpr uint16_t MergeSize = 16000;
+constexpr int CollectionSize = 1000;
 
 bool writeone(const std::string& path, const dlr::BenchShape& shape) {
   std::string error;
@@ -36,6 +41,17 @@ int main(int argc, char** argv) {
   if (!writeone(dir + "IN1.DIR", dlr::benchshape(MergeSize, 1)) || !writeone(dir + "IN2.DIR", dlr::benchshape(MergeSize, 2)) ||
       !writeone(dir + "LIST.DIR", dlr::benchshape(dlr::MaxLimit, 3)))
     return 1;
+
+  for (int n = 0; n < CollectionSize; ++n) {
+    std::string error;
+    const std::string path = dir + "COLLECTION/DISK" + std::to_string(n) + ".IMA";
+    std::string bytes = dlr::builddiskimage(dlr::benchfloppy(n, 160, 10, 2, 5), &error);
+    if (n == 0) std::filesystem::create_directories(dir + "COLLECTION");
+    if (bytes.empty() || !dlr::writefixturefile(path, bytes, &error)) {
+      std::fprintf(stderr, "benchdata: %s: %s\n", path.c_str(), error.c_str());
+      return 1;
+    }
+  }
 
   dlr::BenchHost host;
   dlr::Config cfg;

@@ -9,6 +9,12 @@ std::unique_ptr<Stream> BenchFiles::open(const std::string& name, OpenMode mode)
   return real->open(name, mode);
 }
 
+std::unique_ptr<Stream> BenchFiles::createnew(const std::string& path, const PathStatus* like, bool& existed) {
+  existed = false;
+  if (path == DiscardName) return std::make_unique<DiscardStream>(discarded);
+  return real->createnew(path, like, existed);
+}
+
 bool BenchHost::answer(std::string_view keys, const std::function<void()>& work) {
   this->keys.script.assign(keys);
   this->keys.pos = 0;

@@ -42,6 +42,7 @@ class DiscardDisplay : public Display {
   void text(std::string_view b) override { bytes += b.size(); }
   void control(std::string_view b) override { bytes += b.size(); }
   void frame(const VideoFrame&) override {}
+  void shadow(const VideoFrame&) override {}
   void flush() override {}
 
   uint64_t bytes = 0;
@@ -53,6 +54,8 @@ class BenchFiles : public FakeFiles {
  public:
   BenchFiles(FakeHost& h, uint64_t& discarded) : FakeFiles(h), discarded(discarded) {}
   std::unique_ptr<Stream> open(const std::string& name, OpenMode mode) override;
+  /// The merge's output: "NUL" as well.
+  std::unique_ptr<Stream> createnew(const std::string& path, const PathStatus* like, bool& existed) override;
   bool exists(const std::string& name) override { return name != DiscardName && FakeFiles::exists(name); }
 
  private:

@@ -61,6 +61,7 @@ void registerselectbenchmarks(BenchInputs& inputs);
 void registerreportbenchmarks(BenchInputs& inputs);
 void registernotesbenchmarks(BenchInputs& inputs);
 void registerjoinbenchmarks(BenchInputs& inputs);
+void registerscanbenchmarks(BenchInputs& inputs);
 void registerfindbenchmarks(BenchInputs& inputs);
 
 }  // namespace dlr

@@ -1,12 +1,13 @@
 #!/bin/sh
 # The whole-process comparison: DLRJOIN merging two catalogues of 16000
 # files (answers read from standard input, not a terminal) against cat of
-# the same two files into one output file; DLRFIND finding every file of a
-# catalogue of 16379 files, in tabs and in JSON, against cat of the
-# catalogue plus writing as many bytes as it wrote; and DLRLIST writing a
-# 4-column listing of 16379 files to a disk file against head writing as
-# many bytes, both without the cost of starting the program. Prints each
-# time and the ratio.
+# the same two files into one output file; DLRFIND querying a catalogue of
+# 16379 files (every file in tabs and in JSON, the .COM files) against cat
+# of the catalogue plus writing as many bytes as it wrote; DLRLIST writing
+# a 4-column listing of 16379 files to a disk file against head writing as
+# many bytes, without the cost of starting the program; and DLRSCAN's
+# catalogue of a collection of disk images. Prints each time and the
+# ratio.
 #
 # Usage: sh bench/compare.sh [BUILD-DIRECTORY] [RUNS]   (default build-bench, 10)
 # Each time is the best of seven batches, a batch being the mean of RUNS
@@ -20,7 +21,7 @@ case $build in
   /*) bin=$build/bin ;;
   *) bin=$root/$build/bin ;;
 esac
-for program in benchdata dlrjoin dlrlist dlrfind; do
+for program in benchdata dlrjoin dlrlist dlrscan dlrfind; do
   if [ ! -x "$bin/$program" ]; then
     echo "compare: $bin/$program is missing; build first (make bench)" >&2
     exit 1
@@ -168,3 +169,22 @@ echo "4-column listing of 16379 files and disks to a disk file ($bytes bytes):"
 echo "  dlrlist     $(ms "$listing")   (a run with $K listings less one without, per listing)"
 echo "  head -c     $(ms "$write")   (head -c of $K times the bytes less head -c 0, per listing)"
 echo "  ratio       $(ratio "$listing" "$write")   (listing / writing the bytes)"
+
+# DLRSCAN adding a collection of 1000 images of 160K (10 files, 2 folders
+# and an archive of 5 members each) to a new catalogue, against cat of the
+# same images; and the most memory a run takes for 100 images and for 1000
+# (GNU time's maximum resident size, when /usr/bin/time is there).
+scan() { rm -f SCAN.DIR; DLRICNF=DISKLORE.CNF "$bin/dlrscan" -q -c SCAN.DIR COLLECTION/*.IMA; }
+scan || { echo "compare: dlrscan failed" >&2; exit 1; }
+set -- $(pair 'scan' 'cat COLLECTION/*.IMA >/dev/null')
+echo "DLRSCAN adding 1000 floppy images of 160K to a new catalogue ($(size SCAN.DIR) bytes):"
+echo "  dlrscan     $(ms "$1")"
+echo "  cat         $(ms "$2")   (reading every image whole)"
+if [ -x /usr/bin/time ]; then
+  first=$(ls COLLECTION/*.IMA | head -100)
+  rm -f SCAN.DIR
+  small=$(DLRICNF=DISKLORE.CNF /usr/bin/time -f %M "$bin/dlrscan" -q -c SCAN.DIR $first 2>&1 >/dev/null)
+  rm -f SCAN.DIR
+  large=$(DLRICNF=DISKLORE.CNF /usr/bin/time -f %M "$bin/dlrscan" -q -c SCAN.DIR COLLECTION/*.IMA 2>&1 >/dev/null)
+  echo "  memory      $small KB for 100 images, $large KB for 1000 (the tables for 16379 disks, subdirectories and files)"
+fi

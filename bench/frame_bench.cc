@@ -13,6 +13,7 @@ class CountingTerminal : public Display {
   void text(std::string_view b) override { inner.text(b); }
   void control(std::string_view b) override { inner.control(b); }
   void frame(const VideoFrame& f) override { inner.frame(f); }
+  void shadow(const VideoFrame& f) override { inner.shadow(f); }
   void flush() override {
     sent += inner.buffered().size();
     inner.flush();  // on no descriptor: the bytes are dropped

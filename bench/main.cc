@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
   dlr::registerreportbenchmarks(inputs);
   dlr::registernotesbenchmarks(inputs);
   dlr::registerjoinbenchmarks(inputs);
+  dlr::registerscanbenchmarks(inputs);
   dlr::registerfindbenchmarks(inputs);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

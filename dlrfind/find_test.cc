@@ -79,7 +79,7 @@ TEST(FindArgsTest, CommandLineErrors) {
 /// directory, with a configuration file there (none unless written).
 class FindTest : public ::testing::Test {
  protected:
-  FindTest() { host.fake.env["DLRICNF"] = dir.path("DISKLORE.CNF"); }
+  FindTest() { host.env["DLRICNF"] = dir.path("DISKLORE.CNF"); }
 
   void write(const std::string& name, std::string_view description) {
     std::string error;
@@ -88,7 +88,7 @@ class FindTest : public ::testing::Test {
   /// Writes the configuration file with these changes from the defaults.
   void configure(int16_t dateStyle, uint16_t limit) {
     Config cfg;
-    Console con(host.fake, cfg);
+    Console con(host, cfg);
     cfg.dateStyle = dateStyle;
     cfg.maxFiles = cfg.maxDisks = cfg.maxSubdirs = limit;
     putconf(con, cfg, listerdrivecheck(false), dir.path("DISKLORE.CNF"));
@@ -99,12 +99,12 @@ class FindTest : public ::testing::Test {
   int run(std::vector<std::string> args) {
     bool named = std::find(args.begin(), args.end(), "-c") != args.end();
     if (!named) args.insert(args.begin(), {"-c", dir.path("FIND.DIR")});
-    host.fake.out = MemoryStream();
+    host.out = MemoryStream();
     host.err = MemoryStream();
     Finder finder(host);
     return runfind(finder, parsefindargs(args));
   }
-  const std::string& out() const { return host.fake.out.data; }
+  const std::string& out() const { return host.out.data; }
   const std::string& err() const { return host.err.data; }
 
   TempDir dir;
@@ -190,11 +190,11 @@ TEST_F(FindTest, ADamagedConfigurationIsToldAndTheDefaultsServe) {
 TEST_F(FindTest, TheCatalogueNameIsCompletedAsTheOtherProgramsComplete) {
   write("DISKLORE.DIR", "disk A\nfile ONE.TXT\n");
   write("OTHER.DIR", "disk B\nfile TWO.TXT\n");
-  host.fake.env["DLRIDIR"] = dir.dir + "/";
+  host.env["DLRIDIR"] = dir.dir + "/";
   EXPECT_EQ(run({"-c", dir.dir + "/" + "DISKLORE.DIR"}), FoundStatus);
   EXPECT_EQ(run({"-c", dir.path("OTHER")}), FoundStatus);  // the extension from DISKLORE.DIR
   EXPECT_EQ(out(), "B\tRoot\tTWO.TXT\t0\t01/01/88\t00:00:00\t\t\t\n");
-  host.fake.out = MemoryStream();
+  host.out = MemoryStream();
   Finder finder(host);
   EXPECT_EQ(runfind(finder, parsefindargs({})), FoundStatus);  // DLRIDIR's directory
   EXPECT_EQ(out(), "A\tRoot\tONE.TXT\t0\t01/01/88\t00:00:00\t\t\t\n");
@@ -213,7 +213,7 @@ TEST_F(FindTest, ATerminalGetsAlignedColumns) {
 
 TEST_F(FindTest, MemoryAndOutputFailuresAreErrors) {
   write("FIND.DIR", FindCatalogue);
-  host.fake.out.limit = 10;
+  host.out.limit = 10;
   std::vector<std::string> args = {"-c", dir.path("FIND.DIR")};
   host.err = MemoryStream();
   Finder finder(host);
@@ -224,7 +224,7 @@ TEST_F(FindTest, MemoryAndOutputFailuresAreErrors) {
   // with no room left for the load's stream buffer.
   write("TINY.DIR", "disk A\nfile X.TXT\n");
   for (uint64_t memory : {uint64_t{100}, uint64_t{2000}}) {
-    host.fake.memory = memory;
+    host.memory = memory;
     EXPECT_EQ(run({"-c", dir.path("TINY.DIR")}), ErrorStatus) << memory;
     EXPECT_EQ(err(), "dlrfind: Out of core in routine getdlr, quit and restart recommended\n") << memory;
   }

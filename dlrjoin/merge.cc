@@ -85,8 +85,14 @@ int openoutput(Join& j) {
   if (!name) return stop(j, "Need an output file name\n");
   Files& files = j.con.host.files();
   if (files.exists(*name)) return stop(j, "File already exists\n");
-  j.out = files.open(*name, OpenMode::WriteBinary);
-  if (!j.out) return stop(j, "Can't open output file\n");
+  // Created exclusively where the question has it: the name is ours from
+  // here on, so nothing made meanwhile (or a link that leads nowhere) is
+  // ever written over, no rename at the end can fail after the whole
+  // merge, and after a write error the output stays as far as it was
+  // written, as the merge has always left it.
+  bool existed = false;
+  j.out = createexclusive(files, *name, existed);
+  if (!j.out) return stop(j, existed ? "File already exists\n" : "Can't open output file\n");
   return 0;
 }
 
@@ -213,6 +219,8 @@ int runjoin(Console& con) {
     case RecordCopy::Ok:
       break;
   }
+  // What the buffer still holds fails as a write, not as the close.
+  if (!j.out->flush()) return stop(j, "Error writing output file\n");
   j.first.stream->close();
   j.second.stream->close();
   if (!j.out->close()) return stop(j, "Error closing output file\n");

@@ -344,6 +344,16 @@ TEST_F(JoinTest, ExistingOutputIsNeverTouched) {
     EXPECT_EQ(dir.read(stored), "precious");
     ASSERT_TRUE(host.files().remove("D:OUT.DIR"));
   }
+  // A name taken by something that cannot be read is taken all the same: a
+  // link that leads nowhere (its target is not created) or a folder.
+  std::filesystem::create_symlink("MISSING.DIR", dir.path("OUT.DIR"));
+  std::filesystem::create_directory(dir.path("NEW.DIR"));
+  for (const char* name : {"d:out.dir", "d:new.dir"}) {
+    EXPECT_EQ(run(std::string("d:a.dir\rd:b.dir\r") + name + "\r"), 1);
+    EXPECT_TRUE(transcript().ends_with("\nFile already exists\n")) << transcript();
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path("OUT.DIR")));
+  EXPECT_EQ(names(), (std::vector<std::string>{"A.DIR", "B.DIR", "NEW.DIR", "OUT.DIR"}));
 }
 
 TEST_F(JoinTest, ReadErrorLeavesTheOutputAsFarAsItWasWritten) {
@@ -393,17 +403,20 @@ TEST_F(JoinTest, WriteErrorIsReportedWithStatusOne) {
   EXPECT_EQ(output(), full);
 }
 
-// A device that takes every byte and reports its failure only when the file
-// is closed.
-class CloseFailsStream : public Stream {
+// A device that takes every byte into its buffer and reports the failure of
+// the last ones at the flush, or at the close.
+class LateFailureStream : public Stream {
  public:
-  explicit CloseFailsStream(std::unique_ptr<Stream> s) : inner(std::move(s)) {}
+  LateFailureStream(std::unique_ptr<Stream> s, bool atflush) : inner(std::move(s)), atflush(atflush) {}
   int getbyte() override { return inner->getbyte(); }
   size_t read(void* buf, size_t n) override { return inner->read(buf, n); }
   size_t write(const void* buf, size_t n) override { return inner->write(buf, n); }
-  bool error() const override { return inner->error(); }
+  bool error() const override { return inner->error() || failed; }
   void clearerror() override { inner->clearerror(); }
-  bool flush() override { return inner->flush(); }
+  bool flush() override {
+    failed = failed || atflush;
+    return inner->flush() && !failed;
+  }
   bool close() override {
     inner->close();
     return false;
@@ -411,36 +424,44 @@ class CloseFailsStream : public Stream {
 
  private:
   std::unique_ptr<Stream> inner;
+  bool atflush;
+  bool failed = false;
 };
 
-struct CloseFailsHost : FakeHost {
+struct LateFailureHost : FakeHost {
   struct OutputFiles : FakeFiles {
     using FakeFiles::FakeFiles;
-    std::unique_ptr<Stream> open(const std::string& name, OpenMode mode) override {
-      std::unique_ptr<Stream> s = FakeFiles::open(name, mode);
-      if (!s || mode != OpenMode::WriteBinary) return s;
-      return std::make_unique<CloseFailsStream>(std::move(s));
+    std::unique_ptr<Stream> createnew(const std::string& path, const PathStatus* like, bool& existed) override {
+      std::unique_ptr<Stream> s = FakeFiles::createnew(path, like, existed);
+      return s ? std::make_unique<LateFailureStream>(std::move(s), atflush) : nullptr;
     }
+    bool atflush = false;
   };
   Files& files() override { return failing; }
   OutputFiles failing{*this};
 };
 
-TEST(JoinCloseTest, OutputThatFailsToCloseIsAnErrorWithStatusOne) {
-  TempDir dir;
-  CloseFailsHost host;
-  host.env["DLR_DRIVE_D"] = dir.dir;
-  dir.write("A.DIR", catalogue(FirstInput));
-  dir.write("B.DIR", catalogue(SecondInput));
-  ScreenSettings settings;
-  Console con(host, settings, ConsoleForm::Early);
-  host.keys.script = "d:a.dir\rd:b.dir\rd:out.dir\r\r\r";
-  EXPECT_EQ(runjoin(con), 1);
-  const std::string seen = transcriptof(host.screen.bytes);
-  EXPECT_TRUE(seen.ends_with("Enter common category for second database: \nError closing output file\n")) << seen;
-  EXPECT_EQ(seen.find("** Done **"), std::string::npos);
-  // Nothing is undone: the data written stay on disk.
-  EXPECT_EQ(dir.read("OUT.DIR"), catalogue(MergedOutput));
+TEST(JoinCloseTest, LastBytesFailingAtTheFlushAreAWriteErrorAndAFailingCloseIsAClosingError) {
+  for (bool atflush : {true, false}) {
+    SCOPED_TRACE(atflush);
+    TempDir dir;
+    LateFailureHost host;
+    host.failing.atflush = atflush;
+    host.env["DLR_DRIVE_D"] = dir.dir;
+    dir.write("A.DIR", catalogue(FirstInput));
+    dir.write("B.DIR", catalogue(SecondInput));
+    ScreenSettings settings;
+    Console con(host, settings, ConsoleForm::Early);
+    host.keys.script = "d:a.dir\rd:b.dir\rd:out.dir\r\r\r";
+    EXPECT_EQ(runjoin(con), 1);
+    const std::string seen = transcriptof(host.screen.bytes);
+    EXPECT_TRUE(seen.ends_with(atflush ? "database: \nError writing output file\n"
+                                       : "database: \nError closing output file\n"))
+        << seen;
+    EXPECT_EQ(seen.find("** Done **"), std::string::npos);
+    // Nothing is undone: the data written stay on disk.
+    EXPECT_EQ(dir.read("OUT.DIR"), catalogue(MergedOutput));
+  }
 }
 
 }  // namespace

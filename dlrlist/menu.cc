@@ -218,16 +218,13 @@ void dosshell(Lister& l) {
   Console& con = l.con;
   announcecolours(con);
   clearscreen(con, 1);
-  placecursor(con, 1);
   con.promptOnScreen = false;
-  constexpr std::string_view Loading = "Loading secondary copy of COMMAND.COM, type EXIT to return to DLRLIST";
-  // In the direct modes the line lands in the video buffer as well, so that
-  // a frame drawn after a shell that did not start still shows it.
-  if (con.screenMode != 0) {
-    outtext(con, Loading, 1);
-    newline(con, 1);
-  }
-  l.host.standardoutput().puttext(std::string(Loading) + "\n");
+  // The line goes through the Console, so that its screen model holds it
+  // and a shell that did not start leaves it on the screen; the frame shows
+  // it in the direct modes before the shell takes the terminal.
+  outtext(con, "Loading secondary copy of COMMAND.COM, type EXIT to return to DLRLIST", 1);
+  newline(con, 1);
+  placecursor(con, 1);
   setrawmode(con, l.cfg.rawState, l.cfg.rawMode != 0, 2);
   if (l.host.runshell()) showmessage(con, "Unable to load COMMAND.COM", MsgBottomRow | MsgNoBeep);
   setrawmode(con, l.cfg.rawState, l.cfg.rawMode != 0, 1);

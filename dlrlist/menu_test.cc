@@ -33,14 +33,17 @@ disk GAMES
 file C.TXT
 )";
 
-/// A host whose shell looks at the console state while it runs.
+/// A host whose shell looks at the console state and the screen while it
+/// runs.
 struct ShellHost : FakeHost {
   int runshell() override {
     rawWhileShellRuns = (lister->cfg.rawState.deviceInfo & 0x20) != 0;
+    frameWhileShellRuns = screen.lastframe;
     return FakeHost::runshell();
   }
   struct Lister* lister = nullptr;
   bool rawWhileShellRuns = true;
+  std::string frameWhileShellRuns;
 };
 
 struct MenuTest : ::testing::Test {
@@ -265,7 +268,12 @@ TEST_F(MenuTest, ShellRunsWithTheConsoleAsFoundAndTheMenuComesBack) {
   EXPECT_EQ(host.shells, 1);
   EXPECT_FALSE(host.rawWhileShellRuns);
   EXPECT_NE(l.cfg.rawState.deviceInfo & 0x20, 0);
-  EXPECT_EQ(host.out.data, "Loading secondary copy of COMMAND.COM, type EXIT to return to DLRLIST\n");
+  // The line is drawn on the cleared screen before the shell has the
+  // terminal.
+  std::string loading = "Loading secondary copy of COMMAND.COM, type EXIT to return to DLRLIST";
+  std::string top;
+  for (size_t c = 0; c < 80; ++c) top += host.frameWhileShellRuns.substr(c * 2, 1);
+  EXPECT_EQ(top, loading + std::string(80 - loading.size(), ' '));
   EXPECT_EQ(row(0), MenuRows[0]);
   EXPECT_EQ(row(7), Prompt);
 }

@@ -25,6 +25,19 @@ void setstream(Console& con, OutputSink& sink, Stream* s) {
 
 Stream& streamof(Console& con, const OutputSink& sink) { return sink.stream ? *sink.stream : standardoutput(con); }
 
+/// The message with the showmessage flags; a reason the device gave, when
+/// there is one, on the line below it (the screen scrolls when the message
+/// is on the bottom row), and the wait for a key behind the reason.
+void showfailure(Console& con, std::string_view message, const std::string& reason, int flags) {
+  if (reason.empty()) {
+    showmessage(con, message, flags);
+    return;
+  }
+  showmessage(con, message, flags | MsgNoWait);
+  newline(con, 1);
+  showmessage(con, reason, flags | MsgNoBeep | MsgNoLineEnd);
+}
+
 /// One key press. An extended key is read whole, so that its scan code
 /// does not come back as the answer to the next prompt.
 int readanykey(Console& con) {
@@ -113,11 +126,12 @@ int opendestination(Console& con, OutputSink& sink, bool driveCheckOn, int force
     setstream(con, sink, &standardoutput(con));
   } else {
     if (sink.dest != 'P' && checkdriveready(con, driveCheckOn, name)) return 1;
-    sink.file = sink.dest == 'P' ? con.host.openprinter() : con.host.files().open(name, OpenMode::WriteText);
+    std::string why;
+    sink.file = sink.dest == 'P' ? con.host.openprinter(why) : con.host.files().open(name, OpenMode::WriteText);
     if (!sink.file) {
       setstream(con, sink, &standardoutput(con));
       std::snprintf(con.messageBuffer, sizeof con.messageBuffer, "Unable to open %s for output", name.c_str());
-      showmessage(con, con.messageBuffer, 0);
+      showfailure(con, con.messageBuffer, why, 0);
       return 1;
     }
     setstream(con, sink, sink.file.get());
@@ -180,11 +194,13 @@ int openoutput(Console& con, OutputSink& sink, bool driveCheckOn, int forceScree
 
 namespace {
 
-/// Closes the printer or file; false when a write or the close failed.
-bool endreport(Console& con, OutputSink& sink) {
+/// Closes the printer or file; false when a write or the close failed,
+/// with what the device said about it in `complaint`.
+bool endreport(Console& con, OutputSink& sink, std::string& complaint) {
   bool ok = !streamof(con, sink).error();
   if (sink.file) {
     if (!sink.file->close()) ok = false;
+    if (!ok) complaint = sink.file->complaint();
     sink.file.reset();
   }
   setstream(con, sink, &standardoutput(con));
@@ -194,8 +210,9 @@ bool endreport(Console& con, OutputSink& sink) {
 }  // namespace
 
 int closeoutput(Console& con, OutputSink& sink, int messageFlags) {
-  if (endreport(con, sink)) return 0;
-  showmessage(con, "Output error (full disk?)", messageFlags);
+  std::string complaint;
+  if (endreport(con, sink, complaint)) return 0;
+  showfailure(con, "Output error (full disk?)", complaint, messageFlags);
   return 1;
 }
 

@@ -67,9 +67,9 @@ int openoutput(Console& con, OutputSink& sink, bool driveCheckOn, int forceScree
 
 /// Ends a report: closes the printer or file and puts the stream back on
 /// standard output. Returns 1 after "Output error (full disk?)" (a write
-/// that failed, or a failing close), shown with the showmessage flags
-/// given (the volume list tells it below the text, the others on the
-/// bottom row), else 0.
+/// that failed, or a failing close; the spooler's complaint on the line
+/// below it), shown with the showmessage flags given (the volume list
+/// tells it below the text, the others on the bottom row), else 0.
 int closeoutput(Console& con, OutputSink& sink, int messageFlags = MsgBottomRow);
 
 /// "Ready printer" on the bottom row, a key, then the row wiped.

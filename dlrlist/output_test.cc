@@ -197,6 +197,26 @@ TEST_F(OutputTest, PrinterFailures) {
   EXPECT_TRUE(onstandardoutput());
 }
 
+TEST_F(OutputTest, PrinterFailuresTellTheSpoolersReasonOnTheLineBelow) {
+  host.printerbroken = true;
+  host.printerwhy = "lp: command not found; DLRPRN can name a printer file or device";
+  EXPECT_EQ(open("P "), 1);
+  EXPECT_TRUE(shows("\r\nUnable to open PRN for output\r\n" + host.printerwhy + " - hit any key\r\n")) << shown();
+
+  host.printerbroken = false;
+  host.spoolerfails = true;
+  host.spoolercomplaint = "lp: Error - no default destination available.";
+  ASSERT_EQ(open("P"), 0);
+  report("page");
+  keys(" ");
+  EXPECT_EQ(closeoutput(con, sink), 1);
+  // On the bottom row: the line end scrolls the message up above the reason.
+  EXPECT_EQ(host.screen.bytes,
+            "\a\x1b[25;1H\x1b[1;37;40mOutput error (full disk?)\x1b[0;37;40m\x1b[K\r\n\x1b[25;1H\x1b[1;37;40m" +
+                host.spoolercomplaint + "\x1b[0;37;40m\x1b[K\x1b[1;37;40m - hit any key\x1b[0;37;40m");
+  EXPECT_EQ(host.keys.pos, host.keys.script.size());
+}
+
 TEST_F(OutputTest, DlrprnFileGetsEachReportAppended) {
   host.env["DLRPRN"] = dir.path("spool.txt");
   dir.write("spool.txt", "before\r\n");

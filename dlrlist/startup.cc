@@ -18,15 +18,6 @@ constexpr int ShortPauseChanges = 2;
 /// Dates before this year were never set on the machine.
 constexpr int FirstPlausibleYear = 1988;
 
-void banner(Host& host) {
-  Stream& out = host.standardoutput();
-  out.puttext("\n\n");
-  out.puttext(ListerTitle);
-  out.puttext(" \n");
-  out.puttext(ListerDate);
-  out.puttext("\n\nStandard version for most MS/PC-DOS machines\n");
-}
-
 /// The date check; a "no" ends the run before anything is set up.
 void checkdate(Lister& l, const DateTime& today) {
   Console& con = l.con;
@@ -91,7 +82,7 @@ void startlister(Lister& l, const std::vector<std::string>& words) {
   con.screenMode = 0;
   con.report = &host.standardoutput();
 
-  banner(host);
+  showbanner(con, ListerTitle, ListerDate);
   if (host.getenv("DLRREADY")) l.loader.driveCheckOn = false;
   DateTime time = bannerpause(host, host.getenv("DLRICNF") ? ShortPauseChanges : PauseChanges);
   l.start.hour = time.hour;

@@ -138,9 +138,9 @@ TEST_F(StartupTest, BannerThenTheStartTimeAndDate) {
   host.env["DLRICNF"] = dir.path("DISKLORE.CNF");
   keys("\x1b");  // ESC at the database name
   EXPECT_EQ(start({}), std::nullopt);
-  EXPECT_EQ(host.out.data,
-            "\n\nDLRLIST - DISKLORE custom print utility version 3.38 \nSeptember 7, 1988\n\n"
-            "Standard version for most MS/PC-DOS machines\n");
+  EXPECT_EQ(host.screen.bytes.substr(0, host.screen.bytes.find("\x1b[=2h")),
+            "\r\n\r\nDLRLIST - DISKLORE custom print utility version 3.38 \r\nSeptember 7, 1988\r\n\r\n"
+            "Standard version for most MS/PC-DOS machines\r\n");
   // DLRICNF: two seconds values, so the clock read 23:59:58 last.
   EXPECT_EQ(l.start.hour, 23);
   EXPECT_EQ(l.start.minute, 59);

@@ -69,18 +69,10 @@ bool askoptions(Console& con, PassOptions& opt) {
   return !con.commandAborted;
 }
 
-void banner(Console& con) {
-  outtext(con, "\n\n", 1);
-  outtext(con, NotesTitle, 1);
-  outtext(con, " \n", 1);
-  outtext(con, NotesDate, 1);
-  outtext(con, "\n\nStandard version for most MS/PC-DOS machines\n", 1);
-}
-
 // Start-up up to a catalogue with files; false when the user left the
 // loader's name prompt with ESC instead.
 bool startup(Notes& n) {
-  banner(n.con);
+  showbanner(n.con, NotesTitle, NotesDate);
   bannerpause(n.host, n.host.getenv("DLRICNF") ? 4 : 2);
   setcategorydefaults(n.cfg);
   ConfigureSetup setup;

@@ -215,15 +215,15 @@ TEST_F(RunTest, CatalogueWithoutFilesIsNotEnough) {
 }
 
 // After a failed save the name is asked again; ESC there gives up, and the
-// old catalogue is still complete as the backup.
+// old catalogue is still complete under its name, with no backup made.
 TEST_F(RunTest, FailedSaveAsksForTheNameAgain) {
   host.disk.writelimit = 0;
   host.disk.written = 0;
   EXPECT_EQ(run("d:x.dir\r" + pass("notes.txt", true, false, "") + "n\r \x1b"), 0);
   EXPECT_EQ(count("Error writing file"), 1u);
   EXPECT_EQ(count("Name of output file (default D:X.DIR):"), 2u);
-  EXPECT_EQ(dir.read("X.BAK"), catalogue(Original));
-  EXPECT_FALSE(dir.read("X.DIR").has_value());
+  EXPECT_EQ(dir.read("X.DIR"), catalogue(Original));
+  EXPECT_FALSE(dir.read("X.BAK").has_value());
   EXPECT_TRUE(cat.unsaved);
 }
 

@@ -15,7 +15,6 @@ namespace {
 
 constexpr size_t SectorBufferSize = 1024;
 constexpr int NameAnswerSize = 60;
-constexpr std::string_view BackupExtension = ".BAK";
 // The drive a name without a drive letter is on.
 constexpr char CurrentDrive = 'C';
 
@@ -24,71 +23,83 @@ char driveletterof(std::string_view name) {
   return CurrentDrive;
 }
 
-// Names are DOS names: "x.bak" is the same file as "X.BAK".
-bool isbackupname(std::string_view name) {
-  std::string ext = splitpath(name).extension;
-  if (ext.size() != BackupExtension.size()) return false;
-  for (size_t i = 0; i < ext.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(ext[i])) != BackupExtension[i]) return false;
-  return true;
+// Tells why a save stopped at the step the status names.
+void tellfailure(Console& con, ReplaceStatus why, const std::string& name, const std::string& bak) {
+  switch (why) {
+    case ReplaceStatus::Done:
+      return;
+    case ReplaceStatus::ReadOnly:
+    case ReplaceStatus::CannotCreate:
+      std::snprintf(con.messageBuffer, sizeof con.messageBuffer, "Unable to open file %s for output", name.c_str());
+      showmessage(con, con.messageBuffer, 0);
+      return;
+    case ReplaceStatus::BackupBlocked:
+      showmessage(con, "Unable to erase old .BAK file, new file not saved", 0);
+      return;
+    case ReplaceStatus::BackupFailed:
+      std::snprintf(con.messageBuffer, sizeof con.messageBuffer, "Unable to rename %s as %s, new file not saved",
+                    name.c_str(), bak.c_str());
+      showmessage(con, con.messageBuffer, 0);
+      return;
+    case ReplaceStatus::WriteFailed:
+      showmessage(con, "Error writing file", 0);
+      return;
+    case ReplaceStatus::CloseFailed:
+    case ReplaceStatus::RenameFailed:
+      showmessage(con, "Error closing file", 0);
+      return;
+  }
 }
 
-// Steps 7 and later of a save, once the name passed its checks.
-SaveResult writetofile(Console& con, Catalogue& cat, const Config& cfg, const std::string& name,
-                       const std::string& bak) {
+// Steps 7 and later of a save, once the name passed its checks. The old
+// file becomes the .BAK only once the new one is complete on the disk (the
+// Replacement's order); the screen tells the steps in the user's order, and
+// each refusal comes where that order has it, with nothing changed.
+SaveResult writetofile(Console& con, Catalogue& cat, const Config& cfg, const std::string& name) {
   Files& files = con.host.files();
   files.diskreset();
   if (readychk(con, name)) return SaveResult::Failed;
 
-  if (files.exists(name)) {
-    if (cfg.makeBakFiles) {
-      if (files.exists(bak)) {
-        if (!files.remove(bak)) {
-          showmessage(con, "Unable to erase old .BAK file, new file not saved", 0);
-          return SaveResult::Failed;
-        }
-        outtextline(con, "Erasing old .BAK file", 1);
-      }
-      if (!files.rename(name, bak)) {
-        std::snprintf(con.messageBuffer, sizeof con.messageBuffer, "Unable to rename %s as %s, new file not saved",
-                      name.c_str(), bak.c_str());
-        showmessage(con, con.messageBuffer, 0);
-        return SaveResult::Failed;
-      }
-      outtext(con, "Old file renamed ", 1);
-      outtextline(con, bak, 1);
-    } else {
-      outtext(con, name, 1);
-      outtext(con, " already exists, OK to overwrite it (Y/N)? ", 1);
-      if (!askyesno(con, -1)) {
-        showmessage(con, "Database not saved", MsgNoBeep);
-        return SaveResult::Failed;
-      }
+  // A link's file is replaced where it is, so its backup is made there.
+  const std::optional<std::string> linked = linkedfile(files, name);
+  const std::string bak = backupname(linked ? *linked : name);
+  const bool existed = files.exists(name);
+  const bool backup = cfg.makeBakFiles && existed;
+  if (backup && linked && isbackupname(*linked)) {
+    showmessage(con, "You don't really want to use .BAK as the file extension do you?", 0);
+    return SaveResult::Failed;
+  }
+  if (existed && !cfg.makeBakFiles) {
+    outtext(con, name, 1);
+    outtext(con, " already exists, OK to overwrite it (Y/N)? ", 1);
+    if (!askyesno(con, -1)) {
+      showmessage(con, "Database not saved", MsgNoBeep);
+      return SaveResult::Failed;
     }
   }
 
-  std::string tempname;
-  std::unique_ptr<Stream> out = files.createtemp(name, tempname);
-  if (!out) {
-    std::snprintf(con.messageBuffer, sizeof con.messageBuffer, "Unable to open file %s for output", name.c_str());
-    showmessage(con, con.messageBuffer, 0);
+  Replacement out(files);
+  ReplaceStatus status = out.begin(name, backup ? std::optional<std::string>(bak) : std::nullopt);
+  if (status != ReplaceStatus::Done) {
+    tellfailure(con, status, name, bak);
     return SaveResult::Failed;
+  }
+  if (backup) {
+    if (out.replacesbackup()) outtextline(con, "Erasing old .BAK file", 1);
+    outtext(con, "Old file renamed ", 1);
+    outtextline(con, bak, 1);
   }
   std::snprintf(con.messageBuffer, sizeof con.messageBuffer, "\nSaving to file %s...", name.c_str());
   outtext(con, con.messageBuffer, 1);
   placecursor(con);
 
-  if (!writecatalogue(cat, *out)) {
-    showmessage(con, "Error writing file", 0);
-    out->close();
-    files.remove(tempname);
-    return SaveResult::Failed;
-  }
-  // The target is replaced only by a complete file that reached the disk.
-  bool closed = out->close();
-  if (!closed || !files.replace(tempname, name)) {
-    showmessage(con, "Error closing file", 0);
-    files.remove(tempname);
+  status = ReplaceStatus::WriteFailed;
+  if (writecatalogue(cat, out.stream()))
+    status = out.finish();
+  else
+    out.abandon();
+  if (status != ReplaceStatus::Done) {
+    tellfailure(con, status, name, bak);
     return SaveResult::Failed;
   }
   outtextline(con, "\nReady", 1);
@@ -115,11 +126,6 @@ int readychk(Console& con, const std::string& name) {
   return 0;
 }
 
-std::string backupname(std::string_view name) {
-  PathParts p = splitpath(name);
-  return p.drive + p.directory + p.name + std::string(BackupExtension);
-}
-
 SaveResult savecatalogue(Console& con, Catalogue& cat, const Config& cfg) {
   std::string deflt = completename(cat.fileName, con.host.getenv("DLRIDIR"), DefaultDatabaseName);
   newline(con, 1);
@@ -136,7 +142,7 @@ SaveResult savecatalogue(Console& con, Catalogue& cat, const Config& cfg) {
     showmessage(con, "You don't really want to use .BAK as the file extension do you?", 0);
     return SaveResult::Failed;
   }
-  return writetofile(con, cat, cfg, name, backupname(name));
+  return writetofile(con, cat, cfg, name);
 }
 
 bool savecatalogueuntildone(Console& con, Catalogue& cat, const Config& cfg) {

@@ -8,6 +8,7 @@
 
 #include "common/catalogue/catalogue.h"
 #include "common/config/config.h"
+#include "common/console/completion.h"
 #include "common/console/console.h"
 
 namespace dlr {
@@ -20,10 +21,6 @@ constexpr unsigned DriveNotReadyError = 0x8002;
 /// retry a drive that cannot, or no memory was left for the sector buffer.
 int readychk(Console& con, const std::string& name);
 
-/// The name with its extension replaced by ".BAK" (drive, directory and
-/// base name kept).
-std::string backupname(std::string_view name);
-
 enum class SaveResult {
   Saved,    // unsaved cleared, loaded set, fileName names the new file
   Aborted,  // ESC at the name prompt
@@ -33,8 +30,10 @@ enum class SaveResult {
 /// Asks for the output name (stored in cat.fileName whatever follows),
 /// handles the .BAK or the overwrite question, and writes the catalogue.
 /// The new data go to a temporary file that replaces the target only when
-/// complete, so a failure never loses the previous file: it stays under
-/// its name, or (backups on) as the complete .BAK.
+/// complete and on the disk, and only then does the old file become the
+/// .BAK; a failure leaves the file and its .BAK as they were. A name that
+/// is a symbolic link is followed: the file it names is replaced and gets
+/// its .BAK beside it.
 SaveResult savecatalogue(Console& con, Catalogue& cat, const Config& cfg);
 
 /// savecatalogue until it saves or the name prompt is left with ESC: after

@@ -1,6 +1,9 @@
 #include "dlrnotes/save.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
 
 #include "dlrnotes/notestest.h"
 
@@ -153,8 +156,8 @@ TEST_F(SaveTest, BlankInTheNameIsRefused) {
 }
 
 // A full disk while the new file is written: the old catalogue stays
-// complete, as X.DIR with backups off or as X.BAK with backups on, and no
-// partial file is left behind.
+// complete as X.DIR, no .BAK is made of it, and no partial file is left
+// behind.
 void SaveTest::fulldisk(bool backups) {
   cfg.makeBakFiles = backups;
   const std::string old = catalogue(Work);
@@ -166,11 +169,11 @@ void SaveTest::fulldisk(bool backups) {
   EXPECT_EQ(save(backups ? "\r " : "\ry "), SaveResult::Failed);
   EXPECT_NE(shown().find("Error writing file - hit any key"), std::string::npos) << shown();
   EXPECT_TRUE(cat.unsaved);
-  EXPECT_EQ(dir.read(backups ? "X.BAK" : "X.DIR"), old);
-  EXPECT_EQ(names(), (std::vector<std::string>{backups ? "X.BAK" : "X.DIR"}));
+  EXPECT_EQ(dir.read("X.DIR"), old);
+  EXPECT_EQ(names(), (std::vector<std::string>{"X.DIR"}));
 }
 
-TEST_F(SaveTest, FullDiskWithBackupsLeavesTheCompleteBackup) { fulldisk(true); }
+TEST_F(SaveTest, FullDiskWithBackupsLeavesTheOldFileWithoutBackup) { fulldisk(true); }
 
 TEST_F(SaveTest, FullDiskWithoutBackupsLeavesTheOldFile) { fulldisk(false); }
 
@@ -184,17 +187,79 @@ TEST_F(SaveTest, FailedRenameKeepsTheOldFileAndSavesNothing) {
   EXPECT_EQ(dir.read("X.DIR"), old);
 }
 
-TEST_F(SaveTest, FailedReplaceIsAClosingErrorAndKeepsTheTarget) {
+TEST_F(SaveTest, FailedFinalRenameIsAClosingErrorAndKeepsTheTarget) {
   cfg.makeBakFiles = 0;
   const std::string old = catalogue(Work);
   load(old);
   cat.unsaved = true;
-  host.disk.failreplace = true;
+  host.disk.failrename = true;
   EXPECT_EQ(save("\ry "), SaveResult::Failed);
   EXPECT_NE(shown().find("Error closing file"), std::string::npos) << shown();
   EXPECT_EQ(names(), (std::vector<std::string>{"X.DIR"}));
   EXPECT_EQ(dir.read("X.DIR"), old);
   EXPECT_TRUE(cat.unsaved);
+}
+
+// Refusals come where the dialogue has them, before "Saving to file", and
+// leave the file and its .BAK as they were.
+TEST_F(SaveTest, RefusedSavesChangeNothing) {
+  const std::string old = catalogue(Work);
+  struct Case {
+    const char* what;
+    std::function<void()> setup;
+    const char* message;
+  } cases[] = {
+      {"read-only file", [&] { chmod(dir.path("X.DIR").c_str(), 0444); },
+       "Unable to open file D:X.DIR for output - hit any key"},
+      {"a folder as .BAK", [&] { std::filesystem::create_directory(dir.path("X.BAK")); },
+       "Unable to erase old .BAK file, new file not saved - hit any key"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    load(old);
+    c.setup();
+    const std::vector<std::string> before = names();
+    cat.unsaved = true;
+    EXPECT_EQ(save("\r "), SaveResult::Failed);
+    EXPECT_TRUE(shows(c.message)) << shown();
+    EXPECT_FALSE(shows("Saving to file")) << shown();
+    EXPECT_FALSE(shows("Old file renamed")) << shown();
+    EXPECT_EQ(names(), before);
+    EXPECT_EQ(dir.read("X.DIR"), old);
+    EXPECT_TRUE(cat.unsaved);
+    chmod(dir.path("X.DIR").c_str(), 0644);
+    std::filesystem::remove(dir.path("X.BAK"));
+  }
+}
+
+// A catalogue name that is a link: the file it names is replaced, and its
+// .BAK goes beside that file, under that file's name.
+TEST_F(SaveTest, LinkedCatalogueIsSavedWhereItIsWithItsBackupBesideIt) {
+  const std::string old = catalogue(Work);
+  std::filesystem::create_directory(dir.path("data"));
+  std::filesystem::create_symlink("data/MAIN.DIR", dir.path("X.DIR"));
+  load(old);  // written through the link
+  ASSERT_EQ(dir.read("data/MAIN.DIR"), old);
+  cat.files[1].comment = "Shell";
+  EXPECT_EQ(save("\r"), SaveResult::Saved);
+  EXPECT_TRUE(shows("Old file renamed " + dir.path("data/MAIN.BAK") + "\n")) << shown();
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path("X.DIR")));
+  EXPECT_EQ(dir.read("data/MAIN.BAK"), old);
+  EXPECT_NE(dir.read("data/MAIN.DIR"), old);
+  EXPECT_EQ(names(), (std::vector<std::string>{"X.DIR", "data"}));
+}
+
+TEST_F(SaveTest, WithoutHardLinksTheOldFileStillBecomesTheBackup) {
+  const std::string old = catalogue(Work);
+  load(old);
+  dir.write("X.BAK", "older backup");
+  host.disk.nolinks = true;
+  cat.files[1].comment = "Shell";
+  EXPECT_EQ(save("\r"), SaveResult::Saved);
+  EXPECT_TRUE(shows("Erasing old .BAK file\nOld file renamed D:X.BAK\n")) << shown();
+  EXPECT_EQ(dir.read("X.BAK"), old);
+  EXPECT_NE(dir.read("X.DIR"), old);
+  EXPECT_EQ(names(), (std::vector<std::string>{"X.BAK", "X.DIR"}));
 }
 
 TEST_F(SaveTest, UnopenableOutputIsReported) {

@@ -95,27 +95,37 @@ bool MemoryFiles::exists(const std::string& name) { return files.count(key(name)
 bool MemoryFiles::remove(const std::string& name) { return files.erase(key(name)) != 0; }
 
 bool MemoryFiles::rename(const std::string& from, const std::string& to) {
-  auto it = files.find(key(from));
-  if (it == files.end() || exists(to)) return false;
-  std::string bytes = std::move(it->second);
-  files.erase(it);
-  files[key(to)] = std::move(bytes);
-  return true;
+  return exists(from) && !exists(to) && renamepath(from, to);
 }
 
 std::optional<std::string> MemoryFiles::hostpath(const std::string& name) { return name; }
 
-std::unique_ptr<Stream> MemoryFiles::createtemp(const std::string& target, std::string& tempname) {
-  tempname = target + ".$" + std::to_string(++temps);
-  return open(tempname, OpenMode::WriteBinary);
+PathStatus MemoryFiles::pathstatus(const std::string& path) {
+  PathStatus st;
+  st.writable = true;
+  if (exists(path)) {
+    st.exists = st.regular = true;
+    st.mode = 0644;
+    return st;
+  }
+  const std::string folder = key(path) + "\\";
+  auto it = files.lower_bound(folder);
+  st.directory = st.exists = path == "." || path == "/" || (it != files.end() && it->first.starts_with(folder));
+  return st;
 }
 
-bool MemoryFiles::replace(const std::string& tempname, const std::string& target) {
-  auto it = files.find(key(tempname));
+std::unique_ptr<Stream> MemoryFiles::createnew(const std::string& path, const PathStatus*, bool& existed) {
+  existed = exists(path);
+  if (existed) return nullptr;
+  return open(path, OpenMode::WriteBinary);
+}
+
+bool MemoryFiles::renamepath(const std::string& from, const std::string& to) {
+  auto it = files.find(key(from));
   if (it == files.end()) return false;
   std::string bytes = std::move(it->second);
   files.erase(it);
-  files[key(target)] = std::move(bytes);
+  files[key(to)] = std::move(bytes);
   return true;
 }
 

@@ -24,8 +24,15 @@ class MemoryFiles : public Files {
   DriveState drivestate(const std::string&) override { return DriveState::Ready; }
   void diskreset() override {}
   bool readdirectory(const std::string&) override { return true; }
-  std::unique_ptr<Stream> createtemp(const std::string& target, std::string& tempname) override;
-  bool replace(const std::string& tempname, const std::string& target) override;
+  /// A file is a regular file of mode 0644 that may be written; "." and
+  /// the folders of the names held are the directories. No links.
+  PathStatus pathstatus(const std::string& path) override;
+  std::optional<std::string> readsymlink(const std::string&) override { return std::nullopt; }
+  std::unique_ptr<Stream> createnew(const std::string& path, const PathStatus* like, bool& existed) override;
+  LinkResult linkpath(const std::string&, const std::string&) override { return LinkResult::Unsupported; }
+  bool renamepath(const std::string& from, const std::string& to) override;
+  bool removepath(const std::string& path) override { return remove(path); }
+  bool syncdirectory(const std::string&) override { return true; }
 
   /// A file's content; none when there is no such file.
   std::optional<std::string> content(const std::string& name) const;
@@ -37,7 +44,6 @@ class MemoryFiles : public Files {
 
  private:
   std::map<std::string, std::string> files;  // keyed by the upper-cased name
-  int temps = 0;
 };
 
 /// A FakeHost whose files live in memory.

@@ -12,6 +12,8 @@
 #include "common/config/configfile.h"
 #include "fuzz/fuzzinput.h"
 #include "fuzz/memoryfiles.h"
+#include "common/catalogue/textline.h"
+#include "tools/diskimage.h"
 #include "tools/fixture.h"
 
 namespace dlr {
@@ -155,6 +157,37 @@ std::vector<std::string> names() {
   };
 }
 
+/// Floppy images by the image writer: a whole one, and small ones (the
+/// sector count cut to 40 and the image after it) in which mutations reach
+/// the FAT and the folders soon.
+std::vector<std::string> fatimages() {
+  const char* const descriptions[] = {
+      "image 160 label=SEED\ndir \\SUB\ndir \\SUB\\DEEP\nfile \\A.TXT size=700\n"
+      "arc \\SUB\\T.ARC\nmember M.TXT size=40\nmember N.COM text=\"x\"\nfile \\SUB\\DEEP\\B.EXE size=90 hidden\n",
+      "image 160\nfile \\IO.SYS size=10\nfile \\MSDOS.SYS size=10\nfile \\EMPTY.DAT\n",
+  };
+  std::vector<std::string> out;
+  for (const char* d : descriptions) {
+    std::string error;
+    std::string image = builddiskimage(d, &error);
+    if (!error.empty()) std::fprintf(stderr, "seed image: %s\n", error.c_str());
+    std::string small = image.substr(0, 40 * 512);
+    encodeword(reinterpret_cast<uint8_t*>(&small[19]), 40);
+    out.push_back(small);
+  }
+  std::string error;
+  out.push_back(builddiskimage("image 360 label=WHOLE\nfile \\README.TXT size=3000\n", &error));
+  return out;
+}
+
+/// Archives by the image writer: the first byte of each input says whether
+/// the file is named .ARC (bit 0) and how many members may be kept.
+std::vector<std::string> arcs() {
+  std::string a = buildarc({{"A.TXT", 0x1021, 0, "hello"}, {"LONGNAME.EXE", 0x1181, 0x6C2F, std::string(300, 'x')}});
+  return {std::string("\x41") + a, std::string("\x40") + a, std::string("\x07") + a.substr(0, 40),
+          std::string("\x09") + buildarc({}), std::string("\x41") + "\x1a\x01OLD.BAS" + std::string(23, '\0')};
+}
+
 }  // namespace
 }  // namespace dlr
 
@@ -181,6 +214,8 @@ int main(int argc, char** argv) {
   put("keys", keys());
   put("completion", names());
   put("lister", sessions(cats));
+  put("fat", fatimages());
+  put("arc", arcs());
   std::vector<std::string> finds;
   const char* lines[] = {"", "*.COM\n*.EXE", "--comment\ngame\n--arc", "--disk\nW*\n--category\n\n*.*",
                          "--json\nREAD*.*", "--csv\n*"};

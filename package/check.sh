@@ -33,7 +33,7 @@ field() { sed -n "s/^$1: //p" "$work/fields"; }
 for f in Version Maintainer Installed-Size; do
   [ -n "$(field $f)" ] || fail "no $f field"
 done
-[ "$(field Description)" = "list, annotate, merge and search DISKLORE floppy disk catalogues" ] ||
+[ "$(field Description)" = "catalogue floppy disks and list, annotate, merge and search DISKLORE catalogues" ] ||
   fail "Description is '$(field Description)'"
 dpkg-deb --info "$deb" | grep -q '^  dlrdemo starts dlrlist' || fail "the long description is missing"
 # What dpkg-shlibdeps found: the C library, at most the C++ runtime.
@@ -54,13 +54,13 @@ awk '$2 != "root/root" || $6 !~ /^\.\/usr\// { print "FAIL: " $0; bad = 1 } END 
 paths=$(awk '{ print $6 }' "$work/contents")
 has() { echo "$paths" | grep -qx "./usr/$1" || fail "the package has no /usr/$1"; }
 programs=$(echo "$paths" | sed -n 's|^\./usr/bin/\(.\)|\1|p')
-for p in dlrlist dlrnotes dlrjoin dlrfind dlrdemo; do
+for p in dlrlist dlrnotes dlrjoin dlrscan dlrfind dlrdemo; do
   echo "$programs" | grep -qx "$p" || fail "the package has no /usr/bin/$p"
 done
 for p in $programs; do
   has "share/man/man1/$p.1.gz"
 done
-for f in DISKLORE.DIR NEWDISKS.DIR DISKLORE.CNF DLRPRINT.DEF LABELS.DEF COMMENTS.TXT; do
+for f in DISKLORE.DIR NEWDISKS.DIR DISKLORE.CNF DLRPRINT.DEF LABELS.DEF COMMENTS.TXT GAMES1.IMA TOOLKIT.IMG; do
   has "share/disklore/$f"
 done
 has share/doc/disklore-utilities/copyright

@@ -26,7 +26,7 @@ expect() {
   [ "$got" = "$status" ] || fail "$* ended with $got, not $status"
   grep -qF -- "$text" out.txt || { fail "$* did not say \"$text\":"; cat out.txt; }
 }
-files="DISKLORE.DIR NEWDISKS.DIR DISKLORE.CNF DLRPRINT.DEF LABELS.DEF COMMENTS.TXT"
+files="DISKLORE.DIR NEWDISKS.DIR DISKLORE.CNF DLRPRINT.DEF LABELS.DEF COMMENTS.TXT GAMES1.IMA TOOLKIT.IMG"
 same_as_sample() {
   for f in $files; do
     cmp -s "$sample/$f" "$1/$f" || fail "$1/$f is not the sample's"
@@ -58,6 +58,16 @@ grep -qs LETTERS88 disklore-demo/PRINTER.TXT || fail "the volume list did not re
   fail "dlrjoin on the sample failed: $(cat join.txt)"
 grep -qF '** Done **' join.txt || fail "dlrjoin did not say ** Done **"
 [ -s disklore-demo/MERGED.DIR ] || fail "dlrjoin wrote no MERGED.DIR"
+
+# DLRSCAN adds the new disk image to the sample catalogue there and
+# catalogues GAMES1 again in its place, its comments kept.
+(cd disklore-demo && timeout 60 "$bin/dlrscan" TOOLKIT.IMG >../scan.txt 2>&1) || fail "dlrscan failed: $(cat scan.txt)"
+grep -q '^TOOLKIT .* subdirectories 1  ARC members 4$' scan.txt || fail "dlrscan did not add TOOLKIT: $(cat scan.txt)"
+cmp -s "$sample/DISKLORE.DIR" disklore-demo/DISKLORE.BAK || fail "dlrscan kept no .BAK of the sample catalogue"
+(cd disklore-demo && timeout 60 "$bin/dlrscan" --replace GAMES1.IMA >../scan.txt 2>&1) ||
+  fail "dlrscan --replace failed: $(cat scan.txt)"
+grep -q '^GAMES1 .*(replaced)$' scan.txt || fail "dlrscan did not replace GAMES1: $(cat scan.txt)"
+grep -qs 'Asteroids clone' disklore-demo/DISKLORE.DIR || fail "dlrscan --replace lost a comment of GAMES1"
 
 # Without a name the next free one is taken; the earlier folder is left alone.
 printf '\021' | timeout 60 "$demo" >out.txt 2>&1 || fail "a second dlrdemo failed"

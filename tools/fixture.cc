@@ -10,11 +10,7 @@ namespace dlr {
 
 namespace {
 
-/// One word of a statement: `key=value` or a positional value (key empty).
-struct Token {
-  std::string key;
-  std::string value;
-};
+using Token = DescriptionWord;
 
 /// A disk, subdirectory or file reference that waits for every label.
 struct Reference {
@@ -39,6 +35,11 @@ struct Reader {
   }
 };
 
+bool fail(std::string* what, const std::string& text) {
+  *what = text;
+  return false;
+}
+
 bool hexdigit(char c, int* v) {
   if (c >= '0' && c <= '9') *v = c - '0';
   else if (c >= 'a' && c <= 'f') *v = c - 'a' + 10;
@@ -49,7 +50,7 @@ bool hexdigit(char c, int* v) {
 
 /// Reads a quoted string starting after its opening quote; advances pos past
 /// the closing quote.
-bool readquoted(Reader& r, std::string_view s, size_t* pos, std::string* value) {
+bool readquoted(std::string_view s, size_t* pos, std::string* value, std::string* what) {
   size_t i = *pos;
   while (i < s.size() && s[i] != '"') {
     char c = s[i++];
@@ -69,21 +70,22 @@ bool readquoted(Reader& r, std::string_view s, size_t* pos, std::string* value) 
       case 'x': {
         int hi = 0, lo = 0;
         if (i + 1 >= s.size() || !hexdigit(s[i], &hi) || !hexdigit(s[i + 1], &lo))
-          return r.fail("\\x needs two hex digits");
+          return fail(what, "\\x needs two hex digits");
         value->push_back(static_cast<char>(hi * 16 + lo));
         i += 2;
         break;
       }
-      default: return r.fail(std::string("unknown escape \\") + e);
+      default: return fail(what, std::string("unknown escape \\") + e);
     }
   }
-  if (i >= s.size()) return r.fail("unterminated string");
+  if (i >= s.size()) return fail(what, "unterminated string");
   *pos = i + 1;
   return true;
 }
 
-/// Splits one line into tokens; a '#' at the start of a word ends the line.
-bool tokenize(Reader& r, std::string_view s, std::vector<Token>* tokens) {
+}  // namespace
+
+bool splitdescriptionline(std::string_view s, std::vector<DescriptionWord>* tokens, std::string* what) {
   size_t i = 0;
   for (;;) {
     while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r')) ++i;
@@ -97,9 +99,9 @@ bool tokenize(Reader& r, std::string_view s, std::vector<Token>* tokens) {
     }
     if (i < s.size() && s[i] == '"') {
       ++i;
-      if (!readquoted(r, s, &i, &t.value)) return false;
+      if (!readquoted(s, &i, &t.value, what)) return false;
       if (i < s.size() && s[i] != ' ' && s[i] != '\t' && s[i] != '\r')
-        return r.fail("text after a closing quote");
+        return fail(what, "text after a closing quote");
     } else {
       while (i < s.size() && s[i] != ' ' && s[i] != '\t' && s[i] != '\r') t.value.push_back(s[i++]);
     }
@@ -107,7 +109,7 @@ bool tokenize(Reader& r, std::string_view s, std::vector<Token>* tokens) {
   }
 }
 
-bool number(Reader& r, const Token& t, uint64_t max, uint64_t* v) {
+bool descriptionnumber(const DescriptionWord& t, uint64_t max, uint64_t* v, std::string* what) {
   std::string_view s = t.value;
   int base = 10;
   if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
@@ -116,9 +118,16 @@ bool number(Reader& r, const Token& t, uint64_t max, uint64_t* v) {
   }
   auto res = std::from_chars(s.data(), s.data() + s.size(), *v, base);
   if (s.empty() || res.ec != std::errc() || res.ptr != s.data() + s.size())
-    return r.fail("not a number: " + t.value);
-  if (*v > max) return r.fail("number too large: " + t.value);
+    return fail(what, "not a number: " + t.value);
+  if (*v > max) return fail(what, "number too large: " + t.value);
   return true;
+}
+
+namespace {
+
+bool number(Reader& r, const Token& t, uint64_t max, uint64_t* v) {
+  std::string what;
+  return descriptionnumber(t, max, v, &what) || r.fail(what);
 }
 
 bool word16(Reader& r, const Token& t, uint16_t* v) {
@@ -148,39 +157,63 @@ bool character(Reader& r, const Token& t, uint8_t* v) {
 }
 
 /// Three numbers separated by sep, each below 100.
-bool triple(Reader& r, const Token& t, char sep, int v[3]) {
+bool triple(const Token& t, char sep, int v[3], std::string* what) {
   std::string_view s = t.value;
   for (int k = 0; k < 3; ++k) {
     size_t end = k < 2 ? s.find(sep) : s.size();
-    if (end == std::string_view::npos) return r.fail("badly formed value: " + t.value);
+    if (end == std::string_view::npos) return fail(what, "badly formed value: " + t.value);
     std::string_view part = s.substr(0, end);
     auto res = std::from_chars(part.data(), part.data() + part.size(), v[k]);
     if (part.empty() || part.size() > 2 || res.ec != std::errc() || res.ptr != part.data() + part.size())
-      return r.fail("badly formed value: " + t.value);
+      return fail(what, "badly formed value: " + t.value);
     s.remove_prefix(k < 2 ? end + 1 : end);
   }
   return true;
 }
 
-/// MM/DD/YY (years 00-79 are 2000-2079) or a raw word.
-bool date(Reader& r, const Token& t, uint16_t* v) {
-  if (t.value.find('/') == std::string::npos) return word16(r, t, v);
+}  // namespace
+
+bool descriptiondate(const DescriptionWord& t, uint16_t* v, std::string* what) {
+  if (t.value.find('/') == std::string::npos) return descriptionword16(t, v, what);
   int mdy[3];
-  if (!triple(r, t, '/', mdy)) return false;
-  if (mdy[0] < 1 || mdy[0] > 12 || mdy[1] < 1 || mdy[1] > 31) return r.fail("no such date: " + t.value);
+  if (!triple(t, '/', mdy, what)) return false;
+  if (mdy[0] < 1 || mdy[0] > 12 || mdy[1] < 1 || mdy[1] > 31) return fail(what, "no such date: " + t.value);
   int years = mdy[2] < 80 ? mdy[2] + 20 : mdy[2] - 80;
   *v = static_cast<uint16_t>(years << 9 | mdy[0] << 5 | mdy[1]);
   return true;
 }
 
-/// HH:MM:SS (seconds stored halved) or a raw word.
-bool timeofday(Reader& r, const Token& t, uint16_t* v) {
-  if (t.value.find(':') == std::string::npos) return word16(r, t, v);
+bool descriptiontime(const DescriptionWord& t, uint16_t* v, std::string* what) {
+  if (t.value.find(':') == std::string::npos) return descriptionword16(t, v, what);
   int hms[3];
-  if (!triple(r, t, ':', hms)) return false;
-  if (hms[0] > 23 || hms[1] > 59 || hms[2] > 59) return r.fail("no such time: " + t.value);
+  if (!triple(t, ':', hms, what)) return false;
+  if (hms[0] > 23 || hms[1] > 59 || hms[2] > 59) return fail(what, "no such time: " + t.value);
   *v = static_cast<uint16_t>(hms[0] << 11 | hms[1] << 5 | hms[2] / 2);
   return true;
+}
+
+bool descriptionword16(const DescriptionWord& t, uint16_t* v, std::string* what) {
+  uint64_t n;
+  if (!descriptionnumber(t, 0xFFFF, &n, what)) return false;
+  *v = static_cast<uint16_t>(n);
+  return true;
+}
+
+namespace {
+
+bool tokenize(Reader& r, std::string_view s, std::vector<Token>* tokens) {
+  std::string what;
+  return splitdescriptionline(s, tokens, &what) || r.fail(what);
+}
+
+bool date(Reader& r, const Token& t, uint16_t* v) {
+  std::string what;
+  return descriptiondate(t, v, &what) || r.fail(what);
+}
+
+bool timeofday(Reader& r, const Token& t, uint16_t* v) {
+  std::string what;
+  return descriptiontime(t, v, &what) || r.fail(what);
 }
 
 bool label(Reader& r, std::map<std::string, size_t>& labels, const std::string& name, size_t index) {

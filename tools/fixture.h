@@ -101,8 +101,37 @@ std::string buildcatalogue(std::string_view description, std::string* error);
 /// when the description is wrong or the file cannot be written.
 bool writecatalogue(const std::string& path, std::string_view description, std::string* error);
 
+/// The command line of mkcatalogue and mkimage: DESCRIPTION OUTPUT ("-"
+/// for standard input or output), the output the bytes `build` makes of the
+/// description. Returns the exit status.
+int runfixturetool(int argc, char** argv, const char* name, const char* usage,
+                   std::string (*build)(std::string_view, std::string*));
+
+/// Reads a whole host file; false with *error set on failure.
+bool readfixturefile(const std::string& path, std::string* bytes, std::string* error);
+
 /// Writes bytes to a host path; false with *error set on failure.
 bool writefixturefile(const std::string& path, std::string_view bytes, std::string* error);
+
+// The words of a description line, shared by the description readers of
+// the tools (catalogues here, disk images in diskimage.h).
+
+/// One word of a statement: `key=value`, or a positional value (key empty).
+struct DescriptionWord {
+  std::string key;
+  std::string value;
+};
+
+/// Splits a line into words; a '#' at the start of a word ends it. False
+/// with *what set for a bad quoted string.
+bool splitdescriptionline(std::string_view line, std::vector<DescriptionWord>* words, std::string* what);
+/// A decimal or 0x hex number up to max; false with *what set otherwise.
+bool descriptionnumber(const DescriptionWord& w, uint64_t max, uint64_t* v, std::string* what);
+bool descriptionword16(const DescriptionWord& w, uint16_t* v, std::string* what);
+/// MM/DD/YY (years 00-79 are 2000-2079) or a raw word, as a FAT date.
+bool descriptiondate(const DescriptionWord& w, uint16_t* v, std::string* what);
+/// HH:MM:SS (seconds stored halved) or a raw word, as a FAT time.
+bool descriptiontime(const DescriptionWord& w, uint16_t* v, std::string* what);
 
 // The parsed description, as buildcatalogue writes it.
 

@@ -1,6 +1,7 @@
 // The catalogue writer of the fixture tool: the records of a parsed
 // description through the suite's own record writers, then the damage.
 #include <algorithm>
+#include <cstdio>
 
 #include "common/catalogue/records.h"
 #include "tools/fixture.h"
@@ -141,6 +142,50 @@ bool writefixturefile(const std::string& path, std::string_view bytes, std::stri
   ok = out->close() && ok;
   if (!ok && error) *error = "cannot write " + path;
   return ok;
+}
+
+bool readfixturefile(const std::string& path, std::string* bytes, std::string* error) {
+  auto files = makehostfiles([](const std::string&) { return std::optional<std::string>(); });
+  auto in = files->open(path, OpenMode::ReadBinary);
+  if (!in) {
+    *error = "cannot open " + path;
+    return false;
+  }
+  bytes->clear();
+  char buf[4096];
+  while (size_t n = in->read(buf, sizeof buf)) bytes->append(buf, n);
+  const bool failed = in->error();
+  in->close();
+  if (failed) *error = "cannot read " + path;
+  return !failed;
+}
+
+int runfixturetool(int argc, char** argv, const char* name, const char* usage,
+                   std::string (*build)(std::string_view, std::string*)) {
+  if (argc == 2 && std::string(argv[1]) == "--help") {
+    std::fputs(usage, stdout);
+    return 0;
+  }
+  if (argc != 3) {
+    std::fputs(usage, stderr);
+    return 2;
+  }
+  std::string input = argv[1], output = argv[2];
+  if (input == "-") input = "/dev/stdin";
+  if (output == "-") output = "/dev/stdout";
+
+  std::string description, error;
+  if (!readfixturefile(input, &description, &error)) {
+    std::fprintf(stderr, "%s: %s\n", name, error.c_str());
+    return 1;
+  }
+  std::string bytes = build(description, &error);
+  if (error.empty()) writefixturefile(output, bytes, &error);
+  if (!error.empty()) {
+    std::fprintf(stderr, "%s: %s: %s\n", name, argv[1], error.c_str());
+    return 1;
+  }
+  return 0;
 }
 
 bool writecatalogue(const std::string& path, std::string_view description, std::string* error) {

@@ -24,9 +24,10 @@ int allocatecatalogue(Catalogue& cat, Host& host, uint16_t maxDisks, uint16_t ma
   size_t subdirRoom = std::max<size_t>(maxSubdirs, 1);
   uint64_t need = uint64_t{maxFiles} * (sizeof(FileEntry) + sizeof(uint16_t)) +
                   subdirRoom * sizeof(SubdirEntry) + uint64_t{maxDisks} * sizeof(DiskEntry);
-  cat.disks.clear();
-  cat.subdirs.clear();
-  cat.files.clear();
+  // Tables for the limits, on the memory meant for them.
+  cat.disks = DiskTable(TableAllocator<DiskEntry>(true));
+  cat.subdirs = SubdirTable(TableAllocator<SubdirEntry>(true));
+  cat.files = FileTable(TableAllocator<FileEntry>(true));
   cat.workList.clear();
   cat.workCount = cat.numDisks = cat.numSubdirs = cat.numFiles = 0;
   cat.allocated = false;

@@ -48,13 +48,18 @@ struct FileEntry : FileRecord {
   bool isCommentEntry() const { return block.isCommentRecord(); }
 };
 
+/// The catalogue's tables, on the memory of tablememory.h.
+using DiskTable = std::vector<DiskEntry, TableAllocator<DiskEntry>>;
+using SubdirTable = std::vector<SubdirEntry, TableAllocator<SubdirEntry>>;
+using FileTable = std::vector<FileEntry, TableAllocator<FileEntry>>;
+
 /// The one catalogue of a program run. The tables are sized once by
 /// allocatecatalogue and never grow; entries beyond the counts hold no
 /// texts.
 struct Catalogue {
-  std::vector<DiskEntry, TableAllocator<DiskEntry>> disks;
-  std::vector<SubdirEntry, TableAllocator<SubdirEntry>> subdirs;
-  std::vector<FileEntry, TableAllocator<FileEntry>> files;
+  DiskTable disks;
+  SubdirTable subdirs;
+  FileTable files;
   /// The selection list of file numbers (capacity maxFiles), filled by the
   /// selections and sorts.
   std::vector<uint16_t> workList;

@@ -33,8 +33,8 @@ std::string configfilename(Host& host, const std::optional<std::string>& given) 
   return completename(given, host.getenv("DLRICNF"), "DISKLORE.CNF");
 }
 
-void setdefaultlimits(Config& cfg, uint64_t freeBytes) {
-  if (freeBytes > LargeLimitsThreshold) {
+void setdefaultlimits(Config& cfg, uint64_t memory) {
+  if (memory > LargeLimitsThreshold) {
     cfg.maxFiles = 3000;
     cfg.maxDisks = 300;
     cfg.maxSubdirs = 600;

@@ -96,13 +96,14 @@ void setdateorder(Config& cfg);
 /// W "Word Processing", the other letters empty.
 void setcategorydefaults(Config& cfg);
 
-/// The default table limits for the free memory: 3000 files, 300 disks and
-/// 600 subdirectories above LargeLimitsThreshold bytes, else 1000, 100, 200.
-void setdefaultlimits(Config& cfg, uint64_t freeBytes);
-
 /// The configuration file name: each part missing from the given name
 /// comes from the DLRICNF variable, then from "DISKLORE.CNF".
 std::string configfilename(Host& host, const std::optional<std::string>& given);
+
+/// The table limits chosen by the free memory: 3000 files, 600
+/// subdirectories and 300 disks with more than LargeLimitsThreshold bytes,
+/// else 1000, 200 and 100.
+void setdefaultlimits(Config& cfg, uint64_t memory);
 
 /// The defaults step of configure mode 0: every default of the Config and
 /// of the Console's screen setup, the limits chosen by the free memory, the

@@ -144,12 +144,10 @@ void askscreenio(Console& con, Config& cfg) {
   for (;;) {
     outtext(con, "Screen I/O: D=Dos calls, M=Monochrome, C=Color graphics adaptor: ", 1);
     int answer = getreply(con, con.screenMode <= 2 ? ModeLetters[con.screenMode] : 'D');
-    bool fromDos = con.screenMode != 1 && con.screenMode != 2;
     switch (answer) {
       case 'D':
-        // The answer and the scroll after it are in the video buffer: drawn
-        // before DOS calls write below them.
-        if (!fromDos) placecursor(con, 1);
+        // From a direct mode the Console first draws what the video buffer
+        // holds (the answer and its scroll), then DOS calls go on below it.
         con.screenMode = 0;
         tobottomrow(con);
         outtext(con, "Want raw mode (faster screen I/O)? ", 1);
@@ -167,10 +165,8 @@ void askscreenio(Console& con, Config& cfg) {
         bool colour = answer == 'C';
         if (!colour) con.snowCheck = 0;
         con.videoSegment = colour ? ColourSegment : MonochromeSegment;
+        // The video buffer holds what DOS calls drew, so the screen stays.
         con.screenMode = colour ? 2 : 1;
-        // What DOS calls wrote is on the terminal, not in the video buffer:
-        // the buffer starts blank rather than with an older direct screen.
-        if (fromDos) clearscreen(con, 1);
         tobottomrow(con);
         if (colour) {
           outtext(con, "Do you suffer from snow and flicker: ", 1);

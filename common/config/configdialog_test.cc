@@ -50,6 +50,14 @@ std::string transcript(std::string_view bytes) {
   return all;
 }
 
+/// A line that starts in column 0 as the 80-column screen shows it, broken
+/// after every 80 characters.
+std::string wrapped(std::string_view line) {
+  std::string out;
+  for (size_t i = 0; i < line.size(); i += 80) out += std::string(line.substr(i, 80)) + (i + 80 < line.size() ? "\n" : "");
+  return out;
+}
+
 /// Direct video rows as text.
 std::string videotext(const Console& con) {
   std::string all;
@@ -217,8 +225,9 @@ TEST_F(ConfigDialogTest, DisplayFollowsEverySetting) {
        },
        {"  Comments and categories, if printed, will be on separate lines\n  Information printed",
         "    Name\n  Dates are printed as "}},
+      // The 80-column screen wraps the long line.
       {"dup flag, no .ARC name", [](Config& c) { c.printDupFlag = 1, c.printArcName = 0; },
-       {"    Name, dup. flag, size, date, time (with secs), volume, subdirectory, comment, category\n"}},
+       {"    Name, dup. flag, size, date, time (with secs), volume, subdirectory, comment\n, category\n"}},
       {"date style 1", [](Config& c) { c.dateStyle = 1; }, {"  Dates are printed as dd/mm/yy\n"}},
       {"date style 2", [](Config& c) { c.dateStyle = 2; }, {"  Dates are printed as yy/mm/dd\n"}},
       {"date style 3", [](Config& c) { c.dateStyle = 3; }, {"  Dates are printed as 01-Jan-87\n"}},
@@ -517,8 +526,8 @@ TEST_F(ConfigDialogTest, ScreenIoQuestionsGoToTheBottomRow) {
   run(walk(a));
   EXPECT_NE(host.screen.bytes.find("\x1b[25;1HWant raw mode (faster screen I/O)? "), std::string::npos);
 
-  // Into a direct mode: the snow question stands on the bottom row of a
-  // blank buffer.
+  // Into a direct mode: the snow question stands on the bottom row, below
+  // the questions that DOS calls showed, which the screen keeps.
   a.screenIo = "c";
   a.rawMode = "";
   a.colours = "";
@@ -527,7 +536,9 @@ TEST_F(ConfigDialogTest, ScreenIoQuestionsGoToTheBottomRow) {
   EXPECT_THROW(configure(con, cfg, cat, loader, setup, 1), FakeExit);
   std::string screen = videotext(con);
   EXPECT_EQ(screen.substr(24 * 81, 37), "Do you suffer from snow and flicker: ");
-  for (size_t row = 0; row < 24; ++row) EXPECT_EQ(screen.substr(row * 81, 80), std::string(80, ' ')) << row;
+  EXPECT_EQ(screen.find("Screen I/O: D=Dos calls, M=Monochrome, C=Color graphics adaptor: C"), 23 * 81);
+  EXPECT_EQ(screen.substr(22 * 81, 43), "Do you want to change the exception list? N");
+  EXPECT_EQ(screen.substr(0, 30), "Enter max number of disks: 300");
 }
 
 TEST_F(ConfigDialogTest, NotesAsksForSubdirectoriesWithoutHint) {
@@ -562,7 +573,7 @@ TEST_F(ConfigDialogTest, ReadingAConfigurationFileShowsItsValues) {
 
   // A file that is not there: the message, then the same configuration.
   run("yyNONE.CNF\r nn");
-  EXPECT_TRUE(shows("Configuration file " + dir.path("NONE.CNF") + " not found, configuration unchanged - hit any key"));
+  EXPECT_TRUE(shows(wrapped("Configuration file " + dir.path("NONE.CNF") + " not found, configuration unchanged - hit any key")));
   EXPECT_EQ(cfg.configFileName, dir.path("NONE.CNF"));
   EXPECT_NE(lastdisplay().find("  Printer is 132 columns wide"), std::string::npos);
 
@@ -701,7 +712,8 @@ TEST_F(ConfigDialogTest, StartUpWithoutConfigurationFile) {
   setup.givenName = dir.path("DISKLORE.CNF");
   run(" n" "y\r", 0);
   std::string all = shown();
-  std::string notfound = "Configuration file " + dir.path("DISKLORE.CNF") + " not found, configuration unchanged - hit any key\n";
+  std::string notfound =
+      wrapped("Configuration file " + dir.path("DISKLORE.CNF") + " not found, configuration unchanged - hit any key") + "\n";
   ASSERT_NE(all.find(notfound), std::string::npos) << all;
   // The message stays; the display follows below it.
   EXPECT_NE(all.find(notfound + "\nCurrent configuration info:\n"), std::string::npos) << all;

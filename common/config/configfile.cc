@@ -248,24 +248,22 @@ ConfigRead readconfigfile(Files& files, const std::string& name, Config& cfg, ui
 void putconf(Console& con, Config& cfg, const DriveCheck& check, const std::string& name) {
   if (checknoblank(con, name)) return;
   if (check(con, name)) return;
-  Files& files = con.host.files();
-  std::string tempname;
-  std::unique_ptr<Stream> out = files.createtemp(name, tempname);
-  if (!out) {
+  // The old file stays whole until the complete new one takes its place.
+  Replacement out(con.host.files());
+  if (out.begin(name) != ReplaceStatus::Done) {
     std::snprintf(con.messageBuffer, sizeof con.messageBuffer, "Unable to open %s, configuration info not saved",
                   name.c_str());
     showmessage(con, con.messageBuffer, 0);
     return;
   }
-  // The new file is written beside the old one and takes its place only when
-  // complete, so a full disk cannot cost the user the old configuration.
   std::string bytes = configbytes(con, cfg);
-  bool written = writeblock(bytes.data(), bytes.size(), *out);
-  written = out->close() && written;
-  if (!written || !files.replace(tempname, name)) {
-    files.remove(tempname);
-    showmessage(con, "Error writing configuration file", 0);
-  }
+  ReplaceStatus result = ReplaceStatus::WriteFailed;
+  if (writeblock(bytes.data(), bytes.size(), out.stream()))
+    result = out.finish();
+  else
+    out.abandon();
+  // A failed close is told as a failed write: there is no message of its own.
+  if (result != ReplaceStatus::Done) showmessage(con, "Error writing configuration file", 0);
 }
 
 void askconfname(Console& con, Config& cfg) {

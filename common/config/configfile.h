@@ -64,7 +64,9 @@ struct ConfigScreen {
 ConfigRead readconfigfile(Files& files, const std::string& name, Config& cfg, uint64_t memory);
 
 /// Writes the Config to the named file. The old file stays as it was unless
-/// the whole new one was written; failures are reported on the screen. An
+/// the whole new one was written (it keeps its permissions; a file the user
+/// may not write is refused as one that cannot be opened, and a symbolic
+/// link is followed); failures are reported on the screen. An
 /// exception entry with neither name nor extension is left out, since its
 /// two empty lines would end the list.
 void putconf(Console& con, Config& cfg, const DriveCheck& check, const std::string& name);

@@ -1,6 +1,7 @@
 #include "common/config/configfile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -453,19 +454,19 @@ TEST_F(ConfigFileTest, FailedWriteLeavesTheOldFileAndNoTemporary) {
   struct Case {
     const char* what;
     size_t writelimit;
-    bool failreplace;
+    bool failrename;
   } cases[] = {
       {"disk full at the start", 0, false},
       {"disk full part way", 100, false},
       {"disk full at the last byte", 184, false},
-      {"replace refused", SIZE_MAX, true},
+      {"rename refused", SIZE_MAX, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     dir.write("DISKLORE.CNF", old);
     host.disk.written = 0;
     host.disk.writelimit = c.writelimit;
-    host.disk.failreplace = c.failreplace;
+    host.disk.failrename = c.failrename;
     host.keys.script = "k";
     host.keys.pos = 0;
     host.screen.textbytes.clear();
@@ -478,9 +479,20 @@ TEST_F(ConfigFileTest, FailedWriteLeavesTheOldFileAndNoTemporary) {
 
 TEST_F(ConfigFileTest, WriteReplacesAnExistingFileWithoutAsking) {
   dir.write("DISKLORE.CNF", "something else entirely");
+  chmod(name.c_str(), 0600);
   putconf(con, cfg, check, name);
   EXPECT_EQ(dir.read("DISKLORE.CNF"), layout(Fields{}));
   EXPECT_EQ(host.screen.textbytes, "");
+  struct stat st {};
+  ASSERT_EQ(stat(name.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  // A name that is a link: the file it names gets the new bytes.
+  std::filesystem::create_directory(dir.path("real"));
+  dir.write("real/MINE.CNF", "old");
+  std::filesystem::create_symlink("real/MINE.CNF", dir.path("LINK.CNF"));
+  putconf(con, cfg, check, dir.path("LINK.CNF"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path("LINK.CNF")));
+  EXPECT_EQ(dir.read("real/MINE.CNF"), layout(Fields{}));
 }
 
 TEST_F(ConfigFileTest, WriteRefusals) {
@@ -495,6 +507,15 @@ TEST_F(ConfigFileTest, WriteRefusals) {
   EXPECT_TRUE(shown("Unable to open " + nowhere + ", configuration info not saved - hit any key"));
   EXPECT_EQ(beeps(), 1);
   EXPECT_TRUE(filesindir().empty());
+
+  // A file the user may not write (even root: its write bits are clear).
+  host.keys.script += "k";
+  dir.write("DISKLORE.CNF", "kept");
+  chmod(name.c_str(), 0444);
+  putconf(con, cfg, check, name);
+  EXPECT_TRUE(shown("Unable to open " + name + ", configuration info not saved - hit any key"));
+  EXPECT_EQ(dir.read("DISKLORE.CNF"), "kept");
+  EXPECT_EQ(filesindir(), std::vector<std::string>{"DISKLORE.CNF"});
 }
 
 TEST_F(ConfigFileTest, ConfigNameIsCompletedFromTheCurrentOne) {

@@ -1,5 +1,7 @@
 #include "common/console/completion.h"
 
+#include <cctype>
+
 namespace dlr {
 
 PathParts splitpath(std::string_view path) {
@@ -47,6 +49,23 @@ std::string barefilename(std::string_view fileName) {
   for (char& c : full)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return full.substr(prefix.size());
+}
+
+namespace {
+constexpr std::string_view BackupExtension = ".BAK";
+}  // namespace
+
+std::string backupname(std::string_view name) {
+  PathParts p = splitpath(name);
+  return p.drive + p.directory + p.name + std::string(BackupExtension);
+}
+
+bool isbackupname(std::string_view name) {
+  std::string ext = splitpath(name).extension;
+  if (ext.size() != BackupExtension.size()) return false;
+  for (size_t i = 0; i < ext.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(ext[i])) != BackupExtension[i]) return false;
+  return true;
 }
 
 }  // namespace dlr

@@ -32,4 +32,12 @@ std::string completename(const std::optional<std::string>& primary,
 /// from "DISKLORE.DIR" and upper-cased: "A:\DATA\CAT" gives "CAT.DIR".
 std::string barefilename(std::string_view fileName);
 
+/// The name with its extension replaced by ".BAK" (drive, directory and
+/// base name kept).
+std::string backupname(std::string_view name);
+
+/// True when the name's extension is ".BAK" in any case: DOS names "x.bak"
+/// and "X.BAK" are the same file.
+bool isbackupname(std::string_view name);
+
 }  // namespace dlr

@@ -22,16 +22,25 @@ unsigned rowsof(const Console& con) {
 
 unsigned cellsof(const Console& con) { return rowsof(con) * CellsPerRow; }
 
-/// Sizes the video buffer for the rows in force; new cells are blank.
+void pushshadow(Console& con);
+
+/// Sizes the video buffer for the rows in force; new cells are blank. In a
+/// direct mode the buffer is that mode's from now on.
 void ensurevideo(Console& con) {
   size_t want = static_cast<size_t>(rowsof(con)) * RowBytes;
   size_t have = con.video.size();
-  if (have == want) return;
-  con.video.resize(want);
-  for (size_t i = have & ~size_t{1}; i < want; i += 2) {
-    con.video[i] = static_cast<uint8_t>(con.blankCell & 0xFF);
-    con.video[i + 1] = static_cast<uint8_t>(con.blankCell >> 8);
+  if (have != want) {
+    con.video.resize(want);
+    for (size_t i = have & ~size_t{1}; i < want; i += 2) {
+      con.video[i] = static_cast<uint8_t>(con.blankCell & 0xFF);
+      con.video[i + 1] = static_cast<uint8_t>(con.blankCell >> 8);
+    }
+    if (!direct(con)) {
+      con.dosRow = static_cast<uint16_t>(std::min<unsigned>(con.dosRow, rowsof(con) - 1));
+      pushshadow(con);  // the terminal's scrolling region follows the rows
+    }
   }
+  if (direct(con)) con.modelMode = con.screenMode;
 }
 
 /// Sets cells [from, to) to the cell value, clipped to the buffer.
@@ -65,6 +74,98 @@ void storecell(Console& con, char c, uint8_t attr) {
   con.cursorOffset = static_cast<uint16_t>(con.cursorOffset + 2);
 }
 
+/// The direct-video frame of the buffer for the mode it was written in.
+void drawframe(Console& con, uint16_t mode) {
+  unsigned cell = con.cursorOffset / 2u;
+  VideoFrame f;
+  f.cells = con.video.data();
+  f.rows = static_cast<int>(rowsof(con));
+  f.cursorCell = static_cast<uint16_t>(std::min(cell, cellsof(con) - 1));
+  f.monochrome = mode == 1;
+  con.host.display().frame(f);
+}
+
+// DOS-call mode. Every operation sends its bytes and draws the same on the
+// shadow in `video`, as the 80 x screenRows screen shows them: a character
+// that finds its row full goes to the start of the next one first, and a
+// line end on the bottom row scrolls the rows up. The host keeps the
+// terminal's scrolling region on those rows, so that wider and taller
+// terminals show what an 80 x 25 one does.
+
+uint16_t dosblank(const Console& con) { return static_cast<uint16_t>(con.dosAttr * 256 + 0x20); }
+
+/// Hands the shadow to the display, which repaints from it when the
+/// terminal was disturbed.
+void pushshadow(Console& con) {
+  VideoFrame f;
+  f.cells = con.video.data();
+  f.rows = static_cast<int>(rowsof(con));
+  f.cursorCell = static_cast<uint16_t>(con.dosRow * CellsPerRow + std::min<unsigned>(con.dosColumn, CellsPerRow - 1));
+  f.attribute = con.dosAttr;
+  con.host.display().shadow(f);
+}
+
+/// DOS calls take the screen over. After a direct mode the terminal is
+/// first brought to what the video buffer holds, whose cursor then goes on
+/// as the shadow's.
+void dosmodel(Console& con) {
+  ensurevideo(con);
+  if (con.modelMode == 0) return;
+  drawframe(con, con.modelMode);
+  unsigned cell = std::min(con.cursorOffset / 2u, cellsof(con) - 1);
+  con.dosRow = static_cast<uint16_t>(cell / CellsPerRow);
+  con.dosColumn = static_cast<uint16_t>(cell % CellsPerRow);
+  con.modelMode = 0;
+}
+
+void doscursor(Console& con) {
+  char seq[32];
+  std::snprintf(seq, sizeof seq, "\x1b[%u;%uH", con.dosRow + 1u, con.dosColumn + 1u);
+  con.host.display().control(seq);
+}
+
+/// The shadow's line end: column 0 of the next row, the rows scrolled up
+/// when it is the bottom one.
+void dosfeed(Console& con) {
+  con.dosColumn = 0;
+  if (con.dosRow + 1u < rowsof(con)) {
+    ++con.dosRow;
+    return;
+  }
+  std::memmove(con.video.data(), con.video.data() + RowBytes, (cellsof(con) - CellsPerRow) * 2);
+  fillcells(con, cellsof(con) - CellsPerRow, cellsof(con), dosblank(con));
+}
+
+void doslineend(Console& con) {
+  con.host.display().control("\r\n");
+  dosfeed(con);
+}
+
+/// Data characters at the cursor, shown as glyphs.
+void doschars(Console& con, std::string_view chars) {
+  while (!chars.empty()) {
+    if (con.dosColumn >= CellsPerRow) doslineend(con);
+    size_t n = std::min<size_t>(chars.size(), CellsPerRow - con.dosColumn);
+    unsigned cell = con.dosRow * CellsPerRow + con.dosColumn;
+    for (size_t i = 0; i < n; ++i) {
+      con.video[(cell + i) * 2] = static_cast<uint8_t>(chars[i]);
+      con.video[(cell + i) * 2 + 1] = con.dosAttr;
+    }
+    con.host.display().text(chars.substr(0, n));
+    con.dosColumn = static_cast<uint16_t>(con.dosColumn + n);
+    chars.remove_prefix(n);
+  }
+}
+
+/// Before a backspace or a clear to the end of the row: a cursor behind a
+/// full row is put on its last column, where an 80-column terminal keeps
+/// it, so that a wider terminal moves and clears the same.
+void dosunwrap(Console& con) {
+  if (con.dosColumn < CellsPerRow) return;
+  con.dosColumn = CellsPerRow - 1;
+  doscursor(con);
+}
+
 void tostream(Console& con, std::string_view bytes) {
   if (con.report) con.report->puttext(bytes);
 }
@@ -72,20 +173,20 @@ void tostream(Console& con, std::string_view bytes) {
 /// DOS mode: runs of data characters as text, line ends as CR LF; with
 /// `attrs` the highlight switches select attributes.
 void dostext(Console& con, std::string_view text, bool attrs) {
-  Display& d = con.host.display();
+  dosmodel(con);
   size_t start = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
     bool special = c == '\n' || (attrs && (c == HighlightOn || c == HighlightOff));
     if (!special) continue;
-    if (i > start) d.text(text.substr(start, i - start));
+    doschars(con, text.substr(start, i - start));
     start = i + 1;
     if (c == '\n')
-      d.control("\r\n");
+      doslineend(con);
     else
       selectattr(con, c == HighlightOn ? 1 : 0);
   }
-  if (start < text.size()) d.text(text.substr(start));
+  doschars(con, text.substr(start));
 }
 
 /// Direct modes: the characters with `attr`, line ends as newline and, with
@@ -117,8 +218,9 @@ void field(Console& con, int width, std::string_view text, int toScreen, bool hi
     uint8_t attr = high ? con.highlightAttr : con.currentAttr;
     for (char c : shown) storecell(con, c, attr);
   } else {
+    dosmodel(con);
     if (high) selectattr(con, 1);
-    con.host.display().text(shown);
+    doschars(con, shown);
     if (high) selectattr(con, 0);
   }
   int fill = width - static_cast<int>(shown.size());
@@ -153,7 +255,10 @@ void clearscreen(Console& con, int toScreen) {
   con.promptOnScreen = false;
   con.messageBelowPrompt = false;
   if (!direct(con)) {
+    dosmodel(con);
     con.host.display().control("\x1b[H\x1b[2J");
+    fillcells(con, 0, cellsof(con), dosblank(con));
+    con.dosRow = con.dosColumn = 0;
     return;
   }
   ensurevideo(con);
@@ -167,7 +272,11 @@ void clearscreen(Console& con, int toScreen) {
 void cleareol(Console& con, int toScreen) {
   if (!toScreen) return;
   if (!direct(con)) {
+    dosmodel(con);
+    dosunwrap(con);
     con.host.display().control("\x1b[K");
+    unsigned cell = con.dosRow * CellsPerRow + con.dosColumn;
+    fillcells(con, cell, (con.dosRow + 1u) * CellsPerRow, dosblank(con));
     return;
   }
   ensurevideo(con);
@@ -183,12 +292,10 @@ void placecursor(Console& con, int toScreen) {
     unsigned cell = con.cursorOffset / 2u;
     con.crtcCursorHigh = static_cast<uint8_t>(cell >> 8);
     con.crtcCursorLow = static_cast<uint8_t>(cell & 0xFF);
-    VideoFrame f;
-    f.cells = con.video.data();
-    f.rows = static_cast<int>(rowsof(con));
-    f.cursorCell = static_cast<uint16_t>(std::min(cell, cellsof(con) - 1));
-    f.monochrome = con.screenMode == 1;
-    con.host.display().frame(f);
+    drawframe(con, con.screenMode);
+  } else if (toScreen) {
+    dosmodel(con);
+    pushshadow(con);
   }
   con.host.display().flush();
 }
@@ -198,7 +305,10 @@ void putspaces(Console& con, int16_t n, int toScreen) {
     if (!toScreen) return;
     unsigned back = static_cast<unsigned>(-n);
     if (!direct(con)) {
+      dosmodel(con);
+      dosunwrap(con);
       con.host.display().control(std::string(back, '\b'));
+      con.dosColumn = static_cast<uint16_t>(con.dosColumn > back ? con.dosColumn - back : 0);
       return;
     }
     // Never step back past the top-left cell.
@@ -214,7 +324,8 @@ void putspaces(Console& con, int16_t n, int toScreen) {
     for (int16_t i = 0; i < n; ++i) storecell(con, static_cast<char>(con.blankCell & 0xFF), static_cast<uint8_t>(con.blankCell >> 8));
     blockend(con);
   } else {
-    con.host.display().text(std::string(static_cast<size_t>(n), ' '));
+    dosmodel(con);
+    doschars(con, std::string(static_cast<size_t>(n), ' '));
   }
 }
 
@@ -226,7 +337,8 @@ void outchar(Console& con, char c, int toScreen) {
     makeroom(con, 1);
     storecell(con, c, con.currentAttr);
   } else {
-    con.host.display().text(std::string_view(&c, 1));
+    dosmodel(con);
+    doschars(con, std::string_view(&c, 1));
   }
 }
 
@@ -279,15 +391,19 @@ void newline(Console& con, int toScreen) {
     con.cursorOffset = static_cast<uint16_t>((row + 1) * RowBytes);
     makeroom(con, 0);
   } else {
-    con.host.display().control("\r\n");
+    dosmodel(con);
+    doslineend(con);
   }
 }
 
 void linestart(Console& con) {
-  if (direct(con))
+  if (direct(con)) {
     con.cursorOffset = static_cast<uint16_t>(con.cursorOffset / RowBytes * RowBytes);
-  else
-    con.host.display().control("\r");
+    return;
+  }
+  dosmodel(con);
+  con.host.display().control("\r");
+  con.dosColumn = 0;
 }
 
 void movecursor(Console& con, int column, int row, int toScreen) {
@@ -297,9 +413,12 @@ void movecursor(Console& con, int column, int row, int toScreen) {
     con.cursorOffset = static_cast<uint16_t>(std::clamp<long>(offset, 0, 0xFFFF));
     return;
   }
-  char seq[32];
-  std::snprintf(seq, sizeof seq, "\x1b[%u;%uH", static_cast<unsigned>(row + 1), static_cast<unsigned>(column + 1));
-  con.host.display().control(seq);
+  // The screen has no cells beyond its last row and column: the cursor
+  // stops there, as the 80 x 25 terminal's does.
+  dosmodel(con);
+  con.dosRow = static_cast<uint16_t>(std::clamp<long>(row, 0, rowsof(con) - 1));
+  con.dosColumn = static_cast<uint16_t>(std::clamp<long>(column, 0, CellsPerRow - 1));
+  doscursor(con);
 }
 
 void clearlines(Console& con, int first, int last) {
@@ -326,6 +445,7 @@ void selectattr(Console& con, int entry) {
                 static_cast<unsigned>(static_cast<uint16_t>(s.colourFore[entry])),
                 static_cast<unsigned>(static_cast<uint16_t>(s.colourBack[entry])));
   con.host.display().control(seq);
+  con.dosAttr = attrbyte(con, entry);
 }
 
 uint8_t attrbyte(const Console& con, int entry) {
@@ -359,6 +479,14 @@ void applycolours(Console& con, int announce) {
     std::snprintf(seq, sizeof seq, "\x1b[=%uh", static_cast<unsigned>(static_cast<uint16_t>(con.settings->colourWanted + 2)));
     con.host.display().control(seq);
   }
+}
+
+void showbanner(Console& con, std::string_view title, std::string_view date) {
+  outtext(con, "\n\n", 1);
+  outtext(con, title, 1);
+  outtext(con, " \n", 1);
+  outtext(con, date, 1);
+  outtext(con, "\n\nStandard version for most MS/PC-DOS machines\n", 1);
 }
 
 void showmessage(Console& con, std::string_view text, int flags) {

@@ -98,6 +98,14 @@ struct Console {
   uint8_t crtcCursorHigh = 0, crtcCursorLow = 0;  // CRT controller indexes 14 and 15
   uint8_t cgaModeControl = 0;  // port 0x3D8
   uint8_t cgaColourSelect = 0;  // port 0x3D9
+
+  // DOS-call mode keeps the screen model too: `video` holds what its own
+  // bytes drew on the 80-column screen, so that a repaint, or a switch to
+  // a direct mode, shows what the screen held.
+  uint16_t dosRow = 0;
+  uint16_t dosColumn = 0;  // 80: the row is full, the next character wraps
+  uint8_t dosAttr = 0x07;  // what the last attribute sequence sent stands for
+  uint16_t modelMode = 0;  // the screenMode `video` was last written in
 };
 
 constexpr std::string_view altKeyName = "Alt";
@@ -130,6 +138,9 @@ void applycolours(Console& con, int announce);
 uint8_t attrbyte(const Console& con, int entry);
 /// Writes the CGA colour-select register (border) and then mode control.
 void setvideoregs(Console& con, uint8_t modeControl, uint8_t colourSelect);
+/// The start-up banner of DLRLIST and DLRNOTES on the screen: two blank
+/// lines, the title, its date and the edition line.
+void showbanner(Console& con, std::string_view title, std::string_view date);
 /// Shows a highlighted message; flag bits MsgBottomRow, MsgNoBeep,
 /// MsgNoWait, MsgNoLineEnd.
 void showmessage(Console& con, std::string_view text, int flags);

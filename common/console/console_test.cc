@@ -9,6 +9,16 @@ namespace {
 
 constexpr int Rows = 25;
 
+/// Video buffer bytes of the text in one attribute.
+std::string cells(std::string_view text, uint8_t attr) {
+  std::string out;
+  for (char c : text) {
+    out += c;
+    out += static_cast<char>(attr);
+  }
+  return out;
+}
+
 struct ConsoleTest : ::testing::Test {
   FakeHost host;
   ScreenSettings settings;
@@ -185,6 +195,11 @@ TEST_F(ConsoleTest, SameCallsInTheThreeModes) {
   run(1);
   EXPECT_EQ(host.screen.bytes, "\x1b[H\x1b[2J" "ab\r\n" "  cd\b\x1b[K\x1b[3;4H 5\r\n");
   EXPECT_EQ(host.screen.textbytes, "ab  cd 5");
+  // DOS calls keep the same screen model as the direct modes below.
+  EXPECT_EQ(rowtext(0, 0, 3), "ab ");
+  EXPECT_EQ(rowtext(1, 0, 5), "  c  ");
+  EXPECT_EQ(rowtext(2, 0, 6), "    5 ");
+  EXPECT_EQ(con.dosRow * 80 + con.dosColumn, 3 * 80);
 
   con.report = &report;
   run(0);
@@ -199,6 +214,86 @@ TEST_F(ConsoleTest, SameCallsInTheThreeModes) {
   EXPECT_EQ(rowtext(1, 0, 5), "  c  ");
   EXPECT_EQ(rowtext(2, 0, 6), "    5 ");
   EXPECT_EQ(con.cursorOffset, 3 * 160);
+}
+
+TEST_F(ConsoleTest, DosCallsWrapAFullRowAndScrollAtTheBottomAsTheScreenDoes) {
+  std::string line(85, 'x');
+  line[80] = 'y';
+  outtext(con, line, 1);
+  // The row is full after 80 characters: the next one starts the next row.
+  EXPECT_EQ(host.screen.bytes, std::string(80, 'x') + "\r\ny" + std::string(4, 'x'));
+  EXPECT_EQ(rowtext(1, 0, 6), "yxxxx ");
+  for (int r = 2; r < Rows; ++r) outtext(con, "\nrow " + std::to_string(r), 1);
+  outtext(con, "\nlast", 1);
+  // The line end on the bottom row scrolled the rows up once.
+  EXPECT_EQ(rowtext(0, 0, 6), "yxxxx ");
+  EXPECT_EQ(rowtext(23, 0, 7), "row 24 ");
+  EXPECT_EQ(rowtext(24, 0, 5), "last ");
+  int shadows = host.screen.shadows;
+  placecursor(con);
+  EXPECT_EQ(host.screen.shadows, shadows + 1);
+  EXPECT_EQ(host.screen.lastshadow, std::string(con.video.begin(), con.video.end()));
+  EXPECT_EQ(host.screen.lastshadowcursor, 24 * 80 + 4);
+}
+
+TEST_F(ConsoleTest, DosCallsBehindAFullRowStepBackAndClearFromItsLastColumn) {
+  struct Case {
+    const char* what;
+    void (*op)(Console&);
+    std::string bytes;  // after the 80 characters
+    int column;
+  } cases[] = {
+      {"backspace", [](Console& c) { putspaces(c, -1, 1); }, "\x1b[1;80H\b", 78},
+      {"clear to the end", [](Console& c) { cleareol(c, 1); }, "\x1b[1;80H\x1b[K", 79},
+      {"line end", [](Console& c) { newline(c, 1); }, "\r\n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clearscreen(con, 1);
+    outtext(con, std::string(80, 'z'), 1);
+    host.screen.bytes.clear();
+    c.op(con);
+    EXPECT_EQ(host.screen.bytes, c.bytes);
+    EXPECT_EQ(con.dosColumn, c.column);
+  }
+  EXPECT_EQ(rowtext(0, 78, 80), "zz");
+}
+
+TEST_F(ConsoleTest, DosCallsMoveTheCursorNoFurtherThanTheScreen) {
+  struct Case {
+    int column, row;
+    std::string bytes;
+  } cases[] = {{0, 0, "\x1b[1;1H"}, {79, 24, "\x1b[25;80H"}, {100, 30, "\x1b[25;80H"}, {-5, -1, "\x1b[1;1H"}};
+  for (const Case& c : cases) {
+    host.screen.bytes.clear();
+    at(c.column, c.row);
+    EXPECT_EQ(host.screen.bytes, c.bytes) << c.column << "," << c.row;
+  }
+}
+
+TEST_F(ConsoleTest, SwitchesBetweenDosCallsAndDirectVideoKeepTheScreen) {
+  applycolours(con, 0);
+  outtext(con, "from DOS \fcalls\t\n", 1);
+  con.screenMode = 2;
+  con.cursorOffset = 24 * 160;
+  outtext(con, "direct", 1);
+  placecursor(con);
+  EXPECT_EQ(host.screen.lastframe.substr(0, 28), cells("from DOS ", 0x07) + cells("calls", 0x0F));
+  EXPECT_EQ(rowtext(24, 0, 7), "direct ");
+
+  // Back to DOS calls: the frame first shows what the buffer holds, then
+  // DOS calls go on from its cursor.
+  outtext(con, " more", 1);
+  con.screenMode = 0;
+  int frames = host.screen.frames;
+  host.screen.bytes.clear();
+  outtext(con, "!", 1);
+  EXPECT_EQ(host.screen.frames, frames + 1);
+  EXPECT_EQ(host.screen.lastframe.substr(24 * 160, 22), cells("direct more", 0x07));
+  EXPECT_EQ(host.screen.bytes, "!");
+  EXPECT_EQ(rowtext(24, 0, 12), "direct more!");
+  EXPECT_EQ(con.dosRow, 24);
+  EXPECT_EQ(con.dosColumn, 12);
 }
 
 TEST_F(ConsoleTest, HighlightSwitchesInText) {

@@ -5,7 +5,9 @@
 #include <cstdlib>
 
 #include "common/platform/host.h"
+#include "common/platform/media.h"
 #include "common/platform/system.h"
+#include "common/platform/tempfiles.h"
 
 namespace dlr {
 
@@ -31,6 +33,7 @@ class NoDisplay : public Display {
   void text(std::string_view) override {}
   void control(std::string_view) override {}
   void frame(const VideoFrame&) override {}
+  void shadow(const VideoFrame&) override {}
   void flush() override {}
 };
 
@@ -40,7 +43,8 @@ class RealCommandHost : public CommandHost {
       : keys(*this),
         disk(makehostfiles(systemgetenv)),
         out(makedescriptorstream(STDOUT_FILENO, OpenMode::WriteBinary)),
-        err(makedescriptorstream(STDERR_FILENO, OpenMode::WriteBinary)) {}
+        err(makedescriptorstream(STDERR_FILENO, OpenMode::WriteBinary)),
+        host(makehostmedia()) {}
 
   Keyboard& keyboard() override { return keys; }
   Display& display() override { return screen; }
@@ -48,6 +52,7 @@ class RealCommandHost : public CommandHost {
   Stream& standardoutput() override { return *out; }
   Stream& standarderror() override { return *err; }
   bool outputisterminal() override { return isatty(STDOUT_FILENO) == 1; }
+  Media& media() override { return *host; }
 
   DateTime now() override { return systemnow(); }
   void sleepms(int ms) override { systemsleep(ms); }
@@ -57,6 +62,7 @@ class RealCommandHost : public CommandHost {
   void clearbreak() override {}
 
   [[noreturn]] void exitprogram(int status) override {
+    removetempfiles();
     out->flush();
     err->flush();
     std::exit(status);
@@ -69,6 +75,7 @@ class RealCommandHost : public CommandHost {
   NoDisplay screen;
   std::unique_ptr<Files> disk;
   std::unique_ptr<Stream> out, err;
+  std::unique_ptr<Media> host;
 };
 
 }  // namespace

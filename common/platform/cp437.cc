@@ -1,6 +1,7 @@
 #include "common/platform/cp437.h"
 
 #include <array>
+#include <string_view>
 
 namespace dlr {
 
@@ -16,6 +17,20 @@ constexpr std::array<char32_t, 32> lowglyphs = {
 };
 
 constexpr char32_t houseglyph = 0x2302;  // byte 0x7F
+
+// What a terminal without UTF-8 shows for bytes 0x80-0xFF: accented
+// letters bare, lines as + - |, blocks and shades as #, the no-break space
+// blank, any other symbol ?.
+constexpr std::string_view highascii =
+    "CueaaaaceeeiiiAA"  // 0x80
+    "EaAooouuyOU????f"  // 0x90
+    "aiounNao????????"  // 0xA0
+    "###|++++++|+++++"  // 0xB0
+    "++++-++++++++-++"  // 0xC0
+    "+++++++++++#####"  // 0xD0
+    "????????????????"  // 0xE0
+    "??????????????# ";  // 0xF0
+static_assert(highascii.size() == 128);
 
 // Bytes 0x80-0xFF.
 constexpr std::array<char32_t, 128> highglyphs = {
@@ -53,6 +68,39 @@ std::optional<uint8_t> cp437byte(char32_t cp) {
   return std::nullopt;
 }
 
+Utf8Lead utf8lead(uint8_t lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return {1, static_cast<char32_t>(lead & 0x1F), 0x80};
+  if (lead >= 0xE0 && lead <= 0xEF) return {2, static_cast<char32_t>(lead & 0x0F), 0x800};
+  if (lead >= 0xF0 && lead <= 0xF4) return {3, static_cast<char32_t>(lead & 0x07), 0x10000};
+  return {};
+}
+
+bool utf8valid(char32_t cp, char32_t least) {
+  return cp >= least && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+}
+
+std::string cp437fromutf8(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    auto b = static_cast<uint8_t>(text[i++]);
+    char32_t cp = b;
+    if (b >= 0x80) {
+      Utf8Lead lead = utf8lead(b);
+      cp = lead.bits;
+      int got = 0;
+      for (; got < lead.need && i < text.size() && (static_cast<uint8_t>(text[i]) & 0xC0) == 0x80; ++got)
+        cp = (cp << 6) | static_cast<char32_t>(text[i++] & 0x3F);
+      if (lead.need == 0 || got < lead.need || !utf8valid(cp, lead.least)) {
+        out += '?';
+        continue;
+      }
+    }
+    auto byte = cp < 0x20 || cp == 0x7F ? std::nullopt : cp437byte(cp);
+    out += byte ? static_cast<char>(*byte) : '?';
+  }
+  return out;
+}
+
 void appendutf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
@@ -71,38 +119,36 @@ void appendutf8(std::string& out, char32_t cp) {
   }
 }
 
+char asciiglyph(uint8_t b) {
+  if (b >= 0x80) return highascii[b - 0x80];
+  if (b >= 0x20 && b < 0x7F) return static_cast<char>(b);
+  if (b == 0x00) return ' ';
+  if (b == 0x16) return '#';  // the black bar
+  return '?';
+}
+
 void appendglyph(std::string& out, uint8_t b, bool utf8) {
   if (utf8)
     appendutf8(out, cp437glyph(b));
   else
-    out += (b >= 0x20 && b < 0x7F) ? static_cast<char>(b) : '?';
-}
-
-size_t utf8length(uint8_t lead) {
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
+    out += asciiglyph(b);
 }
 
 std::optional<char32_t> nextutf8(std::string_view s, size_t& i) {
   if (i >= s.size()) return std::nullopt;
-  uint8_t lead = static_cast<uint8_t>(s[i]);
-  size_t length = utf8length(lead);
-  if (length == 0 || s.size() - i < length) return std::nullopt;
-  if (length == 1) return s[i++];
-  // The smallest code point each length may carry: below it the sequence
-  // is overlong.
-  constexpr char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-  char32_t cp = lead & (0x7F >> length);
-  for (size_t k = 1; k < length; ++k) {
+  uint8_t first = static_cast<uint8_t>(s[i]);
+  if (first < 0x80) return s[i++];
+  Utf8Lead lead = utf8lead(first);
+  size_t need = static_cast<size_t>(lead.need);
+  if (need == 0 || s.size() - i <= need) return std::nullopt;
+  char32_t cp = lead.bits;
+  for (size_t k = 1; k <= need; ++k) {
     uint8_t b = static_cast<uint8_t>(s[i + k]);
     if ((b & 0xC0) != 0x80) return std::nullopt;
     cp = (cp << 6) | (b & 0x3F);
   }
-  if (cp < least[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
-  i += length;
+  if (!utf8valid(cp, lead.least)) return std::nullopt;
+  i += need + 1;
   return cp;
 }
 

@@ -16,17 +16,35 @@ char32_t cp437glyph(uint8_t b);
 /// 437 has no such character. ASCII maps to itself.
 std::optional<uint8_t> cp437byte(char32_t cp);
 
+/// The 7-bit look-alike of byte b for a terminal without UTF-8: the byte
+/// itself for 0x20-0x7E, accented letters bare, box lines as + - |,
+/// blocks and shades as #, blanks as a space, any other symbol '?'.
+char asciiglyph(uint8_t b);
+
 /// Appends what shows byte b on the terminal: its glyph in UTF-8 when utf8,
-/// else the byte itself for 0x20-0x7E and '?' for anything else. Never a
-/// control byte.
+/// else its 7-bit look-alike. Never a control byte.
 void appendglyph(std::string& out, uint8_t b, bool utf8);
+
+/// What a UTF-8 lead byte announces: `need` continuation bytes (1-3; 0 for
+/// a byte that cannot lead), its payload bits, and the least code point a
+/// sequence of that length may carry.
+struct Utf8Lead {
+  int need = 0;
+  char32_t bits = 0;
+  char32_t least = 0;
+};
+Utf8Lead utf8lead(uint8_t lead);
+/// True when a decoded code point is a character that a sequence whose
+/// least code point is `least` may carry (no overlong form, no surrogate).
+bool utf8valid(char32_t cp, char32_t least);
+
+/// The code page 437 bytes of UTF-8 text: '?' for a character code page
+/// 437 lacks and for bytes that are not UTF-8; control characters become
+/// '?' too, so the text is safe to show as one line.
+std::string cp437fromutf8(std::string_view text);
 
 /// Appends the UTF-8 form of a code point.
 void appendutf8(std::string& out, char32_t cp);
-
-/// The length of the UTF-8 sequence that begins with the byte (1 for
-/// ASCII); 0 for a byte that begins none.
-size_t utf8length(uint8_t lead);
 
 /// The code point of the UTF-8 sequence at s[i], i moved past it; none
 /// (i unchanged) for a sequence that is cut, overlong, a surrogate or

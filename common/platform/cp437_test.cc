@@ -43,7 +43,28 @@ TEST(Cp437, GlyphsAreUtf8OnAUtf8TerminalAndAsciiElsewhere) {
   EXPECT_EQ(out, "A\u263A\u2190\u2554\u00A0");
   out.clear();
   for (uint8_t b : {0x41, 0x20, 0x7E, 0x01, 0x1B, 0x7F, 0xC9}) appendglyph(out, b, false);
-  EXPECT_EQ(out, "A ~????");
+  EXPECT_EQ(out, "A ~??\?+");
+}
+
+TEST(Cp437, WithoutUtf8BoxesBlocksAndLettersHaveLookAlikes) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string shown;
+  } cases[] = {
+      {"single frame", "\xDA\xC4\xBF\xB3\xC0\xD9\xC3\xB4\xC5\xC2\xC1", "+-+|+++++++"},
+      {"double frame", "\xC9\xCD\xBB\xBA\xC8\xBC\xCC\xB9\xCE\xCB\xCA", "+-+|+++++++"},
+      {"mixed corners", "\xD5\xB8\xD6\xB7\xD3\xBD\xD4\xBE", "++++++++"},
+      {"shades and blocks", "\xB0\xB1\xB2\xDB\xDC\xDD\xDE\xDF\xFE", "#########"},
+      {"accented letters", "\x80\x81\x82\x8E\x90\x99\x9A\xA4\xA5\xA0", "CueAEOUnNa"},
+      {"symbols", "\x9C\xAB\xE1\xE3\xF1\xF8\x03\x10", "????????"},
+      {"blanks", std::string("\x00\xFF", 2), "  "},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    for (char b : c.bytes) appendglyph(out, static_cast<uint8_t>(b), false);
+    EXPECT_EQ(out, c.shown) << c.what;
+  }
 }
 
 }  // namespace

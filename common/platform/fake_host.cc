@@ -32,6 +32,13 @@ void FakeDisplay::frame(const VideoFrame& f) {
   lastcursor = f.cursorCell;
 }
 
+void FakeDisplay::shadow(const VideoFrame& f) {
+  ++shadows;
+  lastshadow.assign(reinterpret_cast<const char*>(f.cells), static_cast<size_t>(f.rows) * 160);
+  lastshadowcursor = f.cursorCell;
+  lastshadowattribute = f.attribute;
+}
+
 namespace {
 
 // Counts bytes against the fake's write limit before passing them on.
@@ -53,6 +60,7 @@ class LimitedStream : public Stream {
     inner->clearerror();
   }
   bool flush() override { return inner->flush() && !failed; }
+  bool sync() override { return inner->sync() && !failed; }
   bool close() override { return inner->close() && !failed; }
 
  private:
@@ -63,8 +71,9 @@ class LimitedStream : public Stream {
 
 }  // namespace
 
-FakeFiles::FakeFiles(FakeHost& h)
-    : real(makehostfiles([&h](const std::string& n) { return h.getenv(n); })) {}
+FakeFiles::FakeFiles(FakeHost& h) : FakeFiles([&h](const std::string& n) { return h.getenv(n); }) {}
+
+FakeFiles::FakeFiles(EnvLookup env) : real(makehostfiles(std::move(env))) {}
 
 std::unique_ptr<Stream> FakeFiles::open(const std::string& name, OpenMode mode) {
   auto s = real->open(name, mode);
@@ -93,8 +102,8 @@ bool FakeFiles::readdirectory(const std::string& name) {
   return real->readdirectory(name);
 }
 
-std::unique_ptr<Stream> FakeFiles::createtemp(const std::string& target, std::string& tempname) {
-  auto s = real->createtemp(target, tempname);
+std::unique_ptr<Stream> FakeFiles::createnew(const std::string& path, const PathStatus* like, bool& existed) {
+  auto s = real->createnew(path, like, existed);
   if (!s) return s;
   return std::make_unique<LimitedStream>(std::move(s), *this);
 }
@@ -102,6 +111,70 @@ std::unique_ptr<Stream> FakeFiles::createtemp(const std::string& target, std::st
 FakeHost::FakeHost() {}
 
 std::optional<std::string> FakeHost::getenv(const std::string& name) {
+  auto it = env.find(name);
+  if (it == env.end()) return std::nullopt;
+  return it->second;
+}
+
+MediaEntry FakeMedia::stat(const std::string& path, std::string* error) {
+  if (auto it = unstattable.find(path); it != unstattable.end()) {
+    *error = it->second;
+    return {};
+  }
+  MediaEntry e = real->stat(path, error);
+  if (auto it = sizes.find(path); it != sizes.end() && e.kind == MediaKind::File) e.size = it->second;
+  return e;
+}
+
+bool FakeMedia::list(const std::string& dir, std::vector<MediaName>& out, std::string* error) {
+  if (auto it = unreadable.find(dir); it != unreadable.end()) {
+    *error = it->second;
+    return false;
+  }
+  if (!real->list(dir, out, error)) return false;
+  for (MediaName& m : out) {
+    std::string path = dir + "/" + m.name;
+    if (auto it = unstattable.find(path); it != unstattable.end()) {
+      m.entry = {};
+      m.error = it->second;
+    }
+    if (auto it = sizes.find(path); it != sizes.end() && m.entry.kind == MediaKind::File) m.entry.size = it->second;
+  }
+  return true;
+}
+
+std::unique_ptr<ImageBytes> FakeMedia::openimage(const std::string& path, std::string* error) {
+  if (auto it = unreadable.find(path); it != unreadable.end()) {
+    *error = it->second;
+    return nullptr;
+  }
+  return real->openimage(path, error);
+}
+
+bool FakeMedia::space(const std::string& path, SpaceFigures& out, std::string* error) {
+  if (auto it = mounts.find(path); it != mounts.end()) {
+    out = it->second;
+    return true;
+  }
+  return real->space(path, out, error);
+}
+
+namespace {
+
+// Nothing is typed to a command-line program: a read is the end of input.
+class NoKeys : public Keyboard {
+ public:
+  int readchar() override { throw FakeExit{1}; }
+  bool keystatus() override { return false; }
+  void flushinput() override {}
+};
+
+}  // namespace
+
+FakeCommandHost::FakeCommandHost()
+    : keys(std::make_unique<NoKeys>()), disk([this](const std::string& n) { return getenv(n); }) {}
+
+std::optional<std::string> FakeCommandHost::getenv(const std::string& name) {
   auto it = env.find(name);
   if (it == env.end()) return std::nullopt;
   return it->second;

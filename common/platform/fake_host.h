@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/platform/host.h"
+#include "common/platform/media.h"
 
 namespace dlr {
 
@@ -33,26 +34,36 @@ class FakeKeyboard : public Keyboard {
 
 /// Captures what reaches the terminal. `bytes` holds text and control
 /// bytes in call order, unconverted; `frames` counts direct-video frames and
-/// `lastframe` keeps a copy of the last buffer shown.
+/// `lastframe` keeps a copy of the last buffer shown; `shadows` counts the
+/// DOS-call shadows handed over, `lastshadow` keeps the last.
 class FakeDisplay : public Display {
  public:
   void text(std::string_view b) override { bytes.append(b); textbytes.append(b); }
   void control(std::string_view b) override { bytes.append(b); controlbytes.append(b); }
   void frame(const VideoFrame& f) override;
+  void shadow(const VideoFrame& f) override;
   void flush() override { ++flushes; }
 
   std::string bytes, textbytes, controlbytes;
   std::string lastframe;
   uint16_t lastcursor = 0;
   int frames = 0;
+  std::string lastshadow;
+  uint16_t lastshadowcursor = 0;
+  uint8_t lastshadowattribute = 0;
+  int shadows = 0;
   int flushes = 0;
 };
 
-/// Files pass to the real file layer; writes to streams it opens fail once
-/// `writelimit` bytes have been written in all (a full disk).
+/// Files pass to the real file layer; writes to streams it opens or
+/// creates fail once `writelimit` bytes have been written in all (a full
+/// disk). `failrename` makes every rename fail, `nolinks` answers hard links
+/// as a FAT file system does.
 class FakeFiles : public Files {
  public:
   explicit FakeFiles(class FakeHost& h);
+  /// Drives mapped through the given environment.
+  explicit FakeFiles(EnvLookup env);
   std::unique_ptr<Stream> open(const std::string& name, OpenMode mode) override;
   bool exists(const std::string& name) override { return real->exists(name); }
   bool remove(const std::string& name) override { return real->remove(name); }
@@ -64,17 +75,23 @@ class FakeFiles : public Files {
   void diskreset() override { ++resets; }
   /// False for a drive that `drives` marks not Ready.
   bool readdirectory(const std::string& name) override;
-  /// The temporary stream counts against `writelimit` too.
-  std::unique_ptr<Stream> createtemp(const std::string& target, std::string& tempname) override;
-  bool replace(const std::string& tempname, const std::string& target) override {
-    return !failreplace && real->replace(tempname, target);
+  PathStatus pathstatus(const std::string& path) override { return real->pathstatus(path); }
+  std::optional<std::string> readsymlink(const std::string& path) override { return real->readsymlink(path); }
+  std::unique_ptr<Stream> createnew(const std::string& path, const PathStatus* like, bool& existed) override;
+  LinkResult linkpath(const std::string& from, const std::string& to) override {
+    return nolinks ? LinkResult::Unsupported : real->linkpath(from, to);
   }
+  bool renamepath(const std::string& from, const std::string& to) override {
+    return !failrename && real->renamepath(from, to);
+  }
+  bool removepath(const std::string& path) override { return real->removepath(path); }
+  bool syncdirectory(const std::string& dir) override { return real->syncdirectory(dir); }
 
   std::unique_ptr<Files> real;
   size_t writelimit = SIZE_MAX;
   size_t written = 0;
   bool failrename = false;
-  bool failreplace = false;
+  bool nolinks = false;
   std::map<char, DriveState> drives;  // overrides of drivestate by letter
   int resets = 0;
 };
@@ -103,9 +120,10 @@ class FakeHost : public Host {
   }
   /// With DLRPRN in `env`, the host's printer on that file (through
   /// `disk`); otherwise a spooler that adds each job's bytes, LF as CR LF,
-  /// to `printed`. Null when `printerbroken`; close() is false when
-  /// `spoolerfails`.
-  std::unique_ptr<Stream> openprinter() override;
+  /// to `printed`. Null when `printerbroken` (why: `printerwhy`); close()
+  /// is false when `spoolerfails`, with `spoolercomplaint` as the
+  /// complaint.
+  std::unique_ptr<Stream> openprinter(std::string& why) override;
 
   FakeKeyboard keys{*this};
   FakeDisplay screen;
@@ -121,34 +139,67 @@ class FakeHost : public Host {
   int shellresult = 0;
   std::string printed;
   bool printerbroken = false;
+  std::string printerwhy;
   bool spoolerfails = false;
+  std::string spoolercomplaint;
 };
 
-/// The host of a command-line program for tests: every service of a
-/// FakeHost (`fake`, whose `out` is the standard output), standard error
-/// captured in `err`, and standard output taken for a terminal when
-/// `terminal` is set.
+/// The host's real media, with what a test cannot make on its own disk:
+/// paths that cannot be read, folders that are mount points, and sizes
+/// larger than a test wants to write.
+class FakeMedia : public Media {
+ public:
+  FakeMedia() : real(makehostmedia()) {}
+  MediaEntry stat(const std::string& path, std::string* error) override;
+  /// Entries named in `unstattable` are listed with that error; listing a
+  /// folder named in `unreadable` fails with its reason.
+  bool list(const std::string& dir, std::vector<MediaName>& out, std::string* error) override;
+  /// Fails with the reason `unreadable` gives for the path.
+  std::unique_ptr<ImageBytes> openimage(const std::string& path, std::string* error) override;
+  bool ismountpoint(const std::string& dir) override { return mounts.count(dir) || real->ismountpoint(dir); }
+  bool space(const std::string& path, SpaceFigures& out, std::string* error) override;
+  std::string canonical(const std::string& path) override { return real->canonical(path); }
+
+  std::unique_ptr<Media> real;
+  std::map<std::string, std::string> unreadable;   // host path -> reason
+  std::map<std::string, std::string> unstattable;  // host path -> reason
+  std::map<std::string, SpaceFigures> mounts;      // mount points and their figures
+  std::map<std::string, uint64_t> sizes;           // sizes stat reports instead
+};
+
+/// The host of a command-line program in a test: the real file layer (with
+/// FakeFiles's limits), FakeMedia, captured standard output and error, a
+/// fixed clock and a settable environment. Nothing is ever typed.
 class FakeCommandHost : public CommandHost {
  public:
-  Keyboard& keyboard() override { return fake.keyboard(); }
-  Display& display() override { return fake.display(); }
-  Files& files() override { return fake.files(); }
-  Stream& standardoutput() override { return fake.standardoutput(); }
+  FakeCommandHost();
+  Keyboard& keyboard() override { return *keys; }
+  Display& display() override { return screen; }
+  Files& files() override { return disk; }
+  Stream& standardoutput() override { return out; }
   Stream& standarderror() override { return err; }
   bool outputisterminal() override { return terminal; }
-  DateTime now() override { return fake.now(); }
-  void sleepms(int ms) override { fake.sleepms(ms); }
-  uint64_t availablememory() override { return fake.availablememory(); }
-  std::optional<std::string> getenv(const std::string& name) override { return fake.getenv(name); }
-  bool breakraised() override { return fake.breakraised(); }
-  void clearbreak() override { fake.clearbreak(); }
-  [[noreturn]] void exitprogram(int status) override { fake.exitprogram(status); }
-  void suspendterminal() override { fake.suspendterminal(); }
-  void resumeterminal() override { fake.resumeterminal(); }
+  Media& media() override { return sources; }
+  DateTime now() override { return clock; }
+  void sleepms(int ms) override { slept += ms; }
+  uint64_t availablememory() override { return memory; }
+  std::optional<std::string> getenv(const std::string& name) override;
+  bool breakraised() override { return false; }
+  void clearbreak() override {}
+  [[noreturn]] void exitprogram(int status) override { throw FakeExit{status}; }
+  void suspendterminal() override {}
+  void resumeterminal() override {}
 
-  FakeHost fake;
-  MemoryStream err;
+  std::unique_ptr<Keyboard> keys;
+  FakeDisplay screen;
+  FakeFiles disk;
+  FakeMedia sources;
+  MemoryStream out, err;
   bool terminal = false;
+  DateTime clock{2026, 12, 25, 14, 5, 9, 0, 5};
+  int slept = 0;
+  uint64_t memory = 1u << 30;
+  std::map<std::string, std::string> env;
 };
 
 /// A fresh temporary directory, removed with everything in it at the end.

@@ -22,6 +22,7 @@ class FakeSpool : public Stream {
   void clearerror() override {}
   bool flush() override { return true; }
   bool close() override { return !host.spoolerfails; }
+  std::string complaint() const override { return host.spoolerfails ? host.spoolercomplaint : std::string(); }
 
  private:
   FakeHost& host;
@@ -29,9 +30,13 @@ class FakeSpool : public Stream {
 
 }  // namespace
 
-std::unique_ptr<Stream> FakeHost::openprinter() {
-  if (printerbroken) return nullptr;
-  if (env.count("DLRPRN")) return Host::openprinter();
+std::unique_ptr<Stream> FakeHost::openprinter(std::string& why) {
+  why.clear();
+  if (printerbroken) {
+    why = printerwhy;
+    return nullptr;
+  }
+  if (env.count("DLRPRN")) return Host::openprinter(why);
   return std::make_unique<FakeSpool>(*this);
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/platform/host.h"
+#include "common/platform/hostpaths.h"
 
 namespace dlr {
 
@@ -120,6 +121,12 @@ class FileStream : public Stream {
     return !failed;
   }
 
+  bool sync() override {
+    if (!flush()) return false;
+    if (fd >= 0 && fsync(fd) != 0 && errno != EINVAL) failed = true;
+    return !failed;
+  }
+
   bool close() override {
     if (fd < 0) return closed;
     bool ok = flush();
@@ -203,20 +210,6 @@ class FileStream : public Stream {
 };
 
 bool issep(char c) { return c == '\\' || c == '/'; }
-
-std::string join(const std::string& dir, const std::string& name) {
-  if (dir.empty()) return name;
-  if (dir.back() == '/') return dir + name;
-  return dir + "/" + name;
-}
-
-// The directory part of a host path: "" for a bare name, "/" for the root.
-std::string parentof(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return "";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
 
 bool equalnocase(const std::string& a, const std::string& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -329,46 +322,84 @@ class HostFiles : public Files {
     return dir && canreaddirectory(*dir);
   }
 
-  std::unique_ptr<Stream> createtemp(const std::string& target, std::string& tempname) override {
-    auto path = resolve(target);
-    if (!path) return nullptr;
-    std::string pattern = *path + ".XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    int fd = mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    // The new file takes the place of the old one: give it the old one's
-    // permissions, or those a newly created file would have.
+  PathStatus pathstatus(const std::string& path) override {
+    PathStatus p;
     struct stat st;
-    mode_t perms;
-    if (stat(path->c_str(), &st) == 0) {
-      perms = st.st_mode & 07777;
-    } else {
-      mode_t mask = umask(0);
-      umask(mask);
-      perms = 0666 & ~mask;
+    if (lstat(path.c_str(), &st) != 0) return p;
+    p.exists = true;
+    p.symlink = S_ISLNK(st.st_mode);
+    p.regular = S_ISREG(st.st_mode);
+    p.directory = S_ISDIR(st.st_mode);
+    p.mode = st.st_mode & 07777;
+    p.owner = st.st_uid;
+    p.group = st.st_gid;
+    // A directory's names change with write and search permission.
+    p.writable = faccessat(AT_FDCWD, path.c_str(), p.directory ? W_OK | X_OK : W_OK, AT_EACCESS) == 0;
+    return p;
+  }
+
+  std::optional<std::string> readsymlink(const std::string& path) override {
+    std::vector<char> text(256);
+    for (;;) {
+      ssize_t n = readlink(path.c_str(), text.data(), text.size());
+      if (n < 0) return std::nullopt;
+      if (static_cast<size_t>(n) < text.size()) return std::string(text.data(), static_cast<size_t>(n));
+      text.resize(text.size() * 2);
     }
-    fchmod(fd, perms);
-    tempname = name.data();
+  }
+
+  std::unique_ptr<Stream> createnew(const std::string& path, const PathStatus* like, bool& existed) override {
+    existed = false;
+    // O_EXCL refuses any name that exists, a symbolic link included, even
+    // one that leads nowhere. A file that takes another's place starts
+    // private and gets that file's permissions once its owner is set (a
+    // change of owner would clear set-id bits).
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, like ? 0600 : 0666);
+    if (fd < 0) {
+      existed = errno == EEXIST;
+      return nullptr;
+    }
+    if (like) {
+      if (fchown(fd, like->owner, like->group) != 0 && fchown(fd, static_cast<uid_t>(-1), like->group) != 0) {
+        // Neither owner nor group may be set: the file stays the user's.
+      }
+      if (fchmod(fd, like->mode) != 0) {
+        ::close(fd);
+        ::unlink(path.c_str());
+        return nullptr;
+      }
+    }
     return std::make_unique<FileStream>(fd, OpenMode::WriteBinary, writes);
   }
 
-  bool replace(const std::string& tempname, const std::string& target) override {
-    auto from = resolve(tempname), to = resolve(target);
-    if (!from || !to) return false;
-    int fd = ::open(from->c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool synced = fsync(fd) == 0;
-    ::close(fd);
-    if (!synced || ::rename(from->c_str(), to->c_str()) != 0) return false;
-    // The rename itself reaches the disk with the directory.
-    std::string dir = parentof(*to);
-    int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-      fsync(dfd);
-      ::close(dfd);
+  LinkResult linkpath(const std::string& from, const std::string& to) override {
+    if (::link(from.c_str(), to.c_str()) == 0) return LinkResult::Linked;
+    switch (errno) {
+      case EEXIST:
+        return LinkResult::Exists;
+      // FAT file systems answer EPERM; EMLINK is a file at its link limit.
+      case EPERM:
+      case EOPNOTSUPP:
+      case ENOSYS:
+      case EMLINK:
+        return LinkResult::Unsupported;
+      default:
+        return LinkResult::Failed;
     }
-    return true;
+  }
+
+  bool renamepath(const std::string& from, const std::string& to) override {
+    return ::rename(from.c_str(), to.c_str()) == 0;
+  }
+
+  bool removepath(const std::string& path) override { return ::unlink(path.c_str()) == 0; }
+
+  bool syncdirectory(const std::string& dir) override {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = fsync(fd) == 0 || errno == EINVAL;
+    ::close(fd);
+    return ok;
   }
 
  private:

@@ -278,43 +278,26 @@ TEST_F(HostFilesTest, DiskResetFlushesOpenWriteStreams) {
   files->diskreset();  // a closed stream is no longer known
 }
 
-TEST_F(HostFilesTest, TemporaryFileReplacesTheTargetWhole) {
-  env["DLR_DRIVE_A"] = tmp.dir;
-  tmp.write("CAT.DIR", "old");
-  chmod(tmp.path("CAT.DIR").c_str(), 0640);
-  std::string temp;
-  auto s = files->createtemp("A:\\cat.dir", temp);
-  ASSERT_TRUE(s);
-  EXPECT_EQ(std::filesystem::path(temp).parent_path(), std::filesystem::path(tmp.dir));
-  EXPECT_TRUE(s->puttext("new\n"));
-  EXPECT_TRUE(s->close());
-  EXPECT_EQ(tmp.read("CAT.DIR"), "old");
-  EXPECT_TRUE(files->replace(temp, "A:\\CAT.DIR"));
-  EXPECT_EQ(tmp.read("CAT.DIR"), "new\n");
-  EXPECT_FALSE(std::filesystem::exists(temp));
-  struct stat st;
-  ASSERT_EQ(stat(tmp.path("CAT.DIR").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0640u);
-  EXPECT_FALSE(files->replace(tmp.path("nothing.tmp"), "A:\\CAT.DIR"));
-  EXPECT_EQ(tmp.read("CAT.DIR"), "new\n");
-  EXPECT_FALSE(files->createtemp("B:\\CAT.DIR", temp));
-}
-
 TEST(FakeFiles, WriteLimitAndDriveOverridesApplyToEveryPath) {
   FakeHost host;
   TempDir tmp;
   host.disk.writelimit = 3;
-  std::string temp;
-  auto s = host.disk.createtemp(tmp.path("T.DIR"), temp);
+  bool existed = true;
+  auto s = host.disk.createnew(tmp.path("T.DIR"), nullptr, existed);
   ASSERT_TRUE(s);
+  EXPECT_FALSE(existed);
   EXPECT_EQ(s->write("abcd", 4), 3u);
   EXPECT_TRUE(s->error());
+  EXPECT_FALSE(s->sync());
   EXPECT_FALSE(s->close());
   host.disk.drives['A'] = DriveState::CriticalError;
   EXPECT_FALSE(host.disk.readdirectory("A:X"));
   EXPECT_EQ(host.disk.drivestate("a:X"), DriveState::CriticalError);
-  host.disk.failreplace = true;
-  EXPECT_FALSE(host.disk.replace(temp, tmp.path("T.DIR")));
+  host.disk.failrename = true;
+  EXPECT_FALSE(host.disk.renamepath(tmp.path("T.DIR"), tmp.path("U.DIR")));
+  host.disk.nolinks = true;
+  EXPECT_EQ(host.disk.linkpath(tmp.path("T.DIR"), tmp.path("U.DIR")), LinkResult::Unsupported);
+  EXPECT_EQ(tmp.read("T.DIR"), "abc");
 }
 
 }  // namespace

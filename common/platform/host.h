@@ -18,6 +18,8 @@
 
 namespace dlr {
 
+class Media;
+
 /// A byte stream on a file, a device or the screen, with an error indicator
 /// in the manner of C stdio. Text-mode streams write CR LF for every LF and,
 /// when reading, drop a CR before LF and end at a Ctrl-Z byte.
@@ -34,11 +36,21 @@ class Stream {
   /// True once a write (or a read) failed since the last clearerror.
   virtual bool error() const = 0;
   virtual void clearerror() = 0;
-  /// Flushes buffered output to the device; false on failure.
+  /// Flushes buffered output to the device; false when a write failed, now
+  /// or before (the error indicator is then set).
   virtual bool flush() = 0;
+  /// flush, then the bytes are made durable on the device (fsync) where the
+  /// stream is a file; false when a write or the sync failed.
+  virtual bool sync() { return flush(); }
   /// Flushes and closes; false when a buffered write or the close failed.
+  /// A caller that tells a failed write from a failed close flushes first:
+  /// after a flush that succeeded, false means the close itself failed.
   /// Closing twice is harmless.
   virtual bool close() = 0;
+  /// After a failure: what the device itself said about it (the spooler's
+  /// first line of complaint), one line in code page 437; empty when it
+  /// said nothing.
+  virtual std::string complaint() const { return {}; }
 
   /// write, copied straight into the stream's write buffer while it has
   /// room: the writers of many short records use it.
@@ -118,6 +130,22 @@ enum class DriveState {
   CriticalError,  // the drive's directory is missing or unreadable
 };
 
+/// What the file system tells of a host path, the path itself when it is a
+/// symbolic link (lstat).
+struct PathStatus {
+  bool exists = false;
+  bool symlink = false;
+  bool regular = false;
+  bool directory = false;
+  uint32_t mode = 0;  // permission bits, 07777
+  uint32_t owner = 0, group = 0;
+  /// The user may write it (for a directory: create and remove names in it).
+  bool writable = false;
+};
+
+/// How a hard link came out: Unsupported where the file system has none.
+enum class LinkResult { Linked, Exists, Unsupported, Failed };
+
 /// File access by DOS-style names: "X:" drive letters mapped by DLR_DRIVE_X,
 /// '\' and '/' both separators, components matched case-insensitively.
 class Files {
@@ -140,15 +168,116 @@ class Files {
   /// Reads the directory of the drive of a name (readychk); false when the
   /// drive does not exist or its directory cannot be read.
   virtual bool readdirectory(const std::string& name) = 0;
-  /// A new empty file, opened WriteBinary, in the directory of target, for
-  /// a save that must not destroy the old file; tempname receives its name.
-  /// Null when it cannot be created.
-  virtual std::unique_ptr<Stream> createtemp(const std::string& target, std::string& tempname) = 0;
-  /// Puts the closed temporary file in place of target: its data reach the
-  /// disk, then it takes the target's name in one step. False on failure,
-  /// the target then as it was and the temporary file still there.
-  virtual bool replace(const std::string& tempname, const std::string& target) = 0;
+
+  // The single steps that Replacement and createexclusive are made of, on
+  // host paths. Programs use those two, never these.
+
+  /// What the path is; exists false when there is nothing of that name.
+  virtual PathStatus pathstatus(const std::string& path) = 0;
+  /// The text of a symbolic link; none when the path is no link.
+  virtual std::optional<std::string> readsymlink(const std::string& path) = 0;
+  /// A new file, opened WriteBinary, that did not exist before under any
+  /// kind (a dangling symbolic link counts as existing). With `like` it
+  /// gets like's permission bits and owner and group where the user may set
+  /// them; otherwise those a newly created file gets. Null when it cannot
+  /// be created; `existed` then tells whether the name was taken.
+  virtual std::unique_ptr<Stream> createnew(const std::string& path, const PathStatus* like, bool& existed) = 0;
+  /// A second name `to` for the file `from`; never replaces `to`.
+  virtual LinkResult linkpath(const std::string& from, const std::string& to) = 0;
+  /// Renames in one step, replacing what `to` named; false on failure,
+  /// both names then as they were.
+  virtual bool renamepath(const std::string& from, const std::string& to) = 0;
+  virtual bool removepath(const std::string& path) = 0;
+  /// The names changed in the directory reach the disk (fsync).
+  virtual bool syncdirectory(const std::string& dir) = 0;
 };
+
+/// The step at which a replacement stopped; Done when it did not.
+enum class ReplaceStatus {
+  Done,
+  ReadOnly,       // the file exists and the user may not write it
+  CannotCreate,   // no temporary file beside it (no such drive or directory,
+                  // no permission or room), or the name is no regular file
+  BackupBlocked,  // the old backup cannot be erased (a directory, read-only,
+                  // or its directory's names cannot be changed)
+  BackupFailed,   // the old file could not become the backup
+  WriteFailed,    // a write, the final flush or the sync of the new file
+  CloseFailed,    // the close, after every byte was written
+  RenameFailed,   // the complete new file could not take the old one's name
+};
+
+/// Replaces a file so that it is never lost: the new bytes go to a
+/// temporary file in the directory of the file replaced, reach the disk
+/// (file and directory synced), and only then take the old file's name in
+/// one rename. With a backup, a hard link of the old file is first renamed
+/// over the old backup (kept under a second name until the new file
+/// stands), so a complete file stands under each name at every instant
+/// (without hard links the old file is renamed to the backup and the new
+/// one to the name back to back). The new file keeps the old one's
+/// permission bits, and its owner and group where the user may set them;
+/// it is a new file, so other hard links of the old one keep the old bytes.
+/// A symbolic link is followed: the file it names is replaced, the link
+/// stays. A terminating signal while the temporary file exists removes it;
+/// the renames defer signals until they are done. Every failure leaves the
+/// file and the backup as they were and the temporary file removed, before
+/// the caller can tell the user. No Console is needed: DLRNOTES,
+/// configuration saves and DLRSCAN map the statuses to their own messages.
+///
+///   Replacement r(files);
+///   if (r.begin(name, backup) == ReplaceStatus::Done) {
+///     bool ok = write(r.stream());   // on false: r.abandon()
+///     status = ok ? r.finish() : ReplaceStatus::WriteFailed;
+///   }
+class Replacement {
+ public:
+  explicit Replacement(Files& files) : files(files) {}
+  ~Replacement() { abandon(); }
+  Replacement(const Replacement&) = delete;
+  Replacement& operator=(const Replacement&) = delete;
+
+  /// Checks that the named file may be replaced (and, with a backup name,
+  /// that an existing file can become that backup), then creates the
+  /// temporary file. Done, or the refusal with nothing changed: ReadOnly,
+  /// CannotCreate, BackupBlocked, BackupFailed. A backup is made only of a
+  /// file that exists.
+  ReplaceStatus begin(const std::string& name, const std::optional<std::string>& backup = std::nullopt);
+  /// The temporary file, for the new bytes; only after begin gave Done.
+  Stream& stream() { return *out; }
+  /// True after begin when an old backup exists that finish replaces.
+  bool replacesbackup() const { return backupexists; }
+  /// Puts the written file in place: Done, or WriteFailed, CloseFailed,
+  /// BackupFailed, RenameFailed with the file and the backup as they were
+  /// (where there are no hard links, RenameFailed leaves the old file
+  /// under its name and no backup).
+  ReplaceStatus finish();
+  /// Removes the temporary file of an unfinished replacement; nothing
+  /// otherwise. The destructor does it too.
+  void abandon();
+
+ private:
+  ReplaceStatus failed(ReplaceStatus why);
+  /// A second name, beside the file replaced, for the file `from`.
+  LinkResult linkaside(const std::string& from, std::string& name);
+  ReplaceStatus placewithbackup();
+  ReplaceStatus placebyrenames();
+
+  Files& files;
+  std::unique_ptr<Stream> out;
+  std::string path, temppath, backuppath;
+  bool backupexists = false;
+  PathStatus old;
+};
+
+/// For a file that must not exist yet (DLRJOIN's output): a new file of
+/// that name, never one that exists or is made meanwhile by anyone, under
+/// any kind of name (a dangling symbolic link counts). Null when it cannot
+/// be created; `existed` then tells whether the name was taken.
+std::unique_ptr<Stream> createexclusive(Files& files, const std::string& name, bool& existed);
+
+/// The host path of the file that a name which is a symbolic link finally
+/// names (the place where its backup belongs; it need not exist); none
+/// when the name is no link, its drive does not exist or the links loop.
+std::optional<std::string> linkedfile(Files& files, const std::string& name);
 
 /// The keyboard as DOS function 07h reads it: one character at a time, no
 /// echo; an extended key arrives as 0 followed by its scan code.
@@ -164,13 +293,16 @@ class Keyboard {
   virtual void flushinput() = 0;
 };
 
-/// The direct-video state the renderer shows: `rows` x 80 cells of
-/// (character, attribute) and the cursor cell of the CRT controller.
+/// The screen model the renderer shows: `rows` x 80 cells of (character,
+/// attribute) and the cursor cell (in the direct modes the CRT
+/// controller's).
 struct VideoFrame {
   const uint8_t* cells = nullptr;  // rows * 160 bytes
   int rows = 25;
   uint16_t cursorCell = 0;  // cursorOffset / 2 as programmed into the CRT controller
   bool monochrome = false;  // MDA attribute rules instead of colour
+  /// DOS-call mode: the attribute the Console's output is written in now.
+  uint8_t attribute = 0x07;
 };
 
 /// The terminal as the Console's screen.
@@ -184,8 +316,14 @@ class Display {
   /// escape sequences it generates. Sent unchanged.
   virtual void control(std::string_view bytes) = 0;
   /// Draws the direct-video buffer: only the cells changed since the last
-  /// frame, then the cursor.
+  /// frame, then the cursor; every cell when the screen was disturbed
+  /// (a resize, a resume, a shell).
   virtual void frame(const VideoFrame& f) = 0;
+  /// DOS-call mode: the screen as the Console's own output has drawn it
+  /// (its shadow). Nothing is sent unless the screen was disturbed; then
+  /// it is repainted from f, and DOS calls go on from its cursor in its
+  /// attribute.
+  virtual void shadow(const VideoFrame& f) = 0;
   /// Sends everything buffered to the terminal.
   virtual void flush() = 0;
 };
@@ -220,9 +358,11 @@ class Host {
   /// process with the status.
   [[noreturn]] virtual void exitprogram(int status) = 0;
   /// Hands the terminal to another program (the DOS shell): the screen
-  /// flushed in default attributes, the mode found at start put back.
+  /// flushed and reset (default attributes, whole-screen scrolling, cursor
+  /// shown), the mode found at start put back.
   virtual void suspendterminal() = 0;
-  /// Raw mode again after suspendterminal; the next frame redraws all.
+  /// Raw mode and the screen's scrolling region again after
+  /// suspendterminal; the next frame repaints every cell.
   virtual void resumeterminal() = 0;
   /// The DOS shell: the interpreter named by COMSPEC, else SHELL, else
   /// /bin/sh, interactive on the terminal (suspended while it runs) until
@@ -231,9 +371,11 @@ class Host {
   virtual int runshell();
   /// The printer "PRN": the file or device DLRPRN names, opened for
   /// appending, else a pipe to the spooler `lp`; text mode (LF as CR LF).
-  /// Null when neither can be opened. close() is false when the spooler
-  /// failed. The real one is in printer.cc.
-  virtual std::unique_ptr<Stream> openprinter();
+  /// Null when neither can be opened; then `why` tells what the user can do
+  /// about it, or stays empty. close() is false when the spooler failed,
+  /// and complaint() then holds its first line of complaint. The real one
+  /// is in printer.cc.
+  virtual std::unique_ptr<Stream> openprinter(std::string& why);
 };
 
 /// The host of the command-line programs (DLRSCAN, DLRFIND): files, clock,
@@ -247,6 +389,8 @@ class CommandHost : public Host {
   virtual Stream& standarderror() = 0;
   /// True when standard output is a terminal (not a pipe or a file).
   virtual bool outputisterminal() = 0;
+  /// Image files, block devices and folders as media to catalogue.
+  virtual Media& media() = 0;
 };
 
 /// Environment lookup as the host's file layer sees it (DLR_DRIVE_X).
@@ -280,7 +424,8 @@ std::optional<int> answerinfo(int argc, char** argv, std::string_view usage, con
 
 /// The real host on the process's terminal. Puts standard input into raw
 /// mode when it is a terminal and installs the signal handlers that restore
-/// it on every way out.
+/// it on every way out; takes a terminal on standard output as the screen
+/// (cleared, its scrolling region set to the screen's rows).
 std::unique_ptr<Host> makerealhost();
 
 /// The real host of a command-line program on the process's standard

@@ -26,6 +26,16 @@ constexpr size_t MaxDiscard = 64 * 1024;
 
 }  // namespace
 
+FdInput::FdInput(int fd) : fd(fd), seen(screenevents()) {}
+
+bool FdInput::await(int timeoutms) {
+  for (;;) {
+    int r = waitinput(fd, timeoutms, &seen);
+    if (r >= 0) return r > 0;
+    if (onscreenevent) onscreenevent();
+  }
+}
+
 bool FdInput::readsome() {
   if (pos == buf.size()) discard();
   char chunk[ReadChunk];
@@ -50,13 +60,7 @@ bool FdInput::readsome() {
 int FdInput::next(int timeoutms) {
   if (ready()) return static_cast<uint8_t>(buf[pos++]);
   if (atend) return ByteEnd;
-  if (timeoutms >= 0) {
-    pollfd p{fd, POLLIN, 0};
-    int r;
-    while ((r = poll(&p, 1, timeoutms)) < 0 && errno == EINTR) {
-    }
-    if (r == 0) return ByteTimeout;
-  }
+  if (!await(timeoutms)) return ByteTimeout;
   if (!readsome()) return ByteEnd;
   return static_cast<uint8_t>(buf[pos++]);
 }

@@ -153,23 +153,21 @@ int KeyDecoder::escape(ByteSource& in) {
   }
 }
 
-int KeyDecoder::utf8(ByteSource& in, int lead) {
-  size_t length = utf8length(static_cast<uint8_t>(lead));
-  if (length < 2) return KeyRejected;
-  char sequence[4] = {static_cast<char>(lead)};
-  for (size_t k = 1; k < length; ++k) {
+int KeyDecoder::utf8(ByteSource& in, int first) {
+  Utf8Lead lead = utf8lead(static_cast<uint8_t>(first));
+  if (lead.need == 0) return KeyRejected;
+  char32_t cp = lead.bits;
+  for (int i = 0; i < lead.need; ++i) {
     int b = in.next(EscapeWaitMs);
     if (b < 0) return KeyRejected;
     if ((b & 0xC0) != 0x80) {
       in.putback(static_cast<uint8_t>(b));
       return KeyRejected;
     }
-    sequence[k] = static_cast<char>(b);
+    cp = (cp << 6) | static_cast<char32_t>(b & 0x3F);
   }
-  size_t at = 0;
-  std::optional<char32_t> cp = nextutf8(std::string_view(sequence, length), at);
-  if (!cp) return KeyRejected;
-  auto byte = cp437byte(*cp);
+  if (!utf8valid(cp, lead.least)) return KeyRejected;
+  auto byte = cp437byte(cp);
   if (!byte) return KeyRejected;
   return *byte;
 }

@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 
+#include "common/platform/cp437.h"
 #include "common/platform/host.h"
 
 namespace dlr {
@@ -15,6 +17,42 @@ namespace dlr {
 namespace {
 
 constexpr size_t BufferSize = 4096;
+
+// The complaint is shown on one screen line, before " - hit any key".
+constexpr size_t ComplaintWidth = 64;
+
+constexpr std::string_view NotFound = "lp: command not found; DLRPRN can name a printer file or device";
+constexpr std::string_view NotStarted = "lp cannot be started; DLRPRN can name a printer file or device";
+
+/// An unnamed temporary file for the spooler's complaints (a file rather
+/// than a pipe, so that a spooler that says much can never block). -1 when
+/// none can be made.
+int complaintfile() {
+  const char* dir = std::getenv("TMPDIR");
+  std::string name = std::string(dir && *dir ? dir : "/tmp") + "/dlrlp.XXXXXX";
+  int fd = mkostemp(name.data(), O_CLOEXEC);
+  if (fd >= 0) unlink(name.c_str());
+  return fd;
+}
+
+/// The first line with something on it, blanks around it trimmed, cut to
+/// one screen line.
+std::string firstline(std::string_view said) {
+  while (!said.empty()) {
+    size_t end = said.find('\n');
+    std::string_view line = said.substr(0, end);
+    size_t from = line.find_first_not_of(" \t\r");
+    if (from != std::string_view::npos) {
+      line = line.substr(from, line.find_last_not_of(" \t\r") + 1 - from);
+      std::string shown = cp437fromutf8(line);
+      if (shown.size() > ComplaintWidth) shown.resize(ComplaintWidth);
+      return shown;
+    }
+    if (end == std::string_view::npos) break;
+    said.remove_prefix(end + 1);
+  }
+  return {};
+}
 
 /// Writes to the spooler with SIGPIPE held back, so that a spooler that
 /// went away makes the write fail instead of ending the program.
@@ -38,8 +76,11 @@ ssize_t writepipe(int fd, const char* p, size_t n) {
 /// input and waits for the spooler; it fails when the spooler did.
 class SpoolerStream : public Stream {
  public:
-  SpoolerStream(int fd, pid_t child) : fd(fd), child(child) { buf.reserve(BufferSize); }
-  ~SpoolerStream() override { close(); }
+  SpoolerStream(int fd, pid_t child, int errfd) : fd(fd), child(child), errfd(errfd) { buf.reserve(BufferSize); }
+  ~SpoolerStream() override {
+    close();
+    if (errfd >= 0) ::close(errfd);
+  }
 
   int getbyte() override { return -1; }
   size_t read(void*, size_t) override { return 0; }
@@ -83,14 +124,33 @@ class SpoolerStream : public Stream {
     pid_t got;
     do got = waitpid(child, &status, 0);
     while (got < 0 && errno == EINTR);
-    if (got != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) ok = false;
+    if (got != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      ok = false;
+      said = whatitsaid();
+      if (said.empty() && got == child)
+        said = WIFEXITED(status) ? "lp ended with status " + std::to_string(WEXITSTATUS(status))
+                                 : "lp was ended by signal " + std::to_string(WTERMSIG(status));
+    }
     closed = ok;
     return ok;
   }
 
+  std::string complaint() const override { return said; }
+
  private:
+  std::string whatitsaid() const {
+    if (errfd < 0 || lseek(errfd, 0, SEEK_SET) != 0) return {};
+    char text[1024];
+    ssize_t n;
+    do n = ::read(errfd, text, sizeof text);
+    while (n < 0 && errno == EINTR);
+    return n > 0 ? firstline(std::string_view(text, static_cast<size_t>(n))) : std::string();
+  }
+
   int fd;
   pid_t child;
+  int errfd;
+  std::string said;
   std::string buf;
   bool failed = false;
   bool closed = false;
@@ -102,9 +162,11 @@ void closeboth(int fds[2]) {
 }
 
 /// Starts `lp` reading a pipe, with no shell between. Its own output would
-/// land on our screen, so it goes to /dev/null; how it ended tells whether
-/// the job was taken. Null when it cannot be started.
-std::unique_ptr<Stream> startspooler() {
+/// land on our screen: what it says goes to /dev/null, what it complains
+/// of to a file kept for the message; how it ended tells whether the job
+/// was taken. Null when it cannot be started, with why set.
+std::unique_ptr<Stream> startspooler(std::string& why) {
+  why = NotStarted;
   int data[2], report[2];
   if (pipe2(data, O_CLOEXEC) != 0) return nullptr;
   // The child writes its exec error here; a pipe closed without a word
@@ -113,19 +175,22 @@ std::unique_ptr<Stream> startspooler() {
     closeboth(data);
     return nullptr;
   }
+  int errfd = complaintfile();
   pid_t pid = fork();
   if (pid < 0) {
     closeboth(data);
     closeboth(report);
+    if (errfd >= 0) ::close(errfd);
     return nullptr;
   }
   if (pid == 0) {
     dup2(data[0], STDIN_FILENO);
     int null = ::open("/dev/null", O_WRONLY);
-    if (null >= 0) {
-      dup2(null, STDOUT_FILENO);
+    if (null >= 0) dup2(null, STDOUT_FILENO);
+    if (errfd >= 0)
+      dup2(errfd, STDERR_FILENO);
+    else if (null >= 0)
       dup2(null, STDERR_FILENO);
-    }
     char name[] = "lp";
     char* argv[] = {name, nullptr};
     execvp(name, argv);
@@ -142,20 +207,24 @@ std::unique_ptr<Stream> startspooler() {
   ::close(report[0]);
   if (n != 0) {
     ::close(data[1]);
+    if (errfd >= 0) ::close(errfd);
     int status;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    if (n == static_cast<ssize_t>(sizeof err) && err == ENOENT) why = NotFound;
     return nullptr;
   }
-  return std::make_unique<SpoolerStream>(data[1], pid);
+  why.clear();
+  return std::make_unique<SpoolerStream>(data[1], pid, errfd);
 }
 
 }  // namespace
 
-std::unique_ptr<Stream> Host::openprinter() {
+std::unique_ptr<Stream> Host::openprinter(std::string& why) {
+  why.clear();
   std::optional<std::string> device = getenv("DLRPRN");
   if (device && !device->empty()) return files().open(*device, OpenMode::AppendText);
-  return startspooler();
+  return startspooler(why);
 }
 
 }  // namespace dlr

@@ -8,6 +8,7 @@
 #include "common/platform/keyboard.h"
 #include "common/platform/screen.h"
 #include "common/platform/system.h"
+#include "common/platform/tempfiles.h"
 #include "common/platform/terminal.h"
 
 namespace dlr {
@@ -20,7 +21,9 @@ class RealHost : public Host {
       : screen(STDOUT_FILENO, utf8terminal()),
         keys(*this, STDIN_FILENO, terminalkept()),
         disk(makehostfiles(systemgetenv)),
-        out(screen) {}
+        out(screen) {
+    screen.begin();
+  }
   ~RealHost() override {
     screen.release();
     restoreterminal();
@@ -42,6 +45,7 @@ class RealHost : public Host {
   void clearbreak() override { clearbreakflag(); }
 
   [[noreturn]] void exitprogram(int status) override {
+    removetempfiles();
     screen.release();
     restoreterminal();
     std::exit(status);
@@ -51,7 +55,10 @@ class RealHost : public Host {
     screen.release();
     dlr::suspendterminal();
   }
-  void resumeterminal() override { dlr::resumeterminal(); }
+  void resumeterminal() override {
+    dlr::resumeterminal();
+    screen.resume();
+  }
 
  private:
   TerminalDisplay screen;

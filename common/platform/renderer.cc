@@ -1,5 +1,7 @@
 #include "common/platform/renderer.h"
 
+#include <algorithm>
+
 #include "common/platform/cp437.h"
 
 namespace dlr {
@@ -35,21 +37,23 @@ std::string sgrfor(uint8_t attr, bool monochrome) {
   return s + "m";
 }
 
-void Renderer::draw(const VideoFrame& f, bool utf8, std::string& out) {
-  if (!f.cells || f.rows <= 0) return;
+bool Renderer::draw(const VideoFrame& f, bool utf8, std::string& out, int rows, int columns) {
+  if (!f.cells || f.rows <= 0) return false;
   size_t size = static_cast<size_t>(f.rows) * RowBytes;
-  bool full = !valid || f.rows != rows || f.monochrome != monochrome;
+  bool full = !valid || f.rows != framerows || f.monochrome != monochrome;
   if (full) {
     out += "\x1b[0m\x1b[H\x1b[2J";
     sgrsent = false;
     shown.assign(size, 0);
-    rows = f.rows;
+    framerows = f.rows;
     monochrome = f.monochrome;
   }
+  int lastrow = rows > 0 ? std::min(rows, f.rows) : f.rows;
+  int lastcol = columns > 0 ? std::min(columns, Columns) : Columns;
   bool sent = false;
   int atrow = -1, atcol = -1;  // where the terminal cursor is; -1 unknown
-  for (int row = 0; row < f.rows; ++row) {
-    for (int col = 0; col < Columns; ++col) {
+  for (int row = 0; row < lastrow; ++row) {
+    for (int col = 0; col < lastcol; ++col) {
       size_t i = static_cast<size_t>(row) * RowBytes + static_cast<size_t>(col) * 2;
       uint8_t ch = f.cells[i], attr = f.cells[i + 1];
       if (!full && shown[i] == ch && shown[i + 1] == attr) continue;
@@ -68,14 +72,16 @@ void Renderer::draw(const VideoFrame& f, bool utf8, std::string& out) {
       // Past the last column the terminal's cursor waits to wrap: its
       // position is no longer known.
       atrow = row;
-      atcol = col + 1 < Columns ? col + 1 : -1;
+      atcol = col + 1 < lastcol ? col + 1 : -1;
     }
   }
   if (sent || full || f.cursorCell != cursor) {
-    movecursorto(out, f.cursorCell / Columns, f.cursorCell % Columns);
+    int row = f.cursorCell / Columns, col = f.cursorCell % Columns;
+    movecursorto(out, std::min(row, lastrow - 1), std::min(col, lastcol - 1));
     cursor = f.cursorCell;
   }
   valid = true;
+  return full;
 }
 
 }  // namespace dlr

@@ -25,8 +25,11 @@ class Renderer {
   /// Appends what brings the terminal from the last frame to f: the cells
   /// that changed, SGR only where the attribute changes, then the cursor.
   /// Nothing when nothing changed. The first frame, and the first after
-  /// invalidate, clears the screen and draws every cell.
-  void draw(const VideoFrame& f, bool utf8, std::string& out);
+  /// invalidate, clears the screen and draws every cell; then it returns
+  /// true. On a terminal of fewer than `rows` rows or `columns` columns
+  /// (0: no limit) nothing is drawn past its edges and the cursor stays on
+  /// it.
+  bool draw(const VideoFrame& f, bool utf8, std::string& out, int rows = 0, int columns = 0);
   /// The terminal was written outside the frames: redraw all next time.
   void invalidate() { valid = false; }
   /// True when a frame left its SGR attributes on the terminal.
@@ -36,7 +39,7 @@ class Renderer {
 
  private:
   std::vector<uint8_t> shown;
-  int rows = 0;
+  int framerows = 0;
   bool monochrome = false;
   uint16_t cursor = 0;
   bool valid = false;

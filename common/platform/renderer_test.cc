@@ -89,7 +89,7 @@ TEST(Renderer, DataBytesShowAsGlyphs) {
   s.put(0, 3, 0xC9, 0x07);
   EXPECT_EQ(draw(r, s), "\x1b[1;1H\u2190\u2022 \u2554\x1b[1;1H");
   Renderer ascii;
-  EXPECT_NE(draw(ascii, s, false).find("?? ?"), std::string::npos);
+  EXPECT_NE(draw(ascii, s, false).find("?? +"), std::string::npos);
 }
 
 TEST(Renderer, InvalidateAndAChangedGeometryRedrawEverything) {
@@ -104,6 +104,25 @@ TEST(Renderer, InvalidateAndAChangedGeometryRedrawEverything) {
   EXPECT_EQ(draw(r, mono).rfind("\x1b[0m\x1b[H\x1b[2J", 0), 0u);
   Screen shorter(24);
   EXPECT_EQ(draw(r, shorter).rfind("\x1b[0m\x1b[H\x1b[2J", 0), 0u);
+}
+
+TEST(Renderer, NothingIsDrawnPastTheEdgesOfASmallerTerminal) {
+  Renderer r;
+  Screen s(3);
+  s.put(0, 69, 'a', 0x07);
+  s.put(0, 70, 'B', 0x07);
+  s.put(2, 0, 'C', 0x07);
+  s.cursor = 2 * 80 + 75;
+  std::string out;
+  EXPECT_TRUE(r.draw(s.frame(), true, out, 2, 70));
+  EXPECT_EQ(out, "\x1b[0m\x1b[H\x1b[2J\x1b[1;1H\x1b[0;37;40m" + std::string(69, ' ') + "a\x1b[2;1H" +
+                     std::string(70, ' ') + "\x1b[2;70H");
+  // A later change outside is not sent; one inside is.
+  s.put(2, 1, 'D', 0x07);
+  s.put(1, 3, 'E', 0x07);
+  out.clear();
+  EXPECT_FALSE(r.draw(s.frame(), true, out, 2, 70));
+  EXPECT_EQ(out, "\x1b[2;4HE\x1b[2;70H");
 }
 
 TEST(Renderer, AttributesMapToSgrForColourAndMonochrome) {

@@ -18,8 +18,8 @@ TEST(TerminalDisplay, TextShowsEveryByteAsItsGlyph) {
   utf8.text("A\x1b\x07\x82\x0d");
   EXPECT_EQ(utf8.buffered(), "A\u2190\u2022\u00E9\u266A");
   TerminalDisplay ascii(-1, false);
-  ascii.text("A\x1b\x07\x82 ");
-  EXPECT_EQ(ascii.buffered(), "A??? ");
+  ascii.text("A\x1b\x07\x82\xC9 ");
+  EXPECT_EQ(ascii.buffered(), "A??e+ ");
 }
 
 TEST(TerminalDisplay, ControlBytesGoOutUnchanged) {
@@ -58,6 +58,26 @@ TEST(TerminalDisplay, FlushWritesEverythingToTheDescriptor) {
   char buf[16];
   ssize_t n = read(p[0], buf, sizeof buf);
   EXPECT_EQ(std::string(buf, n > 0 ? static_cast<size_t>(n) : 0), "ab\r\n");
+  close(p[0]);
+  close(p[1]);
+}
+
+TEST(TerminalDisplay, OnAPipeTheScreenIsNeitherClearedNorResetNorRepainted) {
+  int p[2];
+  ASSERT_EQ(pipe(p), 0);
+  TerminalDisplay d(p[1], true);
+  d.begin();
+  d.text("ab");
+  std::vector<uint8_t> cells(25 * 160, ' ');
+  VideoFrame f{cells.data(), 25, 0, false};
+  d.shadow(f);
+  d.release();
+  d.resume();
+  d.shadow(f);
+  d.flush();
+  char buf[64];
+  ssize_t n = read(p[0], buf, sizeof buf);
+  EXPECT_EQ(std::string(buf, n > 0 ? static_cast<size_t>(n) : 0), "ab");
   close(p[0]);
   close(p[1]);
 }

@@ -25,11 +25,9 @@ uint64_t memavailable() {
 
 }  // namespace
 
-DateTime systemnow() {
-  timespec ts{};
-  clock_gettime(CLOCK_REALTIME, &ts);
+DateTime localdatetime(time_t seconds) {
   tm t{};
-  localtime_r(&ts.tv_sec, &t);
+  localtime_r(&seconds, &t);
   DateTime d;
   d.year = t.tm_year + 1900;
   d.month = t.tm_mon + 1;
@@ -37,8 +35,15 @@ DateTime systemnow() {
   d.hour = t.tm_hour;
   d.minute = t.tm_min;
   d.second = t.tm_sec;
-  d.hundredths = static_cast<int>(ts.tv_nsec / 10'000'000);
   d.weekday = t.tm_wday;
+  return d;
+}
+
+DateTime systemnow() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  DateTime d = localdatetime(ts.tv_sec);
+  d.hundredths = static_cast<int>(ts.tv_nsec / 10'000'000);
   return d;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -12,6 +13,8 @@ namespace dlr {
 
 /// The local date and time.
 DateTime systemnow();
+/// The local date and time of a moment in seconds since 1970.
+DateTime localdatetime(time_t seconds);
 /// Sleeps ms milliseconds (none for 0 or less), through interruptions.
 void systemsleep(int ms);
 /// MemAvailable, else the free pages; 0 when neither can be read.

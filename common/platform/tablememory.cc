@@ -24,14 +24,14 @@ constexpr bool Sanitized = false;
 constexpr size_t HugePage = size_t{2} << 20;
 constexpr size_t MappedFrom = size_t{512} << 10;
 
-bool mapped(size_t bytes) { return !Sanitized && bytes >= MappedFrom; }
+bool mapped(size_t bytes, bool large) { return large && !Sanitized && bytes >= MappedFrom; }
 
 size_t roundup(size_t bytes) { return (bytes + HugePage - 1) & ~(HugePage - 1); }
 
 }  // namespace
 
-void* allocatetable(size_t bytes) {
-  if (!mapped(bytes)) return ::operator new(bytes == 0 ? 1 : bytes);
+void* allocatetable(size_t bytes, bool large) {
+  if (!mapped(bytes, large)) return ::operator new(bytes == 0 ? 1 : bytes);
   // Mapped one huge page larger, the start moved to a huge page boundary
   // and the rest given back.
   size_t length = roundup(bytes);
@@ -48,9 +48,9 @@ void* allocatetable(size_t bytes) {
   return reinterpret_cast<void*>(aligned);
 }
 
-void releasetable(void* p, size_t bytes) noexcept {
+void releasetable(void* p, size_t bytes, bool large) noexcept {
   if (!p) return;
-  if (!mapped(bytes)) {
+  if (!mapped(bytes, large)) {
     ::operator delete(p);
     return;
   }

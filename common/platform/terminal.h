@@ -1,8 +1,11 @@
 // The process's terminal: raw input mode, the mode found at start put back
-// on every way out, and the break flag that SIGINT raises.
+// on every way out, job control, the screen events that signals report,
+// and the break flag that SIGINT raises.
 #pragma once
 
 #include <termios.h>
+
+#include <string_view>
 
 namespace dlr {
 
@@ -11,12 +14,18 @@ namespace dlr {
 /// it was.
 termios rawmode(const termios& found);
 
-/// Installs the SIGINT handler that raises the break flag. When standard
-/// input is a terminal, also keeps its mode, puts it into raw mode and
-/// installs the handlers that put the kept mode back at exit, on SIGTERM,
-/// SIGHUP, SIGQUIT and SIGPIPE (then the signal ends the process as it
-/// would have) and on a crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT,
-/// re-raised). A second call does nothing.
+/// Installs the signal handlers, once (a second call does nothing):
+/// - SIGINT raises the break flag; SIGXFSZ makes the write fail instead.
+/// - Every signal whose default action ends the process (SIGTERM, SIGHUP,
+///   SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM,
+///   SIGPROF, SIGPWR, SIGSYS, SIGTRAP, SIGIO, SIGSTKFLT, the real-time
+///   signals, and the crashes SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT)
+///   removes a save's temporary files, puts the terminal back and then
+///   ends the process by that signal.
+/// - When standard input is a terminal its mode is kept and raw mode set;
+///   SIGTSTP, SIGTTIN and SIGTTOU put the terminal back and stop; SIGCONT
+///   enters raw mode again and reports a screen event, as SIGWINCH does.
+/// A signal found ignored at start stays ignored (SIGINT excepted).
 void startterminal();
 
 /// True when startterminal found a terminal on standard input.
@@ -27,9 +36,31 @@ bool terminalkept();
 void restoreterminal();
 
 /// The mode found at start back while another program uses the terminal;
-/// resumeterminal enters raw mode again.
+/// resumeterminal enters raw mode again. A SIGCONT in between leaves the
+/// mode alone.
 void suspendterminal();
 void resumeterminal();
+
+/// What puts a terminal's screen back as the shell expects it: the
+/// scrolling region over the whole screen (the cursor kept where it is),
+/// default attributes (SGR 0) and the cursor shown.
+constexpr std::string_view ScreenReset = "\x1b" "7\x1b[r\x1b" "8\x1b[0m\x1b[?25h";
+
+/// The display says that standard output is a terminal whose screen it has
+/// changed: the signals that end or stop the program then write
+/// ScreenReset to it first.
+void keepscreen();
+
+/// A count of the screen events so far: a resize (SIGWINCH) or a resume
+/// (SIGCONT) adds one. Whoever repaints compares it with the count it saw
+/// last.
+unsigned screenevents();
+
+/// Waits until fd has input or timeoutms have passed (negative: no limit).
+/// 1 when there is input (or the descriptor ended or failed), 0 when the
+/// time ran out, -1 when a screen event came since *seen (then *seen is
+/// brought up to date). Other signals do not end the wait.
+int waitinput(int fd, int timeoutms, unsigned* seen);
 
 /// The break flag, raised by SIGINT and by a Ctrl-C taken from the input.
 bool breakflag();

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
 
 namespace dlr {
 namespace {
@@ -95,6 +96,46 @@ TEST(Terminal, SuspendGivesTheFoundModeAndResumeRawModeAgain) {
   });
   ASSERT_TRUE(WIFEXITED(o.status));
   EXPECT_EQ(WEXITSTATUS(o.status), 0);
+}
+
+TEST(Terminal, StopSignalsGiveTheTerminalBackAndStopAndContinueTakesItAgain) {
+  for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+    SCOPED_TRACE(sig);
+    int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_TRUE(master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0);
+    int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    pid_t pid = fork();
+    if (pid == 0) {
+      // A process group of its own, which a stop signal does stop.
+      setpgid(0, 0);
+      dup2(slave, STDIN_FILENO);
+      dup2(slave, STDOUT_FILENO);
+      startterminal();
+      keepscreen();
+      unsigned before = screenevents();
+      raise(sig);
+      termios now{};
+      tcgetattr(STDIN_FILENO, &now);
+      _exit((now.c_lflag & ICANON) ? 1 : screenevents() == before ? 2 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, WUNTRACED), pid);
+    ASSERT_TRUE(WIFSTOPPED(status)) << status;
+    EXPECT_EQ(WSTOPSIG(status), sig);
+    termios stopped{};
+    tcgetattr(slave, &stopped);
+    EXPECT_EQ(stopped.c_lflag & Cooked, Cooked);
+    char buf[256];
+    ssize_t n = read(master, buf, sizeof buf);
+    std::string written(buf, n > 0 ? static_cast<size_t>(n) : 0);
+    EXPECT_NE(written.find(ScreenReset), std::string::npos);
+    kill(pid, SIGCONT);
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not raw again, 2: no screen event";
+    close(slave);
+    close(master);
+  }
 }
 
 TEST(Terminal, InterruptRaisesTheBreakAndTheProgramGoesOn) {

@@ -3,7 +3,9 @@
 // byte, the display of the changed values, and the colour dialog in each
 // screen mode with the colours the terminal shows.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "common/config/configfile.h"
@@ -207,6 +209,29 @@ TEST(ConfigE2E, StartUpWithoutFileAnsweredKeyByKeyAndSaved) {
   std::optional<std::string> saved = d.dir.read("DISKLORE.CNF");
   ASSERT_TRUE(saved);
   EXPECT_EQ(*saved, expectedfile());
+}
+
+// A configuration file the user may not write is not replaced by the save:
+// the open failure is told, and the file keeps its bytes and its mode.
+TEST(ConfigE2E, ReadOnlyConfigurationFileIsRefused) {
+  Dialog d;
+  d.dir.write("DISKLORE.CNF", "not a configuration");
+  ASSERT_EQ(chmod(d.dir.path("DISKLORE.CNF").c_str(), 0444), 0);
+  ASSERT_TRUE(d.start());
+  ASSERT_TRUE(d.answer("possibly created by a previous version of DISKLORE? - hit any key", " "));
+  ASSERT_TRUE(d.answer(Changes, "n"));
+  ASSERT_TRUE(d.answer(Save, "y"));
+  ASSERT_TRUE(d.term.waitfor("Enter configuration file name (default is DISKLORE.CNF):"));
+  d.term.type("\r");
+  ASSERT_TRUE(d.answer("Unable to open DISKLORE.CNF, configuration info not saved - hit any key", " "));
+  ASSERT_TRUE(d.answer(Changes, "n"));
+  ASSERT_TRUE(d.answer(Save, "n"));
+  EXPECT_EQ(d.status(), 0);
+  EXPECT_EQ(d.dir.read("DISKLORE.CNF"), "not a configuration");
+  struct stat st {};
+  ASSERT_EQ(stat(d.dir.path("DISKLORE.CNF").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(d.dir.dir), std::filesystem::directory_iterator()), 1);
 }
 
 constexpr std::string_view ScreenIo = "Screen I/O: D=Dos calls, M=Monochrome, C=Color graphics adaptor: ";

@@ -165,16 +165,22 @@ TEST(JoinTest, AnExistingOutputFileIsNeverTouched) {
   EXPECT_EQ(std::filesystem::last_write_time(j.dir.path("MERGED.DIR")), old);
 }
 
+// On a disk that fills: far more than the output buffer fails while the
+// merge writes, a little more than the disk takes fails only at the final
+// flush; the write message either way.
 TEST(JoinTest, AFailedWriteShowsTheWriteError) {
-  // Far more than the output buffer, so the failure comes while writing.
-  std::string big = "disk BIG\n";
-  for (int k = 0; k < 400; ++k)
-    big += "file F" + std::to_string(k) + ".TXT comment=\"" + std::string(200, 'c') + "\"\n";
-  Join j;
-  ASSERT_TRUE(j.catalogue("FIRST.DIR", big) && j.catalogue("SECOND.DIR", Second));
-  ASSERT_TRUE(j.run({"FIRST.DIR", "SECOND.DIR", "MERGED.DIR", "", ""}, 8192));
-  EXPECT_EQ(j.status(), 1);
-  EXPECT_TRUE(j.term.screen.contains("Error writing output file")) << j.term.screen.text();
+  for (int files : {400, 60}) {
+    SCOPED_TRACE(files);
+    std::string big = "disk BIG\n";
+    for (int k = 0; k < files; ++k)
+      big += "file F" + std::to_string(k) + ".TXT comment=\"" + std::string(200, 'c') + "\"\n";
+    Join j;
+    ASSERT_TRUE(j.catalogue("FIRST.DIR", big) && j.catalogue("SECOND.DIR", Second));
+    ASSERT_TRUE(j.run({"FIRST.DIR", "SECOND.DIR", "MERGED.DIR", "", ""}, 8192));
+    EXPECT_EQ(j.status(), 1);
+    EXPECT_TRUE(j.term.screen.contains("Error writing output file")) << j.term.screen.text();
+    EXPECT_FALSE(j.term.screen.contains("Error closing output file"));
+  }
 }
 
 TEST(JoinTest, HelpAndVersionAnswerAndExitZero) {

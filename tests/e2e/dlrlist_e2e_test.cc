@@ -6,6 +6,7 @@
 
 #include "common/config/configfile.h"
 #include "common/platform/fake_host.h"
+#include "tests/e2e/rundir.h"
 #include "tests/e2e/pty.h"
 #include "tests/e2e/waiting.h"
 #include "tools/fixture.h"
@@ -35,12 +36,7 @@ file B.EXE
 struct ListerRun {
   /// screenMode: 0 DOS calls, 1 monochrome, 2 colour direct video.
   explicit ListerRun(uint16_t screenMode = 0) {
-    FakeHost host;
-    Config cfg;
-    Console con(host, cfg);
-    con.screenMode = screenMode;
-    putconf(con, cfg, listerdrivecheck(true), dir.path("DISKLORE.CNF"));
-    EXPECT_TRUE(dir.read("DISKLORE.CNF")) << host.screen.bytes;
+    EXPECT_TRUE(writeconfig(dir.path("DISKLORE.CNF"), [&](Config&, Console& con) { con.screenMode = screenMode; }));
   }
 
   bool catalogue(const std::string& name, std::string_view description) {
@@ -368,22 +364,15 @@ TEST(ListerTest, HelpAndVersionAnswerBeforeTheTerminalIsTouched) {
 // Column listings: a definition file in the run's directory, with 27 69 as
 // the listing's init and 27 64 as its deinit string.
 std::string listingdefinition() {
-  std::string text = "test printer\n----\nprinter name\nTest printer\nlabel id\n\n";
-  const char* values[] = {"27,69", "", "", "27,64", "0", "1", "34", "2", "6", "5", "0", "60", "16", "12",
-                          "124",   "45", "43", "43", "43", "43"};
-  for (const char* v : values) text += std::string("caption\n") + v + "\n";
-  return text;
+  return definitionfile("Test printer", {"27,69", "", "", "27,64", "0", "1", "34", "2", "6", "5", "0", "60", "16",
+                                         "12", "124", "45", "43", "43", "43", "43"});
 }
 
 /// A run on a catalogue of `files` files (F0001.TXT ...) on one disk, with
 /// the printer definition and a configuration of `lines` lines per page.
 struct ListingRun : ListerRun {
   explicit ListingRun(int files, int16_t lines) {
-    FakeHost host;
-    Config cfg;
-    Console con(host, cfg);
-    cfg.linesPerPage = lines;
-    putconf(con, cfg, listerdrivecheck(true), dir.path("DISKLORE.CNF"));
+    EXPECT_TRUE(writeconfig(dir.path("DISKLORE.CNF"), [&](Config& cfg, Console&) { cfg.linesPerPage = lines; }));
     dir.write("DLRPRINT.DEF", listingdefinition());
     std::string description = "disk WORK date=03/27/88\n";
     for (int i = 1; i <= files; ++i) {

@@ -1,14 +1,23 @@
 // DLRNOTES in a terminal, answered question by question: comment files in
 // both formats over two passes, the saved catalogue byte for byte, the
-// report lines, and the saving rules for backups, refusals and a full disk.
+// report lines, and the saving rules for backups, refusals, a full disk,
+// kills and termination in the middle of a save, permissions and links.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <map>
+#include <random>
+#include <thread>
 
 #include "common/config/configfile.h"
 #include "common/platform/fake_host.h"
 #include "tests/drivetest.h"
 #include "tests/e2e/launch.h"
+#include "tests/support/bigcatalogue.h"
 
 namespace dlr::e2e {
 namespace {
@@ -18,10 +27,11 @@ constexpr std::string_view Esc = "\x1b";
 /// One run of DLRNOTES in its own directory, with a configuration file
 /// there so the start-up goes straight to the catalogue.
 struct Notes {
-  explicit Notes(bool backups = true, uint16_t screenMode = 0) {
+  explicit Notes(bool backups = true, uint16_t screenMode = 0, uint16_t limit = 0) {
     FakeHost host;
     Config cfg;
     cfg.makeBakFiles = backups;
+    if (limit) cfg.maxFiles = cfg.maxDisks = cfg.maxSubdirs = limit;
     Console con(host, cfg, ConsoleForm::Early);
     con.screenMode = screenMode;
     con.videoSegment = screenMode == 1 ? 0xB000 : 0xB800;
@@ -245,39 +255,68 @@ TEST(NotesTest, BackupsOffAskBeforeOverwriting) {
   EXPECT_FALSE(n.dir.read("X.BAK").has_value());
 }
 
-// A catalogue far larger than the file size limit, with one comment to add.
-std::string bigcatalogue() {
+/// The names in the directory that a save's temporary files have.
+std::vector<std::string> temporaries(const TempDir& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(dir.dir)) {
+    const std::string name = e.path().filename().string();
+    if (name.size() > 4 && name.find(".DIR.") != std::string::npos) out.push_back(name);
+  }
+  return out;
+}
+
+/// A catalogue of `files` files with long comments (300 of them are more
+/// than the 64 KiB a stream holds back), and one comment to add.
+std::string longcomments(int files) {
   std::string big = "disk BIG\n";
-  for (int k = 0; k < 300; ++k)
+  for (int k = 0; k < files; ++k)
     big += "file F" + std::to_string(k) + ".TXT comment=\"" + std::string(200, 'c') + "\"\n";
   return big + "file README.TXT\n";
 }
 
-TEST(NotesTest, FullDiskWithBackupsKeepsTheOldFileAsBackup) {
-  Notes n;
-  n.dir.write("X.BAK", "older backup");
-  ASSERT_TRUE(fnextpassonly(n, bigcatalogue(), 8192));
-  ASSERT_TRUE(n.answer("Name of output file (default X.DIR):", "\r"));
-  // The four messages of the save, the last one its failure.
-  ASSERT_TRUE(n.answer("Error writing file - hit any key", " "));
-  EXPECT_TRUE(n.contains("Erasing old .BAK file"));
-  EXPECT_TRUE(n.contains("Old file renamed X.BAK"));
-  EXPECT_TRUE(n.contains("Saving to file X.DIR..."));
-  ASSERT_TRUE(n.answer("Name of output file (default X.DIR):", Esc));
-  EXPECT_EQ(n.status(), 0);
-  EXPECT_EQ(n.dir.read("X.BAK"), catalogue(bigcatalogue()));
-  EXPECT_FALSE(n.dir.read("X.DIR").has_value());
-}
-
-TEST(NotesTest, FullDiskWithoutBackupsKeepsTheOldFile) {
-  Notes n(false);
-  ASSERT_TRUE(fnextpassonly(n, bigcatalogue(), 8192));
-  ASSERT_TRUE(n.answer("Name of output file (default X.DIR):", "\r"));
-  ASSERT_TRUE(n.answer("X.DIR already exists, OK to overwrite it (Y/N)? ", "y"));
-  ASSERT_TRUE(n.answer("Error writing file - hit any key", " "));
-  ASSERT_TRUE(n.answer("Name of output file (default X.DIR):", Esc));
-  EXPECT_EQ(n.status(), 0);
-  EXPECT_EQ(n.dir.read("X.DIR"), catalogue(bigcatalogue()));
+// A disk that fills (the file size limit) while the new file is written:
+// past the stream's buffer the failure comes in a write, below it only at
+// the final flush; the write message either way, the temporary file gone
+// before it waits for a key, the file and its .BAK as they were.
+TEST(NotesTest, FullDiskIsAWriteErrorAndKeepsTheFileAndItsBackup) {
+  struct Case {
+    bool backups;
+    int files;
+    bool hangup;  // the terminal closes at the message
+  } cases[] = {{true, 300, false}, {true, 60, false}, {false, 60, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.files) + (c.backups ? " files, backups" : " files"));
+    Notes n(c.backups);
+    n.dir.write("X.BAK", "older backup");
+    const std::string old = catalogue(longcomments(c.files));
+    ASSERT_GT(old.size(), 8192u);
+    ASSERT_TRUE(fnextpassonly(n, longcomments(c.files), 8192));
+    ASSERT_TRUE(n.answer("Name of output file (default X.DIR):", "\r"));
+    if (!c.backups) {
+      ASSERT_TRUE(n.answer("X.DIR already exists, OK to overwrite it (Y/N)? ", "y"));
+    }
+    ASSERT_TRUE(n.answer("Error writing file - hit any key", ""));
+    EXPECT_FALSE(n.contains("Error closing file"));
+    EXPECT_EQ(temporaries(n.dir), std::vector<std::string>{});
+    if (c.backups) {
+      // The four messages of the save, the last one its failure.
+      EXPECT_TRUE(n.contains("Erasing old .BAK file"));
+      EXPECT_TRUE(n.contains("Old file renamed X.BAK"));
+      EXPECT_TRUE(n.contains("Saving to file X.DIR..."));
+    }
+    if (c.hangup) {
+      n.term.hangup();
+      Ending end = n.term.waitend(10000);
+      EXPECT_TRUE(end.ended);
+    } else {
+      n.term.type(" ");
+      ASSERT_TRUE(n.answer("Name of output file (default X.DIR):", Esc));
+      EXPECT_EQ(n.status(), 0);
+    }
+    EXPECT_EQ(n.dir.read("X.DIR"), old);
+    EXPECT_EQ(n.dir.read("X.BAK"), "older backup");
+    EXPECT_EQ(temporaries(n.dir), std::vector<std::string>{});
+  }
 }
 
 TEST(NotesTest, ReleaseOneCatalogueIsSavedInTheCurrentLayout) {
@@ -332,6 +371,144 @@ TEST(NotesTest, DirectModesLeaveTheClearedScreenAtExit) {
     EXPECT_EQ(n.dir.read("X.DIR"), catalogue(AfterFirst));
     EXPECT_EQ(n.term.screen.text(), std::string(24, '\n')) << n.term.screen.text();
   }
+}
+
+const std::string OlderBackup = "older backup";
+
+/// Saves of a catalogue at the table limits, each started and then hit by
+/// a signal: a reference run saves it whole (its new bytes), the others
+/// stop it at moments spread over the save.
+struct LimitSave {
+  LimitSave() : old(bigcatalogue(MaxTable)) {
+    // Every file named F00000.TXT to F00999.TXT gets a long comment.
+    for (int k = 0; k < 1000; ++k) {
+      char line[96];
+      std::snprintf(line, sizeof line, "F%05d.TXT   Comment number %d for the whole catalogue\r\n", k, k);
+      comments += line;
+    }
+  }
+
+  /// Starts DLRNOTES on X.DIR (and an older X.BAK) up to the name of the
+  /// output file, then asks for the save. False when the dialogue failed.
+  bool start(Notes& n) const {
+    n.dir.write("X.DIR", old);
+    n.dir.write("X.BAK", OlderBackup);
+    n.dir.write("NOTES.TXT", comments);
+    if (!n.start() || !n.pass("notes.txt", true, true, "") || !n.another(false) ||
+        !n.term.waitfor("Name of output file (default X.DIR):"))
+      return false;
+    n.term.send("\r");
+    return true;
+  }
+
+  /// Whole catalogues under both names: X.DIR the old or the new one, X.BAK
+  /// the older backup or the old catalogue.
+  void checkfiles(const Notes& n) const {
+    const std::optional<std::string> dir = n.dir.read("X.DIR"), bak = n.dir.read("X.BAK");
+    EXPECT_TRUE(dir == old || dir == fresh) << (dir ? std::to_string(dir->size()) + " bytes" : "no X.DIR");
+    EXPECT_TRUE(bak == OlderBackup || bak == old) << (bak ? std::to_string(bak->size()) + " bytes" : "no X.BAK");
+  }
+
+  const std::string old;
+  std::string comments;
+  std::string fresh;  // the reference run's X.DIR
+};
+
+/// Polls the directory without pause until the save's temporary file shows
+/// or the save is over (X.BAK no longer the older backup: a machine under
+/// load may miss the few milliseconds of the file). False only when
+/// neither happened within the time.
+bool untilsaving(const TempDir& dir) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  std::error_code ec;
+  while (std::chrono::steady_clock::now() < deadline)
+    if (!temporaries(dir).empty() || std::filesystem::file_size(dir.path("X.BAK"), ec) != OlderBackup.size()) return true;
+  return false;
+}
+
+TEST(NotesTest, KillsAtRandomMomentsOfASaveAtTheLimitsLeaveWholeCatalogues) {
+  LimitSave s;
+  {
+    Notes n(true, 0, MaxTable);
+    ASSERT_TRUE(s.start(n));
+    EXPECT_EQ(n.status(), 0);
+    s.fresh = n.dir.read("X.DIR").value_or("");
+    ASSERT_NE(s.fresh, s.old);
+    ASSERT_EQ(n.dir.read("X.BAK"), s.old);
+  }
+  std::random_device device;
+  const unsigned seed = device();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 random(seed);
+  for (int run = 0; run < 6; ++run) {
+    SCOPED_TRACE(run);
+    Notes n(true, 0, MaxTable);
+    ASSERT_TRUE(s.start(n));
+    // From the moment the temporary file shows, up to a few milliseconds
+    // on: the writes, the syncs, the renames and past them.
+    ASSERT_TRUE(untilsaving(n.dir));
+    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 8000)(random)));
+    n.term.signal(SIGKILL);
+    Ending end = n.term.waitend(10000);
+    ASSERT_TRUE(end.ended);
+    s.checkfiles(n);
+  }
+}
+
+TEST(NotesTest, TerminationWhileTheNewFileIsWrittenRemovesIt) {
+  LimitSave s;
+  bool hitwrite = false;
+  for (int run = 0; run < 5 && !hitwrite; ++run) {
+    SCOPED_TRACE(run);
+    Notes n(true, 0, MaxTable);
+    ASSERT_TRUE(s.start(n));
+    ASSERT_TRUE(untilsaving(n.dir));
+    n.term.signal(SIGTERM);
+    Ending end = n.term.waitend(10000);
+    ASSERT_TRUE(end.ended);
+    EXPECT_EQ(temporaries(n.dir), std::vector<std::string>{});
+    // Ended by the signal before the new file stood: the old files as
+    // they were. (A signal that came in the renames waits for them.)
+    hitwrite = end.signal == SIGTERM && n.dir.read("X.DIR") == s.old;
+    if (end.signal == SIGTERM) {
+      EXPECT_TRUE(n.dir.read("X.DIR") == s.old || n.dir.read("X.BAK") == s.old);
+      termios now;
+      EXPECT_TRUE(n.term.mode(&now) && samemode(now, n.term.startmode()));
+    }
+  }
+  EXPECT_TRUE(hitwrite) << "no SIGTERM came while the new file was written";
+}
+
+TEST(NotesTest, SaveKeepsThePermissionsOfTheCatalogue) {
+  Notes n;
+  n.dir.write("X.BAK", "older backup");
+  ASSERT_TRUE(n.catalogue("X.DIR", Original));
+  ASSERT_EQ(chmod(n.dir.path("X.DIR").c_str(), 0600), 0);
+  n.dir.write("NOTES.TXT", FnExt);
+  ASSERT_TRUE(n.start() && n.pass("notes.txt", true, false, "") && n.another(false));
+  ASSERT_TRUE(n.answer("Name of output file (default X.DIR):", "\r"));
+  EXPECT_EQ(n.status(), 0);
+  EXPECT_EQ(n.dir.read("X.DIR"), catalogue(AfterFirst));
+  for (const char* name : {"X.DIR", "X.BAK"}) {
+    struct stat st {};
+    ASSERT_EQ(stat(n.dir.path(name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << name;
+  }
+}
+
+TEST(NotesTest, LinkedCatalogueIsFollowedAndItsBackupGoesBesideItsFile) {
+  Notes n;
+  std::filesystem::create_directory(n.dir.path("store"));
+  ASSERT_TRUE(n.catalogue("store/MAIN.DIR", Original));
+  std::filesystem::create_symlink("store/MAIN.DIR", n.dir.path("X.DIR"));
+  n.dir.write("NOTES.TXT", FnExt);
+  ASSERT_TRUE(n.start() && n.pass("notes.txt", true, false, "") && n.another(false));
+  ASSERT_TRUE(n.answer("Name of output file (default X.DIR):", "\r"));
+  EXPECT_EQ(n.status(), 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(n.dir.path("X.DIR")));
+  EXPECT_EQ(n.dir.read("store/MAIN.DIR"), catalogue(AfterFirst));
+  EXPECT_EQ(n.dir.read("store/MAIN.BAK"), catalogue(Original));
+  EXPECT_FALSE(std::filesystem::exists(n.dir.path("X.BAK")));
 }
 
 TEST(NotesTest, HelpAndVersionAnswerAndExitZero) {

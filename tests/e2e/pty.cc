@@ -35,7 +35,10 @@ ChildImage::ChildImage(const Launch& how) {
   words.insert(words.end(), how.args.begin(), how.args.end());
   envs = {"TERM=xterm", "LC_ALL=C.UTF-8", "HOME=" + how.dir};
   if (const char* path = std::getenv("PATH")) envs.push_back(std::string("PATH=") + path);
-  for (const auto& [k, v] : how.env) envs.push_back(k + "=" + v);
+  for (const auto& [k, v] : how.env) {
+    std::erase_if(envs, [&](const std::string& e) { return e.starts_with(k + "="); });
+    envs.push_back(k + "=" + v);
+  }
   for (auto& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
   for (auto& e : envs) envp.push_back(e.data());
@@ -44,6 +47,8 @@ ChildImage::ChildImage(const Launch& how) {
 
 void execchild(const Launch& how, ChildImage& image) {
   if (!how.dir.empty() && ::chdir(how.dir.c_str()) < 0) ::_exit(126);
+  rlimit nocore{0, 0};  // the crash tests leave no core files
+  ::setrlimit(RLIMIT_CORE, &nocore);
   if (how.fileSizeLimit >= 0) {
     rlimit lim{static_cast<rlim_t>(how.fileSizeLimit), static_cast<rlim_t>(how.fileSizeLimit)};
     ::setrlimit(RLIMIT_FSIZE, &lim);
@@ -69,7 +74,7 @@ PtyProcess::~PtyProcess() {
 bool PtyProcess::start(const Launch& how, std::string* error) {
   winsize ws{};
   ws.ws_row = static_cast<unsigned short>(screen.rows());
-  ws.ws_col = 80;
+  ws.ws_col = static_cast<unsigned short>(screen.cols());
   if (::openpty(&master, &slave, nullptr, nullptr, &ws) < 0) {
     *error = std::string("openpty: ") + std::strerror(errno);
     return false;
@@ -141,6 +146,7 @@ void PtyProcess::pump(int ms) {
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) return;
     screen.feed(std::string_view(buf, static_cast<size_t>(n)));
+    received.append(buf, static_cast<size_t>(n));
     send(screen.takereplies());
   } while (msleft(deadline) > 0);
 }
@@ -176,6 +182,44 @@ Ending PtyProcess::waitend(int timeoutms) {
   // What the program wrote last is still in the terminal.
   if (end.ended) pump(20);
   return end;
+}
+
+bool PtyProcess::waitstopped(int timeoutms) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutms);
+  while (child > 0 && !end.ended) {
+    int st;
+    pid_t r = ::waitpid(child, &st, WNOHANG | WUNTRACED);
+    if (r == child && WIFSTOPPED(st)) return true;
+    if (r == child) {
+      end.ended = true;
+      end.exited = WIFEXITED(st);
+      end.status = end.exited ? WEXITSTATUS(st) : -1;
+      end.signal = WIFSIGNALED(st) ? WTERMSIG(st) : 0;
+      return false;
+    }
+    if (msleft(deadline) == 0) return false;
+    pump(10);
+  }
+  return false;
+}
+
+bool PtyProcess::resize(int rows, int cols) {
+  winsize ws{};
+  ws.ws_row = static_cast<unsigned short>(rows);
+  ws.ws_col = static_cast<unsigned short>(cols);
+  if (master < 0 || ::ioctl(master, TIOCSWINSZ, &ws) != 0) return false;
+  screen.resize(rows, cols);
+  return true;
+}
+
+void PtyProcess::writeterminal(std::string_view bytes) {
+  while (!bytes.empty() && slave >= 0) {
+    ssize_t n = ::write(slave, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<size_t>(n));
+    pump(5);
+  }
 }
 
 void PtyProcess::hangup() {

@@ -22,7 +22,8 @@ struct Launch {
   std::vector<std::string> args;
   /// Working directory of the child.
   std::string dir;
-  /// Added to the child's small fixed environment (PATH, HOME, TERM, LC_ALL).
+  /// Added to the child's small fixed environment (PATH, HOME, TERM,
+  /// LC_ALL), whose entries a name given here replaces.
   std::vector<std::pair<std::string, std::string>> env;
   /// When >= 0, the child's file size limit in bytes, SIGXFSZ at its
   /// default action (a program that does not catch it is killed by it).
@@ -52,13 +53,14 @@ struct Ending {
 
 class PtyProcess {
  public:
-  PtyProcess() = default;
+  /// The terminal's size: rows x cols.
+  explicit PtyProcess(int rows = 25, int cols = 80) : screen(rows, cols) {}
   ~PtyProcess();
   PtyProcess(const PtyProcess&) = delete;
   PtyProcess& operator=(const PtyProcess&) = delete;
 
-  /// Opens an 80 x 25 terminal and starts the program on it as the
-  /// controlling terminal of a new session. False (with *error) when the
+  /// Opens the terminal and starts the program on it as the controlling
+  /// terminal of a new session. False (with *error) when the
   /// terminal cannot be opened or the program cannot be started.
   bool start(const Launch& how, std::string* error);
 
@@ -75,6 +77,13 @@ class PtyProcess {
   bool waituntil(const std::function<bool()>& done, int timeoutms = 5000);
   /// Pumps until the program ends or the deadline passes.
   Ending waitend(int timeoutms = 5000);
+  /// Pumps until the program has stopped (job control); false at the
+  /// deadline.
+  bool waitstopped(int timeoutms = 5000);
+  /// Resizes the terminal, which sends SIGWINCH to the program.
+  bool resize(int rows, int cols);
+  /// Writes bytes to the terminal as another program sharing it would.
+  void writeterminal(std::string_view bytes);
 
   /// Closes the master side: the terminal hangs up.
   void hangup();
@@ -88,6 +97,8 @@ class PtyProcess {
   bool setmode(const termios& t);
 
   Screen screen;
+  /// Every byte the program wrote, in order.
+  std::string received;
 
  private:
   int master = -1, slave = -1;

@@ -79,6 +79,13 @@ void Screen::feed(std::string_view bytes) {
   vterm_screen_flush_damage(vs);
 }
 
+void Screen::resize(int rows, int cols) {
+  vterm_set_size(vt, rows, cols);
+  vterm_screen_flush_damage(vs);
+  nrows = rows;
+  ncols = cols;
+}
+
 std::string Screen::takereplies() {
   std::string r;
   r.swap(replies);

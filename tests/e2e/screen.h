@@ -1,5 +1,6 @@
-// The terminal as a user sees it: an 80 x 25 libvterm screen, UTF-8 on, fed
-// with everything a program writes, read back as rows of text.
+// The terminal as a user sees it: a libvterm screen (80 x 25 unless told
+// otherwise), UTF-8 on, fed with everything a program writes, read back as
+// rows of text.
 #pragma once
 
 #include <string>
@@ -20,6 +21,8 @@ class Screen {
 
   /// Feeds bytes the program wrote.
   void feed(std::string_view bytes);
+  /// A new size, as when the window is resized; what fits stays.
+  void resize(int rows, int cols);
   /// What the terminal answered since the last call (replies to queries),
   /// to be sent back to the program.
   std::string takereplies();
@@ -48,6 +51,7 @@ class Screen {
   int cursorrow() const;
   int cursorcol() const;
   int rows() const { return nrows; }
+  int cols() const { return ncols; }
 
   /// Scrolled-off lines, filled by the screen layer.
   std::vector<std::string> scrolled;

@@ -1,7 +1,9 @@
-// The three programs and the signals a terminal user can send: SIGTERM,
-// SIGHUP and a crash end the program with the terminal mode it found at
-// start put back; SIGINT never ends one, and during a report it leads to
-// the abort question; the end of keyboard input ends with status 1.
+// The three programs and the signals a terminal user can send: every
+// signal whose default action ends a process, a crash included, ends the
+// program by that signal with the terminal mode it found at start and the
+// screen's defaults put back; SIGINT never ends one, and during a report
+// it leads to the abort question; the end of keyboard input ends with
+// status 1.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
@@ -10,6 +12,8 @@
 
 #include <algorithm>
 #include <csignal>
+#include <iterator>
+#include <memory>
 
 #include "common/config/configfile.h"
 #include "common/platform/fake_host.h"
@@ -60,7 +64,10 @@ struct Session {
   }
 
   /// Starts the program and waits for its first question, in raw mode.
-  bool start(const Program& p) {
+  bool start(const Program& p) { return launch(p) && ready(p); }
+
+  /// Starts the program.
+  bool launch(const Program& p) {
     Launch how;
     how.program = p.path;
     how.args = p.args;
@@ -73,8 +80,11 @@ struct Session {
       ADD_FAILURE() << error;
       return false;
     }
-    return atprompt(p.prompt) && inmode(false);
+    return true;
   }
+
+  /// Waits until the program waits at its first question, in raw mode.
+  bool ready(const Program& p) { return atprompt(p.prompt) && inmode(false); }
 
   /// Waits until the program waits at the question.
   bool atprompt(std::string_view prompt) {
@@ -134,18 +144,30 @@ struct Session {
   size_t printed = 0;
 };
 
-TEST(Signals, TerminationAndCrashAtAPromptPutTheTerminalBack) {
+TEST(Signals, EverySignalThatEndsAProgramPutsTheTerminalBackFirst) {
+  const int signals[] = {SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,  SIGXCPU,  SIGVTALRM,
+                         SIGPROF, SIGPWR,  SIGSYS,  SIGTRAP, SIGIO,   SIGPIPE,  SIGSTKFLT, SIGRTMIN,
+                         SIGRTMAX, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
   for (const Program* p : {&Join, &Notes, &List}) {
-    for (int sig : {SIGTERM, SIGHUP, SIGSEGV}) {
-      SCOPED_TRACE(p->name + " signal " + std::to_string(sig));
-      Session r;
-      ASSERT_TRUE(r.start(*p));
-      r.term.signal(sig);
+    // One run for each signal, all started together.
+    std::vector<std::unique_ptr<Session>> runs;
+    for (size_t i = 0; i < std::size(signals); ++i) {
+      runs.push_back(std::make_unique<Session>());
+      ASSERT_TRUE(runs.back()->launch(*p));
+    }
+    for (size_t i = 0; i < runs.size(); ++i) {
+      SCOPED_TRACE(p->name + " signal " + std::to_string(signals[i]));
+      Session& r = *runs[i];
+      ASSERT_TRUE(r.ready(*p));
+      r.term.signal(signals[i]);
       Ending end = r.term.waitend();
       ASSERT_TRUE(end.ended);
       EXPECT_FALSE(end.exited);
-      EXPECT_EQ(end.signal, sig);
+      EXPECT_EQ(end.signal, signals[i]);
       EXPECT_TRUE(r.inmode(true));
+      // Last on the screen: the scrolling region over it all, default
+      // attributes, the cursor shown.
+      EXPECT_TRUE(r.term.received.ends_with("\x18\x1b" "7\x1b[r\x1b" "8\x1b[0m\x1b[?25h"));
     }
   }
 }

@@ -5,11 +5,27 @@
 
 #include <string_view>
 
+#include "common/catalogue/loader.h"
 #include "common/config/config.h"
 #include "common/console/console.h"
 #include "tests/drivetest.h"
 
 namespace dlr {
+
+/// Loads the named catalogue into tables of 10 (no drive check) and gives
+/// file 3 a new comment, as an import does; the test fails when it does
+/// not load.
+inline void loadandchange(Console& con, Catalogue& cat, const std::string& name) {
+  ASSERT_EQ(allocatecatalogue(cat, con.host, 10, 10, 10), 1);
+  cat.fileName = name;
+  Loader loader;
+  loader.driveCheckOn = false;
+  loader.databaseNameGiven = true;
+  getdlr(con, cat, loader);
+  ASSERT_TRUE(cat.loaded);
+  cat.files[3].comment = "A new comment";
+  cat.unsaved = true;
+}
 
 class FaultTest : public DriveTest {
  protected:

@@ -1,8 +1,7 @@
 // savecatalogue on a disk that fills at every byte of the new catalogue:
 // each time "Error writing file" is told, the catalogue stays unsaved and
-// the previous data survive whole (as the file, or with backups on as its
-// .BAK), with no partial file left behind.
-#include "common/catalogue/loader.h"
+// the previous file and its .BAK survive as they were, with no partial file
+// left behind.
 #include "dlrnotes/save.h"
 #include "tests/fault/faulttest.h"
 
@@ -21,20 +20,6 @@ file DATA.TXT category=OLD
 )";
 
 struct SaveFault : FaultTest {
-  /// Loads X.DIR and gives one file a new comment, as an import does.
-  void loadandchange(const std::string& bytes) {
-    ASSERT_EQ(allocatecatalogue(cat, host, 10, 10, 10), 1);
-    dir.write("X.DIR", bytes);
-    cat.fileName = "D:X.DIR";
-    Loader loader;
-    loader.driveCheckOn = false;
-    loader.databaseNameGiven = true;
-    getdlr(con, cat, loader);
-    ASSERT_TRUE(cat.loaded) << host.screen.textbytes;
-    cat.files[3].comment = "A new comment";
-    cat.unsaved = true;
-  }
-
   /// The save the user answers: Enter for the default name, then Y to
   /// overwrite (backups off) and a key for the message.
   SaveResult save() {
@@ -50,15 +35,14 @@ struct SaveFault : FaultTest {
 void SaveFault::everybyte(bool backups) {
   cfg.makeBakFiles = backups;
   const std::string old = catalogue(Work);
-  loadandchange(old);
+  dir.write("X.DIR", old);
+  loadandchange(con, cat, "D:X.DIR");
   // The new file as a roomy disk gets it.
   ASSERT_EQ(save(), SaveResult::Saved);
   const std::optional<std::string> full = dir.read("X.DIR");
   ASSERT_TRUE(full && *full != old);
   const std::vector<std::string> before = backups ? std::vector<std::string>{"X.BAK", "X.DIR"}
                                                   : std::vector<std::string>{"X.DIR"};
-  const std::vector<std::string> after = backups ? std::vector<std::string>{"X.BAK"}
-                                                 : std::vector<std::string>{"X.DIR"};
 
   for (size_t limit = 0; limit < full->size(); ++limit) {
     SCOPED_TRACE(limit);
@@ -72,13 +56,16 @@ void SaveFault::everybyte(bool backups) {
     EXPECT_EQ(save(), SaveResult::Failed);
     EXPECT_TRUE(shows("Error writing file - hit any key")) << host.screen.textbytes;
     EXPECT_TRUE(cat.unsaved);
-    EXPECT_EQ(dir.read(backups ? "X.BAK" : "X.DIR"), old);
-    EXPECT_EQ(names(), after);
+    EXPECT_EQ(dir.read("X.DIR"), old);
+    if (backups) {
+      EXPECT_EQ(dir.read("X.BAK"), "an older backup");
+    }
+    EXPECT_EQ(names(), before);
     if (HasFailure()) break;
   }
 }
 
-TEST_F(SaveFault, FullDiskAtEveryByteWithBackupsLeavesTheOldFileAsTheBackup) { everybyte(true); }
+TEST_F(SaveFault, FullDiskAtEveryByteWithBackupsLeavesTheOldFileAndItsBackup) { everybyte(true); }
 
 TEST_F(SaveFault, FullDiskAtEveryByteWithoutBackupsLeavesTheOldFile) { everybyte(false); }
 

@@ -1,0 +1,246 @@
+#include "dlrscan/append.h"
+
+#include <algorithm>
+
+namespace dlr {
+
+namespace {
+
+constexpr uint16_t Gone = 0xFFFF;
+constexpr uint64_t Largest = 0xFFFFFFFF;
+
+uint32_t clamp32(uint64_t v) { return static_cast<uint32_t>(std::min(v, Largest)); }
+uint16_t clamp16(uint64_t v) { return static_cast<uint16_t>(std::min<uint64_t>(v, 0xFFFF)); }
+
+// Paths compare as the catalogue reads them back: bit 7 cleared.
+std::string asread(std::string_view path) {
+  std::string s(path);
+  for (char& c : s) c = static_cast<char>(c & 0x7F);
+  return s;
+}
+
+std::string nameext(const FileBlock& b) { return b.name() + "." + b.ext(); }
+
+// The key of a file: its subdirectory's path, name and extension; of an
+// .ARC member, its .ARC file's key and the member's name and extension.
+std::string filekey(std::string_view path, const FileBlock& b) { return asread(path) + "\\" + nameext(b); }
+std::string memberkey(const std::string& arckey, const FileBlock& b) { return arckey + "\x01" + nameext(b); }
+
+// The key of every file of the new scan, by its number there.
+std::vector<std::string> newkeys(const DiskContents& c) {
+  std::vector<std::string> keys(c.files.size());
+  for (size_t k = 0; k < c.files.size(); ++k) {
+    const FileBlock& b = c.files[k].block;
+    if (b.isArcMember()) {
+      keys[k] = b.parent() < k ? memberkey(keys[b.parent()], b) : std::string();
+    } else {
+      uint16_t s = b.parent();
+      keys[k] = filekey(s == 0 ? "" : s <= c.paths.size() ? c.paths[s - 1] : "?", b);
+    }
+  }
+  return keys;
+}
+
+// The key of an old file of the catalogue; empty when its references lead
+// outside the tables.
+std::string oldkey(const Catalogue& cat, uint16_t n) {
+  const FileBlock& b = cat.files[n].block;
+  if (b.isArcMember()) {
+    uint16_t arc = b.parent();
+    if (arc >= cat.numFiles || cat.files[arc].block.isArcMember()) return {};
+    std::string k = oldkey(cat, arc);
+    return k.empty() ? k : memberkey(k, b);
+  }
+  uint16_t s = b.parent();
+  if (s >= cat.numSubdirs) return {};
+  return filekey(s == 0 ? "" : cat.subdirs[s].path, b);
+}
+
+// A reference after the tables changed: through the map while it lies in
+// the old table, else the same distance past the new one.
+uint16_t renumber(uint16_t v, const std::vector<uint16_t>& map, size_t newCount) {
+  if (v < map.size()) return map[v];
+  return clamp16(uint64_t{v} - map.size() + newCount);
+}
+
+}  // namespace
+
+DiskRecord diskrecordof(const DiskContents& c, std::string_view volume, uint16_t dateIndexed) {
+  DiskRecord r;
+  r.name = padvolumename(volume);
+  // A line feed would end the name early when the catalogue is read.
+  std::replace(r.name.begin(), r.name.end(), '\n', '_');
+  r.block.setTotalBytes(clamp32(c.totalBytes));
+  r.block.setFreeBytes(clamp32(c.freeBytes));
+  r.block.setFileCount(clamp16(c.numFiles - c.numMembers));
+  r.block.setSubdirCount(clamp16(c.numSubdirs));
+  r.block.setDateIndexed(dateIndexed);
+  r.block.setBootable(c.bootable ? 'Y' : 'N');
+  return r;
+}
+
+CarriedTexts carrytexts(const Catalogue& cat, uint16_t d, const DiskContents& c) {
+  CarriedTexts carried;
+  std::map<std::string, uint32_t> newpaths;
+  for (size_t k = 0; k < c.paths.size(); ++k) newpaths.emplace(asread(c.paths[k]), static_cast<uint32_t>(k + 1));
+  std::map<std::string, uint16_t> oldtexts;  // key -> first old file with texts
+  for (uint16_t n = 0; n < cat.numFiles; ++n) {
+    const FileEntry& f = cat.files[n];
+    if (f.block.diskNumber() != d) continue;
+    if (f.isCommentEntry()) {
+      if (f.parent() == 0) {
+        carried.comments.push_back(f);
+        continue;
+      }
+      auto it = f.parent() < cat.numSubdirs ? newpaths.find(asread(cat.subdirs[f.parent()].path)) : newpaths.end();
+      if (it == newpaths.end()) {
+        ++carried.dropped;
+        continue;
+      }
+      FileEntry moved = f;
+      moved.block.setParent(static_cast<uint16_t>(it->second));
+      carried.comments.push_back(std::move(moved));
+      continue;
+    }
+    if (!f.comment && !f.category) continue;
+    std::string key = oldkey(cat, n);
+    if (key.empty() || !oldtexts.emplace(key, n).second) ++carried.dropped;
+  }
+  const std::vector<std::string> keys = newkeys(c);
+  for (size_t k = 0; k < keys.size(); ++k) {
+    auto it = keys[k].empty() ? oldtexts.end() : oldtexts.find(keys[k]);
+    if (it == oldtexts.end()) continue;
+    FileEntry texts;
+    texts.comment = cat.files[it->second].comment;
+    texts.category = cat.files[it->second].category;
+    carried.texts.emplace(static_cast<uint32_t>(k), std::move(texts));
+    oldtexts.erase(it);
+  }
+  carried.dropped += static_cast<uint32_t>(oldtexts.size());
+  return carried;
+}
+
+void placedisk(Catalogue& cat, uint16_t d, const DiskRecord& record, const DiskContents& c,
+               const CarriedTexts& carried) {
+  const bool replacing = d < cat.numDisks;
+  auto ofdisk = [&](uint16_t disk) { return replacing && disk == d; };
+
+  // Subdirectories: the new ones where the old disk's first one stood, or
+  // before the first of a later disk.
+  size_t anchor = cat.numSubdirs;
+  if (replacing) {
+    for (size_t s = 1; s < cat.numSubdirs && anchor == cat.numSubdirs; ++s)
+      if (cat.subdirs[s].disk == d) anchor = s;
+    for (size_t s = 1; s < cat.numSubdirs && anchor == cat.numSubdirs; ++s)
+      if (cat.subdirs[s].disk > d) anchor = s;
+  }
+  SubdirTable subs;
+  subs.reserve(cat.subdirs.size());
+  std::vector<uint16_t> submap(cat.numSubdirs, Gone);
+  size_t subBase = 0;
+  auto putsubs = [&] {
+    subBase = subs.size();
+    for (const std::string& p : c.paths) {
+      SubdirEntry e;
+      e.disk = d;
+      e.path = p;
+      subs.push_back(std::move(e));
+    }
+  };
+  for (size_t s = 0; s < cat.numSubdirs; ++s) {
+    if (s == anchor) putsubs();
+    if (s > 0 && ofdisk(cat.subdirs[s].disk)) continue;
+    submap[s] = static_cast<uint16_t>(subs.size());
+    subs.push_back(std::move(cat.subdirs[s]));
+  }
+  if (anchor == cat.numSubdirs) putsubs();
+  auto newsub = [&](uint16_t rel) { return static_cast<uint16_t>(rel == 0 ? 0 : subBase + rel - 1); };
+
+  // Files the same way.
+  size_t fanchor = cat.numFiles;
+  if (replacing) {
+    for (size_t n = 0; n < cat.numFiles && fanchor == cat.numFiles; ++n)
+      if (cat.files[n].block.diskNumber() == d) fanchor = n;
+    for (size_t n = 0; n < cat.numFiles && fanchor == cat.numFiles; ++n)
+      if (cat.files[n].block.diskNumber() > d) fanchor = n;
+  }
+  FileTable files;
+  files.reserve(cat.files.size());
+  std::vector<uint16_t> filemap(cat.numFiles, Gone);
+  auto putfiles = [&] {
+    for (FileEntry e : carried.comments) {
+      e.block.setParent(newsub(e.parent()));
+      files.push_back(std::move(e));
+    }
+    const size_t base = files.size();
+    for (size_t k = 0; k < c.files.size(); ++k) {
+      FileEntry e;
+      e.block = c.files[k].block;
+      const bool member = e.block.isArcMember();
+      e.block.setDisk(static_cast<uint16_t>(d | (member ? ArcMemberFlag : 0)));
+      e.block.setParent(member ? static_cast<uint16_t>(base + e.block.parent()) : newsub(e.block.parent()));
+      if (auto it = carried.texts.find(static_cast<uint32_t>(k)); it != carried.texts.end()) {
+        e.comment = it->second.comment;
+        e.category = it->second.category;
+      }
+      files.push_back(std::move(e));
+    }
+  };
+  for (size_t n = 0; n < cat.numFiles; ++n) {
+    if (n == fanchor) putfiles();
+    if (ofdisk(cat.files[n].block.diskNumber())) continue;
+    filemap[n] = static_cast<uint16_t>(files.size());
+    files.push_back(std::move(cat.files[n]));
+  }
+  if (fanchor == cat.numFiles) putfiles();
+
+  // The old records' references, now that the new numbers are known.
+  if (replacing) {
+    for (size_t n = 0; n < files.size(); ++n) {
+      if (n >= fanchor && n < fanchor + carried.comments.size() + c.files.size()) continue;
+      FileBlock& b = files[n].block;
+      b.setParent(b.isArcMember() ? renumber(b.parent(), filemap, files.size()) : renumber(b.parent(), submap, subs.size()));
+    }
+  }
+
+  const size_t subRoom = cat.subdirs.size(), fileRoom = cat.files.size();
+  cat.numSubdirs = static_cast<uint16_t>(subs.size());
+  cat.numFiles = static_cast<uint16_t>(files.size());
+  subs.resize(std::max(subRoom, subs.size()));
+  files.resize(std::max(fileRoom, files.size()));
+  cat.subdirs = std::move(subs);
+  cat.files = std::move(files);
+  DiskEntry entry;
+  entry.name = record.name;
+  entry.block = record.block;
+  cat.disks[d] = std::move(entry);
+  if (!replacing) ++cat.numDisks;
+}
+
+Tally::Tally(const Catalogue& cat) : numSubdirs(cat.numSubdirs), numFiles(cat.numFiles) {
+  disks.resize(cat.numDisks);
+  for (uint16_t d = 0; d < cat.numDisks; ++d) disks[d].name = padvolumename(cat.disks[d].name);
+  for (uint16_t s = 1; s < cat.numSubdirs; ++s)
+    if (cat.subdirs[s].disk < cat.numDisks) ++disks[cat.subdirs[s].disk].subdirs;
+  for (uint16_t n = 0; n < cat.numFiles; ++n)
+    if (cat.files[n].block.diskNumber() < cat.numDisks) ++disks[cat.files[n].block.diskNumber()].files;
+}
+
+std::optional<size_t> Tally::find(std::string_view volume) const {
+  const std::string padded = padvolumename(volume);
+  for (size_t d = 0; d < disks.size(); ++d)
+    if (disks[d].name == padded) return d;
+  return std::nullopt;
+}
+
+void Tally::set(size_t d, std::string_view volume, uint64_t subdirs, uint64_t files) {
+  if (d >= disks.size()) disks.resize(d + 1);
+  Disk& k = disks[d];
+  numSubdirs = numSubdirs - k.subdirs + subdirs;
+  numFiles = numFiles - k.files + files;
+  k.name = padvolumename(volume);
+  k.subdirs = subdirs;
+  k.files = files;
+}
+
+}  // namespace dlr

@@ -1,0 +1,106 @@
+#include "dlrscan/arc.h"
+
+#include <cstring>
+
+#include "common/catalogue/textline.h"
+
+namespace dlr {
+
+namespace {
+
+constexpr uint8_t Mark = 0x1A;
+constexpr uint8_t EndType = 0;
+constexpr uint8_t OldStored = 1;
+constexpr uint8_t LastMemberType = 19;
+constexpr uint8_t LastSkippedType = 30;
+// Types of the ARC programs a file of another name may be recognised by.
+constexpr uint8_t LastKnownMethod = 11;
+constexpr size_t NameField = 13;
+constexpr size_t OldHeader = 25, Header = 29;
+
+ArcListing ended(ArcListing&& l, ArcEnd end, std::string damage = {}) {
+  l.end = end;
+  l.damage = std::move(damage);
+  return std::move(l);
+}
+
+// The 13-byte name field: printable characters up to a zero, at least one.
+bool plausiblename(const uint8_t* field) {
+  const void* zero = std::memchr(field, 0, NameField);
+  if (!zero || zero == field) return false;
+  for (const uint8_t* p = field; p != zero; ++p)
+    if (*p < 0x20 || *p == 0x7F) return false;
+  return true;
+}
+
+// NAME.EXT split at the first dot; each part cut to its field.
+void splitname(const uint8_t* field, ArcMember& m) {
+  std::string whole(reinterpret_cast<const char*>(field), strnlen(reinterpret_cast<const char*>(field), NameField));
+  size_t dot = whole.find('.');
+  m.name = whole.substr(0, std::min<size_t>(dot, 8));
+  m.ext = dot == std::string::npos ? "" : whole.substr(dot + 1, 3);
+}
+
+std::string at(uint64_t pos) { return " at byte " + std::to_string(pos); }
+
+}  // namespace
+
+ArcListing readarc(ImageBytes& file, bool named, uint64_t room) {
+  ArcListing l;
+  const uint64_t size = file.size();
+  uint64_t pos = 0;
+  for (bool first = true;; first = false) {
+    // Not an archive, or an archive damaged here: which one the first
+    // header of a file of another name decides.
+    auto bad = [&](const std::string& what) {
+      return first && !named ? ended(std::move(l), ArcEnd::NotArchive) : ended(std::move(l), ArcEnd::Damaged, what);
+    };
+    uint8_t h[Header];
+    if (pos >= size || size - pos < 2 || !file.readat(pos, h, 2)) {
+      if (pos >= size && !first) return ended(std::move(l), ArcEnd::Damaged, "the archive ends without its end mark");
+      return bad(pos >= size ? "the archive is empty" : "the archive is cut short" + at(pos));
+    }
+    if (h[0] != Mark) return bad("no header mark" + at(pos));
+    const uint8_t type = h[1];
+    if (type == EndType) return first && !named ? ended(std::move(l), ArcEnd::NotArchive) : ended(std::move(l), ArcEnd::Complete);
+    if (type > LastSkippedType || (first && !named && type > LastKnownMethod))
+      return bad("unknown header type " + std::to_string(type) + at(pos));
+    const size_t headerSize = type == OldStored ? OldHeader : Header;
+    if (size - pos < headerSize || !file.readat(pos + 2, h + 2, headerSize - 2))
+      return bad("a header is cut short" + at(pos));
+    if (!plausiblename(h + 2)) return bad("a damaged header" + at(pos));
+    const uint32_t packed = decodelong(h + 15);
+    if (packed > size - pos - headerSize) return bad("a member runs past the end of the file" + at(pos));
+    if (type <= LastMemberType) {
+      if (l.members.size() < room) {
+        ArcMember m;
+        splitname(h + 2, m);
+        m.date = decodeword(h + 19);
+        m.time = decodeword(h + 21);
+        m.size = type == OldStored ? packed : decodelong(h + 25);
+        l.members.push_back(std::move(m));
+      }
+      ++l.count;
+    }
+    pos += headerSize + packed;
+  }
+}
+
+std::string addmembers(DiskContents& disk, ImageBytes& file, const std::string& path, std::string_view ext,
+                       uint32_t arcfile) {
+  const bool named = ext == "ARC";
+  if (!named && file.size() < 2) return {};
+  // Members past the catalogue's room are counted, not kept.
+  ArcListing l = readarc(file, named, disk.fileroom());
+  for (const ArcMember& m : l.members) disk.addmember(arcfile, m);
+  disk.countmembers(l.count - l.members.size());
+  if (l.end == ArcEnd::Damaged) {
+    std::string what = "damaged archive " + path + ": " + l.damage;
+    what += l.count ? "; the " + std::to_string(l.count) + " members before the damage are listed"
+                    : "; no members listed";
+    disk.notes.push_back(std::move(what));
+  }
+  return toomany(disk);
+}
+
+}  // namespace dlr

@@ -1,0 +1,91 @@
+// What one source gives: the records of one disk, numbered within the disk,
+// before they take their places in the catalogue.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/catalogue/records.h"
+#include "common/platform/host.h"
+
+namespace dlr {
+
+/// The longest subdirectory path a catalogue holds (a text line of 254
+/// characters).
+constexpr size_t MaxPathLength = 254;
+
+/// One member of an .ARC archive as its header gives it.
+struct ArcMember {
+  std::string name, ext;  // at most 8 and 3 characters
+  uint16_t date = 0, time = 0;
+  uint32_t size = 0;  // original (unpacked) size
+};
+
+/// The records of one disk. Subdirectory k (from 1; 0 is the root) has the
+/// path paths[k - 1]; file k is files[k]. A file's parent is its
+/// subdirectory's number here, an .ARC member's the number of its .ARC
+/// file, and the disk word is ArcMemberFlag for a member, else 0. Records
+/// past the room are counted but not kept, so a disk that cannot fit costs
+/// no memory beyond the catalogue's limits.
+struct DiskContents {
+  DiskContents(size_t subdirRoom, size_t fileRoom) : subdirRoom(subdirRoom), fileRoom(fileRoom) {}
+
+  /// The volume label the medium carries, blanks at its end removed; empty
+  /// when it has none.
+  std::string label;
+  bool bootable = false;
+  uint64_t totalBytes = 0, freeBytes = 0;
+
+  std::vector<std::string> paths;
+  std::vector<FileRecord> files;
+  /// Records met, kept or not; numFiles counts the members too.
+  uint64_t numSubdirs = 0, numFiles = 0, numMembers = 0;
+  /// What the reader wants the user to know although the disk was read
+  /// (a damaged archive, a size that does not fit the format).
+  std::vector<std::string> notes;
+
+  /// Every record met is kept.
+  bool complete() const { return paths.size() == numSubdirs && files.size() == numFiles; }
+
+  /// A subdirectory with its path ("\GAMES\ARCADE"); returns its number.
+  uint32_t addsubdir(std::string path);
+  /// A file in subdirectory `subdir` with its directory entry's fields;
+  /// returns its number.
+  uint32_t addfile(std::string_view name, std::string_view ext, uint16_t date, uint16_t time, uint32_t size,
+                   uint32_t subdir);
+  /// A member of .ARC file `arcfile`, after the file and its members so far.
+  void addmember(uint32_t arcfile, const ArcMember& m);
+  /// Members met but not kept.
+  void countmembers(uint64_t n) {
+    numFiles += n;
+    numMembers += n;
+  }
+  /// How many more files may be kept.
+  uint64_t fileroom() const { return complete() ? fileRoom - files.size() : 0; }
+
+ private:
+  size_t subdirRoom, fileRoom;
+};
+
+/// The path of subdirectory `name` of the folder at `parent` ("" for the
+/// root): "\GAMES\ARCADE". A byte that would end the path's text line in
+/// the catalogue (one whose low seven bits are a line feed) becomes "_".
+std::string subdirpath(const std::string& parent, std::string_view name);
+
+/// Why a disk of so many records cannot be read on (no catalogue numbers
+/// more than 65535 of them); empty while it can.
+std::string toomany(const DiskContents& disk);
+
+/// True for the two system files of a DOS, first and second, as FORMAT /S
+/// and SYS write them: IBMBIO.COM and IBMDOS.COM, or IO.SYS and MSDOS.SYS.
+bool issystempair(std::string_view first, std::string_view second);
+
+/// The FAT date of a day, clamped to 1980-01-01 .. 2107-12-31.
+uint16_t fatdate(const DateTime& t);
+/// The FAT time of a moment (seconds halved); 23:59:58 for a moment after
+/// the FAT range, 0:00:00 for one before it.
+uint16_t fattime(const DateTime& t);
+
+}  // namespace dlr

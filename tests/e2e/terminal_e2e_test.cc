@@ -1,0 +1,400 @@
+// The programs at home in any terminal: the 80 x 25 screen in the top-left
+// corner of a larger one, in each screen mode; the screen repainted after a
+// resize and after a stop and continue; the notice on a terminal too small;
+// job control that gives the terminal back; every way out leaving the
+// screen as the shell expects it; code page 437 in 7-bit look-alikes under
+// a locale without UTF-8.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <memory>
+#include <regex>
+
+#include "common/config/configfile.h"
+#include "common/platform/fake_host.h"
+#include "tests/e2e/rundir.h"
+#include "tests/e2e/pty.h"
+#include "tests/e2e/waiting.h"
+#include "tools/fixture.h"
+
+namespace dlr::e2e {
+namespace {
+
+constexpr int ScreenRows = 25;
+constexpr std::string_view Menu = "Enter option 1-9,B,C,D,G,L,O,Q,R,S,V,X:";
+constexpr std::string_view Changes = "Do you want to make any changes or read in a configuration file? ";
+
+constexpr std::string_view Catalogue = R"(
+disk LETTERS88 date=04/14/88 free=339968 total=362496
+diskcomment "Letters of 1988"
+file JAN.DOC size=2048 date=01/12/88
+file FEB.DOC size=4096 date=02/03/88
+disk GAMES date=11/02/87 free=12288 total=362496
+diskcomment "Sopwith and friends"
+file SOPWITH.EXE size=53248 date=06/01/86
+disk BACKUP1 date=05/20/88 free=1024 total=1213952
+file LEDGER.WK1 size=20480 date=05/19/88
+)";
+
+/// A printer definition whose cover frame is drawn with the double-line
+/// box characters of code page 437.
+std::string coverdefinition() {
+  return definitionfile("Cover printer", {"", "", "", "", "0", "1", "34", "2", "6", "5", "0", "40", "8", "12", "186",
+                                          "205", "201", "187", "200", "188"});
+}
+
+/// DLRLIST on a terminal of its own size, in a directory with the catalogue
+/// CAT.DIR, a configuration of the screen mode and the cover definition.
+struct Lister {
+  Lister(int rows, int cols, uint16_t screenMode) : term(rows, cols), mode(screenMode) {
+    // Pages of 20 lines: a listing on the screen fits in its rows.
+    EXPECT_TRUE(writeconfig(dir.path("DISKLORE.CNF"), [&](Config& cfg, Console& con) {
+      con.screenMode = screenMode;
+      cfg.linesPerPage = 20;
+    }));
+    dir.write("DLRPRINT.DEF", coverdefinition());
+    std::string error;
+    EXPECT_TRUE(writecatalogue(dir.path("CAT.DIR"), Catalogue, &error)) << error;
+  }
+
+  bool start(const std::vector<std::pair<std::string, std::string>>& env = {}) {
+    Launch how;
+    how.program = DLR_DLRLIST;
+    how.args = {"*", "CAT.DIR"};
+    how.dir = dir.dir;
+    how.env = env;
+    how.env.emplace_back("DLRICNF", "DISKLORE.CNF");  // the short banner pause
+    std::string error;
+    if (term.start(how, &error)) return true;
+    ADD_FAILURE() << error;
+    return false;
+  }
+
+  /// Waits until the program waits at the question.
+  bool at(std::string_view prompt) {
+    bool ok = waitingat(term, prompt);
+    if (!ok) ADD_FAILURE() << size() << " mode " << mode << ": not at \"" << prompt << "\" in\n" << term.screen.text();
+    return ok;
+  }
+
+  /// The rows of the programs' screen as shown.
+  std::vector<std::string> top() const {
+    std::vector<std::string> rows;
+    for (int r = 0; r < ScreenRows && r < term.screen.rows(); ++r) rows.push_back(term.screen.row(r));
+    return rows;
+  }
+
+  /// The same with the time and date of a report title taken out: runs
+  /// started a moment apart may differ there.
+  std::vector<std::string> timeless() const {
+    static const std::regex when(R"(\d{1,2}:\d\d  [A-Z][a-z]+ \d{1,2}, \d{4})");
+    std::vector<std::string> rows = top();
+    for (std::string& r : rows) r = std::regex_replace(r, when, "(when)");
+    return rows;
+  }
+
+  /// True when every row from `from` on is blank.
+  bool blankfrom(int from) const {
+    for (int r = from; r < term.screen.rows(); ++r)
+      if (!term.screen.row(r).empty()) return false;
+    return true;
+  }
+
+  bool inmode(bool startmode) const {
+    termios now;
+    return term.mode(&now) && samemode(now, term.startmode()) == startmode;
+  }
+
+  std::string size() const {
+    return std::to_string(term.screen.cols()) + "x" + std::to_string(term.screen.rows());
+  }
+
+  TempDir dir;
+  PtyProcess term;
+  uint16_t mode;
+};
+
+/// The rows as they show at most `cols` columns wide.
+std::vector<std::string> clipped(std::vector<std::string> rows, size_t count, size_t cols) {
+  rows.resize(count);
+  for (std::string& r : rows) {
+    if (r.size() > cols) r.resize(cols);
+    while (!r.empty() && r.back() == ' ') r.pop_back();
+  }
+  return rows;
+}
+
+/// What the screen shows after every exit: after the last output the
+/// scrolling region is whole again, the attributes default, the cursor on.
+bool screenputback(const std::string& received) {
+  size_t region = received.rfind("\x1b[1;25r");
+  size_t reset = received.rfind("\x1b[r");
+  return reset != std::string::npos && (region == std::string::npos || reset > region) &&
+         received.find("\x1b[0m", reset) != std::string::npos && received.find("\x1b[?25h", reset) != std::string::npos;
+}
+
+/// One key sequence and the question the program then waits at (or, with
+/// `row` set, the text on the screen and the cursor in that cell); `look`
+/// names a screen to compare.
+struct Step {
+  std::string keys;
+  std::string prompt;
+  std::string look;
+  int row = -1, col = 0;
+};
+
+bool reached(Lister& r, const Step& step);
+
+/// Types each step's keys and waits for its question.
+bool walk(Lister& r, const std::vector<Step>& steps) {
+  for (const Step& step : steps) {
+    r.term.type(step.keys);
+    if (!reached(r, step)) return false;
+  }
+  return true;
+}
+
+bool reached(Lister& r, const Step& step) {
+  if (step.row < 0) return r.at(step.prompt);
+  bool ok = r.term.waituntil([&] {
+    return r.term.screen.contains(step.prompt) && r.term.screen.cursorrow() == step.row &&
+           r.term.screen.cursorcol() == step.col;
+  });
+  if (!ok) ADD_FAILURE() << r.size() << " mode " << r.mode << ": no \"" << step.prompt << "\" in\n" << r.term.screen.text();
+  return ok;
+}
+
+/// The menu, a volume list on the screen, the configuration display, the
+/// questions at the bottom row, the colour dialog, the display again, the
+/// save offer.
+std::vector<Step> session(uint16_t mode) {
+  std::vector<Step> steps = {
+      {"", std::string(Menu), "menu"},
+      {"v", "Enter option 0,1,2,U, ESC to abort:", ""},
+      {"0", "Print comments? (Y/N):", ""},
+      {"y", "Output to Printer, Screen, Disk or Export (P/S/D/E)?", ""},
+      {"s", "Hit any key for main menu...", "volume list"},
+      {" ", std::string(Menu), "menu after the list"},
+      {"b", "How many columns? :", ""},
+      {"\r", "Enter name (no wildcards) of disk to check for backups: ", ""},
+      {"NOSUCH\r", "Disk not found in database - hit any key", "message"},
+      {" ", std::string(Menu), ""},
+      {"b", "How many columns? :", ""},
+      {"\r", "Enter name (no wildcards) of disk to check for backups: ", ""},
+      {"LETTERS88\r", "Enter list of desired options, 0 or RETURN for all files, ESC to abort:", ""},
+      {"\r", "Output to Printer, Screen or Disk (P/S/D)?", ""},
+      {"s", "Hit any key for main menu...", "backup check"},
+      {" ", std::string(Menu), ""},
+      {"o", std::string(Changes), "configuration"},
+      {"y", "Read a configuration file? ", ""},
+      {"n", "Enter first disk drive to be used for diskette indexing? ", ""},
+      {"a", "Enter second disk drive to be used for diskette indexing? ", ""},
+      {"a", "Enter max number of files: ", ""},
+  };
+  for (const char* q : {"Enter max number of subdirectories (at least 1): ", "Enter max number of disks: ",
+                        "Do you want to extract info from .ARC files? ", "Do you want to create .BAK files? ",
+                        "Enter printer width (columns): ", "Enter (printable) lines per page on printer: ",
+                        "Enter number of spaces for left margin: ", "Print all info on the same line if possible? ",
+                        "Truncate long lines? ", "Pause at end of page? ", "Flag duplicate file names? ",
+                        "Print file sizes? ", "Print file update dates? ", "Include time? ", "Include seconds? ",
+                        "Print volume name? ", "Print subdirectory names? ",
+                        "Print .ARC file name for members of .ARC file? ", "Print comments? ", "Print categories? ",
+                        "Date style, 0=mm/dd/yy, 1=dd/mm/yy, 2=yy/mm/dd, 3=01-Jan-87: ",
+                        "Start in expert mode (menu display off)? ", "PF key layout matching IBM PC? ",
+                        "Do you want to change the exception list? ",
+                        "Screen I/O: D=Dos calls, M=Monochrome, C=Color graphics adaptor: "})
+    steps.push_back({"\r", q, ""});
+  steps.back().look = "questions";
+  const char letter[] = {'d', 'm', 'c'};
+  std::string key(1, letter[mode]);
+  if (mode == 0) {
+    steps.push_back({key, "Want raw mode (faster screen I/O)? ", "bottom row question"});
+    key = "\r";
+  } else if (mode == 2) {
+    steps.push_back({key, "Do you suffer from snow and flicker: ", "bottom row question"});
+    key = "\r";
+  }
+  steps.push_back({key, "Do you want to change the screen colors? ", ""});
+  if (mode != 1) {
+    steps.push_back({"y", "Do you want color? ", ""});
+    key = "\r";
+  } else {
+    key = "y";
+  }
+  // The cursor on the selected cell: style of normal text, then of highlights.
+  steps.push_back({key, "Attribute   Foreground  Background", "colour dialog", 7, 19});
+  steps.push_back({"\x1b[B+", "Highlights", "colour dialog, highlight changed", 8, 19});
+  steps.push_back({"\r", std::string(Changes), "configuration again"});
+  steps.push_back({"n", "Do you want to save configuration info? ", "save offer"});
+  steps.push_back({"n", std::string(Menu), "menu at the end"});
+  return steps;
+}
+
+TEST(Terminal, TopRowsReadAsOnAnEightyByTwentyFiveTerminalAtEverySizeAndMode) {
+  struct Size {
+    int rows, cols;
+  };
+  const Size sizes[] = {{25, 80}, {30, 100}, {50, 132}};
+  std::vector<std::unique_ptr<Lister>> runs;  // mode by mode, each in every size
+  for (uint16_t mode : {0, 1, 2})
+    for (Size s : sizes) runs.push_back(std::make_unique<Lister>(s.rows, s.cols, mode));
+  for (auto& r : runs) ASSERT_TRUE(r->start());
+
+  std::vector<std::vector<Step>> steps;
+  for (uint16_t mode : {0, 1, 2}) steps.push_back(session(mode));
+
+  for (size_t m = 0; m < 3; ++m) {
+    for (size_t i = 0; i < steps[m].size(); ++i) {
+      const Step& step = steps[m][i];
+      for (size_t k = 0; k < 3; ++k) runs[m * 3 + k]->term.type(step.keys);
+      for (size_t k = 0; k < 3; ++k) ASSERT_TRUE(reached(*runs[m * 3 + k], step)) << step.look;
+      if (step.look.empty()) continue;
+      const Lister& small = *runs[m * 3];
+      if (step.look == "backup check") {
+        EXPECT_TRUE(small.term.screen.contains("JAN      DOC")) << small.term.screen.text();
+      }
+      for (size_t k = 1; k < 3; ++k) {
+        const Lister& big = *runs[m * 3 + k];
+        EXPECT_EQ(big.timeless(), small.timeless()) << big.size() << " mode " << m << ": " << step.look << "\n"
+                                          << big.term.screen.text();
+        EXPECT_TRUE(big.blankfrom(ScreenRows)) << big.size() << " mode " << m << ": " << step.look;
+        EXPECT_EQ(big.term.screen.cursorrow(), small.term.screen.cursorrow()) << step.look;
+        EXPECT_EQ(big.term.screen.cursorcol(), small.term.screen.cursorcol()) << step.look;
+      }
+    }
+  }
+  for (auto& r : runs) r->term.type("\x11");
+  for (auto& r : runs) {
+    Ending end = r->term.waitend(10000);
+    EXPECT_TRUE(end.ended && end.exited && end.status == 0) << r->size() << " mode " << r->mode;
+    EXPECT_TRUE(r->inmode(true)) << r->size();
+    EXPECT_TRUE(screenputback(r->term.received)) << r->size() << " mode " << r->mode;
+  }
+}
+
+/// Waits until the terminal shows the rows (each cut to the terminal's
+/// width) and nothing below them but, on a terminal too small, the notice
+/// on its last row.
+bool repainted(Lister& r, const std::vector<std::string>& model) {
+  int rows = r.term.screen.rows();
+  size_t cols = static_cast<size_t>(r.term.screen.cols());
+  bool small = rows < ScreenRows || cols < 80;
+  size_t shown = small ? static_cast<size_t>(rows - 1) : model.size();
+  std::vector<std::string> want = clipped(model, shown, cols);
+  bool ok = r.term.waituntil([&] {
+    std::vector<std::string> now = clipped(r.top(), shown, cols);
+    if (now != want) return false;
+    if (small) return r.term.screen.row(rows - 1).starts_with("Needs a terminal of 80 x 25 or more");
+    return r.blankfrom(ScreenRows);
+  });
+  if (!ok) ADD_FAILURE() << r.size() << " mode " << r.mode << ": not repainted, shows\n" << r.term.screen.text();
+  return ok;
+}
+
+TEST(Terminal, ResizesDuringAVolumeListPageRepaintTheScreen) {
+  for (uint16_t mode : {0, 2}) {
+    SCOPED_TRACE(mode);
+    Lister r(30, 100, mode);
+    ASSERT_TRUE(r.start());
+    std::vector<Step> steps = session(mode);
+    ASSERT_TRUE(walk(r, {steps.begin(), steps.begin() + 5}));
+    ASSERT_EQ(steps[4].look, "volume list");
+    std::vector<std::string> page = r.top();
+    ASSERT_TRUE(r.term.screen.contains("LETTERS88")) << r.term.screen.text();
+    for (auto [rows, cols] : {std::pair{20, 70}, {50, 132}, {25, 80}, {24, 80}, {40, 90}}) {
+      ASSERT_TRUE(r.term.resize(rows, cols));
+      ASSERT_TRUE(repainted(r, page)) << cols << "x" << rows;
+    }
+    r.term.type(" ");
+    ASSERT_TRUE(r.at(Menu));
+    EXPECT_EQ(r.term.screen.row(0).substr(0, 8), "Options:");
+  }
+}
+
+// SIGSTOP cannot be caught: the terminal stays as the program had it, and
+// someone else writes on it meanwhile. The harness's session is one no
+// shell looks after (an orphaned process group), where the kernel drops a
+// SIGTSTP: the program, which gave the terminal back for it, takes it again
+// at once. (The stop itself: terminal_test.cc.)
+TEST(Terminal, AfterAStopTheProgramTakesTheTerminalAgainAndRepaints) {
+  for (uint16_t mode : {0, 1}) {
+    for (int stop : {SIGSTOP, SIGTSTP}) {
+      SCOPED_TRACE("mode " + std::to_string(mode) + " signal " + std::to_string(stop));
+      Lister r(30, 100, mode);
+      ASSERT_TRUE(r.start());
+      ASSERT_TRUE(r.at(Menu));
+      r.term.type("o");
+      ASSERT_TRUE(r.at(Changes));
+      std::vector<std::string> shown = r.top();
+      size_t before = r.term.received.size();
+      r.term.signal(stop);
+      if (stop == SIGSTOP) {
+        ASSERT_TRUE(r.term.waitstopped());
+        EXPECT_TRUE(r.inmode(false));
+        r.term.writeterminal("\x1b[H\x1b[2Jsomeone else's output\r\n");
+        r.term.signal(SIGCONT);
+      } else {
+        ASSERT_TRUE(r.term.waituntil(
+            [&] { return r.term.received.find("\x1b" "7\x1b[r\x1b" "8\x1b[0m\x1b[?25h", before) != std::string::npos; }));
+      }
+      ASSERT_TRUE(repainted(r, shown));
+      EXPECT_TRUE(r.inmode(false));
+      // The program goes on where it was.
+      r.term.type("n");
+      ASSERT_TRUE(r.at("Do you want to save configuration info? "));
+    }
+  }
+}
+
+TEST(Terminal, CtrlZAtTheKeyboardIsAKey) {
+  Lister r(25, 80, 0);
+  ASSERT_TRUE(r.start());
+  ASSERT_TRUE(r.at(Menu));
+  r.term.type("\x1a");
+  // Not a command: "What?" and the menu prompt again; the program runs on.
+  EXPECT_TRUE(r.term.waitfor("What?"));
+  EXPECT_FALSE(r.term.waitstopped(300));
+}
+
+TEST(Terminal, TooSmallATerminalGetsTheNoticeAndTheProgramGoesOn) {
+  for (uint16_t mode : {0, 2}) {
+    SCOPED_TRACE(mode);
+    Lister r(20, 70, mode);
+    ASSERT_TRUE(r.start());
+    ASSERT_TRUE(r.term.waitfor("Needs a terminal of 80 x 25 or more; this one is 70 x 20")) << r.term.screen.text();
+    ASSERT_TRUE(r.at(Menu));
+    EXPECT_LE(r.term.screen.row(0).size(), 70u);
+    ASSERT_TRUE(r.term.resize(25, 80));
+    ASSERT_TRUE(r.term.waituntil([&] { return !r.term.screen.contains("Needs a terminal"); }))
+        << r.term.screen.text();
+    EXPECT_TRUE(r.at(Menu));
+    r.term.type("\x11");
+    EXPECT_TRUE(r.term.waitend(10000).ended);
+  }
+}
+
+TEST(Terminal, WithoutUtf8ACoverIsFramedInSevenBitLookAlikes) {
+  Lister r(25, 80, 2);
+  ASSERT_TRUE(r.start({{"LC_ALL", "C"}}));
+  ASSERT_TRUE(walk(r, {{"", std::string(Menu), ""},
+                       {"c", "Name of printer configuration file (default DLRPRINT.DEF):", ""},
+                       {"\r", "How many columns for disk covers? :", ""},
+                       {"\r", "Enter list of desired options, 0 or RETURN for all disks, ESC to abort", ""},
+                       {"\r", "Output to Printer, Screen or Disk (P/S/D)?", ""}}));
+  r.term.type("s");
+  ASSERT_TRUE(r.term.waitfor("+----------")) << r.term.screen.text();
+  std::vector<std::string> frame = r.term.screen.lineswith("+---");
+  ASSERT_FALSE(frame.empty());
+  EXPECT_EQ(frame[0].find_first_not_of("+-"), std::string::npos) << frame[0];
+  std::vector<std::string> sides = r.term.screen.lineswith("| ");
+  ASSERT_FALSE(sides.empty());
+  EXPECT_EQ(sides[0].back(), '|') << sides[0];
+  for (const std::string& line : r.term.screen.transcript()) {
+    bool ascii = std::all_of(line.begin(), line.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+    EXPECT_TRUE(ascii) << line;
+  }
+}
+
+}  // namespace
+}  // namespace dlr::e2e

@@ -1,0 +1,107 @@
+// A file system in memory for the crash tests, in the manner of a
+// fault-injection file system: every step a save takes (create, write,
+// sync, close, link, rename, remove, directory sync) is recorded, any one
+// of them can be made to fail, and the world can be stopped after any one
+// of them to see what a crash there would have left on the disk.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/platform/fake_host.h"
+
+namespace dlr {
+
+/// Names are host paths as given: no drives, exact case; a name without a
+/// folder is in ".". A stream keeps what it is given in a buffer of
+/// `buffersize` bytes, which reaches the file only when it is full or
+/// flushed (one "write" step), so a full disk shows at the final flush as
+/// it does on the host. What a crash leaves: every name as it stood (the
+/// directory's changes are taken to be kept in order, as a journal keeps
+/// them), each with the bytes its file had at its last sync (a file never
+/// synced is empty).
+class CrashFiles : public Files {
+ public:
+  CrashFiles();
+
+  /// A file as it stands on the disk, synced; its folder is made too.
+  void put(const std::string& path, const std::string& bytes, uint32_t mode = 0644);
+  void putlink(const std::string& path, const std::string& target);
+  void putdirectory(const std::string& path, bool writable = true);
+  /// The bytes a file has now (through links); none when there is none.
+  std::optional<std::string> content(const std::string& path) const;
+  /// Every regular file's name and bytes now.
+  std::map<std::string, std::string> files() const;
+  /// The permission bits of a file now.
+  uint32_t modeof(const std::string& path) const;
+
+  /// The steps taken so far, one line each: "create X.DIR.Ab12Cd",
+  /// "write X.DIR.Ab12Cd 64", "sync ...", "close ...", "link A B",
+  /// "rename A B", "remove A", "syncdir .".
+  std::vector<std::string> steps;
+  /// The step (counted from 1) that fails, doing nothing; 0 for none.
+  size_t failat = 0;
+  /// After this step (counted from 1) `crashed` takes what the disk holds;
+  /// the run then goes on as if nothing had happened. 0 for never.
+  size_t crashafter = 0;
+  std::optional<std::map<std::string, std::string>> crashed;
+  /// The bytes all files together may hold (a full disk beyond).
+  size_t space = SIZE_MAX;
+  size_t buffersize = 64;
+  /// False: hard links are refused as on a FAT file system.
+  bool links = true;
+
+  std::unique_ptr<Stream> open(const std::string& name, OpenMode mode) override;
+  bool exists(const std::string& name) override;
+  bool remove(const std::string& name) override { return removepath(name); }
+  bool rename(const std::string& from, const std::string& to) override;
+  std::optional<std::string> hostpath(const std::string& name) override { return name; }
+  DriveState drivestate(const std::string&) override { return DriveState::Ready; }
+  void diskreset() override {}
+  bool readdirectory(const std::string&) override { return true; }
+  PathStatus pathstatus(const std::string& path) override;
+  std::optional<std::string> readsymlink(const std::string& path) override;
+  std::unique_ptr<Stream> createnew(const std::string& path, const PathStatus* like, bool& existed) override;
+  LinkResult linkpath(const std::string& from, const std::string& to) override;
+  bool renamepath(const std::string& from, const std::string& to) override;
+  bool removepath(const std::string& path) override;
+  bool syncdirectory(const std::string& dir) override;
+
+  struct Node {
+    std::string data, synced;
+    uint32_t mode = 0644;
+    uint32_t group = 0;
+  };
+  /// Records a step; false when it is the one that fails. done() after
+  /// its change takes the crash picture when it is the one to stop at.
+  bool step(const std::string& what);
+  void done();
+  /// Bytes all files hold.
+  size_t used() const;
+
+ private:
+  struct Entry {
+    std::shared_ptr<Node> node;  // none for a symbolic link
+    std::string linkto;
+  };
+  const Entry* find(const std::string& path) const;
+  std::shared_ptr<Node> follow(const std::string& path) const;
+  bool folderwritable(const std::string& path) const;
+
+  std::map<std::string, Entry> entries;
+  std::map<std::string, bool> directories;  // path -> writable
+};
+
+/// A fake host whose files are a CrashFiles.
+class CrashHost : public FakeHost {
+ public:
+  Files& files() override { return crash; }
+  CrashFiles crash;
+};
+
+}  // namespace dlr
