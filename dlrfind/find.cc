@@ -14,7 +14,7 @@ namespace {
 
 constexpr std::string_view ProgramPrefix = "dlrfind: ";
 
-// The options that take a value, and what they are called in messages.
+// The options that take a value.
 enum class ValueOption { Catalogue, Disk, Comment, Category };
 
 std::optional<ValueOption> valueoption(std::string_view name) {
