@@ -13,6 +13,7 @@
 #include "bench/inputs.h"
 #include "common/catalogue/catalogue.h"
 #include "common/catalogue/loader.h"
+#include "common/config/config.h"
 #include "common/console/console.h"
 
 namespace dlr {
@@ -38,6 +39,21 @@ bool loadbench(BenchHost& host, Console& con, Catalogue& cat, Loader& loader, co
 bool preparebench(benchmark::State& state, BenchInputs& inputs, BenchHost& host, Console& con, Catalogue& cat,
                   Loader& loader, const BenchShape& shape);
 
+/// A benchmark's catalogue of its size, loaded (ok false, the state told,
+/// when it could not be), with the host, configuration and console around
+/// it.
+struct LoadedBench {
+  LoadedBench(benchmark::State& state, BenchInputs& inputs)
+      : shape(shapeof(state)), ok(preparebench(state, inputs, host, con, cat, loader, shape)) {}
+  BenchShape shape;
+  BenchHost host;
+  Config cfg;
+  Console con{host, cfg};
+  Catalogue cat;
+  Loader loader;
+  bool ok;
+};
+
 /// The benchmark groups, registered by main with the run's inputs.
 void registerframebenchmarks();
 void registerloadbenchmarks(BenchInputs& inputs);
@@ -46,5 +62,6 @@ void registerreportbenchmarks(BenchInputs& inputs);
 void registernotesbenchmarks(BenchInputs& inputs);
 void registerjoinbenchmarks(BenchInputs& inputs);
 void registerscanbenchmarks(BenchInputs& inputs);
+void registerfindbenchmarks(BenchInputs& inputs);
 
 }  // namespace dlr

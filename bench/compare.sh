@@ -1,10 +1,13 @@
 #!/bin/sh
 # The whole-process comparison: DLRJOIN merging two catalogues of 16000
 # files (answers read from standard input, not a terminal) against cat of
-# the same two files into one output file, and DLRLIST writing a 4-column
-# listing of 16379 files to a disk file against head writing as many
-# bytes, both without the cost of starting the program. Prints each time
-# and the ratio.
+# the same two files into one output file; DLRFIND querying a catalogue of
+# 16379 files (every file in tabs and in JSON, the .COM files) against cat
+# of the catalogue plus writing as many bytes as it wrote; DLRLIST writing
+# a 4-column listing of 16379 files to a disk file against head writing as
+# many bytes, without the cost of starting the program; and DLRSCAN's
+# catalogue of a collection of disk images. Prints each time and the
+# ratio.
 #
 # Usage: sh bench/compare.sh [BUILD-DIRECTORY] [RUNS]   (default build-bench, 10)
 # Each time is the best of seven batches, a batch being the mean of RUNS
@@ -18,7 +21,7 @@ case $build in
   /*) bin=$build/bin ;;
   *) bin=$root/$build/bin ;;
 esac
-for program in benchdata dlrjoin dlrlist dlrscan; do
+for program in benchdata dlrjoin dlrlist dlrscan dlrfind; do
   if [ ! -x "$bin/$program" ]; then
     echo "compare: $bin/$program is missing; build first (make bench)" >&2
     exit 1
@@ -80,6 +83,32 @@ echo "Merge of two catalogues of 16000 files and disks ($(size IN1.DIR) + $(size
 echo "  dlrjoin     $(ms "$join")"
 echo "  cat         $(ms "$cat")"
 echo "  ratio       $(ratio "$join" "$cat")   (dlrjoin / cat)"
+
+# The query over the catalogue at the limits, to a disk file: every file
+# in tabs and in JSON, and the .COM files. Writing the output is timed as
+# head -c of as many bytes less head -c 0, so that cat alone carries the
+# start of a process.
+for form in tabs json com; do
+  option=
+  [ $form = json ] && option=--json
+  [ $form = com ] && option="'*.COM'"
+  if ! eval "DLRICNF=DISKLORE.CNF \"\$bin/dlrfind\" -c LIST.DIR $option >FIND.OUT"; then
+    echo "compare: dlrfind found nothing" >&2
+    exit 1
+  fi
+  found=$(size FIND.OUT)
+  set -- $(pair "DLRICNF=DISKLORE.CNF \"\$bin/dlrfind\" -c LIST.DIR $option >FIND.OUT" 'cat LIST.DIR >CAT.OUT')
+  find=$1 catalogue=$2
+  set -- $(pair "rm -f W.TXT; head -c $found /dev/zero >W.TXT" "rm -f W.TXT; head -c 0 /dev/zero >W.TXT")
+  write=$(($1 - $2))
+  what="every file"
+  [ $form = com ] && what="the .COM files"
+  echo "Query of $what of a catalogue of 16379 files and disks ($(size LIST.DIR) bytes), $form ($found bytes):"
+  echo "  dlrfind     $(ms "$find")"
+  echo "  cat         $(ms "$catalogue")   (of the catalogue)"
+  echo "  head -c     $(ms "$write")   (head -c of the output's bytes less head -c 0)"
+  echo "  ratio       $(ratio "$find" $((catalogue + write)))   (dlrfind / (cat + writing the output))"
+done
 
 # The listing. DLRLIST's start-up waits for the clock's seconds to change,
 # so each run starts just after a second begins and the cost of the

@@ -11,20 +11,8 @@
 namespace dlr {
 namespace {
 
-struct Loaded {
-  Loaded(benchmark::State& state, BenchInputs& inputs)
-      : shape(shapeof(state)), ok(preparebench(state, inputs, host, con, cat, loader, shape)) {}
-  BenchShape shape;
-  BenchHost host;
-  Config cfg;
-  Console con{host, cfg};
-  Catalogue cat;
-  Loader loader;
-  bool ok;
-};
-
 void selectall(benchmark::State& state, BenchInputs& inputs) {
-  Loaded b(state, inputs);
+  LoadedBench b(state, inputs);
   Selection sel;
   for (auto _ : state) {
     int result = 1;
@@ -40,7 +28,7 @@ void selectall(benchmark::State& state, BenchInputs& inputs) {
 /// Sorts the whole catalogue, from catalogue order each time, by the keys
 /// typed as the answer.
 void sortall(benchmark::State& state, BenchInputs& inputs, const char* answer) {
-  Loaded b(state, inputs);
+  LoadedBench b(state, inputs);
   SortKeys keys;
   b.cat.workCount = b.cat.numFiles;
   for (auto _ : state) {

@@ -12,7 +12,7 @@
 #include "common/select/fileselect.h"
 #include "common/select/sort.h"
 #include "dlrlist/backup.h"
-#include "dlrlist/dates.h"
+#include "common/config/dates.h"
 #include "dlrlist/textformat.h"
 #include "dlrlist/reports.h"
 

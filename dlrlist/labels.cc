@@ -10,7 +10,7 @@
 #include "common/console/prompts.h"
 #include "common/select/diskselect.h"
 #include "common/select/sort.h"
-#include "dlrlist/dates.h"
+#include "common/config/dates.h"
 #include "dlrlist/textformat.h"
 #include "dlrlist/reports.h"
 

@@ -11,7 +11,7 @@
 #include "common/console/prompts.h"
 #include "common/select/sort.h"
 #include "dlrlist/reports.h"
-#include "dlrlist/dates.h"
+#include "common/config/dates.h"
 
 namespace dlr {
 

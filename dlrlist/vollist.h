@@ -11,7 +11,7 @@
 #include "common/config/config.h"
 #include "common/console/console.h"
 #include "common/platform/host.h"
-#include "dlrlist/dates.h"
+#include "common/config/dates.h"
 #include "dlrlist/output.h"
 
 namespace dlr {

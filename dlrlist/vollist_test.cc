@@ -342,11 +342,5 @@ TEST_F(VolListTest, CommentMapNeedsNoRoomFromTheFileLimit) {
             "\"E          \";0;362496;0;0;1;1;88;N;\"\";\"E\"\r\n");
 }
 
-TEST(MonthNameTest, NamesOutsideTheYearAreIllegal) {
-  EXPECT_EQ(monthname(1), "January");
-  EXPECT_EQ(monthname(12), "December");
-  for (int m : {0, 13, 15, -1}) EXPECT_EQ(monthname(m), "illegal month") << m;
-}
-
 }  // namespace
 }  // namespace dlr

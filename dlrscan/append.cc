@@ -134,7 +134,7 @@ void placedisk(Catalogue& cat, uint16_t d, const DiskRecord& record, const DiskC
     for (size_t s = 1; s < cat.numSubdirs && anchor == cat.numSubdirs; ++s)
       if (cat.subdirs[s].disk > d) anchor = s;
   }
-  std::vector<SubdirEntry> subs;
+  SubdirTable subs;
   subs.reserve(cat.subdirs.size());
   std::vector<uint16_t> submap(cat.numSubdirs, Gone);
   size_t subBase = 0;
@@ -164,7 +164,7 @@ void placedisk(Catalogue& cat, uint16_t d, const DiskRecord& record, const DiskC
     for (size_t n = 0; n < cat.numFiles && fanchor == cat.numFiles; ++n)
       if (cat.files[n].block.diskNumber() > d) fanchor = n;
   }
-  std::vector<FileEntry> files;
+  FileTable files;
   files.reserve(cat.files.size());
   std::vector<uint16_t> filemap(cat.numFiles, Gone);
   auto putfiles = [&] {

@@ -10,7 +10,7 @@ build=${1:-build-fuzz}
 seconds=${2:-60}
 jobs=${3:-8}
 root=$(cd "$(dirname "$0")/.." && pwd)
-targets="loader join config printdef comments keys completion lister fat arc"
+targets="loader join config printdef comments keys completion lister fat arc find"
 
 cmake -S "$root/fuzz" -B "$build" -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$build" -j "$jobs"

@@ -216,5 +216,10 @@ int main(int argc, char** argv) {
   put("lister", sessions(cats));
   put("fat", fatimages());
   put("arc", arcs());
+  std::vector<std::string> finds;
+  const char* lines[] = {"", "*.COM\n*.EXE", "--comment\ngame\n--arc", "--disk\nW*\n--category\n\n*.*",
+                         "--json\nREAD*.*", "--csv\n*"};
+  for (size_t i = 0; i < cats.size(); ++i) finds.push_back(fuzz::joinparts({cats[i], lines[i % std::size(lines)]}));
+  put("find", finds);
   return 0;
 }

@@ -33,7 +33,7 @@ field() { sed -n "s/^$1: //p" "$work/fields"; }
 for f in Version Maintainer Installed-Size; do
   [ -n "$(field $f)" ] || fail "no $f field"
 done
-[ "$(field Description)" = "catalogue floppy disks and list, annotate and merge DISKLORE catalogues" ] ||
+[ "$(field Description)" = "catalogue floppy disks and list, annotate, merge and search DISKLORE catalogues" ] ||
   fail "Description is '$(field Description)'"
 dpkg-deb --info "$deb" | grep -q '^  dlrdemo starts dlrlist' || fail "the long description is missing"
 # What dpkg-shlibdeps found: the C library, at most the C++ runtime.
@@ -54,7 +54,7 @@ awk '$2 != "root/root" || $6 !~ /^\.\/usr\// { print "FAIL: " $0; bad = 1 } END 
 paths=$(awk '{ print $6 }' "$work/contents")
 has() { echo "$paths" | grep -qx "./usr/$1" || fail "the package has no /usr/$1"; }
 programs=$(echo "$paths" | sed -n 's|^\./usr/bin/\(.\)|\1|p')
-for p in dlrlist dlrnotes dlrjoin dlrscan dlrdemo; do
+for p in dlrlist dlrnotes dlrjoin dlrscan dlrfind dlrdemo; do
   echo "$programs" | grep -qx "$p" || fail "the package has no /usr/bin/$p"
 done
 for p in $programs; do

@@ -24,9 +24,10 @@ int allocatecatalogue(Catalogue& cat, Host& host, uint16_t maxDisks, uint16_t ma
   size_t subdirRoom = std::max<size_t>(maxSubdirs, 1);
   uint64_t need = uint64_t{maxFiles} * (sizeof(FileEntry) + sizeof(uint16_t)) +
                   subdirRoom * sizeof(SubdirEntry) + uint64_t{maxDisks} * sizeof(DiskEntry);
-  cat.disks.clear();
-  cat.subdirs.clear();
-  cat.files.clear();
+  // Tables for the limits, on the memory meant for them.
+  cat.disks = DiskTable(TableAllocator<DiskEntry>(true));
+  cat.subdirs = SubdirTable(TableAllocator<SubdirEntry>(true));
+  cat.files = FileTable(TableAllocator<FileEntry>(true));
   cat.workList.clear();
   cat.workCount = cat.numDisks = cat.numSubdirs = cat.numFiles = 0;
   cat.allocated = false;
@@ -107,8 +108,10 @@ std::string_view subdirpathof(const Catalogue& cat, uint16_t n) {
   return s < cat.numSubdirs ? std::string_view(cat.subdirs[s].path) : std::string_view();
 }
 
-std::string volumename(const Catalogue& cat, uint16_t d) {
-  return d < cat.numDisks ? cat.disks[d].name : std::string(UnknownVolume);
+std::string volumename(const Catalogue& cat, uint16_t d) { return std::string(volumeview(cat, d)); }
+
+std::string_view volumeview(const Catalogue& cat, uint16_t d) {
+  return d < cat.numDisks ? std::string_view(cat.disks[d].name) : UnknownVolume;
 }
 
 void unpackdate(Catalogue& cat, uint16_t date) {

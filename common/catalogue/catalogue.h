@@ -12,6 +12,7 @@
 #include "common/catalogue/records.h"
 #include "common/console/console.h"
 #include "common/platform/host.h"
+#include "common/platform/tablememory.h"
 
 namespace dlr {
 
@@ -47,13 +48,18 @@ struct FileEntry : FileRecord {
   bool isCommentEntry() const { return block.isCommentRecord(); }
 };
 
+/// The catalogue's tables, on the memory of tablememory.h.
+using DiskTable = std::vector<DiskEntry, TableAllocator<DiskEntry>>;
+using SubdirTable = std::vector<SubdirEntry, TableAllocator<SubdirEntry>>;
+using FileTable = std::vector<FileEntry, TableAllocator<FileEntry>>;
+
 /// The one catalogue of a program run. The tables are sized once by
 /// allocatecatalogue and never grow; entries beyond the counts hold no
 /// texts.
 struct Catalogue {
-  std::vector<DiskEntry> disks;
-  std::vector<SubdirEntry> subdirs;
-  std::vector<FileEntry> files;
+  DiskTable disks;
+  SubdirTable subdirs;
+  FileTable files;
   /// The selection list of file numbers (capacity maxFiles), filled by the
   /// selections and sorts.
   std::vector<uint16_t> workList;
@@ -129,6 +135,8 @@ std::string_view subdirpathof(const Catalogue& cat, uint16_t n);
 /// The stored volume name of disk d, or eleven question marks when d lies
 /// outside the disk table.
 std::string volumename(const Catalogue& cat, uint16_t d);
+/// volumename as a view into the disk table.
+std::string_view volumeview(const Catalogue& cat, uint16_t d);
 
 /// Sets workDay, workMonth and the two-digit workYear from a FAT date.
 void unpackdate(Catalogue& cat, uint16_t date);

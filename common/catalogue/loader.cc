@@ -11,7 +11,6 @@ namespace dlr {
 namespace {
 
 constexpr int NameAnswerSize = 60;
-constexpr std::string_view OutOfCoreText = "Out of core in routine getdlr, quit and restart recommended";
 
 // printf into a message text.
 template <typename... Args>
@@ -26,6 +25,9 @@ class Load {
  public:
   Load(Catalogue& cat, Stream& in, const std::string& name, uint64_t memory)
       : cat(cat), in(in), name(name), memoryLeft(memory) {}
+  /// Tables allocated for the file's counts once they passed the limits.
+  Load(Catalogue& cat, Host& host, Stream& in, const std::string& name, const LoadLimits& limits)
+      : cat(cat), in(in), name(name), memoryLeft(0), sizing(&host), limits(limits) {}
 
   LoadResult run();
 
@@ -50,6 +52,10 @@ class Load {
   int nv = -1, ns = -1, nf = -1;
   // File nf as far as it was read.
   FileRecord current;
+  // The host whose memory the tables come from, when they are allocated
+  // for the counts, and the limits the counts must keep.
+  Host* sizing = nullptr;
+  LoadLimits limits;
 };
 
 bool Load::take(size_t bytes) {
@@ -70,7 +76,7 @@ LoadResult Load::run() {
     case LoadEnd::OutOfCore:
       // The tables hold only part of the file: the catalogue is emptied as
       // after a read error, so no count reaches an entry that was not read.
-      result.messages.push_back({std::string(OutOfCoreText), 0});
+      result.messages.push_back({std::string(LoadOutOfCoreText), 0});
       break;
     case LoadEnd::NotDatabase:
       result.messages.push_back({format("%s is not a DISKLORE database!", name.c_str()), 0});
@@ -98,9 +104,16 @@ LoadEnd Load::readcounts() {
   // Every catalogue has its root, so a count of no subdirectories is a
   // damaged header, not an empty catalogue.
   if (!readheadercounts(header, in) || header.numSubdirs == 0) return LoadEnd::ReadError;
-  if (header.numDisks > cat.maxDisks() || header.numSubdirs > cat.maxSubdirs() ||
-      header.numFiles > cat.maxFiles())
+  if (!sizing) limits = {cat.maxDisks(), cat.maxSubdirs(), cat.maxFiles()};
+  if (header.numDisks > limits.disks || header.numSubdirs > limits.subdirs || header.numFiles > limits.files)
     return LoadEnd::TooLarge;
+  if (sizing) {
+    if (!allocatecatalogue(cat, *sizing, header.numDisks, header.numSubdirs, header.numFiles))
+      return LoadEnd::OutOfCore;
+    uint64_t memory = sizing->availablememory();
+    if (memory < LoadBufferSize) return LoadEnd::OutOfCore;
+    memoryLeft = memory - LoadBufferSize;
+  }
   return LoadEnd::Done;
 }
 
@@ -190,7 +203,7 @@ void getdlr(Console& con, Catalogue& cat, Loader& loader) {
   if (memory < LoadBufferSize) {
     emptycatalogue(cat);
     in->close();
-    showmessage(con, std::string(OutOfCoreText), 0);
+    showmessage(con, std::string(LoadOutOfCoreText), 0);
     return;
   }
   std::snprintf(con.messageBuffer, sizeof con.messageBuffer, "\nLoading from %s...", name.c_str());
@@ -212,6 +225,11 @@ void getdlr(Console& con, Catalogue& cat, Loader& loader) {
 
 LoadResult readcatalogue(Catalogue& cat, Stream& in, const std::string& name, uint64_t memory) {
   return Load(cat, in, name, memory).run();
+}
+
+LoadResult readsizedcatalogue(Catalogue& cat, Host& host, Stream& in, const std::string& name,
+                              const LoadLimits& limits) {
+  return Load(cat, host, in, name, limits).run();
 }
 
 }  // namespace dlr

@@ -37,6 +37,9 @@ struct Loader {
 /// The stream buffer of a load, taken out of the available memory first.
 constexpr size_t LoadBufferSize = 2048;
 
+/// What tells that a load ran out of memory.
+constexpr std::string_view LoadOutOfCoreText = "Out of core in routine getdlr, quit and restart recommended";
+
 /// How a read of a database file into the catalogue ended.
 enum class LoadEnd { Done, ReadError, OutOfCore, NotDatabase, TooLarge };
 
@@ -60,6 +63,22 @@ struct LoadResult {
 /// a record is damaged (with the numbers of the records reached), or its
 /// texts need more than `memory` bytes.
 LoadResult readcatalogue(Catalogue& cat, Stream& in, const std::string& name, uint64_t memory);
+
+/// The most disks, subdirectories and files a load may bring.
+struct LoadLimits {
+  uint16_t disks = 0;
+  uint16_t subdirs = 0;
+  uint16_t files = 0;
+};
+
+/// readcatalogue for a program that loads one catalogue to read it and
+/// end: the tables are allocated once the header is read, for the file's
+/// own counts, after those are checked against the limits as readcatalogue
+/// checks them against the tables' sizes. The tables, the stream buffer and
+/// the texts come out of the memory the host has available; tables that do
+/// not fit end the load as out of core. Messages as readcatalogue's.
+LoadResult readsizedcatalogue(Catalogue& cat, Host& host, Stream& in, const std::string& name,
+                              const LoadLimits& limits);
 
 /// Asks for a database name and loads that file into the catalogue, whose
 /// tables' sizes are the limits. Leaves the catalogue as it was when the

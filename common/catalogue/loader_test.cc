@@ -299,6 +299,46 @@ TEST_F(LoaderTest, ReadCatalogueReturnsTheMessagesWithoutAConsole) {
   expectempty();
 }
 
+TEST_F(LoaderTest, SizedLoadAllocatesTheTablesForTheFilesCounts) {
+  std::string path = fixture("CAT.DIR", plaincatalogue(3));
+  const LoadLimits limits{5, 5, 20};
+  Catalogue sized;
+  MemoryStream in(bytesof("CAT.DIR"));
+  LoadResult r = readsizedcatalogue(sized, host, in, path, limits);
+  ASSERT_EQ(r.end, LoadEnd::Done);
+  EXPECT_EQ(sized.maxDisks(), 2);
+  EXPECT_EQ(sized.maxSubdirs(), 3);
+  EXPECT_EQ(sized.maxFiles(), 3);
+  EXPECT_EQ(sized.files[2].comment, "c2");
+  MemoryStream out;
+  ASSERT_TRUE(writecatalogue(sized, out));
+  EXPECT_EQ(out.data, bytesof("CAT.DIR"));
+
+  // The limits are checked as the tables' sizes are; tables that do not fit
+  // the memory are out of core.
+  struct Case {
+    LoadLimits limits;
+    uint64_t memory;
+    LoadEnd end;
+    std::string first;
+  } cases[] = {
+      {{5, 5, 2}, 1u << 30, LoadEnd::TooLarge, "Database too large, has 3 files, 3 subdirectories, 2 disks"},
+      {{1, 5, 20}, 1u << 30, LoadEnd::TooLarge, "Database too large, has 3 files, 3 subdirectories, 2 disks"},
+      {limits, 100, LoadEnd::OutOfCore, "Out of core in routine getdlr, quit and restart recommended"},
+  };
+  for (const Case& c : cases) {
+    host.memory = c.memory;
+    Catalogue other;
+    MemoryStream again(bytesof("CAT.DIR"));
+    LoadResult refused = readsizedcatalogue(other, host, again, path, c.limits);
+    EXPECT_EQ(refused.end, c.end) << c.first;
+    ASSERT_FALSE(refused.messages.empty());
+    EXPECT_EQ(refused.messages[0].text, c.first);
+    EXPECT_EQ(other.numFiles, 0);
+    EXPECT_EQ(other.numDisks, 0);
+  }
+}
+
 TEST_F(LoaderTest, LastGoodLineShowsQuestionMarksForADiskOutsideTheTable) {
   std::string d = "disk A\ndisk B\n";
   for (int i = 0; i < 8; ++i) d += "file F" + std::to_string(i) + ".TXT disk=0\n";

@@ -79,9 +79,9 @@ bool writesubdir(const SubdirRecord& s, Stream& out) {
 
 namespace {
 
-std::string fieldtext(const uint8_t* field, size_t room) {
+std::string_view fieldview(const uint8_t* field, size_t room) {
   const uint8_t* end = std::find(field, field + room - 1, 0);
-  return std::string(field, end);
+  return std::string_view(reinterpret_cast<const char*>(field), static_cast<size_t>(end - field));
 }
 
 void setfieldtext(uint8_t* field, size_t room, std::string_view text) {
@@ -92,8 +92,10 @@ void setfieldtext(uint8_t* field, size_t room, std::string_view text) {
 
 }  // namespace
 
-std::string FileBlock::name() const { return fieldtext(&bytes[0], FileNameField); }
-std::string FileBlock::ext() const { return fieldtext(&bytes[FileNameField], FileExtField); }
+std::string FileBlock::name() const { return std::string(nameview()); }
+std::string FileBlock::ext() const { return std::string(extview()); }
+std::string_view FileBlock::nameview() const { return fieldview(&bytes[0], FileNameField); }
+std::string_view FileBlock::extview() const { return fieldview(&bytes[FileNameField], FileExtField); }
 void FileBlock::setName(std::string_view name) { setfieldtext(&bytes[0], FileNameField, name); }
 void FileBlock::setExt(std::string_view ext) { setfieldtext(&bytes[FileNameField], FileExtField, ext); }
 

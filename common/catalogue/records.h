@@ -156,6 +156,9 @@ struct FileBlock {
   std::string name() const;
   /// Characters before the terminator (at most 3).
   std::string ext() const;
+  /// name() and ext() as views into the block.
+  std::string_view nameview() const;
+  std::string_view extview() const;
   uint16_t date() const { return decodeword(&bytes[13]); }
   uint16_t time() const { return decodeword(&bytes[15]); }
   uint32_t size() const { return decodelong(&bytes[17]); }

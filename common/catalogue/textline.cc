@@ -7,9 +7,11 @@ namespace dlr {
 
 namespace {
 
-/// The physical line by the line rules, every byte read kept.
-bool readwholeline(std::string& line, int max, Stream& in) {
+/// The physical line by the line rules, every byte read kept; `zero` is
+/// set when a byte of it may be zero once bit 7 is cleared.
+bool readwholeline(std::string& line, int max, Stream& in, bool& zero) {
   line.clear();
+  zero = false;
   for (int i = 0; i < max;) {
     // The bytes the stream has buffered are taken as one run; without any,
     // one byte.
@@ -19,15 +21,14 @@ bool readwholeline(std::string& line, int max, Stream& in) {
       if (c < 0) return false;
       c &= 0x7F;
       if (c == '\n') return true;
+      zero |= c == 0;
       line.push_back(static_cast<char>(c));
       ++i;
       continue;
     }
-    // Scanned and copied in one pass, through room for all of the run.
+    // The line's end is found first, so that the text takes only the room
+    // it needs: a loaded catalogue keeps thousands of them.
     size_t n = std::min(run.size(), static_cast<size_t>(max - i));
-    size_t at = line.size();
-    line.resize(at + n);
-    char* to = line.data() + at;
     const uint8_t* from = run.data();
     size_t k = 0;
     // Eight bytes at a time while none of them ends the line.
@@ -38,14 +39,20 @@ bool readwholeline(std::string& line, int max, Stream& in) {
       word &= Low7;
       const uint64_t x = word ^ (Ones * '\n');  // a zero byte where a line end is
       if ((x - Ones) & ~x & (Ones << 7)) break;
-      std::memcpy(to + k, &word, 8);
+      zero |= ((word - Ones) & ~word & (Ones << 7)) != 0;
     }
-    for (; k < n; ++k) {
-      const uint8_t c = from[k] & 0x7F;
-      if (c == '\n') break;
-      to[k] = static_cast<char>(c);
-    }
+    for (; k < n && (from[k] & 0x7F) != '\n'; ++k) zero |= (from[k] & 0x7F) == 0;
+    size_t at = line.size();
     line.resize(at + k);
+    char* to = line.data() + at;
+    size_t j = 0;
+    for (; j + 8 <= k; j += 8) {
+      uint64_t word;
+      std::memcpy(&word, from + j, 8);
+      word &= Low7;
+      std::memcpy(to + j, &word, 8);
+    }
+    for (; j < k; ++j) to[j] = static_cast<char>(from[j] & 0x7F);
     i += static_cast<int>(k);
     in.skip(k < n ? k + 1 : k);
     if (k < n) return true;
@@ -58,10 +65,11 @@ bool readwholeline(std::string& line, int max, Stream& in) {
 }  // namespace
 
 bool readtextline(std::string& line, int max, Stream& in) {
-  const bool ok = readwholeline(line, max, in);
+  bool zero;
+  const bool ok = readwholeline(line, max, in, zero);
   // A text ends at its terminator: the bytes after a zero byte are read
   // with the line but are not part of it.
-  if (size_t nul = line.find('\0'); nul != std::string::npos) line.resize(nul);
+  if (size_t nul; zero && (nul = line.find('\0')) != std::string::npos) line.resize(nul);
   return ok;
 }
 

@@ -87,10 +87,10 @@ LineCase modelline(const std::string& input, int max) {
 }
 
 TEST(TextLine, LongRunsOfBytesReadAsTheByteRulesSay) {
-  // Line ends (0x0A, 0x8A), zero bytes and bytes with bit 7 at every place
+  // Line ends (0x0A, 0x8A), zero bytes (0x00, 0x80) and bytes with bit 7 at every place
   // of a long line, and every cut, through read-ahead runs that split the
   // words.
-  const char alphabet[] = {'a', 'Z', '\n', '\x8a', '\xc1', '\0', '\x7f', '\xff'};
+  const char alphabet[] = {'a', 'Z', '\n', '\x8a', '\xc1', '\0', '\x80', '\x7f', '\xff'};
   uint32_t seed = 12345;
   auto next = [&] { return seed = seed * 1103515245 + 12345, (seed >> 16) & 0x7FFF; };
   for (int round = 0; round < 3000; ++round) {
@@ -107,6 +107,16 @@ TEST(TextLine, LongRunsOfBytesReadAsTheByteRulesSay) {
       ASSERT_EQ(win.consumed(), want.consumed) << round << " " << run;
     }
   }
+}
+
+TEST(TextLine, ALineReadWholeTakesTheRoomOfItsLength) {
+  // A loaded catalogue keeps thousands of texts: one read through a large
+  // run must not keep the room of the longest line it might have been.
+  WindowStream win(std::string(40, 'x') + "\n" + std::string(300, 'y'), 1000);
+  std::string line;
+  ASSERT_TRUE(readtextline(line, 255, win));
+  EXPECT_EQ(line.size(), 40u);
+  EXPECT_LT(line.capacity(), 64u);
 }
 
 TEST(TextLine, WriteAddsOneLineFeedAndReportsShortWrites) {

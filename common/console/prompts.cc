@@ -29,18 +29,15 @@ std::optional<int32_t> leadingnumber(std::string_view line) {
   return static_cast<int32_t>(value);
 }
 
-// "NAME.EXT" as a specification: at most 8 name characters, and an
-// extension only when a '.' follows the characters taken.
+}  // namespace
+
 SpecEntry splitspec(std::string_view line) {
-  constexpr size_t NameMax = 8, ExtMax = 3;
   SpecEntry e;
-  size_t n = std::min(line.find('.'), std::min(line.size(), NameMax));
+  size_t n = std::min(line.find('.'), std::min(line.size(), SpecNameMax));
   e.name = line.substr(0, n);
-  if (n < line.size() && line[n] == '.') e.ext = line.substr(n + 1, ExtMax);
+  if (n < line.size() && line[n] == '.') e.ext = line.substr(n + 1, SpecExtMax);
   return e;
 }
-
-}  // namespace
 
 int askyesno(Console& con, int deflt) {
   char shown = deflt == 1 ? 'Y' : deflt == 0 ? 'N' : ' ';

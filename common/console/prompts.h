@@ -26,6 +26,15 @@ struct SpecEntry {
 /// Specifications in entry order.
 using SpecList = std::vector<SpecEntry>;
 
+/// The longest name and extension parts a specification keeps.
+constexpr size_t SpecNameMax = 8;
+constexpr size_t SpecExtMax = 3;
+
+/// "NAME.EXT" as a specification: at most 8 name characters, and an
+/// extension (at most 3 characters) only when a '.' follows the characters
+/// taken.
+SpecEntry splitspec(std::string_view line);
+
 /// The console device information of standard output: bit 5 is the raw
 /// bit. On the host it is a model only; the terminal input stays raw.
 struct RawModeState {

@@ -134,4 +134,48 @@ void appendglyph(std::string& out, uint8_t b, bool utf8) {
     out += asciiglyph(b);
 }
 
+std::optional<char32_t> nextutf8(std::string_view s, size_t& i) {
+  if (i >= s.size()) return std::nullopt;
+  uint8_t first = static_cast<uint8_t>(s[i]);
+  if (first < 0x80) return s[i++];
+  Utf8Lead lead = utf8lead(first);
+  size_t need = static_cast<size_t>(lead.need);
+  if (need == 0 || s.size() - i <= need) return std::nullopt;
+  char32_t cp = lead.bits;
+  for (size_t k = 1; k <= need; ++k) {
+    uint8_t b = static_cast<uint8_t>(s[i + k]);
+    if ((b & 0xC0) != 0x80) return std::nullopt;
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  if (!utf8valid(cp, lead.least)) return std::nullopt;
+  i += need + 1;
+  return cp;
+}
+
+std::optional<std::string> cp437text(std::string_view utf8) {
+  std::string out;
+  for (size_t i = 0; i < utf8.size();) {
+    std::optional<char32_t> cp = nextutf8(utf8, i);
+    if (!cp) return std::nullopt;
+    std::optional<uint8_t> b = cp437byte(*cp);
+    if (!b) return std::nullopt;
+    out += static_cast<char>(*b);
+  }
+  return out;
+}
+
+void appendterminaltext(std::string& out, std::string_view bytes) {
+  for (size_t i = 0; i < bytes.size();) {
+    size_t start = i;
+    std::optional<char32_t> cp = nextutf8(bytes, i);
+    bool printable = cp && *cp >= 0x20 && *cp != 0x7F && !(*cp >= 0x80 && *cp < 0xA0);
+    if (printable) {
+      out.append(bytes.substr(start, i - start));
+    } else {
+      i = start + 1;
+      appendglyph(out, static_cast<uint8_t>(bytes[start]), true);
+    }
+  }
+}
+
 }  // namespace dlr

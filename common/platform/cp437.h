@@ -46,4 +46,19 @@ std::string cp437fromutf8(std::string_view text);
 /// Appends the UTF-8 form of a code point.
 void appendutf8(std::string& out, char32_t cp);
 
+/// The code point of the UTF-8 sequence at s[i], i moved past it; none
+/// (i unchanged) for a sequence that is cut, overlong, a surrogate or
+/// beyond U+10FFFF.
+std::optional<char32_t> nextutf8(std::string_view s, size_t& i);
+
+/// UTF-8 text (a command-line argument) in code page 437; none when it is
+/// not valid UTF-8 or holds a character code page 437 does not have.
+std::optional<std::string> cp437text(std::string_view utf8);
+
+/// Appends a message for the terminal that may mix host text (UTF-8 names)
+/// with catalogue bytes: valid UTF-8 sequences of printable characters are
+/// kept, every other byte (controls, C1 controls, stray high bytes) shows
+/// as its code page 437 glyph, so nothing acts on the terminal.
+void appendterminaltext(std::string& out, std::string_view bytes);
+
 }  // namespace dlr

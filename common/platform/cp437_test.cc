@@ -69,3 +69,23 @@ TEST(Cp437, WithoutUtf8BoxesBlocksAndLettersHaveLookAlikes) {
 
 }  // namespace
 }  // namespace dlr
+
+namespace dlr {
+namespace {
+
+TEST(Cp437, TypedUtf8TextBecomesItsBytes) {
+  EXPECT_EQ(cp437text("G\xC3\x84MES \xE2\x99\xA5"), "G\x8EMES \x03");  // Ä, ♥
+  EXPECT_EQ(cp437text(""), "");
+  for (std::string_view bad : {"\xE2\x82\xAC", "\xC3", "\xC0\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\x1B", "a\tb"})
+    EXPECT_FALSE(cp437text(bad)) << bad;
+}
+
+TEST(Cp437, TerminalTextKeepsUtf8AndShowsEverythingElseAsGlyphs) {
+  std::string out;
+  // A UTF-8 host name, a catalogue's bit-7 byte, controls C0 and C1.
+  appendterminaltext(out, "caf\xC3\xA9 \x8E \x1B[2J \xC2\x9B" "1m\x7F");
+  EXPECT_EQ(out, "caf\xC3\xA9 \xC3\x84 \xE2\x86\x90[2J \xE2\x94\xAC\xC2\xA2" "1m\xE2\x8C\x82");
+}
+
+}  // namespace
+}  // namespace dlr

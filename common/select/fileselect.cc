@@ -11,28 +11,10 @@ namespace {
 
 constexpr int MaxFileOptions = 16;
 constexpr int32_t DefaultSizeMax = 1000000;
-constexpr size_t VolumeNameWidth = 11;
 // The packed form keeps years 1980 + 0 .. 127.
 constexpr int MaxTypedYear = 80 + 127;
 
-enum Option {
-  AllFiles = 0,
-  NameSpecs = 1,
-  Subdir = 2,
-  DiskName = 3,
-  Comment = 4,
-  Category = 5,
-  DateRange = 6,
-  SizeRange = 7,
-  Exceptions = 8,
-  NoMembers = 9,
-  OnlyArc = 10,
-  RejectSpecs = 11,
-  RejectSubdir = 12,
-  RejectDisk = 13,
-  RejectComment = 14,
-  RejectCategory = 15,
-};
+using namespace fileoption;
 
 // A decimal number as "%d" reads it at the start of s: blanks, a sign,
 // digits; the rest is left. None without digits or beyond 32 bits.
@@ -128,11 +110,7 @@ int askoptionvalue(Console& con, Selection& sel, int n) {
     case ValueKind::DiskName: {
       std::optional<std::string>& answer = sel.*v.pattern;
       answer = getname(con, v.size, 1);
-      // A disk name is padded to the stored 11 characters unless it begins
-      // with '*', which then looks for the rest anywhere in the name.
-      if (v.kind == ValueKind::DiskName && answer && (*answer)[0] != '*' &&
-          answer->size() < VolumeNameWidth)
-        answer->resize(VolumeNameWidth, ' ');
+      if (v.kind == ValueKind::DiskName && answer) *answer = diskpattern(std::move(*answer));
       return answer ? 0 : 1;
     }
     case ValueKind::Optional:
@@ -199,6 +177,13 @@ void releasevalues(Selection& sel) {
 }
 
 }  // namespace
+
+std::string diskpattern(std::string typed) {
+  // Stored names are blank-padded to 11 characters; a pattern that begins
+  // with '*' looks for the rest anywhere in the name instead.
+  if (!typed.empty() && typed[0] != '*' && typed.size() < VolumeNameLength) typed.resize(VolumeNameLength, ' ');
+  return typed;
+}
 
 void showoptionerror(Console& con, const char* format, int32_t value) {
   std::snprintf(con.messageBuffer, MessageBufferSize, format, static_cast<int>(value));
@@ -310,8 +295,12 @@ int filerejected(const Catalogue& cat, const Selection& sel, const SpecList& exc
   std::optional<std::string> path;
   if (on[Subdir] || on[RejectSubdir]) path = subdirpath(cat, filesubdir(cat, f));
   if (rejects(Subdir, matchtext(sel.subdirPattern, path))) return 1;
-  std::string disk = volumename(cat, filedisk(cat, f));
-  if (rejects(DiskName, matchtext(sel.diskPattern, disk))) return 1;
+  std::string_view disk;
+  if (on[DiskName] || on[RejectDisk]) disk = volumeview(cat, filedisk(cat, f));
+  auto diskmatch = [&disk](const std::optional<std::string>& pattern) {
+    return pattern && matchpattern(*pattern, disk);
+  };
+  if (rejects(DiskName, diskmatch(sel.diskPattern))) return 1;
   // Without a pattern (RETURN) the entries without the text are selected.
   if (rejects(Comment, sel.commentPattern ? matchtext(sel.commentPattern, entry.comment)
                                           : !entry.comment))
@@ -327,7 +316,7 @@ int filerejected(const Catalogue& cat, const Selection& sel, const SpecList& exc
   if (rejects(OnlyArc, member || entry.ext() == "ARC")) return 1;
   if (rejects(RejectSpecs, !anymatch(sel.rejectSpecs ? &*sel.rejectSpecs : nullptr, entry))) return 1;
   if (rejects(RejectSubdir, !matchtext(sel.subdirReject, path))) return 1;
-  if (rejects(RejectDisk, !matchtext(sel.diskReject, disk))) return 1;
+  if (rejects(RejectDisk, !diskmatch(sel.diskReject))) return 1;
   if (rejects(RejectComment, !matchtext(sel.commentReject, entry.comment))) return 1;
   if (rejects(RejectCategory, !matchtext(sel.categoryReject, entry.category))) return 1;
   return 0;

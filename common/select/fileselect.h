@@ -20,6 +20,28 @@ namespace dlr {
 /// Options 0 (all files) to 15; 11 to 15 reject what 1 to 5 select.
 constexpr int NumSelectOptions = 16;
 
+/// The option numbers of the file selection.
+namespace fileoption {
+enum : int {
+  AllFiles = 0,
+  NameSpecs = 1,
+  Subdir = 2,
+  DiskName = 3,
+  Comment = 4,
+  Category = 5,
+  DateRange = 6,
+  SizeRange = 7,
+  Exceptions = 8,
+  NoMembers = 9,
+  OnlyArc = 10,
+  RejectSpecs = 11,
+  RejectSubdir = 12,
+  RejectDisk = 13,
+  RejectComment = 14,
+  RejectCategory = 15,
+};
+}  // namespace fileoption
+
 /// The options of the last selection and, while a selection runs, the
 /// values typed for them. The patterns and lists live for one selection.
 struct Selection {
@@ -69,6 +91,11 @@ int askoptionlist(Console& con, std::string_view menu, std::string_view hintEnd,
 /// token that is no number), else 0.
 int readoptionlist(Console& con, std::string_view answer, size_t most, std::string_view tooMany,
                    const char* badToken, std::vector<int32_t>& values);
+
+/// A disk name typed for a selection as the pattern that is matched with
+/// the stored names: padded with blanks to 11 characters unless it begins
+/// with '*'.
+std::string diskpattern(std::string typed);
 
 /// Shows a refusal (beep, key wait) with one number formatted into the
 /// message buffer.

@@ -30,6 +30,36 @@ int msleft(Clock::time_point deadline) {
 
 }  // namespace
 
+ChildImage::ChildImage(const Launch& how) {
+  words.push_back(how.program);
+  words.insert(words.end(), how.args.begin(), how.args.end());
+  envs = {"TERM=xterm", "LC_ALL=C.UTF-8", "HOME=" + how.dir};
+  if (const char* path = std::getenv("PATH")) envs.push_back(std::string("PATH=") + path);
+  for (const auto& [k, v] : how.env) {
+    std::erase_if(envs, [&](const std::string& e) { return e.starts_with(k + "="); });
+    envs.push_back(k + "=" + v);
+  }
+  for (auto& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  for (auto& e : envs) envp.push_back(e.data());
+  envp.push_back(nullptr);
+}
+
+void execchild(const Launch& how, ChildImage& image) {
+  if (!how.dir.empty() && ::chdir(how.dir.c_str()) < 0) ::_exit(126);
+  rlimit nocore{0, 0};  // the crash tests leave no core files
+  ::setrlimit(RLIMIT_CORE, &nocore);
+  if (how.fileSizeLimit >= 0) {
+    rlimit lim{static_cast<rlim_t>(how.fileSizeLimit), static_cast<rlim_t>(how.fileSizeLimit)};
+    ::setrlimit(RLIMIT_FSIZE, &lim);
+    // SIGXFSZ keeps its default action: the program itself must turn
+    // the signal into a failed write.
+    ::signal(SIGXFSZ, SIG_DFL);
+  }
+  ::execve(image.argv[0], image.argv.data(), image.envp.data());
+  ::_exit(127);
+}
+
 PtyProcess::~PtyProcess() {
   if (child > 0 && !end.ended) {
     ::kill(child, SIGKILL);
@@ -55,20 +85,7 @@ bool PtyProcess::start(const Launch& how, std::string* error) {
   ::tcgetattr(slave, &initial);
 
   // Everything the child needs is built before the fork.
-  std::vector<std::string> words{how.program};
-  words.insert(words.end(), how.args.begin(), how.args.end());
-  std::vector<std::string> envs{"TERM=xterm", "LC_ALL=C.UTF-8", "HOME=" + how.dir};
-  if (const char* path = std::getenv("PATH")) envs.push_back(std::string("PATH=") + path);
-  for (const auto& [k, v] : how.env) {
-    std::erase_if(envs, [&](const std::string& e) { return e.starts_with(k + "="); });
-    envs.push_back(k + "=" + v);
-  }
-  std::vector<char*> argv, envp;
-  for (auto& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  for (auto& e : envs) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
+  ChildImage image(how);
   child = ::fork();
   if (child < 0) {
     *error = std::string("fork: ") + std::strerror(errno);
@@ -80,18 +97,7 @@ bool PtyProcess::start(const Launch& how, std::string* error) {
     ::dup2(slave, 0);
     ::dup2(slave, 1);
     ::dup2(slave, 2);
-    if (!how.dir.empty() && ::chdir(how.dir.c_str()) < 0) ::_exit(126);
-    rlimit nocore{0, 0};  // the crash tests leave no core files
-    ::setrlimit(RLIMIT_CORE, &nocore);
-    if (how.fileSizeLimit >= 0) {
-      rlimit lim{static_cast<rlim_t>(how.fileSizeLimit), static_cast<rlim_t>(how.fileSizeLimit)};
-      ::setrlimit(RLIMIT_FSIZE, &lim);
-      // SIGXFSZ keeps its default action: the program itself must turn
-      // the signal into a failed write.
-      ::signal(SIGXFSZ, SIG_DFL);
-    }
-    ::execve(argv[0], argv.data(), envp.data());
-    ::_exit(127);
+    execchild(how, image);
   }
   return true;
 }

@@ -30,6 +30,19 @@ struct Launch {
   long fileSizeLimit = -1;
 };
 
+/// The argument and environment vectors of a child (the program and its
+/// arguments; TERM, LC_ALL=C.UTF-8, HOME, PATH and Launch's env), built
+/// before the fork.
+struct ChildImage {
+  explicit ChildImage(const Launch& how);
+  std::vector<std::string> words, envs;
+  std::vector<char*> argv, envp;
+};
+
+/// In a forked child: enters the directory, sets the file size limit and
+/// runs the program; exits 126 or 127 when it cannot.
+[[noreturn]] void execchild(const Launch& how, ChildImage& image);
+
 /// How the child ended.
 struct Ending {
   bool ended = false;     // false: still running at the deadline

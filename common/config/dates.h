@@ -1,4 +1,4 @@
-// Dates as the reports print them: month names, and the day, month and
+// Dates as the reports and exports print them: month names, and the day, month and
 // two-digit year of the numeric styles in the order the configuration chose.
 #pragma once
 

@@ -1,4 +1,4 @@
-#include "dlrlist/dates.h"
+#include "common/config/dates.h"
 
 namespace dlr {
 

@@ -1,0 +1,60 @@
+#include "common/platform/tablememory.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace dlr {
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool Sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+constexpr bool Sanitized = true;
+#else
+constexpr bool Sanitized = false;
+#endif
+#else
+constexpr bool Sanitized = false;
+#endif
+
+constexpr size_t HugePage = size_t{2} << 20;
+constexpr size_t MappedFrom = size_t{512} << 10;
+
+bool mapped(size_t bytes, bool large) { return large && !Sanitized && bytes >= MappedFrom; }
+
+size_t roundup(size_t bytes) { return (bytes + HugePage - 1) & ~(HugePage - 1); }
+
+}  // namespace
+
+void* allocatetable(size_t bytes, bool large) {
+  if (!mapped(bytes, large)) return ::operator new(bytes == 0 ? 1 : bytes);
+  // Mapped one huge page larger, the start moved to a huge page boundary
+  // and the rest given back.
+  size_t length = roundup(bytes);
+  void* raw = ::mmap(nullptr, length + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) throw std::bad_alloc();
+  uintptr_t start = reinterpret_cast<uintptr_t>(raw);
+  uintptr_t aligned = (start + HugePage - 1) & ~(HugePage - 1);
+  if (aligned > start) ::munmap(raw, aligned - start);
+  size_t tail = start + length + HugePage - (aligned + length);
+  if (tail > 0) ::munmap(reinterpret_cast<void*>(aligned + length), tail);
+#ifdef MADV_HUGEPAGE
+  ::madvise(reinterpret_cast<void*>(aligned), length, MADV_HUGEPAGE);
+#endif
+  return reinterpret_cast<void*>(aligned);
+}
+
+void releasetable(void* p, size_t bytes, bool large) noexcept {
+  if (!p) return;
+  if (!mapped(bytes, large)) {
+    ::operator delete(p);
+    return;
+  }
+  ::munmap(p, roundup(bytes));
+}
+
+}  // namespace dlr

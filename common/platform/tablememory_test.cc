@@ -1,0 +1,46 @@
+#include "common/platform/tablememory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace dlr {
+namespace {
+
+TEST(TableMemory, GivesWritableRoomOfEverySizeAndTakesItBack) {
+  for (size_t bytes :
+       {size_t{0}, size_t{1}, size_t{4096}, (size_t{512} << 10) - 1, size_t{512} << 10, (size_t{3} << 20) + 5}) {
+    for (bool large : {false, true}) {
+      auto* p = static_cast<unsigned char*>(allocatetable(bytes, large));
+      ASSERT_NE(p, nullptr) << bytes;
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % alignof(std::max_align_t), 0u) << bytes;
+      if (bytes > 0) {
+        std::memset(p, 0xA5, bytes);
+        EXPECT_EQ(p[0], 0xA5);
+        EXPECT_EQ(p[bytes - 1], 0xA5);
+      }
+      releasetable(p, bytes, large);
+    }
+  }
+}
+
+TEST(TableMemory, ATableGrowsAndKeepsItsEntries) {
+  using Table = std::vector<uint32_t, TableAllocator<uint32_t>>;
+  Table table{TableAllocator<uint32_t>(true)};
+  for (uint32_t i = 0; i < 400000; ++i) table.push_back(i * 7);
+  for (uint32_t i = 0; i < 400000; i += 9973) ASSERT_EQ(table[i], i * 7);
+  table.assign(10, 3);
+  EXPECT_EQ(table.size(), 10u);
+  EXPECT_EQ(table[9], 3u);
+  // A table built on the side takes its own memory with it when moved in.
+  Table side;
+  side.assign(300000, 5);
+  table = std::move(side);
+  EXPECT_FALSE(table.get_allocator().large);
+  EXPECT_EQ(table[299999], 5u);
+}
+
+}  // namespace
+}  // namespace dlr

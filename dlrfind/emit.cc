@@ -1,0 +1,466 @@
+#include "dlrfind/emit.h"
+
+#include <array>
+#include <charconv>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/config/dates.h"
+#include "common/platform/cp437.h"
+
+namespace dlr {
+
+namespace {
+
+enum Field { Volume, Path, Name, Size, Date, Time, Archive, CommentField, CategoryField, FieldCount };
+
+constexpr std::array<std::string_view, FieldCount> FieldNames = {
+    "volume", "path", "name", "size", "date", "time", "archive", "comment", "category"};
+
+constexpr std::string_view ColumnGap = "  ";
+/// Output is handed to the stream in pieces of about this size.
+constexpr size_t WriteChunk = 64 * 1024;
+
+enum class EntryKind { File, Member, DiskComment, SubdirComment };
+
+constexpr std::string_view kindname(EntryKind k) {
+  switch (k) {
+    case EntryKind::File: return "file";
+    case EntryKind::Member: return "member";
+    case EntryKind::DiskComment: return "disk comment";
+    case EntryKind::SubdirComment: return "subdirectory comment";
+  }
+  return "";
+}
+
+/// v as two digits; every field of a packed date or time is below 100
+/// (day 31, month 15, year 99, hours 31, minutes 63, seconds 62).
+char* puttwo(char* p, unsigned v) {
+  *p++ = static_cast<char>('0' + v / 10 % 10);
+  *p++ = static_cast<char>('0' + v % 10);
+  return p;
+}
+
+/// The date of the last unpackfiledate in the configured style, with each
+/// number in two digits: MM/DD/YY by default, DD-Mon-YY for style 3.
+char* putdate(char* p, const Catalogue& cat, const Config& cfg) {
+  if (cfg.dateStyle == 3) {
+    p = puttwo(p, cat.workDay);
+    *p++ = '-';
+    p += monthname(cat.workMonth).copy(p, 3);
+    *p++ = '-';
+    return puttwo(p, cat.workYear);
+  }
+  std::array<unsigned, 3> n = inorder(cfg.dateOrder, cat.workDay, cat.workMonth, cat.workYear);
+  p = puttwo(p, n[0]);
+  *p++ = '/';
+  p = puttwo(p, n[1]);
+  *p++ = '/';
+  return puttwo(p, n[2]);
+}
+
+char* puttime(char* p, const Catalogue& cat) {
+  p = puttwo(p, cat.workHours);
+  *p++ = ':';
+  p = puttwo(p, cat.workMinutes);
+  *p++ = ':';
+  return puttwo(p, cat.workSeconds);
+}
+
+/// The UTF-8 bytes of each code page 437 glyph (every one is in the
+/// Basic Multilingual Plane, so three bytes at most).
+struct GlyphTable {
+  GlyphTable() {
+    for (int b = 0; b < 256; ++b) {
+      std::string s;
+      appendutf8(s, cp437glyph(static_cast<uint8_t>(b)));
+      Glyph& g = glyphs[static_cast<size_t>(b)];
+      g.length = static_cast<uint8_t>(s.size());
+      s.copy(g.bytes, s.size());
+    }
+  }
+  struct Glyph {
+    uint8_t length = 0;
+    char bytes[3] = {};
+  };
+  std::array<Glyph, 256> glyphs;
+};
+
+const GlyphTable& glyphtable() {
+  static const GlyphTable table;
+  return table;
+}
+
+bool plainascii(uint8_t b) { return b >= 0x20 && b < 0x7F; }
+
+/// No byte of a text takes more than this many bytes of output: a JSON
+/// escape \u00XX (a glyph takes three at most, a padded column four).
+constexpr size_t MostPerByte = 6;
+/// Room for what a line has besides its texts: separators, JSON names.
+constexpr size_t LineFrame = 1024;
+
+/// Collects output in one buffer and hands it to the stream in large
+/// pieces. Each line first asks for the room it can need at most, so the
+/// appends that build it check nothing.
+class Writer {
+ public:
+  explicit Writer(Stream& out) : out(out), buffer(WriteChunk + 16 * LineFrame), at(buffer.data()), table(glyphtable()) {}
+
+  /// Makes room for a line whose texts have `textBytes` bytes in all.
+  void beginline(size_t textBytes) {
+    size_t room = textBytes * MostPerByte + LineFrame;
+    if (static_cast<size_t>(buffer.data() + buffer.size() - at) >= room) return;
+    pass();
+    if (buffer.size() < room) {
+      buffer.resize(room);
+      at = buffer.data();
+    }
+  }
+  /// Ends a line; a full chunk goes to the stream.
+  void endline(std::string_view end) {
+    put(end);
+    if (static_cast<size_t>(at - buffer.data()) >= WriteChunk) pass();
+  }
+  /// Hands over what is left; false when any write failed.
+  bool finish() {
+    pass();
+    return ok;
+  }
+
+  void put(char c) { *at++ = c; }
+  void put(std::string_view s) {
+    std::memcpy(at, s.data(), s.size());
+    at += s.size();
+  }
+  void blanks(size_t n) {
+    std::memset(at, ' ', n);
+    at += n;
+  }
+  void two(unsigned v) { at = puttwo(at, v); }
+  void time(const Catalogue& cat) { at = puttime(at, cat); }
+  void number(uint32_t v) { at = std::to_chars(at, at + 10, v).ptr; }
+  /// The text with every byte as its glyph in UTF-8.
+  void glyphs(std::string_view text) {
+    for (char c : text) {
+      uint8_t b = static_cast<uint8_t>(c);
+      if (plainascii(b)) {
+        *at++ = c;
+      } else {
+        const GlyphTable::Glyph& g = table.glyphs[b];
+        std::memcpy(at, g.bytes, 3);
+        at += g.length;
+      }
+    }
+  }
+  /// A CSV field: quoted, its quotes doubled, when it holds a comma or a
+  /// quote. After the glyphs no line end is left in a text.
+  void csvfield(std::string_view text) {
+    if (text.find(',') == std::string_view::npos && text.find('"') == std::string_view::npos) {
+      glyphs(text);
+      return;
+    }
+    put('"');
+    for (size_t start = 0;;) {
+      size_t quote = text.find('"', start);
+      glyphs(text.substr(start, quote - start));
+      if (quote == std::string_view::npos) break;
+      put("\"\"");
+      start = quote + 1;
+    }
+    put('"');
+  }
+  /// A JSON string: the text's characters, control characters written as
+  /// escapes (they are characters of the text, but never raw bytes here).
+  void jsonstring(std::string_view text) {
+    constexpr char hex[] = "0123456789abcdef";
+    put('"');
+    for (char c : text) {
+      uint8_t b = static_cast<uint8_t>(c);
+      if (plainascii(b) && c != '"' && c != '\\') {
+        *at++ = c;
+      } else if (b >= 0x80) {
+        const GlyphTable::Glyph& g = table.glyphs[b];
+        std::memcpy(at, g.bytes, 3);
+        at += g.length;
+      } else {
+        *at++ = '\\';
+        switch (c) {
+          case '"': put('"'); break;
+          case '\\': put('\\'); break;
+          case '\b': put('b'); break;
+          case '\f': put('f'); break;
+          case '\n': put('n'); break;
+          case '\r': put('r'); break;
+          case '\t': put('t'); break;
+          default:
+            put("u00");
+            put(hex[b >> 4]);
+            put(hex[b & 15]);
+        }
+      }
+    }
+    put('"');
+  }
+
+ private:
+  void pass() {
+    size_t n = static_cast<size_t>(at - buffer.data());
+    if (n > 0 && out.put(buffer.data(), n) != n) ok = false;
+    at = buffer.data();
+  }
+
+  Stream& out;
+  std::vector<char> buffer;
+  char* at;
+  const GlyphTable& table;
+  bool ok = true;
+};
+
+bool leapyear(unsigned year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+unsigned daysinmonth(unsigned year, unsigned month) {
+  constexpr unsigned days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && leapyear(year) ? 29 : days[month - 1];
+}
+
+/// A file's NAME.EXT, kept in the entry.
+struct NameText {
+  char bytes[FileNameField + FileExtField] = {};
+  size_t length = 0;
+
+  void set(const FileEntry& e) {
+    std::string_view name = e.block.nameview(), ext = e.block.extview();
+    name.copy(bytes, name.size());
+    length = name.size();
+    if (!ext.empty()) {
+      bytes[length++] = '.';
+      length += ext.copy(bytes + length, ext.size());
+    }
+  }
+  std::string_view view() const { return {bytes, length}; }
+};
+
+/// One found entry, its texts in code page 437.
+struct Entry {
+  EntryKind kind = EntryKind::File;
+  std::string_view volume;
+  std::string_view path;
+  NameText name;     // empty for a comment entry
+  NameText archive;  // a member's .ARC file
+  uint16_t number = 0;
+  uint32_t size = 0;
+  const std::optional<std::string>* comment = nullptr;
+  const std::optional<std::string>* category = nullptr;
+
+  bool hasFileData() const { return kind == EntryKind::File || kind == EntryKind::Member; }
+};
+
+void setentry(Entry& out, const Catalogue& cat, uint16_t f) {
+  const FileEntry& e = cat.files[f];
+  out.number = f;
+  out.kind = EntryKind::File;
+  if (isarcmember(cat, f))
+    out.kind = EntryKind::Member;
+  else if (e.isCommentEntry())
+    out.kind = e.parent() == 0 ? EntryKind::DiskComment : EntryKind::SubdirComment;
+  // A name shorter than 11 characters is stored padded, or ended by a line
+  // feed; neither belongs to the name.
+  out.volume = volumeview(cat, filedisk(cat, f));
+  while (!out.volume.empty() && (out.volume.back() == ' ' || out.volume.back() == '\n')) out.volume.remove_suffix(1);
+  out.path = subdirpathof(cat, f);
+  out.name.length = 0;
+  if (out.hasFileData()) out.name.set(e);
+  out.archive.length = 0;
+  if (out.kind == EntryKind::Member && arcfileof(cat, f) < cat.numFiles) out.archive.set(cat.files[arcfileof(cat, f)]);
+  out.size = e.size();
+  out.comment = &e.comment;
+  out.category = &e.category;
+}
+
+/// The texts of an entry's size, date and time.
+struct NumberTexts {
+  char size[10], date[9], time[8];
+};
+
+/// The fields of an entry as text in code page 437, in field order; they
+/// point into the entry, the catalogue and `numbers`.
+std::array<std::string_view, FieldCount> textfields(Catalogue& cat, const Config& cfg, const Entry& e,
+                                                    NumberTexts& numbers) {
+  std::array<std::string_view, FieldCount> f;
+  f[Volume] = e.volume;
+  f[Path] = e.path;
+  f[Name] = e.name.view();
+  if (e.hasFileData()) {
+    f[Size] = {numbers.size, static_cast<size_t>(std::to_chars(numbers.size, numbers.size + 10, e.size).ptr - numbers.size)};
+    unpackfiledate(cat, e.number);
+    f[Date] = {numbers.date, static_cast<size_t>(putdate(numbers.date, cat, cfg) - numbers.date)};
+    f[Time] = {numbers.time, static_cast<size_t>(puttime(numbers.time, cat) - numbers.time)};
+  }
+  f[Archive] = e.archive.view();
+  if (*e.comment) f[CommentField] = **e.comment;
+  if (*e.category) f[CategoryField] = **e.category;
+  return f;
+}
+
+size_t textbytes(const std::array<std::string_view, FieldCount>& row) {
+  size_t n = 0;
+  for (std::string_view f : row) n += f.size();
+  return n;
+}
+
+void emitcolumns(Catalogue& cat, const Config& cfg, const std::vector<uint16_t>& entries, Writer& w) {
+  // The widths first, then the lines: each byte shows as one glyph, so a
+  // text's bytes are its width.
+  std::array<size_t, FieldCount> width{};
+  NumberTexts numbers;
+  Entry e;
+  for (uint16_t f : entries) {
+    setentry(e, cat, f);
+    std::array<std::string_view, FieldCount> row = textfields(cat, cfg, e, numbers);
+    for (size_t k = 0; k < FieldCount; ++k) width[k] = std::max(width[k], row[k].size());
+  }
+  size_t widths = 0;
+  for (size_t k = 0; k < FieldCount; ++k) widths += width[k];
+  for (uint16_t f : entries) {
+    setentry(e, cat, f);
+    std::array<std::string_view, FieldCount> row = textfields(cat, cfg, e, numbers);
+    w.beginline(widths);
+    size_t last = 0;
+    for (size_t k = 0; k < FieldCount; ++k)
+      if (!row[k].empty()) last = k;
+    bool first = true;
+    for (size_t k = 0; k <= last; ++k) {
+      if (width[k] == 0) continue;
+      if (!first) w.put(ColumnGap);
+      first = false;
+      size_t pad = width[k] - row[k].size();
+      if (k == Size) w.blanks(pad);
+      w.glyphs(row[k]);
+      if (k != Size && k < last) w.blanks(pad);
+    }
+    w.endline("\n");
+  }
+}
+
+/// One line per entry of its fields, tabs between them; or CSV.
+void emitdelimited(Catalogue& cat, const Config& cfg, const std::vector<uint16_t>& entries, Writer& w, bool csv) {
+  NumberTexts numbers;
+  Entry e;
+  for (uint16_t f : entries) {
+    setentry(e, cat, f);
+    std::array<std::string_view, FieldCount> row = textfields(cat, cfg, e, numbers);
+    w.beginline(textbytes(row));
+    for (size_t k = 0; k < FieldCount; ++k) {
+      if (k > 0) w.put(csv ? ',' : '\t');
+      if (csv)
+        w.csvfield(row[k]);
+      else
+        w.glyphs(row[k]);
+    }
+    w.endline(csv ? "\r\n" : "\n");
+  }
+}
+
+void emitcsv(Catalogue& cat, const Config& cfg, const std::vector<uint16_t>& entries, Writer& w) {
+  w.beginline(0);
+  for (size_t k = 0; k < FieldCount; ++k) {
+    if (k > 0) w.put(',');
+    w.put(FieldNames[k]);
+  }
+  w.endline("\r\n");
+  emitdelimited(cat, cfg, entries, w, true);
+}
+
+void jsontext(Writer& w, const std::optional<std::string>& text) {
+  if (text)
+    w.jsonstring(*text);
+  else
+    w.put("null");
+}
+
+/// The date and time of the last unpackfiledate as ISO 8601 local time
+/// ("1988-03-27T14:05:08"), the date alone when the time is no time of
+/// day; null when the date is no calendar date.
+void jsondate(Writer& w, const Catalogue& cat, uint16_t packed) {
+  unsigned year = 1980 + (packed >> 9);
+  unsigned month = cat.workMonth, day = cat.workDay;
+  if (month < 1 || month > 12 || day < 1 || day > daysinmonth(year, month)) {
+    w.put("null");
+    return;
+  }
+  w.put('"');
+  w.number(year);
+  w.put('-');
+  w.two(month);
+  w.put('-');
+  w.two(day);
+  if (cat.workHours < 24 && cat.workMinutes < 60 && cat.workSeconds < 60) {
+    w.put('T');
+    w.time(cat);
+  }
+  w.put('"');
+}
+
+size_t textsize(const std::optional<std::string>& text) { return text ? text->size() : 0; }
+
+void emitjson(Catalogue& cat, const std::vector<uint16_t>& entries, Writer& w) {
+  Entry e;
+  for (uint16_t f : entries) {
+    setentry(e, cat, f);
+    w.beginline(e.volume.size() + e.path.size() + e.name.length + e.archive.length + textsize(*e.comment) +
+                textsize(*e.category));
+    w.put("{\"volume\":");
+    w.jsonstring(e.volume);
+    w.put(",\"path\":");
+    w.jsonstring(e.path);
+    w.put(",\"name\":");
+    w.jsonstring(e.name.view());
+    w.put(",\"size\":");
+    if (e.hasFileData()) {
+      w.number(e.size);
+      unpackfiledate(cat, f);
+      w.put(",\"date\":");
+      jsondate(w, cat, cat.files[f].date());
+    } else {
+      w.put("null,\"date\":null");
+    }
+    w.put(",\"archive\":");
+    if (e.kind == EntryKind::Member)
+      w.jsonstring(e.archive.view());
+    else
+      w.put("null");
+    w.put(",\"comment\":");
+    jsontext(w, *e.comment);
+    w.put(",\"category\":");
+    jsontext(w, *e.category);
+    w.put(",\"kind\":\"");
+    w.put(kindname(e.kind));
+    w.endline("\"}\n");
+  }
+}
+
+}  // namespace
+
+bool emitentries(Catalogue& cat, const Config& cfg, const std::vector<uint16_t>& entries, OutputForm form,
+                 Stream& out) {
+  Writer w(out);
+  switch (form) {
+    case OutputForm::Columns:
+      emitcolumns(cat, cfg, entries, w);
+      break;
+    case OutputForm::Tabs:
+      emitdelimited(cat, cfg, entries, w, false);
+      break;
+    case OutputForm::Csv:
+      emitcsv(cat, cfg, entries, w);
+      break;
+    case OutputForm::Json:
+      emitjson(cat, entries, w);
+      break;
+  }
+  return w.finish();
+}
+
+}  // namespace dlr

@@ -1,0 +1,244 @@
+// DLRFIND's run on the fake command host: the command line, the exit
+// statuses, the loader's messages on standard error, the configuration's
+// date style and limits, and a failing output.
+#include "dlrfind/find.h"
+
+#include <gtest/gtest.h>
+
+#include "common/config/configfile.h"
+#include "dlrfind/findtest.h"
+
+namespace dlr {
+namespace {
+
+TEST(FindArgsTest, OptionsPatternsAndInformationWords) {
+  FindArgs a = parsefindargs({"*.com", "-c", "X.DIR", "--disk", "work", "--comment=find", "--category", "util",
+                              "--arc", "--json", "READ*.*"});
+  ASSERT_FALSE(a.error) << *a.error;
+  EXPECT_FALSE(a.info);
+  EXPECT_EQ(a.catalogue, "X.DIR");
+  ASSERT_EQ(a.query.names.size(), 2u);
+  EXPECT_EQ(a.query.names[0].name, "*");
+  EXPECT_EQ(a.query.names[0].ext, "COM");
+  EXPECT_EQ(a.query.names[1].name, "READ*");
+  EXPECT_EQ(a.query.disk, "WORK       ");
+  EXPECT_EQ(a.query.comment, "FIND");
+  EXPECT_EQ(a.query.category, "UTIL");
+  EXPECT_TRUE(a.query.arcOnly);
+  EXPECT_EQ(a.format, Format::Json);
+
+  EXPECT_EQ(parsefindargs({"-cX.DIR"}).catalogue, "X.DIR");
+  EXPECT_EQ(parsefindargs({}).format, Format::Text);
+  EXPECT_EQ(parsefindargs({"--csv", "--csv"}).format, Format::Csv);
+  // After "--" and as an option's value, a word is no option.
+  FindArgs ended = parsefindargs({"--", "-X.COM"});
+  ASSERT_EQ(ended.query.names.size(), 1u);
+  EXPECT_EQ(ended.query.names[0].name, "-X");
+  EXPECT_FALSE(parsefindargs({"--comment", "--help"}).info);
+  EXPECT_EQ(parsefindargs({"--comment", "--help"}).query.comment, "--HELP");
+  EXPECT_FALSE(parsefindargs({"--", "--version"}).info);
+
+  struct Case {
+    std::vector<std::string> args;
+    std::optional<InfoWord> info;
+  } words[] = {
+      {{"-h"}, InfoWord::Help},
+      {{"*.COM", "--help", "--bogus"}, InfoWord::Help},
+      {{"--version", "-h"}, InfoWord::Version},
+      {{"--bogus", "--help"}, std::nullopt},  // the error comes first
+  };
+  for (const Case& c : words) EXPECT_EQ(parsefindargs(c.args).info, c.info) << c.args[0];
+}
+
+TEST(FindArgsTest, CommandLineErrors) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  } cases[] = {
+      {{"-x"}, "unknown option -x"},
+      {{"--arc=1"}, "unknown option --arc=1"},
+      {{"--disks", "A"}, "unknown option --disks"},
+      {{"--csv", "--json"}, "--csv and --json cannot be given together"},
+      {{"--disk"}, "--disk needs a value"},
+      {{"*.COM", "-c"}, "-c needs a value"},
+      {{"-c", ""}, "-c needs a catalogue name"},
+      {{"-c", "A.DIR", "-cB.DIR"}, "-c given twice"},
+      {{"--disk", "A", "--disk=B"}, "--disk given twice"},
+      {{"--comment", "a", "--comment", "b"}, "--comment given twice"},
+      {{"--disk="}, "bad disk pattern \"\": empty pattern"},
+      {{"--disk", "TWELVECHARSX"}, "bad disk pattern \"TWELVECHARSX\": a volume name has at most 11 characters"},
+      {{"--category", "\xE2\x82\xAC"}, "bad --category text \"\xE2\x82\xAC\": not a text of code page 437"},
+      {{"LONGNAME.TEXT"},
+       "bad pattern \"LONGNAME.TEXT\": a file name has at most 8 characters and an extension at most 3"},
+      {{""}, "bad pattern \"\": empty pattern"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parsefindargs(c.args).error, c.error) << c.args[0];
+}
+
+/// DLRFIND runs on the fake command host over catalogues in a temporary
+/// directory, with a configuration file there (none unless written).
+class FindTest : public ::testing::Test {
+ protected:
+  FindTest() { host.env["DLRICNF"] = dir.path("DISKLORE.CNF"); }
+
+  void write(const std::string& name, std::string_view description) {
+    std::string error;
+    ASSERT_TRUE(writecatalogue(dir.path(name), description, &error)) << error;
+  }
+  /// Writes the configuration file with these changes from the defaults.
+  void configure(int16_t dateStyle, uint16_t limit) {
+    Config cfg;
+    Console con(host, cfg);
+    cfg.dateStyle = dateStyle;
+    cfg.maxFiles = cfg.maxDisks = cfg.maxSubdirs = limit;
+    putconf(con, cfg, listerdrivecheck(false), dir.path("DISKLORE.CNF"));
+    ASSERT_TRUE(dir.read("DISKLORE.CNF"));
+  }
+  /// Runs with the arguments; the catalogue FIND.DIR unless -c is among
+  /// them.
+  int run(std::vector<std::string> args) {
+    bool named = std::find(args.begin(), args.end(), "-c") != args.end();
+    if (!named) args.insert(args.begin(), {"-c", dir.path("FIND.DIR")});
+    host.out = MemoryStream();
+    host.err = MemoryStream();
+    Finder finder(host);
+    return runfind(finder, parsefindargs(args));
+  }
+  const std::string& out() const { return host.out.data; }
+  const std::string& err() const { return host.err.data; }
+
+  TempDir dir;
+  FakeCommandHost host;
+};
+
+TEST_F(FindTest, ExitStatusesAsGrepGivesThem) {
+  write("FIND.DIR", FindCatalogue);
+  EXPECT_EQ(run({"*.COM"}), FoundStatus);
+  EXPECT_EQ(out(), "WORK\tRoot\tCOMMAND.COM\t25307\t03/17/87\t12:00:00\t\t\tSystem\n"
+                   "WORK\t\\UTIL\tCRC.COM\t300\t01/01/88\t00:00:00\tTOOLS.ARC\t\t\n");
+  EXPECT_EQ(err(), "");
+
+  EXPECT_EQ(run({"*.XYZ"}), NothingFoundStatus);
+  EXPECT_EQ(out(), "");
+  EXPECT_EQ(err(), "");
+  EXPECT_EQ(run({"--csv", "*.XYZ"}), NothingFoundStatus);
+  EXPECT_EQ(out(), "volume,path,name,size,date,time,archive,comment,category\r\n");
+
+  EXPECT_EQ(run({"-c", dir.path("NONE.DIR")}), ErrorStatus);
+  EXPECT_EQ(err(), "dlrfind: File " + dir.path("NONE.DIR") + " not found\n");
+  EXPECT_EQ(out(), "");
+
+  EXPECT_EQ(run({"--bogus"}), ErrorStatus);
+  EXPECT_EQ(err(), "dlrfind: unknown option --bogus\nTry 'dlrfind --help' for more information.\n");
+  EXPECT_EQ(run({"A.B.C"}), ErrorStatus);
+  EXPECT_EQ(err(), "dlrfind: bad pattern \"A.B.C\": a file name has at most 8 characters and an extension at most 3\n"
+                   "Try 'dlrfind --help' for more information.\n");
+  EXPECT_EQ(out(), "");
+}
+
+TEST_F(FindTest, DamagedCataloguesGetTheLoadersMessages) {
+  const std::string name = dir.path("FIND.DIR");
+  struct Case {
+    std::string damage;
+    std::string err;
+  } cases[] = {
+      {"truncate file=3",
+       "dlrfind: Error reading database, nv, ns, nf = 1, 2, 3.\n"
+       "dlrfind: Last good, first bad: COMMAND.COM on WORK        and README. on WORK       \n"},
+      {"truncate file=0", "dlrfind: Error reading database, nv, ns, nf = 1, 2, 0.\n"},
+      {"truncate 12", "dlrfind: Error reading database, nv, ns, nf = -1, -1, -1.\n"},
+      {"magic DISKLORF", "dlrfind: " + name + " is not a DISKLORE database!\n"},
+      // The default limits for the fake's free memory: 3000 files.
+      {"header files=3001",
+       "dlrfind: Database too large, has 3001 files, 3 subdirectories, 2 disks\n"
+       "dlrfind: Configuration info must be changed to read this database.\n"},
+  };
+  for (const Case& c : cases) {
+    write("FIND.DIR", std::string(FindCatalogue) + c.damage + "\n");
+    EXPECT_EQ(run({}), ErrorStatus) << c.damage;
+    EXPECT_EQ(err(), c.err) << c.damage;
+    EXPECT_EQ(out(), "") << c.damage;
+  }
+}
+
+TEST_F(FindTest, TheConfigurationGivesTheDateStyleAndTheLimits) {
+  write("FIND.DIR", FindCatalogue);
+  configure(3, 100);
+  EXPECT_EQ(run({"README"}), FoundStatus);
+  EXPECT_EQ(out(), "WORK\t\\UTIL\tREADME\t1200\t29-Feb-88\t23:59:58\t\tRead me \"first\"\t\n");
+  EXPECT_EQ(err(), "");
+
+  // The fixture has 12 file records: at a limit of 12 it loads, at 11 not.
+  configure(0, 12);
+  EXPECT_EQ(run({"README"}), FoundStatus);
+  configure(0, 11);
+  EXPECT_EQ(run({"README"}), ErrorStatus);
+  EXPECT_EQ(err(), "dlrfind: Database too large, has 12 files, 3 subdirectories, 2 disks\n"
+                   "dlrfind: Configuration info must be changed to read this database.\n");
+}
+
+TEST_F(FindTest, ADamagedConfigurationIsToldAndTheDefaultsServe) {
+  write("FIND.DIR", FindCatalogue);
+  dir.write("DISKLORE.CNF", "DLRconfig\nAB");
+  EXPECT_EQ(run({"README"}), FoundStatus);
+  EXPECT_EQ(err(), "dlrfind: Error reading configuration file " + dir.path("DISKLORE.CNF") + "\n" +
+                       "dlrfind: possibly created by a previous version of DISKLORE?\n"
+                       "dlrfind: using the default configuration\n");
+  EXPECT_EQ(out(), "WORK\t\\UTIL\tREADME\t1200\t02/29/88\t23:59:58\t\tRead me \"first\"\t\n");
+}
+
+TEST_F(FindTest, TheCatalogueNameIsCompletedAsTheOtherProgramsComplete) {
+  write("DISKLORE.DIR", "disk A\nfile ONE.TXT\n");
+  write("OTHER.DIR", "disk B\nfile TWO.TXT\n");
+  host.env["DLRIDIR"] = dir.dir + "/";
+  EXPECT_EQ(run({"-c", dir.dir + "/" + "DISKLORE.DIR"}), FoundStatus);
+  EXPECT_EQ(run({"-c", dir.path("OTHER")}), FoundStatus);  // the extension from DISKLORE.DIR
+  EXPECT_EQ(out(), "B\tRoot\tTWO.TXT\t0\t01/01/88\t00:00:00\t\t\t\n");
+  host.out = MemoryStream();
+  Finder finder(host);
+  EXPECT_EQ(runfind(finder, parsefindargs({})), FoundStatus);  // DLRIDIR's directory
+  EXPECT_EQ(out(), "A\tRoot\tONE.TXT\t0\t01/01/88\t00:00:00\t\t\t\n");
+}
+
+TEST_F(FindTest, ATerminalGetsAlignedColumns) {
+  write("FIND.DIR", FindCatalogue);
+  host.terminal = true;
+  EXPECT_EQ(run({"*.COM"}), FoundStatus);
+  EXPECT_EQ(out(), "WORK  Root   COMMAND.COM  25307  03/17/87  12:00:00             System\n"
+                   "WORK  \\UTIL  CRC.COM        300  01/01/88  00:00:00  TOOLS.ARC\n");
+  // --csv and --json are the same on a terminal.
+  EXPECT_EQ(run({"--json", "COMMAND.COM"}), FoundStatus);
+  EXPECT_EQ(out().substr(0, 11), "{\"volume\":\"");
+}
+
+TEST_F(FindTest, MemoryAndOutputFailuresAreErrors) {
+  write("FIND.DIR", FindCatalogue);
+  host.out.limit = 10;
+  std::vector<std::string> args = {"-c", dir.path("FIND.DIR")};
+  host.err = MemoryStream();
+  Finder finder(host);
+  EXPECT_EQ(runfind(finder, parsefindargs(args)), ErrorStatus);
+  EXPECT_EQ(err(), "dlrfind: Output error (full disk?)\n");
+
+  // Tables for the catalogue's counts that do not fit, and tables that fit
+  // with no room left for the load's stream buffer.
+  write("TINY.DIR", "disk A\nfile X.TXT\n");
+  for (uint64_t memory : {uint64_t{100}, uint64_t{2000}}) {
+    host.memory = memory;
+    EXPECT_EQ(run({"-c", dir.path("TINY.DIR")}), ErrorStatus) << memory;
+    EXPECT_EQ(err(), "dlrfind: Out of core in routine getdlr, quit and restart recommended\n") << memory;
+  }
+}
+
+TEST_F(FindTest, MessagesCannotActOnTheTerminal) {
+  // A file name from the command line and names from a damaged catalogue.
+  EXPECT_EQ(run({"-c", dir.path("\x1b]0;title\x07.DIR")}), ErrorStatus);
+  EXPECT_EQ(err(), "dlrfind: File " + dir.path("\u2190]0;title\u2022.DIR") + " not found\n");
+  write("FIND.DIR", "disk \"\x9b" "2J\"\nfile \"\x1b[2J.\"\nfile B.TXT\ntruncate file=1\n");
+  EXPECT_EQ(run({}), ErrorStatus);
+  EXPECT_EQ(err(), "dlrfind: Error reading database, nv, ns, nf = 0, 0, 1.\n"
+                   "dlrfind: Last good, first bad: \u2190[2J. on \u00A22J         and B.TXT on \u00A22J        \n");
+}
+
+}  // namespace
+}  // namespace dlr

@@ -1,0 +1,53 @@
+// DLRFIND: finds entries of a catalogue from the shell and exports them.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/platform/host.h"
+#include "dlrfind/find.h"
+
+namespace {
+
+constexpr std::string_view Usage =
+    "Usage: dlrfind [-c CATALOGUE] [--disk PATTERN] [--comment TEXT]\n"
+    "               [--category TEXT] [--arc] [--csv | --json] [PATTERN...]\n"
+    "Lists the entries of a DISKLORE catalogue whose file name matches one of\n"
+    "the patterns (NAME.EXT with * and ?, as DLRLIST selects files: \"*.COM\",\n"
+    "\"READ*.*\"; \"*\" is a name without extension), or every file without one.\n"
+    "\n"
+    "  -c CATALOGUE     the catalogue (default: DLRIDIR, then DISKLORE.DIR)\n"
+    "  --disk PATTERN   only the disks whose volume name matches the pattern\n"
+    "  --comment TEXT   only entries whose comment contains the text\n"
+    "  --category TEXT  only entries whose category contains the text\n"
+    "                   (case ignored; with either, disk and subdirectory\n"
+    "                   comment entries are found too)\n"
+    "  --arc            only .ARC files and their members\n"
+    "  --csv            comma-separated values with a header row\n"
+    "  --json           one JSON object per line\n"
+    "  -h, --help       this text\n"
+    "  --version        the version\n"
+    "\n"
+    "Fields: volume, path, name, size, date, time, archive, comment, category;\n"
+    "aligned on a terminal, separated by tabs elsewhere. The configuration\n"
+    "(DLRICNF, then DISKLORE.CNF) gives the date style and the limits.\n"
+    "Exit status: 0 when an entry was found, 1 when none was, 2 on an error.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  dlr::FindArgs found = dlr::parsefindargs(args);
+  if (found.info) {
+    // The word answered is the one the reader found: a pattern or an
+    // option's value that looks like one is not.
+    std::string word = *found.info == dlr::InfoWord::Help ? "--help" : "--version";
+    char* words[] = {argv[0], word.data(), nullptr};
+    return *dlr::answerinfo(2, words, Usage, dlr::FindInfo);
+  }
+  std::unique_ptr<dlr::CommandHost> host = dlr::makecommandhost();
+  // exitprogram ends the process without unwinding: the catalogue's
+  // thousands of texts are not released one by one.
+  dlr::Finder finder(*host);
+  host->exitprogram(dlr::runfind(finder, found));
+}

@@ -1,0 +1,21 @@
+// A program run with its standard streams on pipes instead of a terminal,
+// as in a shell pipeline: what it wrote on each stream and how it ended.
+#pragma once
+
+#include <string>
+
+#include "tests/e2e/pty.h"
+
+namespace dlr::e2e {
+
+struct PipedRun {
+  Ending end;
+  std::string out, err;
+};
+
+/// Runs the program as Launch says, standard input from /dev/null, until
+/// it ends; a program still running after timeoutms is killed (end.ended
+/// false). A program that cannot be started exits 126 or 127.
+PipedRun runpiped(const Launch& how, int timeoutms = 10000);
+
+}  // namespace dlr::e2e
