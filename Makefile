@@ -5,7 +5,7 @@ RELEASE_BUILD ?= build-release
 JOBS          ?= $(shell nproc 2>/dev/null || echo 2)
 # What a build needs, what a package needs besides, and what the tests need.
 BUILD_PACKAGES   := cmake g++ make ninja-build
-PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev file
+PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev file man-db
 PACKAGES         := $(PACKAGE_PACKAGES) libgtest-dev libvterm-dev libbenchmark-dev pkg-config \
                     mtools dosfstools arc
 
