@@ -1,4 +1,3 @@
-#include "dlrlist/goldentest.h"
 #include "dlrlist/vollist.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "common/select/testcatalogue.h"
+#include "tests/support/cataloguetest.h"
+#include "tests/support/golden.h"
 
 namespace dlr {
 namespace {
@@ -43,7 +43,7 @@ file MAIL.TXT
 
 // The golden files beside this test.
 
-class VolListTest : public CatalogueTest {
+class VolListTest : public SelectionTest {
  protected:
   void SetUp() override {
     load(Fixture);

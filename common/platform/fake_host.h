@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "common/platform/host.h"
 #include "common/platform/media.h"
@@ -25,6 +26,13 @@ class FakeKeyboard : public Keyboard {
   int readchar() override;
   bool keystatus() override;
   void flushinput() override;
+  /// The keys typed from now on: the script starts again with them.
+  void type(std::string keys) {
+    script = std::move(keys);
+    pos = 0;
+  }
+  /// True when every key of the script has been read.
+  bool allread() const { return pos == script.size(); }
 
   FakeHost& host;
   std::string script;
@@ -214,6 +222,8 @@ class TempDir {
   void write(const std::string& name, const std::string& content) const;
   /// Whole content of a file; none when it does not exist.
   std::optional<std::string> read(const std::string& name) const;
+  /// The names in the directory, sorted.
+  std::vector<std::string> names() const;
 
   std::string dir;
 };

@@ -13,8 +13,8 @@
 #include "common/platform/fake_host.h"
 #include "common/platform/host.h"
 #include "common/platform/tempfiles.h"
-#include "tests/drivetest.h"
 #include "tests/support/crashfiles.h"
+#include "tests/support/hosttest.h"
 
 namespace dlr {
 namespace {
@@ -104,7 +104,7 @@ TEST(Replacement, ACrashKeepsOnlyTheBytesSyncedSoARenameBeforeTheSyncWouldLoseTh
 }
 
 // On the host's own file layer (the one the fake host passes to).
-struct HostReplace : DriveTest {
+struct HostReplace : DriveTest<> {
   struct stat statof(const std::string& name) const {
     struct stat st {};
     EXPECT_EQ(stat(dir.path(name).c_str(), &st), 0) << name;

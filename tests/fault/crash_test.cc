@@ -9,14 +9,14 @@
 #include <optional>
 #include <string>
 
+#include "common/catalogue/loader.h"
 #include "common/config/configfile.h"
 #include "dlrjoin/merge.h"
-#include "common/catalogue/loader.h"
 #include "dlrnotes/save.h"
 #include "dlrscan/append.h"
 #include "dlrscan/scan.h"
-#include "tests/fault/faulttest.h"
 #include "tests/support/crashfiles.h"
+#include "tests/support/faulttest.h"
 
 namespace dlr {
 namespace {
@@ -112,7 +112,7 @@ TEST_P(CatalogueCrash, EveryStepLeavesAWholeCatalogueAndEveryFailureLeavesTheFil
     Catalogue cat;
     loadandchange(con, cat, "X.DIR");
     host.screen.textbytes.clear();
-    host.keys.script = c.backups ? "\rk" : "\ryk";
+    host.keys.type(c.backups ? "\rk" : "\ryk");
     const bool saved = savecatalogue(con, cat, cfg) == SaveResult::Saved;
     EXPECT_EQ(saved, !cat.unsaved);
     return saved;
@@ -181,7 +181,7 @@ TEST(ConfigurationCrash, EveryStepLeavesAWholeConfigurationFile) {
     Config cfg;
     setcategorydefaults(cfg);
     Console con(host, cfg);
-    host.keys.script = "k";
+    host.keys.type("k");
     putconf(con, cfg, [](Console&, const std::string&) { return 0; }, "DISKLORE.CNF");
     return host.screen.textbytes.empty();
   };
@@ -212,9 +212,7 @@ TEST(ScanCrash, EveryStepLeavesAWholeCatalogueAndEveryFailureLeavesTheFilesAsThe
   };
   auto save = [&](CrashHost& host) {
     Catalogue cat;
-    EXPECT_EQ(allocatecatalogue(cat, host, 10, 10, 10), 1);
-    MemoryStream in(old);
-    EXPECT_EQ(readcatalogue(cat, in, "X.DIR", 1u << 30).end, LoadEnd::Done);
+    readfixture(cat, host, old, 10, "X.DIR");
     DiskContents disk(10, 10);
     disk.addfile("NEW", "TXT", 0x1021, 0, 10, 0);
     placedisk(cat, cat.numDisks, diskrecordof(disk, "NEW", 0x1021), disk, CarriedTexts{});
@@ -250,7 +248,7 @@ TEST(JoinCrash, EveryStepLeavesTheInputsAndAtMostTheMergedFileSoFar) {
   auto save = [&](CrashHost& host) {
     ScreenSettings settings;
     Console early(host, settings, ConsoleForm::Early);
-    host.keys.script = "A.DIR\rB.DIR\rOUT.DIR\rGAMES\r\r";
+    host.keys.type("A.DIR\rB.DIR\rOUT.DIR\rGAMES\r\r");
     return runjoin(early) == 0;
   };
   auto check = [&](const SaveRun& clean, const SaveRun& crashed, const SaveRun& failed, const std::string& step) {
