@@ -61,19 +61,11 @@ void fillcolumn(Run& r) {
   for (int rows = r.l.sink.pageLines - r.page.headerLines; r.row < rows;) putnextcell(r, "");
 }
 
-/// "%2u-%.3s-%2u" (style 3) or "%u/%2u/%2u" in the configured order, as
-/// headings print a date.
+/// The date as headings print it.
 std::string headingdate(Run& r, uint16_t date) {
   Catalogue& cat = r.l.cat;
   unpackdate(cat, date);
-  std::string text;
-  if (r.l.cfg.dateStyle == 3) {
-    appendf(text, "%2u-%.3s-%2u", cat.workDay, std::string(monthname(cat.workMonth)).c_str(), cat.workYear);
-  } else {
-    auto n = inorder(r.l.cfg.dateOrder, cat.workDay, cat.workMonth, cat.workYear);
-    appendf(text, "%u/%2u/%2u", n[0], n[1], n[2]);
-  }
-  return text;
+  return datetext(r.l.cfg, cat.workDay, cat.workMonth, cat.workYear, DatePadding::FirstBare);
 }
 
 /// The cover's three lines, then each comment of the disk's comment
@@ -124,7 +116,7 @@ std::string columnheading(const Config& cfg) {
     text += cfg.printSeconds ? "     Last updated   " : "    Last updated ";
   else if (cfg.printDate)
     text += "   Updated";
-  if (cfg.printDate && cfg.dateStyle == 3) text += ' ';
+  if (cfg.printDate && dashdates(cfg)) text += ' ';
   if (cfg.printVolume) text += "  Disk volume";
   if (cfg.printSubdir) text += " Subdirectory";
   return text;
@@ -205,12 +197,8 @@ void filefields(Run& r, uint16_t f, std::string& cell) {
   if (cfg.printSize) appendf(cell, "%8lu", static_cast<unsigned long>(e.size()));
   if (!cfg.printDate) return;
   unpackfiledate(cat, f);
-  if (cfg.dateStyle == 3) {
-    appendf(cell, "  %2u-%.3s-%2u", cat.workDay, std::string(monthname(cat.workMonth)).c_str(), cat.workYear);
-  } else {
-    auto n = inorder(cfg.dateOrder, cat.workDay, cat.workMonth, cat.workYear);
-    appendf(cell, "  %2u/%2u/%2u", n[0], n[1], n[2]);
-  }
+  cell += "  ";
+  cell += datetext(cfg, cat.workDay, cat.workMonth, cat.workYear, DatePadding::Blanks);
   if (!cfg.printTime) return;
   appendf(cell, "  %2u:%02u", cat.workHours, cat.workMinutes);
   if (cfg.printSeconds) appendf(cell, ":%02u", cat.workSeconds);
@@ -351,7 +339,7 @@ void measurebase(Run& r) {
   if (cfg.printDupFlag) r.baseWidth += 1;
   if (cfg.printSize) r.baseWidth += 8;
   if (cfg.printDate) {
-    r.baseWidth += 10 + (cfg.dateStyle == 3);
+    r.baseWidth += 10 + dashdates(cfg);
     if (cfg.printTime) r.baseWidth += 7 + (cfg.printSeconds ? 3 : 0);
   }
   r.labelWidth = r.baseWidth - 1;
