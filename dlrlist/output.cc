@@ -95,7 +95,7 @@ int choosedestination(Console& con, OutputSink& sink, bool driveCheckOn, int for
       sink.lineWidth = ExportLineWidth;
       outtext(con, "Enter character to use as field separator (comma, space, tab, etc): ", 1);
       sink.separator = static_cast<char>(getreply(con));
-      if (sink.separator == KeyEsc) return 1;
+      if (sink.separator == pckey::Esc) return 1;
       [[fallthrough]];
     case 'D': {
       std::optional<std::string> typed = askfilename(con, driveCheckOn);

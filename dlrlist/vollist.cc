@@ -55,7 +55,7 @@ bool asksortoption(Console& con, uint16_t& volumeSortOption) {
   outtext(con, abortHint, 1);
   outtext(con, ": ", 1);
   int key = getreply(con);
-  if (key == KeyEsc) return false;
+  if (key == pckey::Esc) return false;
   volumeSortOption = static_cast<uint16_t>(key - '0');
   return true;
 }

@@ -135,22 +135,22 @@ void colourdialog(Console& con) {
       case '-':
         value = value > 0 && value <= max ? static_cast<int16_t>(value - 1) : max;
         break;
-      case scanof(KeyRight):
+      case scanof(pckey::Right):
         step(row, column, 0, 1, lastRow);
         break;
-      case scanof(KeyLeft):
+      case scanof(pckey::Left):
         step(row, column, 0, -1, lastRow);
         break;
-      case scanof(KeyDown):
+      case scanof(pckey::Down):
         step(row, column, 1, 0, lastRow);
         break;
-      case scanof(KeyUp):
+      case scanof(pckey::Up):
         step(row, column, -1, 0, lastRow);
         break;
-      case scanof(KeyHome):
+      case scanof(pckey::Home):
         row = column = 0;
         break;
-      case KeyCr:
+      case pckey::Cr:
         movecursor(con, 0, LeaveRow, 1);
         return;
       default:

@@ -301,7 +301,7 @@ bool applylimits(Console& con, Config& cfg, Catalogue& cat) {
   showmessage(con, abortHint, MsgNoWait);
   showmessage(con, " (back to DOS), any other key to continue: ", MsgNoWait | MsgNoLineEnd);
   placecursor(con);
-  if (getkey(con) == KeyEsc) {
+  if (getkey(con) == pckey::Esc) {
     setrawmode(con, cfg.rawState, cfg.rawMode != 0, 2);
     clearscreen(con, 1);
     placecursor(con);

@@ -12,26 +12,9 @@
 #include <vector>
 
 #include "common/platform/host.h"
+#include "common/platform/keycodes.h"
 
 namespace dlr {
-
-// Key codes of getkey: ordinary keys give their character, extended keys
-// their scan code x 256.
-constexpr uint16_t KeyCr = 0x0D;
-constexpr uint16_t KeyEsc = 0x1B;
-constexpr uint16_t KeyBs = 0x08;
-constexpr uint16_t KeyF1 = 0x3B00;
-constexpr uint16_t KeyF10 = 0x4400;
-constexpr uint16_t KeyHome = 0x4700;
-constexpr uint16_t KeyUp = 0x4800;
-constexpr uint16_t KeyPgUp = 0x4900;
-constexpr uint16_t KeyLeft = 0x4B00;
-constexpr uint16_t KeyRight = 0x4D00;
-constexpr uint16_t KeyEnd = 0x4F00;
-constexpr uint16_t KeyDown = 0x5000;
-constexpr uint16_t KeyPgDn = 0x5100;
-constexpr uint16_t KeyIns = 0x5200;
-constexpr uint16_t KeyDel = 0x5300;
 
 // Control characters that outtext interprets on the screen.
 constexpr char HighlightOn = '\f';
