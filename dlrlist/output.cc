@@ -290,8 +290,8 @@ std::string_view cellat(const PageBuffer& page, const OutputSink& sink, int colu
 }
 
 void emitpage(Console& con, const Config& cfg, OutputSink& sink, const PrinterDefinition& def,
-              const PageBuffer& page, int toScreen, int mode, int columnsStarted) {
-  bool cover = mode == 3;
+              const PageBuffer& page, int toScreen, ListingMode mode, int columnsStarted) {
+  bool cover = mode == ListingMode::Covers;
   bool rightside = cover && def.boxSide != ' ';
   Stream& out = streamof(con, sink);
   if (sink.dest == 'P' && columnsStarted >= 2 && (cfg.pauseAtPageEnd || advancebyhand(def))) readyprinter(con);

@@ -38,6 +38,10 @@ struct OutputSink {
   uint16_t listingAborted = 0;
 };
 
+/// The three forms of the column listing: the file listing of menu keys 1
+/// to 9, the backup check of key B and the disk covers of key C.
+enum class ListingMode { Files, Backup, Covers };
+
 /// The most column areas a page has.
 constexpr int MaxListColumns = 10;
 
@@ -96,12 +100,12 @@ void putcell(PageBuffer& page, const OutputSink& sink, int column, int row, std:
 /// The text of a cell; empty for an empty cell or one outside the page.
 std::string_view cellat(const PageBuffer& page, const OutputSink& sink, int column, int row);
 
-/// Prints the page to the stream (toScreen 0) or the screen; mode 3 frames
-/// it as a disk cover. columnsStarted counts the column areas the report
+/// Prints the page to the stream (toScreen 0) or the screen; the covers
+/// mode frames it as a disk cover. columnsStarted counts the column areas the report
 /// has started. Returns early when the stream's error indicator is set (the
 /// caller reports it) and when the user confirms the abort question
 /// (sink.listingAborted set).
 void emitpage(Console& con, const Config& cfg, OutputSink& sink, const PrinterDefinition& def,
-              const PageBuffer& page, int toScreen, int mode, int columnsStarted);
+              const PageBuffer& page, int toScreen, ListingMode mode, int columnsStarted);
 
 }  // namespace dlr

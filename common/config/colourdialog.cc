@@ -60,7 +60,7 @@ int redraw(Console& con, ScreenSettings& s) {
     outfield(con, BackgroundWidth, colourname(s.colourBack[entry]), 1);
     newline(con, 1);
   }
-  if (con.screenMode != 2) return BorderRow - 1;
+  if (con.screenMode != ColourScreen) return BorderRow - 1;
 
   // The border knows only none and bold.
   auto style = static_cast<uint16_t>(s.colourStyle[BorderEntry]);
@@ -104,7 +104,7 @@ void step(int& row, int& column, int drow, int dcolumn, int lastRow) {
 
 void colourdialog(Console& con) {
   ScreenSettings& s = *con.settings;
-  if (AskForColour && con.screenMode != 1) {
+  if (AskForColour && con.screenMode != MonochromeScreen) {
     outtext(con, "Do you want color? ", 1);
     s.colourWanted = static_cast<int16_t>(askyesno(con, s.colourWanted));
     applycolours(con, 1);

@@ -16,6 +16,12 @@
 
 namespace dlr {
 
+// The screen modes, the values of screenMode and of the configuration
+// file's screen word.
+constexpr uint16_t DosCallsScreen = 0;    // DOS calls with ANSI sequences
+constexpr uint16_t MonochromeScreen = 1;  // direct video, monochrome adapter
+constexpr uint16_t ColourScreen = 2;      // direct video, colour graphics adapter
+
 // Control characters that outtext interprets on the screen.
 constexpr char HighlightOn = '\f';
 constexpr char HighlightOff = '\t';
@@ -57,7 +63,7 @@ struct Console {
   /// Where toScreen 0 output goes; the host's standard output between reports.
   Stream* report;
 
-  uint16_t screenMode = 0;  // 0 DOS calls, 1 monochrome, 2 colour direct video
+  uint16_t screenMode = DosCallsScreen;
   uint16_t videoSegment = 0xB800;
   uint16_t cursorOffset = 0;  // byte offset of the cursor cell: row*160 + col*2
   uint16_t screenRows = 25;
@@ -88,8 +94,14 @@ struct Console {
   uint16_t dosRow = 0;
   uint16_t dosColumn = 0;  // 80: the row is full, the next character wraps
   uint8_t dosAttr = 0x07;  // what the last attribute sequence sent stands for
-  uint16_t modelMode = 0;  // the screenMode `video` was last written in
+  uint16_t modelMode = DosCallsScreen;  // the screenMode `video` was last written in
 };
+
+/// True when the Console writes the screen by direct video (monochrome or
+/// colour), false for DOS calls.
+inline bool directvideo(const Console& con) {
+  return con.screenMode == MonochromeScreen || con.screenMode == ColourScreen;
+}
 
 constexpr std::string_view altKeyName = "Alt";
 constexpr std::string_view abortHint = "ESC to abort";
