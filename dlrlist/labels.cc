@@ -264,7 +264,7 @@ void printlabels(Lister& l) {
   }
   if (selectdisks(con, l.cat, l.sel)) return;
   l.sink.leftMargin = l.def.labelMargin;
-  if (openoutput(con, l.sink, l.loader.driveCheckOn, 0, 0, 0)) return;
+  if (openoutput(con, l.sink, l.loader.driveCheckOn, {})) return;
   r.toScreen = l.sink.dest == 'S';
 
   // Disk by disk, each disk's largest files first.

@@ -62,12 +62,20 @@ struct PageBuffer {
   std::array<size_t, MaxListColumns> columnArea{};
 };
 
-/// Chooses and opens the destination of a report. forceScreen skips the
-/// question; fitScreen gives the screen report the screen's size;
-/// allowExport offers E. Returns 0 when the report may start, 1 when the
-/// user cancelled or the destination could not be opened (told why).
-int openoutput(Console& con, OutputSink& sink, bool driveCheckOn, int forceScreen, int fitScreen,
-               int allowExport);
+/// What a report asks of openoutput besides the destination.
+struct OutputOptions {
+  /// The screen, without the question.
+  bool forceScreen = false;
+  /// A report on the screen takes the screen's size.
+  bool fitScreen = false;
+  /// E, an export file, is offered.
+  bool allowExport = false;
+};
+
+/// Chooses and opens the destination of a report. Returns 0 when the
+/// report may start, 1 when the user cancelled or the destination could
+/// not be opened (told why).
+int openoutput(Console& con, OutputSink& sink, bool driveCheckOn, const OutputOptions& options);
 
 /// Ends a report: closes the printer or file and puts the stream back on
 /// standard output. Returns 1 after "Output error (full disk?)" (a write

@@ -246,7 +246,7 @@ void vollist(Console& con, const Config& cfg, Catalogue& cat, OutputSink& sink, 
   sink.pageLines = static_cast<uint16_t>(cfg.linesPerPage);
   sink.leftMargin = static_cast<uint16_t>(cfg.leftMargin);
   sink.lineWidth = static_cast<uint16_t>(cfg.printerWidth);
-  if (openoutput(con, sink, driveCheckOn, quick, 1, 1)) return;
+  if (openoutput(con, sink, driveCheckOn, {.forceScreen = quick != 0, .fitScreen = true, .allowExport = true})) return;
   if (sink.dest == 'P') readyprinter(con);
   l.toScreen = sink.dest == 'S';
   l.lines = sink.headers ? sink.pageLines : 0;
