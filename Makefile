@@ -65,13 +65,19 @@ demo: build-deps
 	@rm -rf demo
 	@$(BUILD)/bin/dlrdemo demo
 
-# The fuzz targets (clang++, libFuzzer, ASan and UBSan) in FUZZ_BUILD, each
-# run FUZZ_SECONDS seconds, FUZZ_JOBS at a time; crashers go to tests/corpus/.
+# The fuzz targets (clang++, libFuzzer, ASan and UBSan: the main build with
+# DLR_FUZZ) in FUZZ_BUILD, each run FUZZ_SECONDS seconds, FUZZ_JOBS at a
+# time; crashers go to tests/corpus/. A tree left by the fuzz targets' former
+# project of their own is configured afresh, its corpus kept.
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS    ?= 8
 fuzz:
 	@$(MAKE) deps PACKAGES="cmake make clang libclang-rt-14-dev"
+	@if grep -qs '^CMAKE_HOME_DIRECTORY:INTERNAL=.*/fuzz$$' $(FUZZ_BUILD)/CMakeCache.txt; then \
+	  rm -rf $(FUZZ_BUILD)/CMakeCache.txt $(FUZZ_BUILD)/CMakeFiles; fi
+	@$(call configure,$(FUZZ_BUILD),-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDLR_WERROR=ON -DDLR_FUZZ=ON -DDLR_TESTS=OFF)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
 	sh fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS)
 
 # The benchmarks and the whole-process comparison (bench/), built as the

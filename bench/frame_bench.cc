@@ -32,7 +32,7 @@ class TerminalHost : public BenchHost {
 /// A Console in colour direct video with a full screen of text drawn once.
 struct DrawnScreen {
   DrawnScreen() {
-    con.screenMode = 2;
+    con.screenMode = ColourScreen;
     clearscreen(con, 1);
     for (int row = 0; row < 24; ++row)
       outtext(con, "   1-9 - list files in that many columns    V - volume list    Q - quit\n", 1);

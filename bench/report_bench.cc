@@ -34,7 +34,7 @@ void reportbench(benchmark::State& state, BenchInputs& inputs, const char* answe
 void registerreportbenchmarks(BenchInputs& inputs) {
   // All files, unsorted, to a disk file with headers.
   benchsizes(benchmark::RegisterBenchmark("BM_ColumnListing4", [&](benchmark::State& s) {
-    reportbench(s, inputs, "\r\rDNUL\rY", [](Lister& l) { columnlisting(l, 1); });
+    reportbench(s, inputs, "\r\rDNUL\rY", [](Lister& l) { columnlisting(l, ListingMode::Files); });
   }));
   // By volume name, with comments, to a disk file with headers.
   benchsizes(benchmark::RegisterBenchmark("BM_VolumeList", [&](benchmark::State& s) {

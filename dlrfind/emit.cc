@@ -46,19 +46,7 @@ char* puttwo(char* p, unsigned v) {
 /// The date of the last unpackfiledate in the configured style, with each
 /// number in two digits: MM/DD/YY by default, DD-Mon-YY for style 3.
 char* putdate(char* p, const Catalogue& cat, const Config& cfg) {
-  if (cfg.dateStyle == 3) {
-    p = puttwo(p, cat.workDay);
-    *p++ = '-';
-    p += monthname(cat.workMonth).copy(p, 3);
-    *p++ = '-';
-    return puttwo(p, cat.workYear);
-  }
-  std::array<unsigned, 3> n = inorder(cfg.dateOrder, cat.workDay, cat.workMonth, cat.workYear);
-  p = puttwo(p, n[0]);
-  *p++ = '/';
-  p = puttwo(p, n[1]);
-  *p++ = '/';
-  return puttwo(p, n[2]);
+  return putdatetext(p, cfg, cat.workDay, cat.workMonth, cat.workYear, DatePadding::Zeros);
 }
 
 char* puttime(char* p, const Catalogue& cat) {
@@ -281,7 +269,7 @@ void setentry(Entry& out, const Catalogue& cat, uint16_t f) {
 
 /// The texts of an entry's size, date and time.
 struct NumberTexts {
-  char size[10], date[9], time[8];
+  char size[10], date[DateTextRoom], time[8];
 };
 
 /// The fields of an entry as text in code page 437, in field order; they

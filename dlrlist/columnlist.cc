@@ -21,8 +21,6 @@ namespace dlr {
 namespace {
 
 constexpr uint16_t NoEntry = 0xFFFF;
-constexpr int CoverMode = 3;
-constexpr int BackupMode = 2;
 // What "Volume label" and "Subdirectory" take of a comment entry's line.
 constexpr int LabelLength = 12;
 // A disk comment entry shows "Volume label" beside the disk's name only
@@ -32,7 +30,7 @@ constexpr int LabelRoom = 23;
 /// One run of the listing.
 struct Run {
   Lister& l;
-  int mode;
+  ListingMode mode;
   PageBuffer page;
   int toScreen = 0;
   uint16_t blankLines = 0;
@@ -61,19 +59,11 @@ void fillcolumn(Run& r) {
   for (int rows = r.l.sink.pageLines - r.page.headerLines; r.row < rows;) putnextcell(r, "");
 }
 
-/// "%2u-%.3s-%2u" (style 3) or "%u/%2u/%2u" in the configured order, as
-/// headings print a date.
+/// The date as headings print it.
 std::string headingdate(Run& r, uint16_t date) {
   Catalogue& cat = r.l.cat;
   unpackdate(cat, date);
-  std::string text;
-  if (r.l.cfg.dateStyle == 3) {
-    appendf(text, "%2u-%.3s-%2u", cat.workDay, std::string(monthname(cat.workMonth)).c_str(), cat.workYear);
-  } else {
-    auto n = inorder(r.l.cfg.dateOrder, cat.workDay, cat.workMonth, cat.workYear);
-    appendf(text, "%u/%2u/%2u", n[0], n[1], n[2]);
-  }
-  return text;
+  return datetext(r.l.cfg, cat.workDay, cat.workMonth, cat.workYear, DatePadding::FirstBare);
 }
 
 /// The cover's three lines, then each comment of the disk's comment
@@ -124,7 +114,7 @@ std::string columnheading(const Config& cfg) {
     text += cfg.printSeconds ? "     Last updated   " : "    Last updated ";
   else if (cfg.printDate)
     text += "   Updated";
-  if (cfg.printDate && cfg.dateStyle == 3) text += ' ';
+  if (cfg.printDate && dashdates(cfg)) text += ' ';
   if (cfg.printVolume) text += "  Disk volume";
   if (cfg.printSubdir) text += " Subdirectory";
   return text;
@@ -147,11 +137,11 @@ void newcolumn(Run& r, uint16_t d, bool newCover) {
     }
     clearpage(r.page);
     if (l.sink.headers) {
-      if (r.mode == CoverMode) {
+      if (r.mode == ListingMode::Covers) {
         coverheading(r, d);
       } else {
         titleline(r);
-        if (r.mode == BackupMode) addheaderline(r.page, l.sink, backupheading(l.cat, l.keys.backupCheckDisk));
+        if (r.mode == ListingMode::Backup) addheaderline(r.page, l.sink, backupheading(l.cat, l.keys.backupCheckDisk));
       }
     }
     placecolumns(r.page, l.sink);
@@ -159,7 +149,7 @@ void newcolumn(Run& r, uint16_t d, bool newCover) {
   r.lineCount = r.page.headerLines;
   r.row = 0;
   ++r.columnsStarted;
-  if (l.sink.headers && r.mode != CoverMode) {
+  if (l.sink.headers && r.mode != ListingMode::Covers) {
     putnextcell(r, columnheading(l.cfg));
     ++r.lineCount;
   }
@@ -195,7 +185,7 @@ void filefields(Run& r, uint16_t f, std::string& cell) {
   const Config& cfg = r.l.cfg;
   Catalogue& cat = r.l.cat;
   const FileEntry& e = cat.files[f];
-  if (r.mode == CoverMode) cell += "  ";
+  if (r.mode == ListingMode::Covers) cell += "  ";
   appendf(cell, "%-9s%-3s", e.name().c_str(), e.ext().c_str());
   if (cfg.printDupFlag) {
     bool same = r.previous != NoEntry && cat.files[r.previous].name() == e.name() &&
@@ -205,12 +195,8 @@ void filefields(Run& r, uint16_t f, std::string& cell) {
   if (cfg.printSize) appendf(cell, "%8lu", static_cast<unsigned long>(e.size()));
   if (!cfg.printDate) return;
   unpackfiledate(cat, f);
-  if (cfg.dateStyle == 3) {
-    appendf(cell, "  %2u-%.3s-%2u", cat.workDay, std::string(monthname(cat.workMonth)).c_str(), cat.workYear);
-  } else {
-    auto n = inorder(cfg.dateOrder, cat.workDay, cat.workMonth, cat.workYear);
-    appendf(cell, "  %2u/%2u/%2u", n[0], n[1], n[2]);
-  }
+  cell += "  ";
+  cell += datetext(cfg, cat.workDay, cat.workMonth, cat.workYear, DatePadding::Blanks);
   if (!cfg.printTime) return;
   appendf(cell, "  %2u:%02u", cat.workHours, cat.workMinutes);
   if (cfg.printSeconds) appendf(cell, ":%02u", cat.workSeconds);
@@ -249,12 +235,12 @@ bool listentry(Run& r, size_t i, uint16_t f) {
   int pageLines = l.sink.pageLines;
   bool member = isarcmember(cat, f);
   // A cover shows the disk comments in its heading.
-  if (r.mode == CoverMode && e.isCommentEntry() && e.parent() == 0) return true;
-  if (r.mode == BackupMode && !needsbackup(cat, l.keys, i)) return true;
+  if (r.mode == ListingMode::Covers && e.isCommentEntry() && e.parent() == 0) return true;
+  if (r.mode == ListingMode::Backup && !needsbackup(cat, l.keys, i)) return true;
 
   bool newCover = false;
   if (keychanged(cat, l.keys, r.previous, f)) {
-    newCover = r.mode == CoverMode && r.previous != NoEntry && filedisk(cat, r.previous) != d;
+    newCover = r.mode == ListingMode::Covers && r.previous != NoEntry && filedisk(cat, r.previous) != d;
     // A new cover fills the column; blank lines never carry over into the
     // next one.
     for (int blanks = 0; (newCover || blanks < r.blankLines) && r.lineCount <= pageLines; ++blanks) {
@@ -313,7 +299,7 @@ bool listentry(Run& r, size_t i, uint16_t f) {
 int chooseentries(Run& r) {
   Lister& l = r.l;
   SortKeys& keys = l.keys;
-  if (r.mode == CoverMode) {
+  if (r.mode == ListingMode::Covers) {
     if (selectdisks(l.con, l.cat, l.sel)) return 1;
     // Disk name, subdirectory, file name, extension; a change of the first
     // two is a group change.
@@ -325,7 +311,7 @@ int chooseentries(Run& r) {
     keys.numSortKeys = 2;
     return 0;
   }
-  if (r.mode == BackupMode) {
+  if (r.mode == ListingMode::Backup) {
     return askbackupdisk(l.con, l.cat, keys) || selectfiles(l.con, l.cat, l.cfg.exceptions, l.sel, 0) ||
            sortforbackups(l.con, l.cat, keys);
   }
@@ -339,7 +325,7 @@ void askblanklines(Run& r) {
   uint16_t first = r.l.keys.sortKeys[0];
   bool grouped = first == SortExt || first == SortDisk || first == SortSubdir || first == SortCategory;
   r.blankLines = grouped ? 1 : 0;
-  if (first == SortNone || r.toScreen || r.mode == BackupMode) return;
+  if (first == SortNone || r.toScreen || r.mode == ListingMode::Backup) return;
   outtext(r.l.con, "How many blank lines do you want when first sort key changes? ", 1);
   r.blankLines = static_cast<uint16_t>(asknumber(r.l.con, r.blankLines));
 }
@@ -347,11 +333,11 @@ void askblanklines(Run& r) {
 void measurebase(Run& r) {
   const Config& cfg = r.l.cfg;
   r.baseWidth = 13;
-  if (r.mode == CoverMode) r.baseWidth += 2;
+  if (r.mode == ListingMode::Covers) r.baseWidth += 2;
   if (cfg.printDupFlag) r.baseWidth += 1;
   if (cfg.printSize) r.baseWidth += 8;
   if (cfg.printDate) {
-    r.baseWidth += 10 + (cfg.dateStyle == 3);
+    r.baseWidth += 10 + dashdates(cfg);
     if (cfg.printTime) r.baseWidth += 7 + (cfg.printSeconds ? 3 : 0);
   }
   r.labelWidth = r.baseWidth - 1;
@@ -368,7 +354,7 @@ uint16_t firstdisk(const Run& r, size_t count) {
   auto diskcomment = [&](uint16_t f) {
     return f < cat.numFiles && cat.files[f].isCommentEntry() && cat.files[f].parent() == 0;
   };
-  if (r.mode == CoverMode)
+  if (r.mode == ListingMode::Covers)
     while (i < count && diskcomment(cat.workList[i])) ++i;
   // With nothing listed at all, the cover of the first disk.
   if (i == count) i = 0;
@@ -382,7 +368,7 @@ void printentries(Run& r) {
   OutputSink& sink = l.sink;
   sink.listingAborted = 0;
   if (sink.dest == 'P') readyprinter(l.con);
-  if (sink.headers && !r.toScreen) outtext(l.con, r.mode == CoverMode ? l.def.coverInit : l.def.listInit, 0);
+  if (sink.headers && !r.toScreen) outtext(l.con, r.mode == ListingMode::Covers ? l.def.coverInit : l.def.listInit, 0);
   size_t count = std::min<size_t>(cat.workCount, cat.workList.size());
   newcolumn(r, firstdisk(r, count), false);
   measurebase(r);
@@ -404,11 +390,11 @@ void printentries(Run& r) {
 
 }  // namespace
 
-bool pagegeometry(const Config& cfg, const PrinterDefinition& def, int mode, OutputSink& sink,
+bool pagegeometry(const Config& cfg, const PrinterDefinition& def, ListingMode mode, OutputSink& sink,
                   PageBuffer& page) {
-  long lines = mode == CoverMode ? def.coverLength - 2L : cfg.linesPerPage;
-  long margin = mode == CoverMode ? def.coverMargin : cfg.leftMargin;
-  long width = (mode == CoverMode ? def.coverWidth - 4L : cfg.printerWidth) - margin;
+  long lines = mode == ListingMode::Covers ? def.coverLength - 2L : cfg.linesPerPage;
+  long margin = mode == ListingMode::Covers ? def.coverMargin : cfg.leftMargin;
+  long width = (mode == ListingMode::Covers ? def.coverWidth - 4L : cfg.printerWidth) - margin;
   long columns = std::max<long>(page.listColumns, 1);
   long cell = (width + 2) / columns - 2;
   width = (cell + 2) * columns - 2;
@@ -421,7 +407,7 @@ bool pagegeometry(const Config& cfg, const PrinterDefinition& def, int mode, Out
   return true;
 }
 
-void columnlisting(Lister& l, int mode) {
+void columnlisting(Lister& l, ListingMode mode) {
   // The page holds at most ten column areas.
   if (l.listColumns < 1 || l.listColumns > MaxListColumns) {
     showmessage(l.con, "Number of columns must be 1 to 10", 0);
@@ -433,7 +419,7 @@ void columnlisting(Lister& l, int mode) {
     showmessage(l.con, "Not enough memory to format page in core", 0);
     return;
   }
-  if (chooseentries(r) == 0 && openoutput(l.con, l.sink, l.loader.driveCheckOn, 0, 0, 0) == 0) {
+  if (chooseentries(r) == 0 && openoutput(l.con, l.sink, l.loader.driveCheckOn, {}) == 0) {
     r.toScreen = l.sink.dest == 'S';
     askblanklines(r);
     printentries(r);

@@ -90,7 +90,7 @@ class ColumnListTest : public ListerTest<> {
   }
   // Runs the listing in `columns` columns on the keys; every key must be
   // read.
-  void run(int mode, int columns, const std::string& script) {
+  void run(ListingMode mode, int columns, const std::string& script) {
     host.files().remove("X:OUT.TXT");
     keys(script);
     l.listColumns = static_cast<uint16_t>(columns);
@@ -125,7 +125,7 @@ TEST_F(ColumnListTest, CellWidthsAtPrinterWidth80) {
     OutputSink sink;
     PageBuffer page;
     page.listColumns = c.columns;
-    ASSERT_TRUE(pagegeometry(l.cfg, l.def, 1, sink, page)) << c.columns;
+    ASSERT_TRUE(pagegeometry(l.cfg, l.def, ListingMode::Files, sink, page)) << c.columns;
     EXPECT_EQ(page.cellWidth, c.cellWidth) << c.columns;
     EXPECT_EQ(sink.lineWidth, c.lineWidth) << c.columns;
     EXPECT_EQ(sink.pageLines, 60);
@@ -138,13 +138,13 @@ TEST_F(ColumnListTest, GeometryTakesTheMarginAndForCoversTheDefinition) {
   page.listColumns = 2;
   l.cfg.leftMargin = 10;
   l.cfg.linesPerPage = 66;
-  ASSERT_TRUE(pagegeometry(l.cfg, l.def, 1, sink, page));
+  ASSERT_TRUE(pagegeometry(l.cfg, l.def, ListingMode::Files, sink, page));
   EXPECT_EQ(sink.leftMargin, 10);
   EXPECT_EQ(page.cellWidth, 34);  // (70 + 2) / 2 - 2
   EXPECT_EQ(sink.lineWidth, 70);
   EXPECT_EQ(sink.pageLines, 66);
 
-  ASSERT_TRUE(pagegeometry(l.cfg, l.def, 3, sink, page));
+  ASSERT_TRUE(pagegeometry(l.cfg, l.def, ListingMode::Covers, sink, page));
   EXPECT_EQ(sink.leftMargin, 2);
   EXPECT_EQ(page.cellWidth, 26);  // (60 - 4 - 2 + 2) / 2 - 2
   EXPECT_EQ(sink.lineWidth, 54);
@@ -152,9 +152,9 @@ TEST_F(ColumnListTest, GeometryTakesTheMarginAndForCoversTheDefinition) {
 
   // Sizes below zero: no memory can hold such a page.
   l.cfg.leftMargin = 81;
-  EXPECT_FALSE(pagegeometry(l.cfg, l.def, 1, sink, page));
+  EXPECT_FALSE(pagegeometry(l.cfg, l.def, ListingMode::Files, sink, page));
   l.def.coverLength = 1;
-  EXPECT_FALSE(pagegeometry(l.cfg, l.def, 3, sink, page));
+  EXPECT_FALSE(pagegeometry(l.cfg, l.def, ListingMode::Covers, sink, page));
 }
 
 // Every golden file here was produced by this code once and then checked
@@ -218,7 +218,7 @@ TEST_F(ColumnListTest, ListingsOfTheLibrary) {
     l.cfg = Config{};
     l.cfg.linesPerPage = c.linesPerPage;
     if (c.setup) c.setup(l.cfg);
-    run(1, c.columns, c.keys);
+    run(ListingMode::Files, c.columns, c.keys);
     expectgolden("columnlist_" + std::string(c.golden) + ".txt");
   }
 }
@@ -230,7 +230,7 @@ TEST_F(ColumnListTest, NoFormFeedWhenPausing) {
   l.cfg.leftMargin = 4;
   l.cfg.linesPerPage = 8;
   l.cfg.pauseAtPageEnd = 1;
-  run(1, 2, "\r\rDX:OUT.TXT\rYY");
+  run(ListingMode::Files, 2, "\r\rDX:OUT.TXT\rYY");
   EXPECT_TRUE(shows("Do you want left margin allowance in disk file? (Y/N) ")) << shown();
   std::string paged = golden("columnlist_margin.txt");
   ASSERT_NE(paged.find('\f'), std::string::npos);
@@ -260,7 +260,7 @@ file D1.DDD
   setfields(l.cfg, false);
   l.cfg.printSize = 1;
   l.cfg.linesPerPage = 8;
-  run(1, 2, "\r2\rDX:OUT.TXT\rY\r");
+  run(ListingMode::Files, 2, "\r2\rDX:OUT.TXT\rY\r");
   expectgolden("columnlist_blanklines.txt");
 }
 
@@ -278,7 +278,7 @@ file F5.TXT
   setfields(l.cfg, false);
   l.cfg.printComment = 1;
   l.cfg.linesPerPage = 6;
-  run(1, 2, AllToFile);
+  run(ListingMode::Files, 2, AllToFile);
   expectgolden("columnlist_together.txt");
 }
 
@@ -295,7 +295,7 @@ TEST_F(ColumnListTest, CoversOnePageForEachDisk) {
   load(Library);
   setfields(l.cfg, false);
   for (int16_t* f : {&l.cfg.printSize, &l.cfg.printArcName, &l.cfg.printComment, &l.cfg.printCategory}) *f = 1;
-  run(3, 2, "\rDX:OUT.TXT\rYY\r");
+  run(ListingMode::Covers, 2, "\rDX:OUT.TXT\rYY\r");
   EXPECT_TRUE(shows("How many blank lines do you want when first sort key changes? ")) << shown();
   expectgolden("columnlist_covers.txt");
   EXPECT_EQ(l.keys.numSortKeys, 2);
@@ -314,7 +314,7 @@ file TWO.TXT
 )");
   setfields(l.cfg, false);
   l.def.coverLength = 8;
-  run(3, 1, "\rDX:OUT.TXT\rYY\r");
+  run(ListingMode::Covers, 1, "\rDX:OUT.TXT\rYY\r");
   std::string frame = "  +" + std::string(56, '-') + "+\r\n";
   std::string empty = "  |" + std::string(56, ' ') + "|\r\n";
   auto line = [](const std::string& text) { return "  | " + text + std::string(55 - text.size(), ' ') + "|\r\n"; };
@@ -323,7 +323,7 @@ file TWO.TXT
 
   // With nothing to list, BLANK still gets its cover.
   load("disk BLANK total=1000 date=02/02/88\ndiskcomment \"Nothing on it yet\"\n");
-  run(3, 1, "\rDX:OUT.TXT\rYY\r");
+  run(ListingMode::Covers, 1, "\rDX:OUT.TXT\rYY\r");
   EXPECT_EQ(report(), "\x1b" "C" + frame + line("BLANK        1K, 0K free") + line("2/ 2/88  0 files") + empty +
                           line("Nothing on it yet") + empty + empty + frame + "\f\r\x1b@");
 }
@@ -337,12 +337,12 @@ TEST_F(ColumnListTest, CtrlCAsksWhetherToAbort) {
   std::string whole = golden("columnlist_columns1.txt");
   size_t secondLine = whole.find("\r\n", whole.find("\r\n") + 2) + 2;
 
-  run(1, 1, std::string(AllToFile) + "\x03Y");
+  run(ListingMode::Files, 1, std::string(AllToFile) + "\x03Y");
   EXPECT_TRUE(shows("Abort printing (Y/N)? ")) << shown();
   EXPECT_EQ(report(), whole.substr(0, secondLine) + "\x1b@");
   EXPECT_FALSE(host.breakraised());
 
-  run(1, 1, std::string(AllToFile) + "\x03N");
+  run(ListingMode::Files, 1, std::string(AllToFile) + "\x03N");
   EXPECT_TRUE(shows("Abort printing (Y/N)? ")) << shown();
   EXPECT_EQ(report(), whole);
 }
@@ -350,7 +350,7 @@ TEST_F(ColumnListTest, CtrlCAsksWhetherToAbort) {
 TEST_F(ColumnListTest, PrinterIsReadiedAndGetsTheListing) {
   load(Library);
   l.cfg.linesPerPage = 10;
-  run(1, 1, "\r\rPx");
+  run(ListingMode::Files, 1, "\r\rPx");
   EXPECT_TRUE(shows("Ready printer")) << shown();
   EXPECT_EQ(host.printed, golden("columnlist_columns1.txt"));
 }
@@ -359,7 +359,7 @@ TEST_F(ColumnListTest, OutputErrorsStopTheListing) {
   load(Library);
   l.cfg.linesPerPage = 10;
   host.disk.writelimit = 100;
-  run(1, 1, std::string(AllToFile) + "x");
+  run(ListingMode::Files, 1, std::string(AllToFile) + "x");
   EXPECT_TRUE(shows("Output error (full disk?)")) << shown();
   std::string written = report();
   // The limit counts the bytes before a CR is put before each LF.
@@ -370,7 +370,7 @@ TEST_F(ColumnListTest, OutputErrorsStopTheListing) {
   // A printer whose spooler fails at the close.
   host.disk.writelimit = SIZE_MAX;
   host.spoolerfails = true;
-  run(1, 1, "\r\rPxx");
+  run(ListingMode::Files, 1, "\r\rPxx");
   EXPECT_TRUE(shows("Output error (full disk?)")) << shown();
 }
 
@@ -414,7 +414,7 @@ file A.TXT disk=5 dir=9 comment="On no disk"
 file B.TXT member=40
 dircomment 9 "Of no subdirectory"
 )");
-  run(1, 1, AllToFile);
+  run(ListingMode::Files, 1, AllToFile);
   std::string listing = report();
   EXPECT_NE(listing.find("\r\nA        TXT       0   1/ 1/88   0:00:00  ???????????   On no disk\r\n"),
             std::string::npos)
@@ -426,7 +426,7 @@ dircomment 9 "Of no subdirectory"
             std::string::npos)
       << listing;
 
-  run(3, 1, "\rDX:OUT.TXT\rYY\r");
+  run(ListingMode::Covers, 1, "\rDX:OUT.TXT\rYY\r");
   EXPECT_NE(report().find("| ???????????  0K, 0K free"), std::string::npos) << report();
 }
 
@@ -436,9 +436,9 @@ TEST_F(ColumnListTest, LargeSizesAndCountsPrintUnsigned) {
   load("disk BIG total=4000000000 free=3000000000 files=40000 subdirs=50000\nfile HUGE.DAT size=3000000000\n");
   setfields(l.cfg, false);
   l.cfg.printSize = 1;
-  run(1, 1, AllToFile);
+  run(ListingMode::Files, 1, AllToFile);
   EXPECT_NE(report().find("\r\nHUGE     DAT3000000000\r\n"), std::string::npos) << report();
-  run(3, 1, "\rDX:OUT.TXT\rYY\r");
+  run(ListingMode::Covers, 1, "\rDX:OUT.TXT\rYY\r");
   EXPECT_NE(report().find("| BIG          4000000K, 3000000K free "), std::string::npos) << report();
   EXPECT_NE(report().find("| 1/ 1/88  40000 files,  50000 subdirs "), std::string::npos) << report();
 }
@@ -465,7 +465,7 @@ TEST_F(ColumnListTest, RefusalsPrintNothing) {
     SCOPED_TRACE(c.what);
     host.memory = c.memory;
     l.cfg.leftMargin = c.margin;
-    run(1, c.columns, c.keys);
+    run(ListingMode::Files, c.columns, c.keys);
     if (c.message) {
       EXPECT_TRUE(shows(c.message)) << shown();
       EXPECT_FALSE(shows("Available selection options")) << shown();
@@ -547,7 +547,7 @@ TEST_F(ColumnListTest, BackupCheckListsFilesWithoutCurrentCopies) {
     l.cfg = Config{};
     l.cfg.linesPerPage = c.linesPerPage;
     l.cfg.printerWidth = c.printerWidth;
-    run(2, c.columns, c.keys);
+    run(ListingMode::Backup, c.columns, c.keys);
     EXPECT_TRUE(shows("Enter name (no wildcards) of disk to check for backups: ")) << shown();
     EXPECT_FALSE(shows("Available sorting options")) << shown();
     EXPECT_FALSE(shows("How many blank lines")) << shown();
@@ -562,7 +562,7 @@ TEST_F(ColumnListTest, BackupCheckWithoutHeaders) {
   load(Backups);
   l.cfg.linesPerPage = 6;
   setfields(l.cfg, false);
-  run(2, 1, "MYDISK\r\rDX:OUT.TXT\rN");
+  run(ListingMode::Backup, 1, "MYDISK\r\rDX:OUT.TXT\rN");
   EXPECT_EQ(report(),
             "INARC    TXT\r\nOLDER    TXT\r\nONLY     TXT\r\nSTORE    ARC\r\nTWICE    DOC\r\n\r\n");
 }

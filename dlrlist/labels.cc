@@ -38,8 +38,6 @@ struct Run {
   int available = 0;
 };
 
-bool dashdates(const Run& r) { return r.l.cfg.dateStyle == 3; }
-
 /// n blanks, in parts that putspaces can take.
 void blanks(Console& con, size_t n, int toScreen) {
   while (n > 0) {
@@ -70,7 +68,7 @@ bool printrow(Run& r) {
 
 /// The sample label of the alignment record in one slot.
 void samplelabel(Run& r, int slot) {
-  bool dash = dashdates(r);
+  bool dash = dashdates(r.l.cfg);
   const std::string& id = r.l.def.labelId;
   putlabeltext(r.row, 0, slot, "DISKLORESMP   360K, 123K free");
   putlabeltext(r.row, 1, slot, dash ? "01-Jan-80  222 files, 2 subdirs" : "01/01/80  222 files, 2 subdirs");
@@ -101,15 +99,12 @@ bool alignment(Run& r) {
   }
 }
 
-/// The date in the work fields: "%2u-%.3s-%2u", or the numbers in the
-/// configured order, the first one padded to two places only in file lines.
-std::string datetext(const Run& r, bool fileLine) {
+/// The date in the work fields, the first number of a numeric date padded
+/// to two places only in file lines.
+std::string labeldate(const Run& r, bool fileLine) {
   const Catalogue& cat = r.l.cat;
-  if (dashdates(r))
-    return format("%2u-%.3s-%2u", unsigned{cat.workDay}, std::string(monthname(cat.workMonth)).c_str(),
-                  unsigned{cat.workYear});
-  auto n = inorder(r.l.cfg.dateOrder, cat.workDay, cat.workMonth, cat.workYear);
-  return fileLine ? format("%2u/%2u/%2u", n[0], n[1], n[2]) : format("%u/%2u/%2u", n[0], n[1], n[2]);
+  return datetext(r.l.cfg, cat.workDay, cat.workMonth, cat.workYear,
+                  fileLine ? DatePadding::Blanks : DatePadding::FirstBare);
 }
 
 bool ondisk(const Catalogue& cat, uint16_t k, uint16_t d) {
@@ -130,7 +125,7 @@ int disklabel(Run& r, int slot, uint16_t d, uint16_t& k) {
                       static_cast<unsigned long>(disk.totalBytes() / 1000),
                       static_cast<unsigned long>(disk.freeBytes() / 1000)));
   unpackdate(cat, disk.dateIndexed());
-  std::string line = datetext(r, false) + format("  %u files", unsigned{disk.fileCount()});
+  std::string line = labeldate(r, false) + format("  %u files", unsigned{disk.fileCount()});
   if (disk.subdirCount() > 0) line += format(",  %u subdirs", unsigned{disk.subdirCount()});
   putlabeltext(r.row, 1, slot, line);
   putlabeltext(r.row, 2, slot, "");
@@ -157,7 +152,7 @@ int disklabel(Run& r, int slot, uint16_t d, uint16_t& k) {
     unpackfiledate(cat, f);
     putlabeltext(r.row, used++, slot,
                  format("%-9s%-3s %8lu", e.name().c_str(), e.ext().c_str(), static_cast<unsigned long>(e.size())) +
-                     "  " + datetext(r, true));
+                     "  " + labeldate(r, true));
   }
 
   const std::string& id = def.labelId;
@@ -269,7 +264,7 @@ void printlabels(Lister& l) {
   }
   if (selectdisks(con, l.cat, l.sel)) return;
   l.sink.leftMargin = l.def.labelMargin;
-  if (openoutput(con, l.sink, l.loader.driveCheckOn, 0, 0, 0)) return;
+  if (openoutput(con, l.sink, l.loader.driveCheckOn, {})) return;
   r.toScreen = l.sink.dest == 'S';
 
   // Disk by disk, each disk's largest files first.

@@ -40,7 +40,7 @@ struct Command {
 /// whatever mode is configured: the terminal is about to be left to others.
 void announcecolours(Console& con) {
   uint16_t mode = con.screenMode;
-  con.screenMode = 0;
+  con.screenMode = DosCallsScreen;
   applycolours(con, 1);
   con.screenMode = mode;
 }
@@ -63,7 +63,7 @@ bool quit(Lister& l, int) {
 bool listing(Lister& l, int key) {
   if (getprintdef(l.con, l.loader.driveCheckOn, l.def)) return false;
   l.listColumns = static_cast<uint16_t>(key - '0');
-  columnlisting(l, 1);
+  columnlisting(l, ListingMode::Files);
   return true;
 }
 
@@ -71,7 +71,7 @@ bool backupcheck(Lister& l, int) {
   outtext(l.con, "How many columns? ", 1);
   // ESC gives the default; the listing runs all the same.
   l.listColumns = columncount(asknumber(l.con, 2));
-  columnlisting(l, 2);
+  columnlisting(l, ListingMode::Backup);
   return true;
 }
 
@@ -80,7 +80,7 @@ bool covers(Lister& l, int) {
   outtext(l.con, "How many columns for disk covers? ", 1);
   l.listColumns = columncount(asknumber(l.con, 2));
   if (l.con.commandAborted) return false;
-  columnlisting(l, 3);
+  columnlisting(l, ListingMode::Covers);
   return true;
 }
 

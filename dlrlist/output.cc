@@ -62,13 +62,13 @@ std::optional<std::string> askfilename(Console& con, bool driveCheckOn) {
 }
 
 /// Everything up to the open; the file name is empty for the screen.
-int choosedestination(Console& con, OutputSink& sink, bool driveCheckOn, int forceScreen, int fitScreen,
-                      int allowExport, std::string& name) {
-  if (forceScreen) {
+int choosedestination(Console& con, OutputSink& sink, bool driveCheckOn, const OutputOptions& options,
+                      std::string& name) {
+  if (options.forceScreen) {
     sink.dest = 'S';
   } else {
     outtext(con,
-            allowExport ? "Output to Printer, Screen, Disk or Export (P/S/D/E)? "
+            options.allowExport ? "Output to Printer, Screen, Disk or Export (P/S/D/E)? "
                         : "Output to Printer, Screen or Disk (P/S/D)? ",
             1);
     sink.dest = static_cast<char>(getreply(con));
@@ -82,20 +82,20 @@ int choosedestination(Console& con, OutputSink& sink, bool driveCheckOn, int for
       return 0;
     case 'S':
       sink.leftMargin = 0;
-      if (fitScreen) {
+      if (options.fitScreen) {
         sink.pageLines = static_cast<uint16_t>(con.screenRows - 1);
         sink.lineWidth = static_cast<uint16_t>(con.screenColumns - 1);
       }
       return 0;
     case 'E':
-      if (!allowExport) break;
+      if (!options.allowExport) break;
       sink.exportMode = 1;
       sink.headers = 0;
       sink.leftMargin = 0;
       sink.lineWidth = ExportLineWidth;
       outtext(con, "Enter character to use as field separator (comma, space, tab, etc): ", 1);
       sink.separator = static_cast<char>(getreply(con));
-      if (sink.separator == KeyEsc) return 1;
+      if (sink.separator == pckey::Esc) return 1;
       [[fallthrough]];
     case 'D': {
       std::optional<std::string> typed = askfilename(con, driveCheckOn);
@@ -117,10 +117,9 @@ int choosedestination(Console& con, OutputSink& sink, bool driveCheckOn, int for
   return 1;
 }
 
-int opendestination(Console& con, OutputSink& sink, bool driveCheckOn, int forceScreen, int fitScreen,
-                    int allowExport) {
+int opendestination(Console& con, OutputSink& sink, bool driveCheckOn, const OutputOptions& options) {
   std::string name;
-  if (choosedestination(con, sink, driveCheckOn, forceScreen, fitScreen, allowExport, name)) return 1;
+  if (choosedestination(con, sink, driveCheckOn, options, name)) return 1;
   if (sink.dest == 'S') {
     sink.file.reset();
     setstream(con, sink, &standardoutput(con));
@@ -185,9 +184,8 @@ bool cellinpage(const PageBuffer& page, const OutputSink& sink, int column, int 
 
 }  // namespace
 
-int openoutput(Console& con, OutputSink& sink, bool driveCheckOn, int forceScreen, int fitScreen,
-               int allowExport) {
-  int result = opendestination(con, sink, driveCheckOn, forceScreen, fitScreen, allowExport);
+int openoutput(Console& con, OutputSink& sink, bool driveCheckOn, const OutputOptions& options) {
+  int result = opendestination(con, sink, driveCheckOn, options);
   placecursor(con);
   return result;
 }
@@ -290,8 +288,8 @@ std::string_view cellat(const PageBuffer& page, const OutputSink& sink, int colu
 }
 
 void emitpage(Console& con, const Config& cfg, OutputSink& sink, const PrinterDefinition& def,
-              const PageBuffer& page, int toScreen, int mode, int columnsStarted) {
-  bool cover = mode == 3;
+              const PageBuffer& page, int toScreen, ListingMode mode, int columnsStarted) {
+  bool cover = mode == ListingMode::Covers;
   bool rightside = cover && def.boxSide != ' ';
   Stream& out = streamof(con, sink);
   if (sink.dest == 'P' && columnsStarted >= 2 && (cfg.pauseAtPageEnd || advancebyhand(def))) readyprinter(con);

@@ -38,6 +38,10 @@ struct OutputSink {
   uint16_t listingAborted = 0;
 };
 
+/// The three forms of the column listing: the file listing of menu keys 1
+/// to 9, the backup check of key B and the disk covers of key C.
+enum class ListingMode { Files, Backup, Covers };
+
 /// The most column areas a page has.
 constexpr int MaxListColumns = 10;
 
@@ -58,12 +62,20 @@ struct PageBuffer {
   std::array<size_t, MaxListColumns> columnArea{};
 };
 
-/// Chooses and opens the destination of a report. forceScreen skips the
-/// question; fitScreen gives the screen report the screen's size;
-/// allowExport offers E. Returns 0 when the report may start, 1 when the
-/// user cancelled or the destination could not be opened (told why).
-int openoutput(Console& con, OutputSink& sink, bool driveCheckOn, int forceScreen, int fitScreen,
-               int allowExport);
+/// What a report asks of openoutput besides the destination.
+struct OutputOptions {
+  /// The screen, without the question.
+  bool forceScreen = false;
+  /// A report on the screen takes the screen's size.
+  bool fitScreen = false;
+  /// E, an export file, is offered.
+  bool allowExport = false;
+};
+
+/// Chooses and opens the destination of a report. Returns 0 when the
+/// report may start, 1 when the user cancelled or the destination could
+/// not be opened (told why).
+int openoutput(Console& con, OutputSink& sink, bool driveCheckOn, const OutputOptions& options);
 
 /// Ends a report: closes the printer or file and puts the stream back on
 /// standard output. Returns 1 after "Output error (full disk?)" (a write
@@ -96,12 +108,12 @@ void putcell(PageBuffer& page, const OutputSink& sink, int column, int row, std:
 /// The text of a cell; empty for an empty cell or one outside the page.
 std::string_view cellat(const PageBuffer& page, const OutputSink& sink, int column, int row);
 
-/// Prints the page to the stream (toScreen 0) or the screen; mode 3 frames
-/// it as a disk cover. columnsStarted counts the column areas the report
+/// Prints the page to the stream (toScreen 0) or the screen; the covers
+/// mode frames it as a disk cover. columnsStarted counts the column areas the report
 /// has started. Returns early when the stream's error indicator is set (the
 /// caller reports it) and when the user confirms the abort question
 /// (sink.listingAborted set).
 void emitpage(Console& con, const Config& cfg, OutputSink& sink, const PrinterDefinition& def,
-              const PageBuffer& page, int toScreen, int mode, int columnsStarted);
+              const PageBuffer& page, int toScreen, ListingMode mode, int columnsStarted);
 
 }  // namespace dlr

@@ -19,7 +19,7 @@ class OutputTest : public HostConsoleTest<> {
   /// openoutput on the keys; every key must be read.
   int open(const std::string& script, int forceScreen = 0, int fitScreen = 0, int allowExport = 0) {
     keys(script);
-    int result = openoutput(con, sink, true, forceScreen, fitScreen, allowExport);
+    int result = openoutput(con, sink, true, {forceScreen != 0, fitScreen != 0, allowExport != 0});
     EXPECT_EQ(host.keys.pos, script.size()) << shown();
     return result;
   }
@@ -125,7 +125,7 @@ TEST_F(OutputTest, UnknownAnswersSayWhat) {
   for (const Case& c : cases) {
     keys(c.keys);
     // "What?" drops the type-ahead, so its key wait meets the end of input.
-    EXPECT_THROW(openoutput(con, sink, true, 0, 0, c.allowExport), FakeExit) << c.keys;
+    EXPECT_THROW(openoutput(con, sink, true, {.allowExport = c.allowExport != 0}), FakeExit) << c.keys;
     EXPECT_TRUE(shows("What?")) << c.keys << "\n" << shown();
     EXPECT_TRUE(onstandardoutput());
   }
@@ -279,7 +279,7 @@ class PageTest : public OutputTest {
     putcell(page, sink, 0, 1, "AAAA");
     putcell(page, sink, 1, 2, "B");
   }
-  void emit(int mode, int toScreen = 0, int columnsStarted = 1) {
+  void emit(ListingMode mode, int toScreen = 0, int columnsStarted = 1) {
     emitpage(con, cfg, sink, def, page, toScreen, mode, columnsStarted);
   }
 
@@ -290,7 +290,7 @@ class PageTest : public OutputTest {
 
 TEST_F(PageTest, RowsEndAfterTheirLastCell) {
   fill();
-  emit(1);
+  emit(ListingMode::Files);
   EXPECT_EQ(printed.data,
             "  TITLE\n"
             "  A     BB    C\n"
@@ -302,13 +302,13 @@ TEST_F(PageTest, RowsEndAfterTheirLastCell) {
 TEST_F(PageTest, HeadersOffPrintsOnlyTheRows) {
   fill();
   sink.headers = 0;
-  emit(1);
+  emit(ListingMode::Files);
   EXPECT_EQ(printed.data, "  A     BB    C\n  AAAA\n        B\n");
 }
 
 TEST_F(PageTest, CoverFramesEveryLineToTheSameColumn) {
   fill();
-  emit(3);
+  emit(ListingMode::Covers);
   EXPECT_EQ(printed.data,
             "  <------------------>\n"
             "  | TITLE            |\n"
@@ -323,7 +323,7 @@ TEST_F(PageTest, CoverWithBlankSideAndAdvanceByHand) {
   fill();
   def.boxSide = ' ';
   def.coverPageAdvance = std::string(1, '\0');
-  emit(3);
+  emit(ListingMode::Covers);
   EXPECT_EQ(printed.data,
             "  <------------------>\n"
             "    TITLE\n"
@@ -337,7 +337,7 @@ TEST_F(PageTest, EmptyRowKeepsTheFrame) {
   clearpage(page);
   placecolumns(page, sink);
   putcell(page, sink, 0, 3, "X");
-  emit(3);
+  emit(ListingMode::Covers);
   EXPECT_EQ(printed.data,
             "  <------------------>\n"
             "  |                  |\n"
@@ -350,7 +350,7 @@ TEST_F(PageTest, EmptyRowKeepsTheFrame) {
 
 TEST_F(PageTest, ScreenGetsThePageAndNoAdvance) {
   fill();
-  emit(3, 1);
+  emit(ListingMode::Covers, 1);
   EXPECT_EQ(printed.data, "");
   EXPECT_TRUE(shows("| A     BB    C    |")) << shown();
   EXPECT_FALSE(shows("\f"));
@@ -363,7 +363,7 @@ TEST_F(PageTest, FailingStreamStopsThePageAndReportsOnClose) {
   sink.file = std::move(failing);
   fill();
   keys("\x03Y");  // never reached: the page stops at the failing line
-  emit(1);
+  emit(ListingMode::Files);
   EXPECT_EQ(host.keys.pos, 0u);
   EXPECT_TRUE(sink.stream->error());
   keys(" ");
@@ -375,7 +375,7 @@ TEST_F(PageTest, FailingStreamStopsThePageAndReportsOnClose) {
 TEST_F(PageTest, BreakAsksWhetherToAbort) {
   fill();
   keys("\x03Y");
-  emit(1);
+  emit(ListingMode::Files);
   EXPECT_TRUE(shows("Abort printing (Y/N)? ")) << shown();
   EXPECT_EQ(sink.listingAborted, 1);
   EXPECT_FALSE(host.breakflag);
@@ -384,7 +384,7 @@ TEST_F(PageTest, BreakAsksWhetherToAbort) {
   printed.data.clear();
   sink.listingAborted = 0;
   keys("\x03N");
-  emit(1);
+  emit(ListingMode::Files);
   EXPECT_EQ(sink.listingAborted, 0);
   EXPECT_FALSE(host.breakflag);
   EXPECT_EQ(printed.data, "  TITLE\n  A     BB    C\n  AAAA\n        B\n");
@@ -408,7 +408,7 @@ TEST_F(PageTest, ReadyPrinterBeforePages) {
     cfg.pauseAtPageEnd = static_cast<int16_t>(c.pause);
     def.coverPageAdvance = c.byhand ? std::string(1, '\0') : "\f";
     keys(c.asked ? " " : "");
-    emit(1, 0, c.columnsStarted);
+    emit(ListingMode::Files, 0, c.columnsStarted);
     EXPECT_EQ(shows("Ready printer"), c.asked) << c.dest << c.columnsStarted << c.pause << c.byhand;
     EXPECT_EQ(host.keys.pos, host.keys.script.size());
   }
@@ -424,7 +424,7 @@ TEST_F(PageTest, CellsAreCutAndBounded) {
   EXPECT_EQ(cellat(page, sink, 0, 0), "LONG");
   EXPECT_EQ(cellat(page, sink, 3, 0), "");
   EXPECT_EQ(cellat(page, sink, 0, 3), "");
-  emit(1);
+  emit(ListingMode::Files);
   EXPECT_EQ(printed.data, "  " + std::string(16, 'H') + "\n  LONG\n  \n  \n");
   // Header lines never reach past the page block.
   while (addheaderline(page, sink, "H")) {

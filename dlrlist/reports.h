@@ -9,9 +9,8 @@
 namespace dlr {
 
 /// The column listing of the selected files in listColumns newspaper
-/// columns: mode 1 the listing of keys 1 to 9, 2 the backup check of key B,
-/// 3 the disk covers of key C.
-void columnlisting(Lister& l, int mode);
+/// columns, in one of its three forms.
+void columnlisting(Lister& l, ListingMode mode);
 
 /// Disk labels (key L).
 void printlabels(Lister& l);

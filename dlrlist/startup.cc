@@ -79,7 +79,7 @@ std::optional<std::string> readcommandline(Lister& l, const std::vector<std::str
 void startlister(Lister& l, const std::vector<std::string>& words) {
   Console& con = l.con;
   Host& host = l.host;
-  con.screenMode = 0;
+  con.screenMode = DosCallsScreen;
   con.report = &host.standardoutput();
 
   showbanner(con, ListerTitle, ListerDate);

@@ -55,7 +55,7 @@ bool asksortoption(Console& con, uint16_t& volumeSortOption) {
   outtext(con, abortHint, 1);
   outtext(con, ": ", 1);
   int key = getreply(con);
-  if (key == KeyEsc) return false;
+  if (key == pckey::Esc) return false;
   volumeSortOption = static_cast<uint16_t>(key - '0');
   return true;
 }
@@ -128,9 +128,9 @@ void pagebreak(Listing& l, const CommentLayout& c) {
 }
 
 void diskline(Listing& l, const DiskEntry& disk) {
-  uint16_t date = disk.dateIndexed();
-  int day = date & 0x1F, month = (date >> 5) & 0x0F, year = ((date >> 9) + 80) % 100;
-  std::array<unsigned, 3> ordered = inorder(l.cfg.dateOrder, day, month, year);
+  Catalogue& cat = l.cat;
+  unpackdate(cat, disk.dateIndexed());
+  std::array<unsigned, 3> ordered = inorder(l.cfg.dateOrder, cat.workDay, cat.workMonth, cat.workYear);
   int d1 = static_cast<int>(ordered[0]), d2 = static_cast<int>(ordered[1]), d3 = static_cast<int>(ordered[2]);
   const char* name = disk.name.c_str();
   unsigned long freeBytes = disk.freeBytes(), totalBytes = disk.totalBytes();
@@ -142,13 +142,11 @@ void diskline(Listing& l, const DiskEntry& disk) {
     n = std::snprintf(buf, MessageBufferSize, "\"%s\"%c%lu%c%lu%c%d%c%d%c%d%c%d%c%d%c%c", name, sep,
                       freeBytes, sep, totalBytes, sep, files, sep, subdirs, sep, d1, sep, d2, sep,
                       d3, sep, disk.bootable());
-  } else if (l.cfg.dateStyle == 3) {
-    n = std::snprintf(buf, MessageBufferSize, "%11s%11lu%13lu%9d%9d%6d-%.3s-%2d     %c", name,
-                      freeBytes, totalBytes, files, subdirs, day,
-                      std::string(monthname(month)).c_str(), year, disk.bootable());
   } else {
-    n = std::snprintf(buf, MessageBufferSize, "%11s%11lu%13lu%9d%9d%6d/%2d/%2d      %c", name,
-                      freeBytes, totalBytes, files, subdirs, d1, d2, d3, disk.bootable());
+    // The date in nine places: the numeric styles' eight and a blank.
+    std::string date = datetext(l.cfg, cat.workDay, cat.workMonth, cat.workYear, DatePadding::Blanks);
+    n = std::snprintf(buf, MessageBufferSize, "%11s%11lu%13lu%9d%9d    %-9s     %c", name, freeBytes,
+                      totalBytes, files, subdirs, date.c_str(), disk.bootable());
   }
   // The length, not the terminator: a bootable mark may be a zero byte.
   size_t len = n < 0 ? 0 : std::min<size_t>(static_cast<size_t>(n), MessageBufferSize - 1);
@@ -248,7 +246,7 @@ void vollist(Console& con, const Config& cfg, Catalogue& cat, OutputSink& sink, 
   sink.pageLines = static_cast<uint16_t>(cfg.linesPerPage);
   sink.leftMargin = static_cast<uint16_t>(cfg.leftMargin);
   sink.lineWidth = static_cast<uint16_t>(cfg.printerWidth);
-  if (openoutput(con, sink, driveCheckOn, quick, 1, 1)) return;
+  if (openoutput(con, sink, driveCheckOn, {.forceScreen = quick != 0, .fitScreen = true, .allowExport = true})) return;
   if (sink.dest == 'P') readyprinter(con);
   l.toScreen = sink.dest == 'S';
   l.lines = sink.headers ? sink.pageLines : 0;

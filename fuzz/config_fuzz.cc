@@ -23,7 +23,7 @@ void write(FuzzHost& host, Console& con, Config& cfg, const std::string& name) {
 
 void checkusable(const Config& cfg, const Console& con) {
   fuzz::check(cfg.maxSubdirs >= 1, "room for the root");
-  fuzz::check(con.screenMode <= 2, "a screen mode the Console has");
+  fuzz::check(con.screenMode <= ColourScreen, "a screen mode the Console has");
   fuzz::check(con.screenRows >= 1 && con.screenRows <= 50, "a screen height the video buffer has");
   for (const std::string& c : cfg.categories) fuzz::check(c.size() <= CategoryLength, "categories fit their buffer");
 }

@@ -1,26 +1,31 @@
 #!/bin/sh
-# make fuzz: builds the fuzz targets with clang++, writes the seed corpus and
-# runs every target for SECONDS seconds, JOBS targets at a time. The working
-# corpus of each target grows in BUILD/corpus/<target> from run to run; an
-# input that crashed, hung or tripped a sanitizer is copied into
-# tests/corpus/<target>/, where make check replays it, and the run fails.
+# make fuzz: in BUILD, a build tree configured with DLR_FUZZ and its target
+# `fuzzers` built, writes the seed corpus and runs every fuzz target for
+# SECONDS seconds, JOBS targets at a time. The targets are those the build
+# tree lists in BUILD/fuzz/targets. The working corpus of each target grows
+# in BUILD/corpus/<target> from run to run; an input that crashed, hung or
+# tripped a sanitizer is copied into tests/corpus/<target>/, where make
+# check replays it, and the run fails.
 # Usage: fuzz/run.sh BUILD SECONDS JOBS
 set -e
 build=${1:-build-fuzz}
 seconds=${2:-60}
 jobs=${3:-8}
 root=$(cd "$(dirname "$0")/.." && pwd)
-targets="loader join config printdef comments keys completion lister fat arc find"
+bin=$build/fuzz
+if [ ! -f "$bin/targets" ] || [ ! -x "$bin/fuzzseeds" ]; then
+  echo "fuzz/run.sh: $build is not a built fuzz tree (configure it with -DDLR_FUZZ=ON, build the target fuzzers)" >&2
+  exit 2
+fi
+targets=$(cat "$bin/targets")
 
-cmake -S "$root/fuzz" -B "$build" -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build "$build" -j "$jobs"
 rm -rf "$build/seeds"
-"$build/fuzzseeds" "$root" "$build/seeds"
+"$bin/fuzzseeds" "$root" "$build/seeds"
 
 run() {
   t=$1
   mkdir -p "$build/corpus/$t" "$build/artifacts/$t" "$root/tests/corpus/$t"
-  "$build/${t}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  "$bin/${t}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$build/artifacts/$t/" "$build/corpus/$t" "$build/seeds/$t" "$root/tests/corpus/$t" \
     >"$build/$t.log" 2>&1 || true
 }

@@ -90,7 +90,7 @@ std::vector<std::string> configs() {
   cfg.makeBakFiles = 0;
   cfg.exceptions.push_back({"", "BAK"});
   cfg.exceptions.push_back({"IBMBIO", ""});
-  con.screenMode = 2;
+  con.screenMode = ColourScreen;
   con.screenRows = 43;
   putconf(con, cfg, ready, "B.CNF");
   std::string a = host.memory.content("A.CNF").value_or(""), b = host.memory.content("B.CNF").value_or("");

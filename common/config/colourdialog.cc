@@ -60,7 +60,7 @@ int redraw(Console& con, ScreenSettings& s) {
     outfield(con, BackgroundWidth, colourname(s.colourBack[entry]), 1);
     newline(con, 1);
   }
-  if (con.screenMode != 2) return BorderRow - 1;
+  if (con.screenMode != ColourScreen) return BorderRow - 1;
 
   // The border knows only none and bold.
   auto style = static_cast<uint16_t>(s.colourStyle[BorderEntry]);
@@ -104,7 +104,7 @@ void step(int& row, int& column, int drow, int dcolumn, int lastRow) {
 
 void colourdialog(Console& con) {
   ScreenSettings& s = *con.settings;
-  if (AskForColour && con.screenMode != 1) {
+  if (AskForColour && con.screenMode != MonochromeScreen) {
     outtext(con, "Do you want color? ", 1);
     s.colourWanted = static_cast<int16_t>(askyesno(con, s.colourWanted));
     applycolours(con, 1);
@@ -135,22 +135,22 @@ void colourdialog(Console& con) {
       case '-':
         value = value > 0 && value <= max ? static_cast<int16_t>(value - 1) : max;
         break;
-      case scanof(KeyRight):
+      case scanof(pckey::Right):
         step(row, column, 0, 1, lastRow);
         break;
-      case scanof(KeyLeft):
+      case scanof(pckey::Left):
         step(row, column, 0, -1, lastRow);
         break;
-      case scanof(KeyDown):
+      case scanof(pckey::Down):
         step(row, column, 1, 0, lastRow);
         break;
-      case scanof(KeyUp):
+      case scanof(pckey::Up):
         step(row, column, -1, 0, lastRow);
         break;
-      case scanof(KeyHome):
+      case scanof(pckey::Home):
         row = column = 0;
         break;
-      case KeyCr:
+      case pckey::Cr:
         movecursor(con, 0, LeaveRow, 1);
         return;
       default:

@@ -82,7 +82,7 @@ void display(Console& con, const Config& cfg) {
   outint(con, cfg.leftMargin, 0, 1);
   outtext(con, " columns for left margin\n", 1);
 
-  if (con.screenMode == 1 || con.screenMode == 2) {
+  if (directvideo(con)) {
     outtext(con, "  Screen I/O uses direct video writes\n", 1);
   } else {
     outtext(con, "  Screen I/O uses DOS calls", 1);
@@ -143,12 +143,12 @@ void askscreenio(Console& con, Config& cfg) {
   constexpr char ModeLetters[] = {'D', 'M', 'C'};
   for (;;) {
     outtext(con, "Screen I/O: D=Dos calls, M=Monochrome, C=Color graphics adaptor: ", 1);
-    int answer = getreply(con, con.screenMode <= 2 ? ModeLetters[con.screenMode] : 'D');
+    int answer = getreply(con, con.screenMode <= ColourScreen ? ModeLetters[con.screenMode] : 'D');
     switch (answer) {
       case 'D':
         // From a direct mode the Console first draws what the video buffer
         // holds (the answer and its scroll), then DOS calls go on below it.
-        con.screenMode = 0;
+        con.screenMode = DosCallsScreen;
         tobottomrow(con);
         outtext(con, "Want raw mode (faster screen I/O)? ", 1);
         if (askyesno(con, cfg.rawMode)) {
@@ -166,7 +166,7 @@ void askscreenio(Console& con, Config& cfg) {
         if (!colour) con.snowCheck = 0;
         con.videoSegment = colour ? ColourSegment : MonochromeSegment;
         // The video buffer holds what DOS calls drew, so the screen stays.
-        con.screenMode = colour ? 2 : 1;
+        con.screenMode = colour ? ColourScreen : MonochromeScreen;
         tobottomrow(con);
         if (colour) {
           outtext(con, "Do you suffer from snow and flicker: ", 1);
@@ -301,7 +301,7 @@ bool applylimits(Console& con, Config& cfg, Catalogue& cat) {
   showmessage(con, abortHint, MsgNoWait);
   showmessage(con, " (back to DOS), any other key to continue: ", MsgNoWait | MsgNoLineEnd);
   placecursor(con);
-  if (getkey(con) == KeyEsc) {
+  if (getkey(con) == pckey::Esc) {
     setrawmode(con, cfg.rawState, cfg.rawMode != 0, 2);
     clearscreen(con, 1);
     placecursor(con);

@@ -122,9 +122,9 @@ ConfigRead readconfig(Config& cfg, ConfigScreen& screen, Stream& in, uint64_t me
   if (!readfieldword(in, w)) return ConfigRead::Damaged;
   screen.videoSegment = w;
   if (!readfieldword(in, w)) return ConfigRead::Damaged;
-  screen.screenMode = w <= 2 ? w : 0;
-  if (screen.screenMode == 1) screen.videoSegment = MonochromeSegment;
-  if (screen.screenMode == 2) screen.videoSegment = ColourSegment;
+  screen.screenMode = w <= ColourScreen ? w : DosCallsScreen;
+  if (screen.screenMode == MonochromeScreen) screen.videoSegment = MonochromeSegment;
+  if (screen.screenMode == ColourScreen) screen.videoSegment = ColourSegment;
   if (!readfieldword(in, w)) return ConfigRead::Damaged;
   screen.screenRows = w >= 1 && w <= 50 ? w : 25;
   if (!readfieldword(in, w)) return ConfigRead::Damaged;
@@ -228,7 +228,7 @@ int getconf(Console& con, Config& cfg, const DriveCheck& check, const std::strin
     case ConfigRead::Damaged:
       break;
   }
-  con.screenMode = 0;
+  con.screenMode = DosCallsScreen;
   clearscreen(con, 1);
   std::snprintf(con.messageBuffer, sizeof con.messageBuffer, "\nError reading configuration file %s", name.c_str());
   showmessage(con, con.messageBuffer, MsgNoWait);

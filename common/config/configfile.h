@@ -49,7 +49,7 @@ enum class ConfigRead { Complete, NotFound, Damaged, NoMemory };
 struct ConfigScreen {
   uint16_t snowCheck = 0;
   uint16_t videoSegment = 0xB800;
-  uint16_t screenMode = 0;
+  uint16_t screenMode = DosCallsScreen;
   uint16_t screenRows = 25;
   uint16_t screenColumns = 80;
   /// The raw-mode switch was reached, the colour words were read.

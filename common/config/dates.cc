@@ -1,5 +1,7 @@
 #include "common/config/dates.h"
 
+#include <charconv>
+
 namespace dlr {
 
 namespace {
@@ -8,6 +10,15 @@ constexpr std::string_view MonthNames[13] = {
     "illegal month", "January", "February", "March",     "April",   "May",      "June",
     "July",          "August",  "September", "October", "November", "December",
 };
+
+constexpr int16_t DashDateStyle = 3;
+
+/// v in at least two places, filled with `fill` on the left (in one place
+/// when fill is 0); returns the end.
+char* putnumber(char* p, unsigned v, char fill) {
+  if (fill && v < 10) *p++ = fill;
+  return std::to_chars(p, p + 10, v).ptr;
+}
 
 }  // namespace
 
@@ -21,6 +32,30 @@ std::array<unsigned, 3> inorder(const std::array<DatePart, 3>& order, unsigned d
   for (size_t i = 0; i < out.size(); ++i)
     out[i] = order[i] == DatePart::Day ? day : order[i] == DatePart::Month ? month : year;
   return out;
+}
+
+bool dashdates(const Config& cfg) { return cfg.dateStyle == DashDateStyle; }
+
+char* putdatetext(char* p, const Config& cfg, unsigned day, unsigned month, unsigned year, DatePadding padding) {
+  const char fill = padding == DatePadding::Zeros ? '0' : ' ';
+  if (dashdates(cfg)) {
+    p = putnumber(p, day, fill);
+    *p++ = '-';
+    p += monthname(static_cast<int>(month)).copy(p, 3);
+    *p++ = '-';
+    return putnumber(p, year, fill);
+  }
+  std::array<unsigned, 3> n = inorder(cfg.dateOrder, day, month, year);
+  p = putnumber(p, n[0], padding == DatePadding::FirstBare ? 0 : fill);
+  *p++ = '/';
+  p = putnumber(p, n[1], fill);
+  *p++ = '/';
+  return putnumber(p, n[2], fill);
+}
+
+std::string datetext(const Config& cfg, unsigned day, unsigned month, unsigned year, DatePadding padding) {
+  char text[DateTextRoom];
+  return std::string(text, putdatetext(text, cfg, day, month, year, padding));
 }
 
 }  // namespace dlr

@@ -11,5 +11,35 @@ TEST(MonthNameTest, NamesOutsideTheYearAreIllegal) {
   for (int m : {0, 13, 15, -1}) EXPECT_EQ(monthname(m), "illegal month") << m;
 }
 
+TEST(DateTextTest, EveryStyleInEveryPadding) {
+  struct Case {
+    int16_t style;
+    unsigned day, month, year;
+    DatePadding padding;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, 7, 3, 88, DatePadding::Blanks, " 3/ 7/88"},
+      {0, 7, 3, 88, DatePadding::FirstBare, "3/ 7/88"},
+      {0, 7, 3, 88, DatePadding::Zeros, "03/07/88"},
+      {1, 27, 3, 8, DatePadding::Blanks, "27/ 3/ 8"},
+      {2, 27, 3, 8, DatePadding::FirstBare, "8/ 3/27"},
+      {2, 27, 3, 8, DatePadding::Zeros, "08/03/27"},
+      {3, 7, 3, 88, DatePadding::Blanks, " 7-Mar-88"},
+      {3, 7, 3, 88, DatePadding::FirstBare, " 7-Mar-88"},
+      {3, 7, 3, 8, DatePadding::Zeros, "07-Mar-08"},
+      // A damaged date: month 0 and 13 to 15 print the first letters of
+      // "illegal month".
+      {3, 0, 15, 0, DatePadding::Blanks, " 0-ill- 0"},
+      {3, 31, 0, 99, DatePadding::Zeros, "31-ill-99"},
+  };
+  for (const Case& c : cases) {
+    Config cfg;
+    cfg.dateStyle = c.style;
+    setdateorder(cfg);
+    EXPECT_EQ(datetext(cfg, c.day, c.month, c.year, c.padding), c.text) << c.style << " " << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace dlr

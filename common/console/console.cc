@@ -13,7 +13,6 @@ constexpr unsigned CellsPerRow = 80;
 // cursorOffset is 16 bits wide, so no more rows than it can address.
 constexpr unsigned MaxRows = 0xFFFF / RowBytes;
 
-bool direct(const Console& con) { return con.screenMode == 1 || con.screenMode == 2; }
 
 /// Rows of the screen model, kept within what cursorOffset can address.
 unsigned rowsof(const Console& con) {
@@ -35,12 +34,12 @@ void ensurevideo(Console& con) {
       con.video[i] = static_cast<uint8_t>(con.blankCell & 0xFF);
       con.video[i + 1] = static_cast<uint8_t>(con.blankCell >> 8);
     }
-    if (!direct(con)) {
+    if (!directvideo(con)) {
       con.dosRow = static_cast<uint16_t>(std::min<unsigned>(con.dosRow, rowsof(con) - 1));
       pushshadow(con);  // the terminal's scrolling region follows the rows
     }
   }
-  if (direct(con)) con.modelMode = con.screenMode;
+  if (directvideo(con)) con.modelMode = con.screenMode;
 }
 
 /// Sets cells [from, to) to the cell value, clipped to the buffer.
@@ -54,11 +53,11 @@ void fillcells(Console& con, unsigned from, unsigned to, uint16_t cell) {
 
 /// Block operations blank a snowy CGA around the fill or move.
 void blockbegin(Console& con) {
-  if (con.screenMode == 2 && con.snowCheck) con.cgaModeControl = con.videoOffValue;
+  if (con.screenMode == ColourScreen && con.snowCheck) con.cgaModeControl = con.videoOffValue;
 }
 
 void blockend(Console& con) {
-  if (con.screenMode == 2 && con.snowCheck) con.cgaModeControl = con.videoOnValue;
+  if (con.screenMode == ColourScreen && con.snowCheck) con.cgaModeControl = con.videoOnValue;
 }
 
 /// Stores one cell at the cursor and advances it. Output that runs past the
@@ -81,7 +80,7 @@ void drawframe(Console& con, uint16_t mode) {
   f.cells = con.video.data();
   f.rows = static_cast<int>(rowsof(con));
   f.cursorCell = static_cast<uint16_t>(std::min(cell, cellsof(con) - 1));
-  f.monochrome = mode == 1;
+  f.monochrome = mode == MonochromeScreen;
   con.host.display().frame(f);
 }
 
@@ -110,12 +109,12 @@ void pushshadow(Console& con) {
 /// as the shadow's.
 void dosmodel(Console& con) {
   ensurevideo(con);
-  if (con.modelMode == 0) return;
+  if (con.modelMode == DosCallsScreen) return;
   drawframe(con, con.modelMode);
   unsigned cell = std::min(con.cursorOffset / 2u, cellsof(con) - 1);
   con.dosRow = static_cast<uint16_t>(cell / CellsPerRow);
   con.dosColumn = static_cast<uint16_t>(cell % CellsPerRow);
-  con.modelMode = 0;
+  con.modelMode = DosCallsScreen;
 }
 
 void doscursor(Console& con) {
@@ -212,7 +211,7 @@ void field(Console& con, int width, std::string_view text, int toScreen, bool hi
   std::string_view shown = text.substr(0, std::min(text.size(), static_cast<size_t>(width)));
   if (!toScreen) {
     tostream(con, shown);
-  } else if (direct(con)) {
+  } else if (directvideo(con)) {
     ensurevideo(con);
     makeroom(con, static_cast<unsigned>(width));
     uint8_t attr = high ? con.highlightAttr : con.currentAttr;
@@ -238,7 +237,7 @@ uint8_t colourMap(int ansi) {
 }
 
 void makeroom(Console& con, unsigned n) {
-  if (!direct(con)) return;
+  if (!directvideo(con)) return;
   ensurevideo(con);
   unsigned cells = cellsof(con);
   if (con.cursorOffset / 2u + n < cells) return;
@@ -254,7 +253,7 @@ void clearscreen(Console& con, int toScreen) {
   if (!toScreen) return;
   con.promptOnScreen = false;
   con.messageBelowPrompt = false;
-  if (!direct(con)) {
+  if (!directvideo(con)) {
     dosmodel(con);
     con.host.display().control("\x1b[H\x1b[2J");
     fillcells(con, 0, cellsof(con), dosblank(con));
@@ -271,7 +270,7 @@ void clearscreen(Console& con, int toScreen) {
 
 void cleareol(Console& con, int toScreen) {
   if (!toScreen) return;
-  if (!direct(con)) {
+  if (!directvideo(con)) {
     dosmodel(con);
     dosunwrap(con);
     con.host.display().control("\x1b[K");
@@ -287,7 +286,7 @@ void cleareol(Console& con, int toScreen) {
 }
 
 void placecursor(Console& con, int toScreen) {
-  if (toScreen && direct(con)) {
+  if (toScreen && directvideo(con)) {
     ensurevideo(con);
     unsigned cell = con.cursorOffset / 2u;
     con.crtcCursorHigh = static_cast<uint8_t>(cell >> 8);
@@ -304,7 +303,7 @@ void putspaces(Console& con, int16_t n, int toScreen) {
   if (n < 0) {
     if (!toScreen) return;
     unsigned back = static_cast<unsigned>(-n);
-    if (!direct(con)) {
+    if (!directvideo(con)) {
       dosmodel(con);
       dosunwrap(con);
       con.host.display().control(std::string(back, '\b'));
@@ -317,7 +316,7 @@ void putspaces(Console& con, int16_t n, int toScreen) {
   }
   if (!toScreen) {
     tostream(con, std::string(static_cast<size_t>(n), ' '));
-  } else if (direct(con)) {
+  } else if (directvideo(con)) {
     ensurevideo(con);
     makeroom(con, static_cast<unsigned>(n));
     blockbegin(con);
@@ -332,7 +331,7 @@ void putspaces(Console& con, int16_t n, int toScreen) {
 void outchar(Console& con, char c, int toScreen) {
   if (!toScreen) {
     tostream(con, std::string_view(&c, 1));
-  } else if (direct(con)) {
+  } else if (directvideo(con)) {
     ensurevideo(con);
     makeroom(con, 1);
     storecell(con, c, con.currentAttr);
@@ -345,14 +344,14 @@ void outchar(Console& con, char c, int toScreen) {
 void outtext(Console& con, std::string_view text, int toScreen) {
   if (!toScreen)
     tostream(con, text);
-  else if (direct(con))
+  else if (directvideo(con))
     directtext(con, text, con.currentAttr, true);
   else
     dostext(con, text, true);
 }
 
 void outhitext(Console& con, std::string_view text) {
-  if (direct(con)) {
+  if (directvideo(con)) {
     directtext(con, text, con.highlightAttr, false);
     return;
   }
@@ -384,7 +383,7 @@ int outint(Console& con, int16_t value, int width, int toScreen) { return outlon
 void newline(Console& con, int toScreen) {
   if (!toScreen) {
     tostream(con, "\n");
-  } else if (direct(con)) {
+  } else if (directvideo(con)) {
     // A cursor left behind the screen by clipped output counts as on the
     // last row, so the line end still gives a fresh bottom row.
     unsigned row = std::min(con.cursorOffset / RowBytes, rowsof(con) - 1);
@@ -397,7 +396,7 @@ void newline(Console& con, int toScreen) {
 }
 
 void linestart(Console& con) {
-  if (direct(con)) {
+  if (directvideo(con)) {
     con.cursorOffset = static_cast<uint16_t>(con.cursorOffset / RowBytes * RowBytes);
     return;
   }
@@ -408,7 +407,7 @@ void linestart(Console& con) {
 
 void movecursor(Console& con, int column, int row, int toScreen) {
   if (!toScreen) return;
-  if (direct(con)) {
+  if (directvideo(con)) {
     long offset = static_cast<long>(row) * RowBytes + static_cast<long>(column) * 2;
     con.cursorOffset = static_cast<uint16_t>(std::clamp<long>(offset, 0, 0xFFFF));
     return;
@@ -434,7 +433,7 @@ void beep(Console& con) { con.host.display().control("\a"); }
 
 void selectattr(Console& con, int entry) {
   if (entry < 0 || entry > 2) return;
-  if (direct(con)) {
+  if (directvideo(con)) {
     const uint8_t attrs[] = {con.normalAttr, con.highlightAttr, con.statusAttr};
     con.currentAttr = attrs[entry];
     return;
@@ -471,10 +470,10 @@ void applycolours(Console& con, int announce) {
   con.highlightAttr = attrbyte(con, 1);
   con.statusAttr = attrbyte(con, 2);
   con.blankCell = static_cast<uint16_t>(con.normalAttr * 256 + 0x20);
-  if (con.screenMode == 2) {
+  if (con.screenMode == ColourScreen) {
     con.videoOnValue = static_cast<uint8_t>(0x2D - 4 * con.settings->colourWanted);
     setvideoregs(con, con.videoOnValue, static_cast<uint8_t>(attrbyte(con, 3) + 0x30));
-  } else if (!direct(con) && announce == 1) {
+  } else if (!directvideo(con) && announce == 1) {
     char seq[24];
     std::snprintf(seq, sizeof seq, "\x1b[=%uh", static_cast<unsigned>(static_cast<uint16_t>(con.settings->colourWanted + 2)));
     con.host.display().control(seq);

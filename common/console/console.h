@@ -12,26 +12,15 @@
 #include <vector>
 
 #include "common/platform/host.h"
+#include "common/platform/keycodes.h"
 
 namespace dlr {
 
-// Key codes of getkey: ordinary keys give their character, extended keys
-// their scan code x 256.
-constexpr uint16_t KeyCr = 0x0D;
-constexpr uint16_t KeyEsc = 0x1B;
-constexpr uint16_t KeyBs = 0x08;
-constexpr uint16_t KeyF1 = 0x3B00;
-constexpr uint16_t KeyF10 = 0x4400;
-constexpr uint16_t KeyHome = 0x4700;
-constexpr uint16_t KeyUp = 0x4800;
-constexpr uint16_t KeyPgUp = 0x4900;
-constexpr uint16_t KeyLeft = 0x4B00;
-constexpr uint16_t KeyRight = 0x4D00;
-constexpr uint16_t KeyEnd = 0x4F00;
-constexpr uint16_t KeyDown = 0x5000;
-constexpr uint16_t KeyPgDn = 0x5100;
-constexpr uint16_t KeyIns = 0x5200;
-constexpr uint16_t KeyDel = 0x5300;
+// The screen modes, the values of screenMode and of the configuration
+// file's screen word.
+constexpr uint16_t DosCallsScreen = 0;    // DOS calls with ANSI sequences
+constexpr uint16_t MonochromeScreen = 1;  // direct video, monochrome adapter
+constexpr uint16_t ColourScreen = 2;      // direct video, colour graphics adapter
 
 // Control characters that outtext interprets on the screen.
 constexpr char HighlightOn = '\f';
@@ -74,7 +63,7 @@ struct Console {
   /// Where toScreen 0 output goes; the host's standard output between reports.
   Stream* report;
 
-  uint16_t screenMode = 0;  // 0 DOS calls, 1 monochrome, 2 colour direct video
+  uint16_t screenMode = DosCallsScreen;
   uint16_t videoSegment = 0xB800;
   uint16_t cursorOffset = 0;  // byte offset of the cursor cell: row*160 + col*2
   uint16_t screenRows = 25;
@@ -105,8 +94,14 @@ struct Console {
   uint16_t dosRow = 0;
   uint16_t dosColumn = 0;  // 80: the row is full, the next character wraps
   uint8_t dosAttr = 0x07;  // what the last attribute sequence sent stands for
-  uint16_t modelMode = 0;  // the screenMode `video` was last written in
+  uint16_t modelMode = DosCallsScreen;  // the screenMode `video` was last written in
 };
+
+/// True when the Console writes the screen by direct video (monochrome or
+/// colour), false for DOS calls.
+inline bool directvideo(const Console& con) {
+  return con.screenMode == MonochromeScreen || con.screenMode == ColourScreen;
+}
 
 constexpr std::string_view altKeyName = "Alt";
 constexpr std::string_view abortHint = "ESC to abort";

@@ -13,10 +13,8 @@ bool iscontrol(char c) {
 
 // What F2 to F9 read as with the IBM PC layout: the left column of the
 // two-column key block gives F1 to F5, the right one F6 to F10.
-constexpr uint16_t ibmPfCodes[] = {0x4000, 0x3C00, 0x4100, 0x3D00, 0x4200, 0x3E00, 0x4300, 0x3F00};
-
-// Letters of the PC keyboard rows by scan code from 0x10; '.' is no letter.
-constexpr std::string_view altLetters = "QWERTYUIOP....ASDFGHJKL.....ZXCVBNM";
+constexpr uint16_t ibmPfCodes[] = {pckey::F6, pckey::F2, pckey::F7, pckey::F3,
+                                   pckey::F8, pckey::F4, pckey::F9, pckey::F5};
 
 }  // namespace
 
@@ -26,11 +24,8 @@ int readchar(Console& con) {
 }
 
 int altletterslot(uint16_t key) {
-  if (key & 0xFF) return -1;
-  unsigned scan = key >> 8;
-  if (scan < 0x10 || scan - 0x10 >= altLetters.size()) return -1;
-  char letter = altLetters[scan - 0x10];
-  return letter == '.' ? -1 : letter - 'A';
+  char letter = altletter(key);
+  return letter ? letter - 'A' : -1;
 }
 
 uint16_t getkey(Console& con) {
@@ -38,7 +33,8 @@ uint16_t getkey(Console& con) {
   int c = readchar(con);
   if (c != 0) return static_cast<uint16_t>(c);
   auto code = static_cast<uint16_t>(readchar(con) << 8);
-  if (con.settings->ibmPfLayout && code > KeyF1 && code < KeyF10) code = ibmPfCodes[(code >> 8) - (KeyF1 >> 8) - 1];
+  if (con.settings->ibmPfLayout && code > pckey::F1 && code < pckey::F10)
+    code = ibmPfCodes[(code >> 8) - (pckey::F1 >> 8) - 1];
   return code;
 }
 
@@ -54,7 +50,7 @@ int getreply(Console& con, int deflt) {
   // come back as the next one.
   if (c == 0) readchar(con);
   c = static_cast<unsigned char>(upcase(static_cast<char>(c)));
-  if (c == KeyCr && withDefault) {
+  if (c == pckey::Cr && withDefault) {
     c = deflt;
   } else if (c >= 0x20) {
     outchar(con, static_cast<char>(c), 1);
@@ -77,12 +73,12 @@ std::optional<std::string> getname(Console& con, int size, int upcaseInput) {
   std::string text;
   for (;;) {
     uint16_t key = getkey(con);
-    if (key == KeyEsc) {
+    if (key == pckey::Esc) {
       con.commandAborted = true;
       outtextline(con, "*** Command aborted ***", 1);
       return std::nullopt;
     }
-    if (key == KeyCr) break;
+    if (key == pckey::Cr) break;
     if ((key & 0xFF) == 0) {
       int slot = altletterslot(key);
       const std::string* entry = slot < 0 ? nullptr : &con.settings->categories[static_cast<size_t>(slot)];
@@ -101,7 +97,7 @@ std::optional<std::string> getname(Console& con, int size, int upcaseInput) {
     char c = static_cast<char>(key);
     if (text.empty()) cleareol(con, 1);  // typing over a shown default wipes it
     if (upcaseInput) c = upcase(c);
-    if (key == KeyBs) {
+    if (key == pckey::Bs) {
       if (!text.empty()) {
         text.pop_back();
         putspaces(con, -1, 1);

@@ -19,11 +19,11 @@ TEST_F(InputTest, KeysAndFunctionKeyLayout) {
     uint16_t plain, ibm;
   } cases[] = {
       {"a", 'a', 'a'},
-      {"\r", KeyCr, KeyCr},
-      {"\x1b", KeyEsc, KeyEsc},
-      {"\0\x48"s, KeyUp, KeyUp},
+      {"\r", pckey::Cr, pckey::Cr},
+      {"\x1b", pckey::Esc, pckey::Esc},
+      {"\0\x48"s, pckey::Up, pckey::Up},
       {"\0\x30"s, 0x3000, 0x3000},
-      {"\0\x3b"s, KeyF1, KeyF1},
+      {"\0\x3b"s, pckey::F1, pckey::F1},
       {"\0\x3c"s, 0x3C00, 0x4000},
       {"\0\x3d"s, 0x3D00, 0x3C00},
       {"\0\x3e"s, 0x3E00, 0x4100},
@@ -32,7 +32,7 @@ TEST_F(InputTest, KeysAndFunctionKeyLayout) {
       {"\0\x41"s, 0x4100, 0x3E00},
       {"\0\x42"s, 0x4200, 0x4300},
       {"\0\x43"s, 0x4300, 0x3F00},
-      {"\0\x44"s, KeyF10, KeyF10},
+      {"\0\x44"s, pckey::F10, pckey::F10},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.plain);
@@ -78,9 +78,9 @@ TEST_F(InputTest, ReplyUpcasedEchoedAndEnded) {
       {ConsoleForm::Current, 'Y', "\r", 'Y', "Y", "\b\r\n"},
       {ConsoleForm::Current, 'Y', "n", 'N', "YN", "\b\r\n"},
       {ConsoleForm::Current, 'Y', "\x01", 0x01, "Y^A", "\b\r\n"},
-      {ConsoleForm::Current, 0xFF, "\r", KeyCr, "^M", "\r\n"},
+      {ConsoleForm::Current, 0xFF, "\r", pckey::Cr, "^M", "\r\n"},
       {ConsoleForm::Current, 0xFF, "\xe9", 0xE9, "\xe9", "\r\n"},
-      {ConsoleForm::Early, 'Y', "\r", KeyCr, "^M", "\r\n"},
+      {ConsoleForm::Early, 'Y', "\r", pckey::Cr, "^M", "\r\n"},
       {ConsoleForm::Early, 0xFF, "q", 'Q', "Q", "\r\n"},
   };
   for (const Case& c : cases) {

@@ -50,7 +50,7 @@ int askyesno(Console& con, int deflt) {
     int c = getreply(con, early ? NoDefault : static_cast<unsigned char>(shown));
     if (c == 'Y') return 1;
     if (c == 'N') return 0;
-    if (c == KeyCr && (deflt == 1 || deflt == 0)) return deflt;
+    if (c == pckey::Cr && (deflt == 1 || deflt == 0)) return deflt;
     outtext(con, "\nY or N answer required: ", 1);
   }
 }

@@ -47,19 +47,7 @@ constexpr int MaxSequence = 64;
 
 bool isfinal(int b) { return b >= 0x40 && b <= 0x7E; }
 
-constexpr std::string_view alttop = "QWERTYUIOP";
-constexpr std::string_view altmiddle = "ASDFGHJKL";
-constexpr std::string_view altbottom = "ZXCVBNM";
-
 }  // namespace
-
-uint8_t altscancode(char letter) {
-  char c = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
-  if (c < 'A' || c > 'Z') return 0;
-  if (auto i = alttop.find(c); i != std::string_view::npos) return static_cast<uint8_t>(0x10 + i);
-  if (auto i = altmiddle.find(c); i != std::string_view::npos) return static_cast<uint8_t>(0x1E + i);
-  return static_cast<uint8_t>(0x2C + altbottom.find(c));
-}
 
 KeyDecoder::KeyDecoder() {
   nodes.emplace_back();

@@ -84,7 +84,7 @@ TEST_F(Limits, ColumnListingOfAFullFileTable) {
   l.listColumns = 2;
   // Every file, unsorted, to a file with headers.
   keys("\r\rdD:COLS.TXT\ry");
-  columnlisting(l, 1);
+  columnlisting(l, ListingMode::Files);
   EXPECT_FALSE(shows("Output error")) << host.screen.textbytes;
   std::optional<std::string> cols = dir.read("COLS.TXT");
   ASSERT_TRUE(cols.has_value()) << host.screen.textbytes;

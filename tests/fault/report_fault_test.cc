@@ -95,7 +95,7 @@ struct ReportFault : FaultTest, ::testing::WithParamInterface<ReportCase> {
       vollist(l, 0);
     } else if (report == Report::Columns) {
       keys("\r\r" + destination + "kk");
-      columnlisting(l, 1);
+      columnlisting(l, ListingMode::Files);
     } else {
       keys("\r" + destination + "nkk");
       printlabels(l);
