@@ -126,11 +126,11 @@ class FakeHost : public Host {
     ++shells;
     return shellresult;
   }
-  /// With DLRPRN in `env`, the host's printer on that file (through
-  /// `disk`); otherwise a spooler that adds each job's bytes, LF as CR LF,
-  /// to `printed`. Null when `printerbroken` (why: `printerwhy`); close()
-  /// is false when `spoolerfails`, with `spoolercomplaint` as the
-  /// complaint.
+  /// With DLRPRN in `env`, the printer is that file (through `disk`),
+  /// opened for appending in text mode; otherwise a spooler that adds each
+  /// job's bytes, LF as CR LF, to `printed`. Null when `printerbroken`
+  /// (why: `printerwhy`); close() is false when `spoolerfails`, with
+  /// `spoolercomplaint` as the complaint.
   std::unique_ptr<Stream> openprinter(std::string& why) override;
 
   FakeKeyboard keys{*this};
@@ -194,9 +194,14 @@ class FakeCommandHost : public CommandHost {
   std::optional<std::string> getenv(const std::string& name) override;
   bool breakraised() override { return false; }
   void clearbreak() override {}
+  void raisebreak() override {}
   [[noreturn]] void exitprogram(int status) override { throw FakeExit{status}; }
   void suspendterminal() override {}
   void resumeterminal() override {}
+  /// No shell is started in a test.
+  int runshell() override { return 1; }
+  /// The file DLRPRN names, as FakeHost has it; no spooler otherwise.
+  std::unique_ptr<Stream> openprinter(std::string& why) override;
 
   std::unique_ptr<Keyboard> keys;
   FakeDisplay screen;

@@ -1,5 +1,6 @@
 // The fixture of the selection and sort tests: a catalogue loaded from a
-// fixture description on the fake host, and the selection it leaves.
+// fixture description on a fake host whose files are in memory, and the
+// selection it leaves.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "common/catalogue/loader.h"
+#include "common/platform/fake_memoryfiles.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/hosttest.h"
 
@@ -16,16 +18,16 @@ namespace dlr {
 /// Entries as the tests name them.
 using Names = std::vector<std::string>;
 
-class SelectionTest : public HostConsoleTest<> {
+class SelectionTest : public HostConsoleTest<Config, MemoryHost> {
  protected:
   SelectionTest() { allocatecatalogue(cat, host, 20, 20, 100); }
 
   /// Loads the description through getdlr; fails the test when it does not
   /// load whole.
   void load(const std::string& description) {
-    ASSERT_TRUE(writefixture(dir.path("TEST.DIR"), description));
+    host.memfiles.put("TEST.DIR", catalogue(description));
     keys("\r");
-    ASSERT_TRUE(loadcatalogue(con, cat, loader, dir.path("TEST.DIR"))) << host.screen.bytes;
+    ASSERT_TRUE(loadcatalogue(con, cat, loader, "TEST.DIR")) << host.screen.bytes;
     host.screen.bytes.clear();
   }
   const std::string& shown() const { return host.screen.bytes; }
@@ -76,7 +78,6 @@ class SelectionTest : public HostConsoleTest<> {
 
   Catalogue cat;
   Loader loader;
-  TempDir dir;
 };
 
 }  // namespace dlr
