@@ -113,7 +113,7 @@ class ScanTest : public ::testing::Test {
     cfg.maxSubdirs = subdirs;
     cfg.maxFiles = files;
     cfg.makeBakFiles = backups;
-    putconf(con, cfg, [](Console&, const std::string&) { return 0; }, dir.path("DISKLORE.CNF"));
+    putconf(con, cfg, DriveCheck{.on = false}, dir.path("DISKLORE.CNF"));
   }
 
   std::vector<std::string> names() const {
