@@ -91,7 +91,7 @@ class FindTest : public ::testing::Test {
     Console con(host, cfg);
     cfg.dateStyle = dateStyle;
     cfg.maxFiles = cfg.maxDisks = cfg.maxSubdirs = limit;
-    putconf(con, cfg, listerdrivecheck(false), dir.path("DISKLORE.CNF"));
+    putconf(con, cfg, DriveCheck{.on = false}, dir.path("DISKLORE.CNF"));
     ASSERT_TRUE(dir.read("DISKLORE.CNF"));
   }
   /// Runs with the arguments; the catalogue FIND.DIR unless -c is among

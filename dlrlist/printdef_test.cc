@@ -67,7 +67,7 @@ class PrintDefTest : public ::testing::Test {
     host.keys.script = script;
     host.keys.pos = 0;
     host.screen.bytes.clear();
-    int result = getprintdef(con, true, def);
+    int result = getprintdef(con, DriveCheck{}, def);
     EXPECT_EQ(host.keys.pos, script.size()) << shown();
     return result;
   }
@@ -215,12 +215,12 @@ TEST_F(PrintDefTest, ReadAgainOffersThePreviousName) {
   dir.write("PRN.DEF", "");
   host.keys.script = "OTHER\r";
   // A typed name is completed from the default: directory and extension.
-  ASSERT_EQ(getprintdef(con, true, def), 0) << shown();
+  ASSERT_EQ(getprintdef(con, DriveCheck{}, def), 0) << shown();
   EXPECT_EQ(def.defFileName, dir.path("OTHER.DEF"));
   host.screen.bytes.clear();
   host.keys.script = "\r";
   host.keys.pos = 0;
-  EXPECT_EQ(readprintdef(con, true, def), 0);
+  EXPECT_EQ(readprintdef(con, DriveCheck{}, def), 0);
   EXPECT_TRUE(shows("(default " + dir.path("OTHER.DEF") + "):")) << shown();
   EXPECT_EQ(def.defLoaded, 1);
 }

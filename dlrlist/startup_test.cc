@@ -51,7 +51,7 @@ struct StartupTest : ::testing::Test {
     FakeHost other;
     Config cfg;
     Console con(other, cfg);
-    putconf(con, cfg, listerdrivecheck(true), dir.path(name));
+    putconf(con, cfg, DriveCheck{}, dir.path(name));
     ASSERT_TRUE(dir.read(name)) << other.screen.bytes;
   }
   void writecat(const std::string& name, std::string_view description) {
@@ -95,7 +95,7 @@ TEST_F(StartupTest, CommandLineWords) {
     EXPECT_EQ(readcommandline(fresh, c.words), c.configName);
     EXPECT_EQ(fresh.cat.fileName, c.database);
     EXPECT_EQ(fresh.loader.databaseNameGiven, c.nameGiven);
-    EXPECT_EQ(fresh.loader.driveCheckOn, c.driveCheck);
+    EXPECT_EQ(fresh.loader.drivecheck.on, c.driveCheck);
     if (c.message) {
       EXPECT_TRUE(shown(std::string(c.message) + "\x1b[0;37;40m\x1b[K\x1b[1;37;40m - hit any key"))
           << host.screen.bytes;
@@ -233,7 +233,7 @@ TEST_F(StartupTest, DlrreadyOrSlashNTurnTheDriveCheckOff) {
     } catch (const FakeExit& e) {
       FAIL() << "ended with " << e.status;
     }
-    EXPECT_EQ(fresh.loader.driveCheckOn, c.driveCheck);
+    EXPECT_EQ(fresh.loader.drivecheck.on, c.driveCheck);
   }
 }
 

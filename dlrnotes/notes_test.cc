@@ -66,7 +66,7 @@ struct RunTest : NotesTest {
   RunTest() {
     host.env["DLRICNF"] = "D:DISKLORE.CNF";
     Config defaults;
-    putconf(con, defaults, [](Console&, const std::string&) { return 0; }, "D:DISKLORE.CNF");
+    putconf(con, defaults, DriveCheck{.on = false}, "D:DISKLORE.CNF");
     dir.write("X.DIR", catalogue(Original));
     dir.write("NOTES.TXT", std::string(FnExt));
     dir.write("LIST.TXT", std::string(Columns));

@@ -8,6 +8,7 @@
 #include "common/config/configfile.h"
 #include "common/console/completion.h"
 #include "common/platform/cp437.h"
+#include "common/platform/errorlines.h"
 #include "common/platform/media.h"
 #include "dlrscan/append.h"
 #include "dlrscan/fat.h"
@@ -52,9 +53,7 @@ class Report {
   /// "dlrscan: NAME: reason" on standard error.
   void error(std::string_view name, std::string_view reason) {
     endprogress();
-    std::string line = std::string(Program) + ": " + printable(name) + ": " + std::string(reason) + "\n";
-    host.standarderror().puttext(line);
-    host.standarderror().flush();
+    tellerror(host, Program, printable(name) + ": " + std::string(reason));
   }
 
   /// The progress line for source i of n, at most every tenth of a second.
@@ -393,9 +392,7 @@ int runscan(CommandHost& host, const ScanOptions& opts) {
 int scanmain(CommandHost& host, const std::vector<std::string>& args) {
   ScanOptions opts;
   if (std::string e = parsescanoptions(args, opts); !e.empty()) {
-    Stream& err = host.standarderror();
-    err.puttext(std::string(Program) + ": " + e + "\nTry 'dlrscan --help' for more information.\n");
-    err.flush();
+    tellusageerror(host, Program, e);
     return 2;
   }
   return runscan(host, opts);

@@ -113,7 +113,7 @@ class ScanTest : public ::testing::Test {
     cfg.maxSubdirs = subdirs;
     cfg.maxFiles = files;
     cfg.makeBakFiles = backups;
-    putconf(con, cfg, [](Console&, const std::string&) { return 0; }, dir.path("DISKLORE.CNF"));
+    putconf(con, cfg, DriveCheck{.on = false}, dir.path("DISKLORE.CNF"));
   }
 
   std::vector<std::string> names() const {
@@ -299,6 +299,19 @@ TEST_F(ScanTest, ADamagedCatalogueIsLeftAsItIs) {
   EXPECT_EQ(host.err.data.substr(0, host.err.data.find('\n')),
             "dlrscan: " + cat + ": Error reading database, nv, ns, nf = 2, 4, 3.");
   EXPECT_EQ(images::readbytes(cat), damaged);
+}
+
+TEST_F(ScanTest, MessagesCannotActOnTheTerminal) {
+  // A source name from the command line: its controls show as '?', a byte
+  // that is no UTF-8 as its code page 437 glyph.
+  EXPECT_EQ(run({"-c", cat, dir.path("\x1b]0;t\x07\x9b.img")}), 1);
+  EXPECT_EQ(host.err.data, "dlrscan: " + dir.path("?]0;t?\u00A2.img") + ": No such file or directory\n");
+  // Names from a damaged catalogue.
+  images::writebytes(cat, catalogue("disk \"\x9b" "2J\"\nfile \"\x1b[2J.\"\nfile B.TXT\ntruncate file=1\n"));
+  image("one.img", "ONE");
+  EXPECT_EQ(run({"-c", cat, dir.path("one.img")}), 1);
+  EXPECT_EQ(host.err.data, "dlrscan: " + cat + ": Error reading database, nv, ns, nf = 0, 0, 1.\n"
+                           "dlrscan: " + cat + ": Last good, first bad: \u2190[2J. on \u00A22J         and B.TXT on \u00A22J        \n");
 }
 
 TEST_F(ScanTest, AFailedWriteLeavesTheCatalogueAndNoTemporaryFile) {

@@ -24,7 +24,7 @@ bool load(FuzzHost& host, Console& con, Catalogue& cat, const std::string& name)
   fuzz::check(allocatecatalogue(cat, host, Limit, Limit, Limit) == 1, "tables allocated");
   cat.fileName = name;
   Loader loader;
-  loader.driveCheckOn = false;
+  loader.drivecheck.on = false;
   loader.databaseNameGiven = true;
   host.type(fuzz::AnyKeys);
   try {

@@ -35,7 +35,7 @@ struct Notes {
     Console con(host, cfg, ConsoleForm::Early);
     con.screenMode = screenMode;
     con.videoSegment = screenMode == 1 ? 0xB000 : 0xB800;
-    putconf(con, cfg, [](Console&, const std::string&) { return 0; }, dir.path("DISKLORE.CNF"));
+    putconf(con, cfg, DriveCheck{.on = false}, dir.path("DISKLORE.CNF"));
   }
 
   bool catalogue(const std::string& name, std::string_view description) {

@@ -27,7 +27,7 @@ struct Session {
     FakeHost host;
     Config cfg;
     Console con(host, cfg, ConsoleForm::Early);
-    putconf(con, cfg, [](Console&, const std::string&) { return 0; }, dir.path("DISKLORE.CNF"));
+    putconf(con, cfg, DriveCheck{.on = false}, dir.path("DISKLORE.CNF"));
     images::writebytes(dir.path("DLRPRINT.DEF"), images::readbytes(std::string(DLR_SOURCE_DIR) + "/sample/DLRPRINT.DEF"));
     images::makefile(dir.dir, "README.TXT", 6, "1988-03-27 14:05:10");
     images::makefile(dir.dir, "A.TXT", 36, "1987-05-06 07:08:09");
@@ -174,7 +174,7 @@ TEST(ScanTest, TerminationWhileTheCatalogueIsWrittenRemovesTheTemporaryFile) {
       Config cfg;
       Console con(host, cfg, ConsoleForm::Early);
       cfg.maxDisks = cfg.maxSubdirs = cfg.maxFiles = MaxTable;
-      putconf(con, cfg, [](Console&, const std::string&) { return 0; }, s.dir.path("DISKLORE.CNF"));
+      putconf(con, cfg, DriveCheck{.on = false}, s.dir.path("DISKLORE.CNF"));
     }
     s.dir.write("X.DIR", old);
     images::sh(s.dir.dir, "mformat -C -i new.img -f 1440 -v NEW :: && mcopy -m -i new.img README.TXT ::");

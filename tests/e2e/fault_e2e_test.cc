@@ -19,7 +19,7 @@ struct FullDevice {
     FakeHost host;
     Config cfg;
     Console con(host, cfg);
-    putconf(con, cfg, [](Console&, const std::string&) { return 0; }, dir.path("DISKLORE.CNF"));
+    putconf(con, cfg, DriveCheck{.on = false}, dir.path("DISKLORE.CNF"));
     std::string error;
     EXPECT_TRUE(writecatalogue(dir.path("X.DIR"), "disk WORK\nfile A.TXT\ndisk GAMES\nfile B.EXE\n", &error));
     config = dir.read("DISKLORE.CNF");

@@ -19,7 +19,7 @@ inline bool writeconfig(const std::string& path, const std::function<void(Config
   Config cfg;
   Console con(host, cfg);
   if (change) change(cfg, con);
-  putconf(con, cfg, [](Console&, const std::string&) { return 0; }, path);
+  putconf(con, cfg, DriveCheck{.on = false}, path);
   return host.files().exists(path);
 }
 

@@ -52,7 +52,7 @@ struct Session {
     Config cfg;
     cfg.maxDisks = cfg.maxFiles = static_cast<uint16_t>(std::max(disks, 100u));
     Console con(host, cfg);
-    putconf(con, cfg, [](Console&, const std::string&) { return 0; }, dir.path("DISKLORE.CNF"));
+    putconf(con, cfg, DriveCheck{.on = false}, dir.path("DISKLORE.CNF"));
     std::string description;
     for (unsigned d = 0; d < disks; ++d) description += "disk D" + std::to_string(d) + "\nfile F.TXT\n";
     std::string error;

@@ -19,7 +19,7 @@ inline void loadandchange(Console& con, Catalogue& cat, const std::string& name)
   ASSERT_EQ(allocatecatalogue(cat, con.host, 10, 10, 10), 1);
   cat.fileName = name;
   Loader loader;
-  loader.driveCheckOn = false;
+  loader.drivecheck.on = false;
   loader.databaseNameGiven = true;
   getdlr(con, cat, loader);
   ASSERT_TRUE(cat.loaded);

@@ -22,7 +22,7 @@ struct Limits : FaultTest {
     ASSERT_EQ(allocatecatalogue(cat, host, MaxTable, MaxTable, MaxTable), 1);
     cat.fileName = "D:" + name;
     Loader loader;
-    loader.driveCheckOn = false;
+    loader.drivecheck.on = false;
     loader.databaseNameGiven = true;
     keys("");
     getdlr(con, cat, loader);
@@ -62,7 +62,7 @@ TEST_F(Limits, FullTablesLoadListSortAndSaveUnchanged) {
   OutputSink sink;
   uint16_t order = 0;
   this->keys("1ydD:VOLS.TXT\rn");
-  vollist(con, cfg, cat, sink, false, DateTime{}, order, 0);
+  vollist(con, cfg, cat, sink, DriveCheck{.on = false}, DateTime{}, order, 0);
   std::optional<std::string> vols = dir.read("VOLS.TXT");
   ASSERT_TRUE(vols.has_value()) << host.screen.textbytes;
   EXPECT_EQ(std::count(vols->begin(), vols->end(), '\n'), MaxTable);
@@ -79,7 +79,7 @@ TEST_F(Limits, ColumnListingOfAFullFileTable) {
   Lister l(host);
   ASSERT_EQ(allocatecatalogue(l.cat, host, MaxTable, MaxTable, MaxTable), 1);
   l.cat.fileName = "D:BIG.DIR";
-  l.loader.driveCheckOn = false;
+  l.loader.drivecheck.on = false;
   l.loader.databaseNameGiven = true;
   getdlr(l.con, l.cat, l.loader);
   ASSERT_TRUE(l.cat.loaded);

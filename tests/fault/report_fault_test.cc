@@ -31,7 +31,7 @@ struct ReportFault : FaultTest {
     EXPECT_EQ(allocatecatalogue(l.cat, host, 10, 10, 10), 1);
     dir.write("X.DIR", catalogue(Disks));
     l.cat.fileName = "D:X.DIR";
-    l.loader.driveCheckOn = false;
+    l.loader.drivecheck.on = false;
     l.loader.databaseNameGiven = true;
     getdlr(l.con, l.cat, l.loader);
     EXPECT_TRUE(l.cat.loaded) << host.screen.textbytes;
