@@ -40,6 +40,17 @@ std::string shownvolume(std::string_view name) {
   return out;
 }
 
+// The characters of UTF-8 text, and the byte where character n begins.
+size_t charactercount(std::string_view s) {
+  return static_cast<size_t>(std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+size_t characterstart(std::string_view s, size_t n) {
+  size_t at = 0;
+  for (; at < s.size(); ++at)
+    if ((s[at] & 0xC0) != 0x80 && n-- == 0) break;
+  return at;
+}
+
 int64_t msofday(const DateTime& t) {
   return ((int64_t{t.hour} * 60 + t.minute) * 60 + t.second) * 1000 + int64_t{t.hundredths} * 10;
 }
@@ -63,10 +74,13 @@ class Report {
     if (shown && std::abs(now - last) < ProgressEveryMs) return;
     last = now;
     std::string text = "Scanning " + std::to_string(i + 1) + " of " + std::to_string(n) + ": ";
-    std::string name = printable(source);
+    std::string name;
+    appendterminaltext(name, printable(source));
     const size_t room = text.size() < ProgressWidth ? ProgressWidth - text.size() : 0;
-    // The end of a long name tells more than its start.
-    if (name.size() > room) name = "..." + name.substr(name.size() - (room > 3 ? room - 3 : 0));
+    // The end of a long name tells more than its start; it is cut between
+    // characters, never inside one.
+    if (size_t chars = charactercount(name); chars > room)
+      name = "..." + name.substr(characterstart(name, chars - (room > 3 ? room - 3 : 0)));
     host.standardoutput().puttext("\r" + text + name + "\x1b[K");
     host.standardoutput().flush();
     shown = true;

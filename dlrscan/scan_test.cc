@@ -3,6 +3,8 @@
 // the catalogue read back through the loader.
 #include "dlrscan/scan.h"
 
+#include "common/platform/cp437.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -465,6 +467,27 @@ TEST_F(ScanTest, ProgressIsShownOnATerminalWhileManySourcesAreScanned) {
   EXPECT_EQ(out.substr(cleared + 4, 2), "A ");
   ASSERT_EQ(run({"-q", "-c", dir.path("CAT2.DIR"), dir.path("a.img"), dir.path("b.img")}), 0);
   EXPECT_EQ(host.out.data, "");
+
+  // A long name with a C1 control (CSI) and UTF-8 letters: shown safe and
+  // cut between characters.
+  std::string odd = "\x9b" "2J";
+  for (int i = 0; i < 40; ++i) odd += "\xc3\xa9";  // é
+  odd += ".img";
+  image(odd, "C");
+  host.out.data.clear();
+  ASSERT_EQ(run({"-c", dir.path("CAT3.DIR"), dir.path(odd), dir.path("a.img")}), 0);
+  std::string line = host.out.data.substr(0, host.out.data.find("\r", 1));
+  ASSERT_EQ(line.substr(line.size() - 3), "\x1b[K");
+  line.resize(line.size() - 3);
+  EXPECT_EQ(line.find('\x9b'), std::string::npos) << line;
+  size_t at = 0, chars = 0;
+  while (at < line.size()) {
+    std::optional<char32_t> cp = nextutf8(line, at);
+    ASSERT_TRUE(cp) << "not UTF-8 at byte " << at << ": " << line;
+    ++chars;
+  }
+  EXPECT_EQ(chars, 1u + 79u);  // the CR, then the line's 79 columns
+  EXPECT_EQ(line.substr(line.size() - 6), "\xc3\xa9.img");
 }
 
 }  // namespace
