@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
   dlr::Console con(host, cfg);
   cfg.maxFiles = cfg.maxDisks = cfg.maxSubdirs = dlr::MaxLimit;
   const std::string config = dir + "DISKLORE.CNF";
-  dlr::putconf(con, cfg, dlr::listerdrivecheck(false), config);
+  dlr::putconf(con, cfg, dlr::DriveCheck{.on = false}, config);
   if (!host.files().exists(config)) {
     std::fprintf(stderr, "benchdata: cannot write %s\n", config.c_str());
     return 1;

@@ -27,7 +27,7 @@ bool loadbench(BenchHost& host, Console& con, Catalogue& cat, Loader& loader, co
   cat.fileName = path;
   cat.unsaved = false;
   loader.databaseNameGiven = true;
-  loader.driveCheckOn = false;
+  loader.drivecheck.on = false;
   getdlr(con, cat, loader);
   if (!cat.loaded || cat.numFiles != shape.files || cat.numDisks != shape.disks) {
     *error = "the catalogue did not load whole";

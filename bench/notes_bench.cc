@@ -18,7 +18,7 @@ void notesbenchmark(benchmark::State& state, BenchInputs& inputs) {
   Console con(host, cfg, ConsoleForm::Early);
   Catalogue cat;
   Loader loader;
-  loader.form = LoaderForm::Notes;
+  loader.drivecheck.on = false;
   if (!preparebench(state, inputs, host, con, cat, loader, shape)) return;
   SortKeys keys;
   NameIndex index;

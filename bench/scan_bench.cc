@@ -92,7 +92,7 @@ void scancollection(benchmark::State& state, BenchInputs& inputs) {
     Console con(h, cfg);
     cfg.maxDisks = cfg.maxSubdirs = cfg.maxFiles = MaxLimit;
     cfg.makeBakFiles = 0;
-    putconf(con, cfg, [](Console&, const std::string&) { return 0; }, host.env["DLRICNF"]);
+    putconf(con, cfg, DriveCheck{.on = false}, host.env["DLRICNF"]);
   }
   const std::string cat = inputs.directory() + "/SCANNED.DIR";
   args.insert(args.begin(), {"-q", "-c", cat});

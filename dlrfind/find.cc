@@ -6,13 +6,16 @@
 #include "common/config/config.h"
 #include "common/config/configfile.h"
 #include "common/console/completion.h"
-#include "common/platform/cp437.h"
+#include "common/platform/errorlines.h"
 
 namespace dlr {
 
 namespace {
 
-constexpr std::string_view ProgramPrefix = "dlrfind: ";
+constexpr std::string_view Program = "dlrfind";
+
+/// Each line of the text on standard error as "dlrfind: LINE".
+void tell(CommandHost& host, std::string_view text) { tellerror(host, Program, text); }
 
 // The options that take a value.
 enum class ValueOption { Catalogue, Disk, Comment, Category };
@@ -184,29 +187,10 @@ bool loadcatalogue(CommandHost& host, const Config& cfg, const std::string& name
 
 FindArgs parsefindargs(const std::vector<std::string>& args) { return ArgReader(args).read(); }
 
-void tell(CommandHost& host, std::string_view text) {
-  std::string lines;
-  while (!text.empty()) {
-    size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (!line.empty()) {
-      lines += ProgramPrefix;
-      appendterminaltext(lines, line);
-      lines += '\n';
-    }
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
-  Stream& err = host.standarderror();
-  err.puttext(lines);
-  err.flush();
-}
-
 int runfind(Finder& finder, const FindArgs& args) {
   CommandHost& host = finder.host;
   if (args.error) {
-    tell(host, *args.error);
-    host.standarderror().puttext("Try 'dlrfind --help' for more information.\n");
+    tellusageerror(host, Program, *args.error);
     return ErrorStatus;
   }
   readconfiguration(host, finder.cfg);

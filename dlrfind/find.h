@@ -60,8 +60,4 @@ struct Finder {
 /// output that could not be written.
 int runfind(Finder& finder, const FindArgs& args);
 
-/// Writes each line of the text to standard error as "dlrfind: LINE",
-/// made safe for the terminal.
-void tell(CommandHost& host, std::string_view text);
-
 }  // namespace dlr

@@ -12,7 +12,7 @@ namespace {
 // selection prompts read what is typed; none (with *why) when code page
 // 437 cannot hold it.
 std::optional<std::string> typedtext(std::string_view arg, std::string* why) {
-  std::optional<std::string> text = cp437text(arg);
+  std::optional<std::string> text = cp437fromutf8(arg, Unmapped::Refuse);
   if (!text) {
     *why = "not a text of code page 437";
     return std::nullopt;

@@ -419,7 +419,7 @@ void columnlisting(Lister& l, ListingMode mode) {
     showmessage(l.con, "Not enough memory to format page in core", 0);
     return;
   }
-  if (chooseentries(r) == 0 && openoutput(l.con, l.sink, l.loader.driveCheckOn, {}) == 0) {
+  if (chooseentries(r) == 0 && openoutput(l.con, l.sink, l.loader.drivecheck, {}) == 0) {
     r.toScreen = l.sink.dest == 'S';
     askblanklines(r);
     printentries(r);

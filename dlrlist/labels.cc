@@ -256,7 +256,7 @@ std::string_view labelline(const LabelRow& row, int line) {
 
 void printlabels(Lister& l) {
   Console& con = l.con;
-  if (getprintdef(con, l.loader.driveCheckOn, l.def)) return;
+  if (getprintdef(con, l.loader.drivecheck, l.def)) return;
   Run r{l, {}};
   if (!allocatelabelrow(con.host, r.row, l.def)) {
     showmessage(con, "Not enough memory to print labels", MsgNoBeep);
@@ -264,7 +264,7 @@ void printlabels(Lister& l) {
   }
   if (selectdisks(con, l.cat, l.sel)) return;
   l.sink.leftMargin = l.def.labelMargin;
-  if (openoutput(con, l.sink, l.loader.driveCheckOn, {})) return;
+  if (openoutput(con, l.sink, l.loader.drivecheck, {})) return;
   r.toScreen = l.sink.dest == 'S';
 
   // Disk by disk, each disk's largest files first.

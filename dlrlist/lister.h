@@ -27,8 +27,8 @@ struct Lister {
   Config cfg;
   Console con;
   Catalogue cat;
-  /// The run's drive readiness switch (driveCheckOn, cleared by DLRREADY
-  /// and /N) and the command line's databaseNameGiven.
+  /// The run's drive check (its switch cleared by DLRREADY and /N), which
+  /// every file access passes, and the command line's databaseNameGiven.
   Loader loader;
   Selection sel;
   SortKeys keys;

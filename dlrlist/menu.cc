@@ -61,7 +61,7 @@ bool quit(Lister& l, int) {
 }
 
 bool listing(Lister& l, int key) {
-  if (getprintdef(l.con, l.loader.driveCheckOn, l.def)) return false;
+  if (getprintdef(l.con, l.loader.drivecheck, l.def)) return false;
   l.listColumns = static_cast<uint16_t>(key - '0');
   columnlisting(l, ListingMode::Files);
   return true;
@@ -76,7 +76,7 @@ bool backupcheck(Lister& l, int) {
 }
 
 bool covers(Lister& l, int) {
-  if (getprintdef(l.con, l.loader.driveCheckOn, l.def)) return false;
+  if (getprintdef(l.con, l.loader.drivecheck, l.def)) return false;
   outtext(l.con, "How many columns for disk covers? ", 1);
   l.listColumns = columncount(asknumber(l.con, 2));
   if (l.con.commandAborted) return false;
@@ -99,20 +99,19 @@ bool load(Lister& l, int) {
 bool labels(Lister& l, int) {
   // As for the listings: the message of a definition that cannot be read
   // waits for no key, and a redrawn menu would wipe it at once.
-  if (getprintdef(l.con, l.loader.driveCheckOn, l.def)) return false;
+  if (getprintdef(l.con, l.loader.drivecheck, l.def)) return false;
   printlabels(l);
   return true;
 }
 
 bool options(Lister& l, int) {
   ConfigureSetup setup;
-  setup.drivecheck = listerdrivecheck(l.loader.driveCheckOn);
   configure(l.con, l.cfg, l.cat, l.loader, setup, 1);
   return true;
 }
 
 bool rereaddef(Lister& l, int) {
-  readprintdef(l.con, l.loader.driveCheckOn, l.def);
+  readprintdef(l.con, l.loader.drivecheck, l.def);
   return false;
 }
 

@@ -48,7 +48,7 @@ int readanykey(Console& con) {
 
 /// Asks for the disk or export file name until confirmoverwrite lets it be
 /// written. None after ESC or an empty answer ("What?").
-std::optional<std::string> askfilename(Console& con, bool driveCheckOn) {
+std::optional<std::string> askfilename(Console& con, const DriveCheck& check) {
   for (;;) {
     outtext(con, "\nEnter disk file name: ", 1);
     std::optional<std::string> name = getname(con, FileNameSize, 1);
@@ -57,12 +57,12 @@ std::optional<std::string> askfilename(Console& con, bool driveCheckOn) {
       complainwhat(con);
       return std::nullopt;
     }
-    if (!confirmoverwrite(con, driveCheckOn, *name)) return name;
+    if (!confirmoverwrite(con, check, *name)) return name;
   }
 }
 
 /// Everything up to the open; the file name is empty for the screen.
-int choosedestination(Console& con, OutputSink& sink, bool driveCheckOn, const OutputOptions& options,
+int choosedestination(Console& con, OutputSink& sink, const DriveCheck& check, const OutputOptions& options,
                       std::string& name) {
   if (options.forceScreen) {
     sink.dest = 'S';
@@ -98,7 +98,7 @@ int choosedestination(Console& con, OutputSink& sink, bool driveCheckOn, const O
       if (sink.separator == pckey::Esc) return 1;
       [[fallthrough]];
     case 'D': {
-      std::optional<std::string> typed = askfilename(con, driveCheckOn);
+      std::optional<std::string> typed = askfilename(con, check);
       if (!typed) return 1;
       name = *typed;
       if (sink.dest == 'E') return 0;
@@ -117,14 +117,14 @@ int choosedestination(Console& con, OutputSink& sink, bool driveCheckOn, const O
   return 1;
 }
 
-int opendestination(Console& con, OutputSink& sink, bool driveCheckOn, const OutputOptions& options) {
+int opendestination(Console& con, OutputSink& sink, const DriveCheck& check, const OutputOptions& options) {
   std::string name;
-  if (choosedestination(con, sink, driveCheckOn, options, name)) return 1;
+  if (choosedestination(con, sink, check, options, name)) return 1;
   if (sink.dest == 'S') {
     sink.file.reset();
     setstream(con, sink, &standardoutput(con));
   } else {
-    if (sink.dest != 'P' && checkdriveready(con, driveCheckOn, name)) return 1;
+    if (sink.dest != 'P' && checkdriveready(con, check, name)) return 1;
     std::string why;
     sink.file = sink.dest == 'P' ? con.host.openprinter(why) : con.host.files().open(name, OpenMode::WriteText);
     if (!sink.file) {
@@ -184,8 +184,8 @@ bool cellinpage(const PageBuffer& page, const OutputSink& sink, int column, int 
 
 }  // namespace
 
-int openoutput(Console& con, OutputSink& sink, bool driveCheckOn, const OutputOptions& options) {
-  int result = opendestination(con, sink, driveCheckOn, options);
+int openoutput(Console& con, OutputSink& sink, const DriveCheck& check, const OutputOptions& options) {
+  int result = opendestination(con, sink, check, options);
   placecursor(con);
   return result;
 }

@@ -11,6 +11,7 @@
 
 #include "common/config/config.h"
 #include "common/console/console.h"
+#include "common/console/prompts.h"
 #include "dlrlist/printdef.h"
 
 namespace dlr {
@@ -75,7 +76,7 @@ struct OutputOptions {
 /// Chooses and opens the destination of a report. Returns 0 when the
 /// report may start, 1 when the user cancelled or the destination could
 /// not be opened (told why).
-int openoutput(Console& con, OutputSink& sink, bool driveCheckOn, const OutputOptions& options);
+int openoutput(Console& con, OutputSink& sink, const DriveCheck& check, const OutputOptions& options);
 
 /// Ends a report: closes the printer or file and puts the stream back on
 /// standard output. Returns 1 after "Output error (full disk?)" (a write

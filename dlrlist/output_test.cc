@@ -19,7 +19,7 @@ class OutputTest : public HostConsoleTest<> {
   /// openoutput on the keys; every key must be read.
   int open(const std::string& script, int forceScreen = 0, int fitScreen = 0, int allowExport = 0) {
     keys(script);
-    int result = openoutput(con, sink, true, {forceScreen != 0, fitScreen != 0, allowExport != 0});
+    int result = openoutput(con, sink, DriveCheck{}, {forceScreen != 0, fitScreen != 0, allowExport != 0});
     EXPECT_EQ(host.keys.pos, script.size()) << shown();
     return result;
   }
@@ -125,7 +125,7 @@ TEST_F(OutputTest, UnknownAnswersSayWhat) {
   for (const Case& c : cases) {
     keys(c.keys);
     // "What?" drops the type-ahead, so its key wait meets the end of input.
-    EXPECT_THROW(openoutput(con, sink, true, {.allowExport = c.allowExport != 0}), FakeExit) << c.keys;
+    EXPECT_THROW(openoutput(con, sink, DriveCheck{}, {.allowExport = c.allowExport != 0}), FakeExit) << c.keys;
     EXPECT_TRUE(shows("What?")) << c.keys << "\n" << shown();
     EXPECT_TRUE(onstandardoutput());
   }

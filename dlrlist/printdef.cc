@@ -143,7 +143,7 @@ bool advancebyhand(const PrinterDefinition& def) {
   return def.coverPageAdvance.size() == 1 && def.coverPageAdvance[0] == 0;
 }
 
-int getprintdef(Console& con, bool driveCheckOn, PrinterDefinition& def) {
+int getprintdef(Console& con, const DriveCheck& check, PrinterDefinition& def) {
   if (def.defLoaded) return 0;
   std::optional<std::string> previous;
   if (!def.defFileName.empty()) previous = def.defFileName;
@@ -155,7 +155,7 @@ int getprintdef(Console& con, bool driveCheckOn, PrinterDefinition& def) {
   std::optional<std::string> answer = getname(con, NameSize, 1);
   def.defFileName = answer ? mergepath(*answer, deflt) : deflt;
   if (con.commandAborted) return 1;
-  if (checkdriveready(con, driveCheckOn, def.defFileName)) return 1;
+  if (checkdriveready(con, check, def.defFileName)) return 1;
 
   std::unique_ptr<Stream> in = con.host.files().open(def.defFileName, OpenMode::ReadText);
   if (!in) {
@@ -168,9 +168,9 @@ int getprintdef(Console& con, bool driveCheckOn, PrinterDefinition& def) {
   return result;
 }
 
-int readprintdef(Console& con, bool driveCheckOn, PrinterDefinition& def) {
+int readprintdef(Console& con, const DriveCheck& check, PrinterDefinition& def) {
   def.defLoaded = 0;
-  return getprintdef(con, driveCheckOn, def);
+  return getprintdef(con, check, def);
 }
 
 }  // namespace dlr

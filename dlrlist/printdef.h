@@ -24,6 +24,7 @@
 #include <string>
 
 #include "common/console/console.h"
+#include "common/console/prompts.h"
 
 namespace dlr {
 
@@ -74,10 +75,10 @@ bool advancebyhand(const PrinterDefinition& def);
 /// is, else asks for the file name and reads it. Returns 1 when it is not
 /// loaded (ESC, drive not ready, or a failed read; the reason was shown).
 /// Fields read before a failure keep their new values.
-int getprintdef(Console& con, bool driveCheckOn, PrinterDefinition& def);
+int getprintdef(Console& con, const DriveCheck& check, PrinterDefinition& def);
 
 /// Menu key R: marks the definition not loaded and reads it again, offering
 /// the previous file name. Same result as getprintdef.
-int readprintdef(Console& con, bool driveCheckOn, PrinterDefinition& def);
+int readprintdef(Console& con, const DriveCheck& check, PrinterDefinition& def);
 
 }  // namespace dlr

@@ -65,7 +65,7 @@ class PrintDefTest : public HostConsoleTest<> {
   int run(const std::string& script) {
     host.keys.type(script);
     host.screen.bytes.clear();
-    int result = getprintdef(con, true, def);
+    int result = getprintdef(con, DriveCheck{}, def);
     EXPECT_EQ(host.keys.pos, script.size()) << shown();
     return result;
   }
@@ -210,11 +210,11 @@ TEST_F(PrintDefTest, ReadAgainOffersThePreviousName) {
   dir.write("PRN.DEF", "");
   host.keys.script = "OTHER\r";
   // A typed name is completed from the default: directory and extension.
-  ASSERT_EQ(getprintdef(con, true, def), 0) << shown();
+  ASSERT_EQ(getprintdef(con, DriveCheck{}, def), 0) << shown();
   EXPECT_EQ(def.defFileName, dir.path("OTHER.DEF"));
   host.screen.bytes.clear();
   host.keys.type("\r");
-  EXPECT_EQ(readprintdef(con, true, def), 0);
+  EXPECT_EQ(readprintdef(con, DriveCheck{}, def), 0);
   EXPECT_TRUE(shows("(default " + dir.path("OTHER.DEF") + "):")) << shown();
   EXPECT_EQ(def.defLoaded, 1);
 }

@@ -51,7 +51,7 @@ std::optional<std::string> readcommandline(Lister& l, const std::vector<std::str
     if (isswitch(word)) {
       // Only the letter after the slash counts, so /Nx is /N.
       if (word.size() > 1 && std::toupper(static_cast<unsigned char>(word[1])) == 'N') {
-        l.loader.driveCheckOn = false;
+        l.loader.drivecheck.on = false;
       } else {
         std::snprintf(con.messageBuffer, sizeof con.messageBuffer, "Bad command line parameter %s ignored",
                       word.c_str());
@@ -83,7 +83,7 @@ void startlister(Lister& l, const std::vector<std::string>& words) {
   con.report = &host.standardoutput();
 
   showbanner(con, ListerTitle, ListerDate);
-  if (host.getenv("DLRREADY")) l.loader.driveCheckOn = false;
+  if (host.getenv("DLRREADY")) l.loader.drivecheck.on = false;
   DateTime time = bannerpause(host, host.getenv("DLRICNF") ? ShortPauseChanges : PauseChanges);
   l.start.hour = time.hour;
   l.start.minute = time.minute;
@@ -95,7 +95,6 @@ void startlister(Lister& l, const std::vector<std::string>& words) {
 
   ConfigureSetup setup;
   setup.givenName = readcommandline(l, words);
-  setup.drivecheck = listerdrivecheck(l.loader.driveCheckOn);
   setcategorydefaults(l.cfg);
   configure(con, l.cfg, l.cat, l.loader, setup, 0);
   con.promptOnScreen = false;

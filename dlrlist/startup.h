@@ -20,7 +20,7 @@ constexpr std::string_view ListerDate = "September 7, 1988";
 /// Walks the command-line words (without the program name): the
 /// configuration file name it gives (none when absent or "*"), the
 /// database name into cat.fileName with loader.databaseNameGiven, /N into
-/// loader.driveCheckOn, and the messages about surplus words and bad
+/// loader.drivecheck, and the messages about surplus words and bad
 /// switches.
 std::optional<std::string> readcommandline(Lister& l, const std::vector<std::string>& words);
 

@@ -81,7 +81,7 @@ TEST_F(StartupTest, CommandLineWords) {
     EXPECT_EQ(readcommandline(fresh, c.words), c.configName);
     EXPECT_EQ(fresh.cat.fileName, c.database);
     EXPECT_EQ(fresh.loader.databaseNameGiven, c.nameGiven);
-    EXPECT_EQ(fresh.loader.driveCheckOn, c.driveCheck);
+    EXPECT_EQ(fresh.loader.drivecheck.on, c.driveCheck);
     if (c.message) {
       EXPECT_TRUE(shown(std::string(c.message) + "\x1b[0;37;40m\x1b[K\x1b[1;37;40m - hit any key"))
           << host.screen.bytes;
@@ -219,7 +219,7 @@ TEST_F(StartupTest, DlrreadyOrSlashNTurnTheDriveCheckOff) {
     } catch (const FakeExit& e) {
       FAIL() << "ended with " << e.status;
     }
-    EXPECT_EQ(fresh.loader.driveCheckOn, c.driveCheck);
+    EXPECT_EQ(fresh.loader.drivecheck.on, c.driveCheck);
   }
 }
 

@@ -216,7 +216,7 @@ bool listdisks(Listing& l, const std::vector<uint16_t>& order) {
 
 }  // namespace
 
-void vollist(Console& con, const Config& cfg, Catalogue& cat, OutputSink& sink, bool driveCheckOn,
+void vollist(Console& con, const Config& cfg, Catalogue& cat, OutputSink& sink, const DriveCheck& check,
              const DateTime& start, uint16_t& volumeSortOption, int quick) {
   if (!quick && !asksortoption(con, volumeSortOption)) return;
   if (volumeSortOption > VolumeByDate && volumeSortOption != VolumeUnsorted) {
@@ -246,7 +246,7 @@ void vollist(Console& con, const Config& cfg, Catalogue& cat, OutputSink& sink, 
   sink.pageLines = static_cast<uint16_t>(cfg.linesPerPage);
   sink.leftMargin = static_cast<uint16_t>(cfg.leftMargin);
   sink.lineWidth = static_cast<uint16_t>(cfg.printerWidth);
-  if (openoutput(con, sink, driveCheckOn, {.forceScreen = quick != 0, .fitScreen = true, .allowExport = true})) return;
+  if (openoutput(con, sink, check, {.forceScreen = quick != 0, .fitScreen = true, .allowExport = true})) return;
   if (sink.dest == 'P') readyprinter(con);
   l.toScreen = sink.dest == 'S';
   l.lines = sink.headers ? sink.pageLines : 0;
@@ -263,7 +263,7 @@ void vollist(Console& con, const Config& cfg, Catalogue& cat, OutputSink& sink, 
 }
 
 void vollist(Lister& l, int quick) {
-  vollist(l.con, l.cfg, l.cat, l.sink, l.loader.driveCheckOn, l.start, l.volumeSortOption, quick);
+  vollist(l.con, l.cfg, l.cat, l.sink, l.loader.drivecheck, l.start, l.volumeSortOption, quick);
 }
 
 }  // namespace dlr

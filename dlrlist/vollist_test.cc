@@ -55,7 +55,7 @@ class VolListTest : public SelectionTest {
     keys(script);
     host.screen.bytes.clear();
     host.screen.textbytes.clear();
-    vollist(con, cfg, cat, sink, true, start, option, quick);
+    vollist(con, cfg, cat, sink, DriveCheck{}, start, option, quick);
     EXPECT_TRUE(allkeysread()) << script << "\n" << shown();
   }
   // A message with its key prompt, read without the highlight switches.

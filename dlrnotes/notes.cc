@@ -18,12 +18,6 @@ constexpr int CategoryAnswerSize = 65;
 constexpr int64_t ExtensionOffset = 9;
 constexpr int64_t CommentOffset = 4;
 
-// The readiness check before each configuration file access.
-int configdrivecheck(Console& con, const std::string& name) {
-  con.host.files().diskreset();
-  return readychk(con, name);
-}
-
 // A column as typed (from 1; below 1 counts as 1) and as a default for the
 // next question.
 int64_t column(int32_t answer) { return std::max<int32_t>(answer, 1); }
@@ -77,7 +71,6 @@ bool startup(Notes& n) {
   setcategorydefaults(n.cfg);
   ConfigureSetup setup;
   setup.form = DialogForm::Notes;
-  setup.drivecheck = configdrivecheck;
   configure(n.con, n.cfg, n.cat, n.loader, setup, 0);
   clearscreen(n.con, 1);
   // Only ESC at the loader's own name prompt ends the run. The loader names
@@ -96,8 +89,7 @@ bool startup(Notes& n) {
 }  // namespace
 
 Notes::Notes(Host& h) : host(h), con(h, cfg, ConsoleForm::Early) {
-  loader.form = LoaderForm::Notes;
-  loader.readychk = readychk;
+  loader.drivecheck = notesdrivecheck();
 }
 
 PassEnd runpass(Notes& n) {

@@ -57,8 +57,7 @@ void tellfailure(Console& con, ReplaceStatus why, const std::string& name, const
 // each refusal comes where that order has it, with nothing changed.
 SaveResult writetofile(Console& con, Catalogue& cat, const Config& cfg, const std::string& name) {
   Files& files = con.host.files();
-  files.diskreset();
-  if (readychk(con, name)) return SaveResult::Failed;
+  if (checkdriveready(con, notesdrivecheck(), name)) return SaveResult::Failed;
 
   // A link's file is replaced where it is, so its backup is made there.
   const std::optional<std::string> linked = linkedfile(files, name);
@@ -125,6 +124,8 @@ int readychk(Console& con, const std::string& name) {
   }
   return 0;
 }
+
+DriveCheck notesdrivecheck() { return {.readycheck = readychk}; }
 
 SaveResult savecatalogue(Console& con, Catalogue& cat, const Config& cfg) {
   std::string deflt = completename(cat.fileName, con.host.getenv("DLRIDIR"), DefaultDatabaseName);

@@ -10,6 +10,7 @@
 #include "common/config/config.h"
 #include "common/console/completion.h"
 #include "common/console/console.h"
+#include "common/console/prompts.h"
 
 namespace dlr {
 
@@ -20,6 +21,10 @@ constexpr unsigned DriveNotReadyError = 0x8002;
 /// 0 when the drive of the name can be read; 1 when the user declined to
 /// retry a drive that cannot, or no memory was left for the sector buffer.
 int readychk(Console& con, const std::string& name);
+
+/// DLRNOTES's drive check before every file access: the disk reset, then
+/// readychk.
+DriveCheck notesdrivecheck();
 
 enum class SaveResult {
   Saved,    // unsaved cleared, loaded set, fileName names the new file

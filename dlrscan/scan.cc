@@ -8,6 +8,7 @@
 #include "common/config/configfile.h"
 #include "common/console/completion.h"
 #include "common/platform/cp437.h"
+#include "common/platform/errorlines.h"
 #include "common/platform/media.h"
 #include "dlrscan/append.h"
 #include "dlrscan/fat.h"
@@ -39,6 +40,17 @@ std::string shownvolume(std::string_view name) {
   return out;
 }
 
+// The characters of UTF-8 text, and the byte where character n begins.
+size_t charactercount(std::string_view s) {
+  return static_cast<size_t>(std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+size_t characterstart(std::string_view s, size_t n) {
+  size_t at = 0;
+  for (; at < s.size(); ++at)
+    if ((s[at] & 0xC0) != 0x80 && n-- == 0) break;
+  return at;
+}
+
 int64_t msofday(const DateTime& t) {
   return ((int64_t{t.hour} * 60 + t.minute) * 60 + t.second) * 1000 + int64_t{t.hundredths} * 10;
 }
@@ -52,9 +64,7 @@ class Report {
   /// "dlrscan: NAME: reason" on standard error.
   void error(std::string_view name, std::string_view reason) {
     endprogress();
-    std::string line = std::string(Program) + ": " + printable(name) + ": " + std::string(reason) + "\n";
-    host.standarderror().puttext(line);
-    host.standarderror().flush();
+    tellerror(host, Program, printable(name) + ": " + std::string(reason));
   }
 
   /// The progress line for source i of n, at most every tenth of a second.
@@ -64,10 +74,13 @@ class Report {
     if (shown && std::abs(now - last) < ProgressEveryMs) return;
     last = now;
     std::string text = "Scanning " + std::to_string(i + 1) + " of " + std::to_string(n) + ": ";
-    std::string name = printable(source);
+    std::string name;
+    appendterminaltext(name, printable(source));
     const size_t room = text.size() < ProgressWidth ? ProgressWidth - text.size() : 0;
-    // The end of a long name tells more than its start.
-    if (name.size() > room) name = "..." + name.substr(name.size() - (room > 3 ? room - 3 : 0));
+    // The end of a long name tells more than its start; it is cut between
+    // characters, never inside one.
+    if (size_t chars = charactercount(name); chars > room)
+      name = "..." + name.substr(characterstart(name, chars - (room > 3 ? room - 3 : 0)));
     host.standardoutput().puttext("\r" + text + name + "\x1b[K");
     host.standardoutput().flush();
     shown = true;
@@ -393,9 +406,7 @@ int runscan(CommandHost& host, const ScanOptions& opts) {
 int scanmain(CommandHost& host, const std::vector<std::string>& args) {
   ScanOptions opts;
   if (std::string e = parsescanoptions(args, opts); !e.empty()) {
-    Stream& err = host.standarderror();
-    err.puttext(std::string(Program) + ": " + e + "\nTry 'dlrscan --help' for more information.\n");
-    err.flush();
+    tellusageerror(host, Program, e);
     return 2;
   }
   return runscan(host, opts);

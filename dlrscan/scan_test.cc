@@ -3,6 +3,8 @@
 // the catalogue read back through the loader.
 #include "dlrscan/scan.h"
 
+#include "common/platform/cp437.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -288,6 +290,19 @@ TEST_F(ScanTest, ADamagedCatalogueIsLeftAsItIs) {
   EXPECT_EQ(images::readbytes(cat), damaged);
 }
 
+TEST_F(ScanTest, MessagesCannotActOnTheTerminal) {
+  // A source name from the command line: its controls show as '?', a byte
+  // that is no UTF-8 as its code page 437 glyph.
+  EXPECT_EQ(run({"-c", cat, dir.path("\x1b]0;t\x07\x9b.img")}), 1);
+  EXPECT_EQ(host.err.data, "dlrscan: " + dir.path("?]0;t?\u00A2.img") + ": No such file or directory\n");
+  // Names from a damaged catalogue.
+  images::writebytes(cat, catalogue("disk \"\x9b" "2J\"\nfile \"\x1b[2J.\"\nfile B.TXT\ntruncate file=1\n"));
+  image("one.img", "ONE");
+  EXPECT_EQ(run({"-c", cat, dir.path("one.img")}), 1);
+  EXPECT_EQ(host.err.data, "dlrscan: " + cat + ": Error reading database, nv, ns, nf = 0, 0, 1.\n"
+                           "dlrscan: " + cat + ": Last good, first bad: \u2190[2J. on \u00A22J         and B.TXT on \u00A22J        \n");
+}
+
 TEST_F(ScanTest, AFailedWriteLeavesTheCatalogueAndNoTemporaryFile) {
   const std::string before = catalogue(Existing);
   images::writebytes(cat, before);
@@ -439,6 +454,27 @@ TEST_F(ScanTest, ProgressIsShownOnATerminalWhileManySourcesAreScanned) {
   EXPECT_EQ(out.substr(cleared + 4, 2), "A ");
   ASSERT_EQ(run({"-q", "-c", dir.path("CAT2.DIR"), dir.path("a.img"), dir.path("b.img")}), 0);
   EXPECT_EQ(host.out.data, "");
+
+  // A long name with a C1 control (CSI) and UTF-8 letters: shown safe and
+  // cut between characters.
+  std::string odd = "\x9b" "2J";
+  for (int i = 0; i < 40; ++i) odd += "\xc3\xa9";  // é
+  odd += ".img";
+  image(odd, "C");
+  host.out.data.clear();
+  ASSERT_EQ(run({"-c", dir.path("CAT3.DIR"), dir.path(odd), dir.path("a.img")}), 0);
+  std::string line = host.out.data.substr(0, host.out.data.find("\r", 1));
+  ASSERT_EQ(line.substr(line.size() - 3), "\x1b[K");
+  line.resize(line.size() - 3);
+  EXPECT_EQ(line.find('\x9b'), std::string::npos) << line;
+  size_t at = 0, chars = 0;
+  while (at < line.size()) {
+    std::optional<char32_t> cp = nextutf8(line, at);
+    ASSERT_TRUE(cp) << "not UTF-8 at byte " << at << ": " << line;
+    ++chars;
+  }
+  EXPECT_EQ(chars, 1u + 79u);  // the CR, then the line's 79 columns
+  EXPECT_EQ(line.substr(line.size() - 6), "\xc3\xa9.img");
 }
 
 }  // namespace

@@ -13,12 +13,12 @@ namespace {
 
 int read(MemoryHost& host, Console& con, Config& cfg, const std::string& name) {
   host.keys.type(fuzz::AnyKeys);
-  return getconf(con, cfg, [](Console&, const std::string&) { return 0; }, name);
+  return getconf(con, cfg, DriveCheck{.on = false}, name);
 }
 
 void write(MemoryHost& host, Console& con, Config& cfg, const std::string& name) {
   host.keys.type(fuzz::AnyKeys);
-  putconf(con, cfg, [](Console&, const std::string&) { return 0; }, name);
+  putconf(con, cfg, DriveCheck{.on = false}, name);
 }
 
 void checkusable(const Config& cfg, const Console& con) {

@@ -24,7 +24,7 @@ const std::string& configfile() {
     Config cfg;
     cfg.maxDisks = cfg.maxSubdirs = cfg.maxFiles = Limit;
     Console con(host, cfg);
-    putconf(con, cfg, [](Console&, const std::string&) { return 0; }, "DISKLORE.CNF");
+    putconf(con, cfg, DriveCheck{.on = false}, "DISKLORE.CNF");
     return host.memfiles.content("DISKLORE.CNF").value_or("");
   }();
   return bytes;

@@ -24,7 +24,7 @@ bool load(MemoryHost& host, Console& con, Catalogue& cat, const std::string& nam
   fuzz::check(allocatecatalogue(cat, host, Limit, Limit, Limit) == 1, "tables allocated");
   cat.fileName = name;
   Loader loader;
-  loader.driveCheckOn = false;
+  loader.drivecheck.on = false;
   loader.databaseNameGiven = true;
   host.keys.type(fuzz::AnyKeys);
   try {

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PrinterDefinition def;
   int result;
   try {
-    result = getprintdef(con, false, def);
+    result = getprintdef(con, DriveCheck{.on = false}, def);
   } catch (const FakeExit&) {
     return 0;
   }

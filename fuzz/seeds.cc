@@ -82,7 +82,7 @@ std::vector<std::string> configs() {
   host.keys.script = std::string(8, ' ');
   Config cfg;
   Console con(host, cfg);
-  auto ready = [](Console&, const std::string&) { return 0; };
+  auto ready = DriveCheck{.on = false};
   putconf(con, cfg, ready, "A.CNF");
   setcategorydefaults(cfg);
   cfg.maxFiles = 16379;

@@ -156,12 +156,6 @@ void Load::tellreaderror() {
                              MsgNoBeep});
 }
 
-int drivecheck(Console& con, const Loader& loader, const std::string& name) {
-  if (loader.form == LoaderForm::Lister) return checkdriveready(con, loader.driveCheckOn, name);
-  con.host.files().diskreset();
-  return loader.readychk ? loader.readychk(con, name) : 0;
-}
-
 }  // namespace
 
 void getdlr(Console& con, Catalogue& cat, Loader& loader) {
@@ -189,7 +183,7 @@ void getdlr(Console& con, Catalogue& cat, Loader& loader) {
   loader.databaseNameGiven = false;
   const std::string& name = *cat.fileName;
 
-  if (drivecheck(con, loader, name)) return;
+  if (checkdriveready(con, loader.drivecheck, name)) return;
   std::unique_ptr<Stream> in = con.host.files().open(name, OpenMode::ReadBinary);
   if (!in) {
     std::snprintf(con.messageBuffer, sizeof con.messageBuffer, "File %s not found", name.c_str());

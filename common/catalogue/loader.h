@@ -3,35 +3,23 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "common/catalogue/catalogue.h"
 #include "common/console/console.h"
+#include "common/console/prompts.h"
 
 namespace dlr {
 
-/// Which program loads: the drive check differs.
-enum class LoaderForm {
-  Lister,  // DLRLIST: checkdriveready
-  Notes,   // DLRNOTES: disk reset, then readychk
-};
-
-/// DLRNOTES's drive check: 0 when the drive can be read, nonzero when the
-/// user gave up on it.
-using ReadyCheck = std::function<int(Console& con, const std::string& name)>;
-
 /// What the program keeps for its loads.
 struct Loader {
-  LoaderForm form = LoaderForm::Lister;
-  /// DLRLIST's drive readiness check is on (DLRREADY and /N clear it).
-  bool driveCheckOn = true;
+  /// The program's drive check: getdlr makes it before the catalogue is
+  /// opened, configure before the configuration file is.
+  DriveCheck drivecheck;
   /// The name came from the command line: the next load does not ask for
   /// it. Cleared by that load.
   bool databaseNameGiven = false;
-  /// DLRNOTES's readychk; without one the drive counts as ready.
-  ReadyCheck readychk;
 };
 
 /// The stream buffer of a load, taken out of the available memory first.

@@ -439,8 +439,7 @@ TEST_F(LoaderTest, NotesResetsTheDisksAndUsesItsOwnDriveCheck) {
   std::string path = fixture("CAT.DIR", plaincatalogue(2));
   std::vector<std::string> checked;
   int answer = 1;
-  loader.form = LoaderForm::Notes;
-  loader.readychk = [&](Console&, const std::string& name) {
+  loader.drivecheck.readycheck = [&](Console&, const std::string& name) {
     checked.push_back(name);
     return answer;
   };

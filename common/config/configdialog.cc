@@ -253,7 +253,7 @@ void askquestions(Console& con, Config& cfg, DialogForm form) {
 /// Display and questions until the user wants no more changes. Without
 /// `clear` the first display goes below the messages of a failed start-up
 /// read.
-void dialog(Console& con, Config& cfg, const ConfigureSetup& setup, bool clear) {
+void dialog(Console& con, Config& cfg, const Loader& loader, const ConfigureSetup& setup, bool clear) {
   for (;; clear = true) {
     if (clear) clearscreen(con, 1);
     display(con, cfg);
@@ -263,7 +263,7 @@ void dialog(Console& con, Config& cfg, const ConfigureSetup& setup, bool clear) 
     if (askyesno(con, 0)) {
       askconfname(con, cfg);
       // A failed read has told the user why; the display shows what it left.
-      if (!con.commandAborted) getconf(con, cfg, setup.drivecheck, cfg.configFileName);
+      if (!con.commandAborted) getconf(con, cfg, loader.drivecheck, cfg.configFileName);
       continue;
     }
     askquestions(con, cfg, setup.form);
@@ -318,7 +318,7 @@ void configure(Console& con, Config& cfg, Catalogue& cat, Loader& loader, const 
   if (mode == 0) {
     droptables(cat);
     setconfigdefaults(con, cfg, setup.givenName);
-    if (getconf(con, cfg, setup.drivecheck, cfg.configFileName) == 0) {
+    if (getconf(con, cfg, loader.drivecheck, cfg.configFileName) == 0) {
       ask = false;
     } else {
       loader.databaseNameGiven = false;
@@ -333,7 +333,7 @@ void configure(Console& con, Config& cfg, Catalogue& cat, Loader& loader, const 
   }
 
   for (;;) {
-    if (ask) dialog(con, cfg, setup, clear);
+    if (ask) dialog(con, cfg, loader, setup, clear);
     if (applylimits(con, cfg, cat)) break;
     ask = clear = true;
     mode = 1;
@@ -346,7 +346,7 @@ void configure(Console& con, Config& cfg, Catalogue& cat, Loader& loader, const 
   outtext(con, "\nDo you want to save configuration info? ", 1);
   if (askyesno(con, 0)) {
     askconfname(con, cfg);
-    if (!con.commandAborted) putconf(con, cfg, setup.drivecheck, cfg.configFileName);
+    if (!con.commandAborted) putconf(con, cfg, loader.drivecheck, cfg.configFileName);
   }
 }
 

@@ -22,9 +22,6 @@ enum class DialogForm { Lister, Notes };
 /// What a program hands to configure besides its single records.
 struct ConfigureSetup {
   DialogForm form = DialogForm::Lister;
-  /// The drive check before every configuration file access
-  /// (listerdrivecheck for DLRLIST, readychk's for DLRNOTES).
-  DriveCheck drivecheck = listerdrivecheck(true);
   /// Mode 0: the configuration file named on the command line, if any.
   std::optional<std::string> givenName;
 };
@@ -36,7 +33,8 @@ struct ConfigureSetup {
 /// Mode 1: the dialog; returns when the user wants no (more) changes.
 /// Changed limits release and reallocate the tables, with the user's consent
 /// while a catalogue is in core. When the tables do not fit in memory and
-/// the user answers ESC, the program ends with status 1.
+/// the user answers ESC, the program ends with status 1. The configuration
+/// file is read and written after the loader's drive check.
 void configure(Console& con, Config& cfg, Catalogue& cat, Loader& loader, const ConfigureSetup& setup,
                int mode);
 

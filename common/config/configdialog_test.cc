@@ -509,7 +509,7 @@ TEST_F(ConfigDialogTest, ReadingAConfigurationFileShowsItsValues) {
   std::string other = dir.path("OTHER.CNF");
   cfg.printerWidth = 132;
   cfg.maxDisks = 50;
-  putconf(con, cfg, setup.drivecheck, other);
+  putconf(con, cfg, loader.drivecheck, other);
   cfg.printerWidth = 80;
   cfg.maxDisks = 300;
   cfg.configFileName = other;
@@ -542,7 +542,7 @@ TEST_F(ConfigDialogTest, SaveOfferWritesTheFileUnlessEscaped) {
   ASSERT_TRUE(saved);
 
   // The file holds exactly what putconf writes for this Config.
-  putconf(con, cfg, setup.drivecheck, dir.path("REF.CNF"));
+  putconf(con, cfg, loader.drivecheck, dir.path("REF.CNF"));
   EXPECT_EQ(*saved, dir.read("REF.CNF").value_or(""));
 
   cfg.configFileName = dir.path("NOT.CNF");
@@ -679,7 +679,7 @@ TEST_F(ConfigDialogTest, StartUpWithConfigurationFileAllocatesAndLoads) {
   cfg.maxFiles = 500;
   cfg.maxDisks = 30;
   cfg.maxSubdirs = 40;
-  putconf(con, cfg, setup.drivecheck, dir.path("DISKLORE.CNF"));
+  putconf(con, cfg, loader.drivecheck, dir.path("DISKLORE.CNF"));
   cat.fileName = catalogue(twentydisks());
   loader.databaseNameGiven = true;
   setup.givenName = dir.path("DISKLORE.CNF");
@@ -697,7 +697,7 @@ TEST_F(ConfigDialogTest, StartUpTablesTooLargeGoOnAsTheDialog) {
   // The file's limits do not fit: after the message the dialog runs and at
   // its end offers to save instead of loading.
   cfg.maxFiles = 16379;
-  putconf(con, cfg, setup.drivecheck, dir.path("DISKLORE.CNF"));
+  putconf(con, cfg, loader.drivecheck, dir.path("DISKLORE.CNF"));
   host.memory = 200000;
   setup.givenName = dir.path("DISKLORE.CNF");
   Answers small;

@@ -189,12 +189,8 @@ std::string configbytes(Console& con, Config& cfg) {
 
 }  // namespace
 
-DriveCheck listerdrivecheck(bool driveCheckOn) {
-  return [driveCheckOn](Console& con, const std::string& name) { return checkdriveready(con, driveCheckOn, name); };
-}
-
 int getconf(Console& con, Config& cfg, const DriveCheck& check, const std::string& name) {
-  if (check(con, name)) return 1;
+  if (checkdriveready(con, check, name)) return 1;
   std::unique_ptr<Stream> in = con.host.files().open(name, OpenMode::ReadBinary);
   if (!in) {
     std::snprintf(con.messageBuffer, sizeof con.messageBuffer,
@@ -247,7 +243,7 @@ ConfigRead readconfigfile(Files& files, const std::string& name, Config& cfg, ui
 
 void putconf(Console& con, Config& cfg, const DriveCheck& check, const std::string& name) {
   if (checknoblank(con, name)) return;
-  if (check(con, name)) return;
+  if (checkdriveready(con, check, name)) return;
   // The old file stays whole until the complete new one takes its place.
   Replacement out(con.host.files());
   if (out.begin(name) != ReplaceStatus::Done) {

@@ -20,25 +20,17 @@
 //   end of list             two LF bytes
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "common/config/config.h"
 #include "common/console/console.h"
+#include "common/console/prompts.h"
 
 namespace dlr {
 
-/// The drive readiness check made before the file is opened: DLRLIST's
-/// checkdriveready, or DLRNOTES's disk reset and readychk. Returns 1 when
-/// the access must not go on; the check has told the user why.
-using DriveCheck = std::function<int(Console& con, const std::string& name)>;
-
-/// DLRLIST's check: checkdriveready with the run's driveCheckOn.
-DriveCheck listerdrivecheck(bool driveCheckOn);
-
-/// Reads the named file into the Config and the Console's screen fields.
-/// Returns 0 when the whole file was read, 1 otherwise (the user has been
-/// told why); fields read before a failure keep their new values. Limits and
+/// Reads the named file into the Config and the Console's screen fields,
+/// after the drive check. Returns 0 when the whole file was read, 1
+/// otherwise (the user has been told why); fields read before a failure keep their new values. Limits and
 /// screen geometry of a damaged file are brought into range as they are read.
 int getconf(Console& con, Config& cfg, const DriveCheck& check, const std::string& name);
 
@@ -63,7 +55,7 @@ struct ConfigScreen {
 /// failure keep their new values.
 ConfigRead readconfigfile(Files& files, const std::string& name, Config& cfg, uint64_t memory);
 
-/// Writes the Config to the named file. The old file stays as it was unless
+/// Writes the Config to the named file, after the drive check. The old file stays as it was unless
 /// the whole new one was written (it keeps its permissions; a file the user
 /// may not write is refused as one that cannot be opened, and a symbolic
 /// link is followed); failures are reported on the screen. An

@@ -106,7 +106,7 @@ struct Program : FakeConsole<> {
 struct ConfigFileTest : HostConsoleTest<> {
   TempDir dir;
   std::string name = dir.path("DISKLORE.CNF");
-  DriveCheck check = listerdrivecheck(true);
+  DriveCheck check = DriveCheck{};
 
   void SetUp() override {
     setcategorydefaults(cfg);
@@ -414,11 +414,11 @@ TEST_F(ConfigFileTest, MissingFileLeavesTheConfigUnchanged) {
 
 TEST_F(ConfigFileTest, CancelledDriveCheckStopsReadAndWrite) {
   int checks = 0;
-  DriveCheck refuse = [&](Console&, const std::string& n) {
+  DriveCheck refuse{.readycheck = [&](Console&, const std::string& n) {
     EXPECT_EQ(n, name);
     ++checks;
     return 1;
-  };
+  }};
   dir.write("DISKLORE.CNF", layout(foreign()));
   EXPECT_EQ(getconf(con, cfg, refuse, name), 1);
   EXPECT_EQ(cfg.maxFiles, 3000);

@@ -116,9 +116,9 @@ int checknoblank(Console& con, std::string_view name) {
   return 1;
 }
 
-int confirmoverwrite(Console& con, bool driveCheckOn, const std::string& name) {
+int confirmoverwrite(Console& con, const DriveCheck& check, const std::string& name) {
   if (checknoblank(con, name)) return 1;
-  if (checkdriveready(con, driveCheckOn, name)) return 1;
+  if (checkdriveready(con, check, name)) return 1;
   if (!con.host.files().exists(name)) return 0;
   outtext(con, "File ", 1);
   outtext(con, name, 1);
@@ -126,10 +126,11 @@ int confirmoverwrite(Console& con, bool driveCheckOn, const std::string& name) {
   return askyesno(con, -1) ? 0 : 1;
 }
 
-int checkdriveready(Console& con, bool driveCheckOn, const std::string& name) {
+int checkdriveready(Console& con, const DriveCheck& check, const std::string& name) {
   Files& files = con.host.files();
   files.diskreset();
-  if (!driveCheckOn) return 0;
+  if (check.readycheck) return check.readycheck(con, name);
+  if (!check.on) return 0;
   char letter = CurrentDrive;
   if (name.size() >= 2 && name[1] == ':') {
     letter = name[0];

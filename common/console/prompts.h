@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,13 +68,28 @@ void askdrives(Console& con, std::array<std::string, 2>& driveRoot,
 /// 1 (message shown) when the name holds a blank, else 0.
 int checknoblank(Console& con, std::string_view name);
 
+/// How a program makes sure that the drive of a file is ready before it
+/// opens the file; checkdriveready makes the check. DLRLIST's asks the
+/// drive's state while its switch is on; DLRNOTES's is its own readychk,
+/// which the program supplies.
+struct DriveCheck {
+  /// DLRLIST's switch (DLRREADY and /N clear it): the drive's state is
+  /// asked, a drive that is not ready offered for a retry.
+  bool on = true;
+  /// The program's own check, made after the disk reset in place of the
+  /// state check: 0 when the drive is ready, nonzero when the user gave up
+  /// on it (and has been told why).
+  std::function<int(Console& con, const std::string& name)> readycheck = nullptr;
+};
+
 /// 1 when the output file must not be written (blank in the name, drive not
 /// ready, or the user declined to overwrite an existing file), else 0.
-int confirmoverwrite(Console& con, bool driveCheckOn, const std::string& name);
+int confirmoverwrite(Console& con, const DriveCheck& check, const std::string& name);
 
-/// 1 when the drive of the name is missing or the user gave up on it, 0
-/// when it is ready. With driveCheckOn false only the disk reset is done.
-int checkdriveready(Console& con, bool driveCheckOn, const std::string& name);
+/// Resets the disk, then makes the check: 1 when the drive of the name is
+/// missing or the user gave up on it, 0 when it is ready. A check that is
+/// off and has no readycheck does only the disk reset.
+int checkdriveready(Console& con, const DriveCheck& check, const std::string& name);
 
 /// Drops the type-ahead and shows "What?" with a key wait.
 void complainwhat(Console& con);

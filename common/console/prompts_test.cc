@@ -161,7 +161,7 @@ TEST_F(PromptsTest, CheckDriveReadyFindsTheDriveOfTheName) {
   for (const Case& c : cases) {
     host.screen.bytes.clear();
     keys("n");
-    EXPECT_EQ(checkdriveready(con, true, c.name), c.want) << c.name;
+    EXPECT_EQ(checkdriveready(con, DriveCheck{}, c.name), c.want) << c.name;
     if (c.message) {
       EXPECT_NE(shown().find(c.message), std::string::npos) << c.name;
       EXPECT_NE(shown().find("Hit Y to retry, N to cancel operation: "), std::string::npos) << c.name;
@@ -174,7 +174,7 @@ TEST_F(PromptsTest, CheckDriveReadyFindsTheDriveOfTheName) {
 TEST_F(PromptsTest, CheckDriveReadyRetriesWhileTheUserSaysYes) {
   host.disk.drives['A'] = DriveState::CriticalError;
   keys("yyn");
-  EXPECT_EQ(checkdriveready(con, true, "A:CAT.DIR"), 1);
+  EXPECT_EQ(checkdriveready(con, DriveCheck{}, "A:CAT.DIR"), 1);
   EXPECT_EQ(count(shown(), "Error reading drive A:"), 3u);
   EXPECT_TRUE(allkeysread());
 }
@@ -182,19 +182,36 @@ TEST_F(PromptsTest, CheckDriveReadyRetriesWhileTheUserSaysYes) {
 TEST_F(PromptsTest, CheckDriveReadyRefusesAMissingDrive) {
   host.disk.drives['Q'] = DriveState::NoSuchDrive;
   keys(" ");
-  EXPECT_EQ(checkdriveready(con, true, "q:\\CAT.DIR"), 1);
+  EXPECT_EQ(checkdriveready(con, DriveCheck{}, "q:\\CAT.DIR"), 1);
   EXPECT_NE(shown().find("Invalid drive mode letter Q:"), std::string::npos);
   EXPECT_TRUE(allkeysread());
 }
 
 TEST_F(PromptsTest, CheckDriveReadyResetsTheDisk) {
   host.disk.drives['C'] = DriveState::NoSuchDrive;
-  EXPECT_EQ(checkdriveready(con, false, "C:X.DIR"), 0);
+  EXPECT_EQ(checkdriveready(con, DriveCheck{.on = false}, "C:X.DIR"), 0);
   EXPECT_EQ(host.disk.resets, 1);
   EXPECT_EQ(shown(), "");
   host.disk.drives['C'] = DriveState::Ready;
-  EXPECT_EQ(checkdriveready(con, true, "C:X.DIR"), 0);
+  EXPECT_EQ(checkdriveready(con, DriveCheck{}, "C:X.DIR"), 0);
   EXPECT_EQ(host.disk.resets, 3);
+}
+
+TEST_F(PromptsTest, CheckDriveReadyResetsTheDiskThenMakesTheProgramsOwnCheck) {
+  host.disk.drives['C'] = DriveState::NoSuchDrive;  // the state check would refuse
+  std::vector<std::pair<std::string, int>> calls;   // the name, and the resets made before
+  int answer = 1;
+  DriveCheck own{.readycheck = [&](Console&, const std::string& name) {
+    calls.emplace_back(name, host.disk.resets);
+    return answer;
+  }};
+  EXPECT_EQ(checkdriveready(con, own, "C:X.DIR"), 1);
+  answer = 0;
+  own.on = false;  // the switch is DLRLIST's: the own check is made all the same
+  EXPECT_EQ(checkdriveready(con, own, "C:Y.DIR"), 0);
+  EXPECT_EQ(calls, (std::vector<std::pair<std::string, int>>{{"C:X.DIR", 1}, {"C:Y.DIR", 2}}));
+  EXPECT_EQ(host.disk.resets, 2);
+  EXPECT_EQ(shown(), "");
 }
 
 TEST_F(PromptsTest, CheckNoBlankRefusesANameWithABlank) {
@@ -208,7 +225,7 @@ TEST_F(PromptsTest, CheckNoBlankRefusesANameWithABlank) {
 
 TEST_F(PromptsTest, ConfirmOverwriteOfANameWithABlankAsksNothingElse) {
   keys(" ");
-  EXPECT_EQ(confirmoverwrite(con, true, "A B.LST"), 1);
+  EXPECT_EQ(confirmoverwrite(con, DriveCheck{}, "A B.LST"), 1);
   EXPECT_EQ(host.disk.resets, 0);
   EXPECT_EQ(count(shown(), "already exists"), 0u);
   EXPECT_TRUE(allkeysread());
@@ -220,12 +237,12 @@ TEST_F(PromptsTest, ConfirmOverwriteAsksOnlyForAnExistingFile) {
   host.disk.drives['C'] = DriveState::Ready;
   std::string old = dir.path("OLD.LST");
   keys("n");
-  EXPECT_EQ(confirmoverwrite(con, true, old), 1);
+  EXPECT_EQ(confirmoverwrite(con, DriveCheck{}, old), 1);
   EXPECT_NE(shown().find("File " + old + " already exists, OK to overwrite it (Y/N)? "), std::string::npos);
   keys("y");
-  EXPECT_EQ(confirmoverwrite(con, true, old), 0);
+  EXPECT_EQ(confirmoverwrite(con, DriveCheck{}, old), 0);
   host.screen.bytes.clear();
-  EXPECT_EQ(confirmoverwrite(con, true, dir.path("NEW.LST")), 0);
+  EXPECT_EQ(confirmoverwrite(con, DriveCheck{}, dir.path("NEW.LST")), 0);
   EXPECT_EQ(shown(), "");
   EXPECT_EQ(dir.read("OLD.LST"), "old");
 }
@@ -233,7 +250,7 @@ TEST_F(PromptsTest, ConfirmOverwriteAsksOnlyForAnExistingFile) {
 TEST_F(PromptsTest, ConfirmOverwriteStopsAtADriveNotReady) {
   host.disk.drives['B'] = DriveState::CriticalError;
   keys("n");
-  EXPECT_EQ(confirmoverwrite(con, true, "B:OUT.LST"), 1);
+  EXPECT_EQ(confirmoverwrite(con, DriveCheck{}, "B:OUT.LST"), 1);
   EXPECT_EQ(count(shown(), "already exists"), 0u);
 }
 

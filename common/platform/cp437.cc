@@ -79,28 +79,6 @@ bool utf8valid(char32_t cp, char32_t least) {
   return cp >= least && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
 }
 
-std::string cp437fromutf8(std::string_view text) {
-  std::string out;
-  for (size_t i = 0; i < text.size();) {
-    auto b = static_cast<uint8_t>(text[i++]);
-    char32_t cp = b;
-    if (b >= 0x80) {
-      Utf8Lead lead = utf8lead(b);
-      cp = lead.bits;
-      int got = 0;
-      for (; got < lead.need && i < text.size() && (static_cast<uint8_t>(text[i]) & 0xC0) == 0x80; ++got)
-        cp = (cp << 6) | static_cast<char32_t>(text[i++] & 0x3F);
-      if (lead.need == 0 || got < lead.need || !utf8valid(cp, lead.least)) {
-        out += '?';
-        continue;
-      }
-    }
-    auto byte = cp < 0x20 || cp == 0x7F ? std::nullopt : cp437byte(cp);
-    out += byte ? static_cast<char>(*byte) : '?';
-  }
-  return out;
-}
-
 void appendutf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
@@ -152,14 +130,26 @@ std::optional<char32_t> nextutf8(std::string_view s, size_t& i) {
   return cp;
 }
 
-std::optional<std::string> cp437text(std::string_view utf8) {
+std::optional<std::string> cp437fromutf8(std::string_view text, Unmapped unmapped) {
   std::string out;
-  for (size_t i = 0; i < utf8.size();) {
-    std::optional<char32_t> cp = nextutf8(utf8, i);
-    if (!cp) return std::nullopt;
-    std::optional<uint8_t> b = cp437byte(*cp);
-    if (!b) return std::nullopt;
-    out += static_cast<char>(*b);
+  for (size_t i = 0; i < text.size();) {
+    const size_t start = i;
+    std::optional<char32_t> cp = nextutf8(text, i);
+    std::optional<uint8_t> byte;
+    if (!cp) {
+      // Past the lead byte and the continuation bytes it has.
+      size_t need = static_cast<size_t>(utf8lead(static_cast<uint8_t>(text[start])).need);
+      for (i = start + 1; need > 0 && i < text.size() && (static_cast<uint8_t>(text[i]) & 0xC0) == 0x80; --need) ++i;
+    } else if (*cp >= 0x20 && *cp != 0x7F) {
+      byte = cp437byte(*cp);
+    }
+    if (byte) {
+      out += static_cast<char>(*byte);
+    } else if (unmapped == Unmapped::Refuse) {
+      return std::nullopt;
+    } else {
+      out += '?';
+    }
   }
   return out;
 }

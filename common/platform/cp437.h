@@ -38,10 +38,18 @@ Utf8Lead utf8lead(uint8_t lead);
 /// least code point is `least` may carry (no overlong form, no surrogate).
 bool utf8valid(char32_t cp, char32_t least);
 
-/// The code page 437 bytes of UTF-8 text: '?' for a character code page
-/// 437 lacks and for bytes that are not UTF-8; control characters become
-/// '?' too, so the text is safe to show as one line.
-std::string cp437fromutf8(std::string_view text);
+/// What cp437fromutf8 does with what code page 437 cannot hold: a
+/// character it lacks, a control character, bytes that are not UTF-8.
+enum class Unmapped {
+  Substitute,  ///< each becomes one '?': a text to show as one line
+  Refuse,      ///< the whole text is refused: a command-line argument
+};
+
+/// The code page 437 bytes of UTF-8 text; none only when `unmapped` is
+/// Refuse and the text holds something code page 437 cannot. With
+/// Substitute a cut or invalid sequence gives one '?' for its lead byte and
+/// the continuation bytes that follow it.
+std::optional<std::string> cp437fromutf8(std::string_view text, Unmapped unmapped);
 
 /// Appends the UTF-8 form of a code point.
 void appendutf8(std::string& out, char32_t cp);
@@ -50,10 +58,6 @@ void appendutf8(std::string& out, char32_t cp);
 /// (i unchanged) for a sequence that is cut, overlong, a surrogate or
 /// beyond U+10FFFF.
 std::optional<char32_t> nextutf8(std::string_view s, size_t& i);
-
-/// UTF-8 text (a command-line argument) in code page 437; none when it is
-/// not valid UTF-8 or holds a character code page 437 does not have.
-std::optional<std::string> cp437text(std::string_view utf8);
 
 /// Appends a message for the terminal that may mix host text (UTF-8 names)
 /// with catalogue bytes: valid UTF-8 sequences of printable characters are

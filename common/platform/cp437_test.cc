@@ -74,10 +74,27 @@ namespace dlr {
 namespace {
 
 TEST(Cp437, TypedUtf8TextBecomesItsBytes) {
-  EXPECT_EQ(cp437text("G\xC3\x84MES \xE2\x99\xA5"), "G\x8EMES \x03");  // Ä, ♥
-  EXPECT_EQ(cp437text(""), "");
+  EXPECT_EQ(cp437fromutf8("G\xC3\x84MES \xE2\x99\xA5", Unmapped::Refuse), "G\x8EMES \x03");  // Ä, ♥
+  EXPECT_EQ(cp437fromutf8("", Unmapped::Refuse), "");
   for (std::string_view bad : {"\xE2\x82\xAC", "\xC3", "\xC0\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\x1B", "a\tb"})
-    EXPECT_FALSE(cp437text(bad)) << bad;
+    EXPECT_FALSE(cp437fromutf8(bad, Unmapped::Refuse)) << bad;
+}
+
+TEST(Cp437, ShownTextHasOneQuestionMarkForEachThingCodePage437Lacks) {
+  struct Case {
+    std::string_view utf8;
+    std::string_view shown;
+  };
+  const Case cases[] = {
+      {"caf\xC3\xA9 \xE2\x99\xA5", "caf\x82 \x03"},  // é, ♥
+      {"\xE2\x82\xAC", "?"},                             // €, not in the code page
+      {"\xC3", "?"},                                       // cut at the end
+      {"\xE2\x99" "A", "?A"},                              // cut before a character
+      {"\xC0\x80", "??"},                                 // no lead byte, then a lone continuation
+      {"\xED\xA0\x80x", "?x"},                            // a surrogate
+      {"\x1B[2J a\tb\x7F", "?[2J a?b?"},                  // controls
+  };
+  for (const Case& c : cases) EXPECT_EQ(cp437fromutf8(c.utf8, Unmapped::Substitute), c.shown) << c.utf8;
 }
 
 TEST(Cp437, TerminalTextKeepsUtf8AndShowsEverythingElseAsGlyphs) {

@@ -46,7 +46,7 @@ std::string firstline(std::string_view said) {
     size_t from = line.find_first_not_of(" \t\r");
     if (from != std::string_view::npos) {
       line = line.substr(from, line.find_last_not_of(" \t\r") + 1 - from);
-      std::string shown = cp437fromutf8(line);
+      std::string shown = cp437fromutf8(line, Unmapped::Substitute).value();
       if (shown.size() > ComplaintWidth) shown.resize(ComplaintWidth);
       return shown;
     }

@@ -123,7 +123,7 @@ std::string expectedfile() {
   cfg.exceptions = {{"*", "BAK"}, {"TEMP", ""}, {"A", "B"}, {"C", "D"}, {"LAST", "X"}};
   cfg.rawMode = 1;
   TempDir dir;
-  putconf(con, cfg, listerdrivecheck(true), dir.path("REF.CNF"));
+  putconf(con, cfg, DriveCheck{}, dir.path("REF.CNF"));
   return dir.read("REF.CNF").value_or("");
 }
 

@@ -182,7 +182,7 @@ TEST(ConfigurationCrash, EveryStepLeavesAWholeConfigurationFile) {
     setcategorydefaults(cfg);
     Console con(host, cfg);
     host.keys.type("k");
-    putconf(con, cfg, [](Console&, const std::string&) { return 0; }, "DISKLORE.CNF");
+    putconf(con, cfg, DriveCheck{.on = false}, "DISKLORE.CNF");
     return host.screen.textbytes.empty();
   };
   auto check = [&](const SaveRun& clean, const SaveRun& crashed, const SaveRun& failed, const std::string& step) {

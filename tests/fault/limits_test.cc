@@ -21,7 +21,7 @@ struct Limits : FaultTest {
   void load(const std::string& name) {
     ASSERT_EQ(allocatecatalogue(cat, host, MaxTable, MaxTable, MaxTable), 1);
     Loader loader;
-    loader.driveCheckOn = false;
+    loader.drivecheck.on = false;
     loader.databaseNameGiven = true;
     keys("");
     loadcatalogue(con, cat, loader, "D:" + name);
@@ -61,7 +61,7 @@ TEST_F(Limits, FullTablesLoadListSortAndSaveUnchanged) {
   OutputSink sink;
   uint16_t order = 0;
   this->keys("1ydD:VOLS.TXT\rn");
-  vollist(con, cfg, cat, sink, false, DateTime{}, order, 0);
+  vollist(con, cfg, cat, sink, DriveCheck{.on = false}, DateTime{}, order, 0);
   std::optional<std::string> vols = dir.read("VOLS.TXT");
   ASSERT_TRUE(vols.has_value()) << host.screen.textbytes;
   EXPECT_EQ(std::count(vols->begin(), vols->end(), '\n'), MaxTable);
@@ -77,7 +77,7 @@ TEST_F(Limits, ColumnListingOfAFullFileTable) {
   dir.write("BIG.DIR", bigcatalogue(MaxTable));
   Lister l(host);
   ASSERT_EQ(allocatecatalogue(l.cat, host, MaxTable, MaxTable, MaxTable), 1);
-  l.loader.driveCheckOn = false;
+  l.loader.drivecheck.on = false;
   l.loader.databaseNameGiven = true;
   ASSERT_TRUE(loadcatalogue(l.con, l.cat, l.loader, "D:BIG.DIR"));
   l.def.defLoaded = 1;

@@ -8,7 +8,7 @@
 namespace dlr {
 namespace {
 
-const DriveCheck Ready = [](Console&, const std::string&) { return 0; };
+const DriveCheck Ready = DriveCheck{.on = false};
 
 TEST_F(FaultTest, PutconfOnADiskFullAtEveryByteKeepsTheOldFile) {
   const std::string name = "D:DISKLORE.CNF";

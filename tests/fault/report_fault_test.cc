@@ -66,7 +66,7 @@ struct ReportFault : FaultTest, ::testing::WithParamInterface<ReportCase> {
   ReportFault() {
     EXPECT_EQ(allocatecatalogue(l.cat, host, 10, 10, 10), 1);
     dir.write("X.DIR", catalogue(Disks));
-    l.loader.driveCheckOn = false;
+    l.loader.drivecheck.on = false;
     l.loader.databaseNameGiven = true;
     EXPECT_TRUE(loadcatalogue(l.con, l.cat, l.loader, "D:X.DIR")) << host.screen.textbytes;
     host.env["DLRPRN"] = "D:SPOOL.TXT";

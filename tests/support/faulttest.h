@@ -20,7 +20,7 @@ namespace dlr {
 inline void loadandchange(Console& con, Catalogue& cat, const std::string& name) {
   ASSERT_EQ(allocatecatalogue(cat, con.host, 10, 10, 10), 1);
   Loader loader;
-  loader.driveCheckOn = false;
+  loader.drivecheck.on = false;
   loader.databaseNameGiven = true;
   ASSERT_TRUE(loadcatalogue(con, cat, loader, name));
   cat.files[3].comment = "A new comment";
