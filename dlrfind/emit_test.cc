@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "common/config/config.h"
-#include "dlrfind/findtest.h"
 #include "tests/support/exportreaders.h"
+#include "tests/support/findcatalogue.h"
 
 namespace dlr {
 namespace {

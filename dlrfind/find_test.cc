@@ -5,8 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/config/configfile.h"
-#include "dlrfind/findtest.h"
+#include "tests/support/findcatalogue.h"
 
 namespace dlr {
 namespace {
@@ -82,16 +81,14 @@ class FindTest : public ::testing::Test {
   FindTest() { host.env["DLRICNF"] = dir.path("DISKLORE.CNF"); }
 
   void write(const std::string& name, std::string_view description) {
-    std::string error;
-    ASSERT_TRUE(writecatalogue(dir.path(name), description, &error)) << error;
+    ASSERT_TRUE(writefixture(dir.path(name), description));
   }
   /// Writes the configuration file with these changes from the defaults.
   void configure(int16_t dateStyle, uint16_t limit) {
-    Config cfg;
-    Console con(host, cfg);
-    cfg.dateStyle = dateStyle;
-    cfg.maxFiles = cfg.maxDisks = cfg.maxSubdirs = limit;
-    putconf(con, cfg, DriveCheck{.on = false}, dir.path("DISKLORE.CNF"));
+    writeconfig(dir.path("DISKLORE.CNF"), [&](Config& cfg, Console&) {
+      cfg.dateStyle = dateStyle;
+      cfg.maxFiles = cfg.maxDisks = cfg.maxSubdirs = limit;
+    });
     ASSERT_TRUE(dir.read("DISKLORE.CNF"));
   }
   /// Runs with the arguments; the catalogue FIND.DIR unless -c is among

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dlrfind/findtest.h"
+#include "tests/support/findcatalogue.h"
 
 namespace dlr {
 namespace {

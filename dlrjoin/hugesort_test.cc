@@ -7,15 +7,13 @@
 #include <random>
 #include <vector>
 
-#include "common/platform/fake_host.h"
+#include "tests/support/hosttest.h"
 
 namespace dlr {
 namespace {
 
-struct HugesortTest : ::testing::Test {
-  FakeHost host;
-  ScreenSettings settings;
-  Console con{host, settings, ConsoleForm::Early};
+struct HugesortTest : HostConsoleTest<ScreenSettings> {
+  HugesortTest() : HostConsoleTest(ConsoleForm::Early) {}
 };
 
 int compareint(const void* a, const void* b) {

@@ -2,33 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
-#include "tests/drivetest.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/hosttest.h"
+#include "tests/support/transcript.h"
 
 namespace dlr {
 namespace {
 
 using namespace std::string_literals;
 
-/// What the user saw, escape sequences left out and CR LF as "\n".
-std::string transcriptof(const std::string& b) {
-  std::string out;
-  for (size_t i = 0; i < b.size(); ++i) {
-    if (b[i] == '\x1b' && i + 1 < b.size() && b[i + 1] == '[') {
-      i += 2;
-      while (i < b.size() && !(b[i] >= '@' && b[i] <= '~')) ++i;
-    } else if (b[i] == '\r' && i + 1 < b.size() && b[i + 1] == '\n') {
-      out += '\n';
-      ++i;
-    } else {
-      out += b[i];
-    }
-  }
-  return out;
-}
+struct JoinTest : DriveTest<HostConsoleTest<ScreenSettings>> {
+  JoinTest() : DriveTest(ConsoleForm::Early) {}
 
-struct JoinTest : DriveTest {
   /// Runs the merge with the keys typed; the exit status.
   int run(const std::string& script) {
     keys(script);
@@ -48,12 +36,9 @@ struct JoinTest : DriveTest {
     return run("d:a.dir\rd:b.dir\rd:out.dir\r" + category1 + "\r" + category2 + "\r");
   }
 
-  std::string transcript() const { return transcriptof(host.screen.bytes); }
+  std::string transcript() const { return dlr::transcript(host.screen.bytes); }
 
   std::optional<std::string> output() const { return dir.read("OUT.DIR"); }
-
-  ScreenSettings settings;
-  Console con{host, settings, ConsoleForm::Early};
 };
 
 const char* const FirstInput = R"(
@@ -454,7 +439,7 @@ TEST(JoinCloseTest, LastBytesFailingAtTheFlushAreAWriteErrorAndAFailingCloseIsAC
     Console con(host, settings, ConsoleForm::Early);
     host.keys.script = "d:a.dir\rd:b.dir\rd:out.dir\r\r\r";
     EXPECT_EQ(runjoin(con), 1);
-    const std::string seen = transcriptof(host.screen.bytes);
+    const std::string seen = transcript(host.screen.bytes);
     EXPECT_TRUE(seen.ends_with(atflush ? "database: \nError writing output file\n"
                                        : "database: \nError closing output file\n"))
         << seen;

@@ -9,15 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "common/platform/fake_host.h"
+#include "tests/support/hosttest.h"
 
 namespace dlr {
 namespace {
 
-struct VolumeNameCheckTest : ::testing::Test {
-  FakeHost host;
-  ScreenSettings settings;
-  Console con{host, settings, ConsoleForm::Early};
+struct VolumeNameCheckTest : HostConsoleTest<ScreenSettings> {
+  VolumeNameCheckTest() : HostConsoleTest(ConsoleForm::Early) {}
 
   /// The check's answer as the names it lists.
   std::vector<std::string> duplicates(VolumeNameCheck& check) {

@@ -1,4 +1,3 @@
-#include "dlrlist/goldentest.h"
 #include "dlrlist/columnlist.h"
 
 #include <gtest/gtest.h>
@@ -6,10 +5,10 @@
 #include <algorithm>
 #include <string>
 
-#include "common/platform/fake_host.h"
-#include "dlrlist/listertest.h"
 #include "dlrlist/menu.h"
 #include "dlrlist/reports.h"
+#include "tests/support/golden.h"
+#include "tests/support/listertest.h"
 #include "tools/fixture.h"
 
 namespace dlr {
@@ -61,7 +60,7 @@ void datestyle(Config& c, int style) {
 // headers.
 constexpr const char* AllToFile = "\r\rDX:OUT.TXT\rY";
 
-class ColumnListTest : public ::testing::Test {
+class ColumnListTest : public ListerTest<> {
  protected:
   ColumnListTest() {
     allocatecatalogue(l.cat, host, 20, 20, 100);
@@ -83,11 +82,10 @@ class ColumnListTest : public ::testing::Test {
 
   void load(const std::string& description) {
     keys("\r");
-    ASSERT_TRUE(loadtestcatalogue(l, dir, description)) << host.screen.bytes;
+    ASSERT_TRUE(loadfixture(description)) << host.screen.bytes;
   }
   void keys(const std::string& script) {
-    host.keys.script = script;
-    host.keys.pos = 0;
+    HostTest::keys(script);
     host.screen.bytes.clear();
   }
   // Runs the listing in `columns` columns on the keys; every key must be
@@ -110,24 +108,13 @@ class ColumnListTest : public ::testing::Test {
   // Compares the report with a golden file; a differing report is left in
   // the test's temporary directory as NAME.actual for inspection.
   void expectgolden(const std::string& name) {
-    std::string want = readbytes(testdata(name));
+    std::string want = golden(name);
     std::string got = report();
     if (got == want) return;
     std::string kept = ::testing::TempDir() + name + ".actual";
     writefixturefile(kept, got, nullptr);
     EXPECT_EQ(got, want) << name << " differs; the report is in " << kept;
   }
-  std::string readbytes(const std::string& path) {
-    std::unique_ptr<Stream> in = host.disk.real->open(path, OpenMode::ReadBinary);
-    std::string bytes;
-    if (!in) return "<no golden file " + path + ">";
-    for (int c; (c = in->getbyte()) >= 0;) bytes.push_back(static_cast<char>(c));
-    return bytes;
-  }
-
-  FakeHost host;
-  Lister l{host};
-  TempDir dir;
 };
 
 TEST_F(ColumnListTest, CellWidthsAtPrinterWidth80) {
@@ -245,7 +232,7 @@ TEST_F(ColumnListTest, NoFormFeedWhenPausing) {
   l.cfg.pauseAtPageEnd = 1;
   run(ListingMode::Files, 2, "\r\rDX:OUT.TXT\rYY");
   EXPECT_TRUE(shows("Do you want left margin allowance in disk file? (Y/N) ")) << shown();
-  std::string paged = readbytes(testdata("columnlist_margin.txt"));
+  std::string paged = golden("columnlist_margin.txt");
   ASSERT_NE(paged.find('\f'), std::string::npos);
   std::replace(paged.begin(), paged.end(), '\f', ' ');
   EXPECT_EQ(report(), paged);
@@ -347,7 +334,7 @@ file TWO.TXT
 TEST_F(ColumnListTest, CtrlCAsksWhetherToAbort) {
   load(Library);
   l.cfg.linesPerPage = 10;
-  std::string whole = readbytes(testdata("columnlist_columns1.txt"));
+  std::string whole = golden("columnlist_columns1.txt");
   size_t secondLine = whole.find("\r\n", whole.find("\r\n") + 2) + 2;
 
   run(ListingMode::Files, 1, std::string(AllToFile) + "\x03Y");
@@ -365,7 +352,7 @@ TEST_F(ColumnListTest, PrinterIsReadiedAndGetsTheListing) {
   l.cfg.linesPerPage = 10;
   run(ListingMode::Files, 1, "\r\rPx");
   EXPECT_TRUE(shows("Ready printer")) << shown();
-  EXPECT_EQ(host.printed, readbytes(testdata("columnlist_columns1.txt")));
+  EXPECT_EQ(host.printed, golden("columnlist_columns1.txt"));
 }
 
 TEST_F(ColumnListTest, OutputErrorsStopTheListing) {
@@ -378,7 +365,7 @@ TEST_F(ColumnListTest, OutputErrorsStopTheListing) {
   // The limit counts the bytes before a CR is put before each LF.
   EXPECT_GE(written.size(), 100u);
   EXPECT_LT(written.size(), 110u);
-  EXPECT_EQ(written, readbytes(testdata("columnlist_columns1.txt")).substr(0, written.size()));
+  EXPECT_EQ(written, golden("columnlist_columns1.txt").substr(0, written.size()));
 
   // A printer whose spooler fails at the close.
   host.disk.writelimit = SIZE_MAX;

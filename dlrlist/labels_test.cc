@@ -1,4 +1,3 @@
-#include "dlrlist/goldentest.h"
 #include "dlrlist/labels.h"
 
 #include <gtest/gtest.h>
@@ -8,11 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "common/platform/fake_host.h"
-#include "dlrlist/listertest.h"
 #include "dlrlist/lister.h"
 #include "dlrlist/reports.h"
-#include "tools/fixture.h"
+#include "tests/support/golden.h"
+#include "tests/support/listertest.h"
 
 namespace dlr {
 namespace {
@@ -90,7 +88,7 @@ struct BreakingHost : FakeHost {
   BreakingKeyboard breaking{*this};
 };
 
-class LabelsTest : public ::testing::Test {
+class LabelsTest : public ListerTest<BreakingHost> {
  protected:
   LabelsTest() {
     allocatecatalogue(l.cat, host, 20, 20, 100);
@@ -102,14 +100,11 @@ class LabelsTest : public ::testing::Test {
 
   void load(const std::string& description) {
     keys("\r");
-    ASSERT_TRUE(loadtestcatalogue(l, dir, description)) << host.screen.bytes;
+    ASSERT_TRUE(loadfixture(description)) << host.screen.bytes;
   }
   void SetUp() override { load(Fixture); }
 
-  void keys(const std::string& script) {
-    host.breaking.script = script;
-    host.breaking.pos = 0;
-  }
+  void keys(const std::string& script) { host.breaking.type(script); }
   void geometry(const Geometry& g) {
     l.def.labelColumns = static_cast<uint8_t>(g.columns);
     l.def.labelWidth = static_cast<uint8_t>(g.width);
@@ -170,10 +165,6 @@ class LabelsTest : public ::testing::Test {
     }
     return out;
   }
-
-  BreakingHost host;
-  Lister l{host};
-  TempDir dir;
 };
 
 // How the golden files were checked: each was written by this

@@ -9,9 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "common/platform/fake_host.h"
-#include "dlrlist/listertest.h"
-#include "tools/fixture.h"
+#include "tests/support/listertest.h"
 
 namespace dlr {
 namespace {
@@ -46,7 +44,7 @@ struct ShellHost : FakeHost {
   std::string frameWhileShellRuns;
 };
 
-struct MenuTest : ::testing::Test {
+struct MenuTest : ListerTest<ShellHost> {
   MenuTest() {
     host.lister = &l;
     l.cfg.maxDisks = l.cfg.maxSubdirs = 20;
@@ -60,8 +58,7 @@ struct MenuTest : ::testing::Test {
   /// Runs menu passes on the keys until they run out (or a command ends
   /// the program); the exit status.
   int run(const std::string& script) {
-    host.keys.script = script;
-    host.keys.pos = 0;
+    host.keys.type(script);
     try {
       for (;;) menupass(l);
     } catch (const FakeExit& e) {
@@ -73,8 +70,7 @@ struct MenuTest : ::testing::Test {
   /// it wants the menu drawn again. A report the command starts is left
   /// at its first question by ESC.
   bool redraws(int key, const std::string& script) {
-    host.keys.script = script + std::string(4, '\x1b');
-    host.keys.pos = 0;
+    host.keys.type(script + std::string(4, '\x1b'));
     l.con.promptOnScreen = true;
     try {
       runcommand(l, key);
@@ -85,9 +81,8 @@ struct MenuTest : ::testing::Test {
   }
 
   void loadcatalogue(std::string_view description) {
-    host.keys.script = "\r";
-    host.keys.pos = 0;
-    ASSERT_TRUE(loadtestcatalogue(l, dir, description)) << host.screen.bytes;
+    host.keys.type("\r");
+    ASSERT_TRUE(loadfixture(description)) << host.screen.bytes;
     host.screen.bytes.clear();
   }
 
@@ -117,10 +112,6 @@ struct MenuTest : ::testing::Test {
       if (!row(r).empty()) return false;
     return true;
   }
-
-  ShellHost host;
-  Lister l{host};
-  TempDir dir;
 };
 
 const char* const MenuRows[] = {
@@ -288,8 +279,7 @@ TEST_F(MenuTest, ShellThatCannotStartIsToldOnTheBottomRow) {
 }
 
 TEST_F(MenuTest, GetLoadsWithoutTheUnsavedQuestion) {
-  std::string error;
-  ASSERT_TRUE(writecatalogue(dir.path("TEST.DIR"), ThreeFiles, &error)) << error;
+  ASSERT_TRUE(writefixture(dir.path("TEST.DIR"), ThreeFiles));
   l.cat.fileName = dir.path("TEST.DIR");
   dosmode();
   l.cat.numDisks = 1;

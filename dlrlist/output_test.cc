@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
-
-#include "common/platform/fake_host.h"
+#include "tests/support/hosttest.h"
+#include "tests/support/transcript.h"
 
 namespace dlr {
 namespace {
 
-class OutputTest : public ::testing::Test {
+class OutputTest : public HostConsoleTest<> {
  protected:
   OutputTest() {
     host.env["DLR_DRIVE_X"] = dir.dir;
@@ -25,8 +24,7 @@ class OutputTest : public ::testing::Test {
     return result;
   }
   void keys(const std::string& script) {
-    host.keys.script = script;
-    host.keys.pos = 0;
+    FakeConsole::keys(script);
     host.screen.bytes.clear();
   }
   /// Writes a report line to the sink the way the reports do.
@@ -35,28 +33,13 @@ class OutputTest : public ::testing::Test {
     newline(con, 0);
   }
   /// The screen without the escape sequences of colours and the cursor.
-  std::string shown() const {
-    std::string plain;
-    const std::string& b = host.screen.bytes;
-    for (size_t i = 0; i < b.size(); ++i) {
-      if (b[i] == '\x1b' && i + 1 < b.size() && b[i + 1] == '[') {
-        i += 2;
-        while (i < b.size() && !std::isalpha(static_cast<unsigned char>(b[i]))) ++i;
-        continue;
-      }
-      plain += b[i];
-    }
-    return plain;
-  }
+  std::string shown() const { return withoutescapes(host.screen.bytes); }
   bool shows(const std::string& text) const { return shown().find(text) != std::string::npos; }
   /// Between reports the sink has no file and writes to standard output.
   bool onstandardoutput() const {
     return (!sink.stream || sink.stream == &host.out) && con.report == &host.out && !sink.file;
   }
 
-  FakeHost host;
-  Config cfg;
-  Console con{host, cfg};
   OutputSink sink;
   TempDir dir;
 };

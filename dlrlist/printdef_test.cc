@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <vector>
 
-#include "common/config/config.h"
-#include "common/platform/fake_host.h"
+#include "tests/support/golden.h"
+#include "tests/support/hosttest.h"
 
 namespace dlr {
 namespace {
@@ -54,7 +53,7 @@ std::string bytes(std::initializer_list<int> b) {
   return s;
 }
 
-class PrintDefTest : public ::testing::Test {
+class PrintDefTest : public HostConsoleTest<> {
  protected:
   PrintDefTest() { host.env["DLRPRINT"] = dir.path("PRN.DEF"); }
 
@@ -64,8 +63,7 @@ class PrintDefTest : public ::testing::Test {
     return run(script);
   }
   int run(const std::string& script) {
-    host.keys.script = script;
-    host.keys.pos = 0;
+    host.keys.type(script);
     host.screen.bytes.clear();
     int result = getprintdef(con, DriveCheck{}, def);
     EXPECT_EQ(host.keys.pos, script.size()) << shown();
@@ -74,9 +72,6 @@ class PrintDefTest : public ::testing::Test {
   const std::string& shown() const { return host.screen.bytes; }
   bool shows(const std::string& text) const { return shown().find(text) != std::string::npos; }
 
-  FakeHost host;
-  Config cfg;
-  Console con{host, cfg};
   PrinterDefinition def;
   TempDir dir;
 };
@@ -218,8 +213,7 @@ TEST_F(PrintDefTest, ReadAgainOffersThePreviousName) {
   ASSERT_EQ(getprintdef(con, DriveCheck{}, def), 0) << shown();
   EXPECT_EQ(def.defFileName, dir.path("OTHER.DEF"));
   host.screen.bytes.clear();
-  host.keys.script = "\r";
-  host.keys.pos = 0;
+  host.keys.type("\r");
   EXPECT_EQ(readprintdef(con, DriveCheck{}, def), 0);
   EXPECT_TRUE(shows("(default " + dir.path("OTHER.DEF") + "):")) << shown();
   EXPECT_EQ(def.defLoaded, 1);
@@ -266,8 +260,7 @@ TEST_F(PrintDefTest, LabelIdBeyondFreeMemoryIsRefused) {
 }
 
 TEST_F(PrintDefTest, SampleDefinitionLoads) {
-  std::filesystem::path sample = std::filesystem::path(__FILE__).parent_path().parent_path() / "sample" / "DLRPRINT.DEF";
-  host.env["DLRPRINT"] = sample.string();
+  host.env["DLRPRINT"] = sourcepath("sample/DLRPRINT.DEF");
   ASSERT_EQ(run("\r"), 0) << shown();
   EXPECT_TRUE(shows("Configured for ")) << shown();
   EXPECT_EQ(def.boxUpperLeft, 218);

@@ -7,9 +7,7 @@
 
 #include <vector>
 
-#include "common/config/configfile.h"
-#include "common/platform/fake_host.h"
-#include "tools/fixture.h"
+#include "tests/support/listertest.h"
 
 namespace dlr {
 namespace {
@@ -29,11 +27,7 @@ struct RunningClockHost : FakeHost {
   int readings = 0;
 };
 
-struct StartupTest : ::testing::Test {
-  void keys(const std::string& script) {
-    host.keys.script = script;
-    host.keys.pos = 0;
-  }
+struct StartupTest : ListerTest<RunningClockHost> {
   bool shown(std::string_view text) const { return host.screen.bytes.find(text) != std::string::npos; }
 
   /// Starts the program on the words; the exit status when it ended.
@@ -48,20 +42,12 @@ struct StartupTest : ::testing::Test {
 
   /// A configuration file written by the program's own writer.
   void writeconfig(const std::string& name) {
-    FakeHost other;
-    Config cfg;
-    Console con(other, cfg);
-    putconf(con, cfg, DriveCheck{}, dir.path(name));
-    ASSERT_TRUE(dir.read(name)) << other.screen.bytes;
+    dlr::writeconfig(dir.path(name));
+    ASSERT_TRUE(dir.read(name));
   }
   void writecat(const std::string& name, std::string_view description) {
-    std::string error;
-    ASSERT_TRUE(writecatalogue(dir.path(name), description, &error)) << error;
+    ASSERT_TRUE(writefixture(dir.path(name), description));
   }
-
-  RunningClockHost host;
-  Lister l{host};
-  TempDir dir;
 };
 
 TEST_F(StartupTest, CommandLineWords) {

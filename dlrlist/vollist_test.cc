@@ -1,4 +1,3 @@
-#include "dlrlist/goldentest.h"
 #include "dlrlist/vollist.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "common/select/testcatalogue.h"
+#include "tests/support/cataloguetest.h"
+#include "tests/support/golden.h"
 
 namespace dlr {
 namespace {
@@ -43,11 +43,11 @@ file MAIL.TXT
 
 // The golden files beside this test.
 
-class VolListTest : public CatalogueTest {
+class VolListTest : public SelectionTest {
  protected:
   void SetUp() override {
     load(Fixture);
-    host.env["DLR_DRIVE_X"] = dir.dir;
+    host.memfiles.putdirectory("X:");
   }
 
   // Runs the volume list on the keys; every key must be read.
@@ -63,7 +63,7 @@ class VolListTest : public CatalogueTest {
     return host.screen.textbytes.find(message + " - hit any key") != std::string::npos;
   }
   // The report written to X:OUT.TXT.
-  std::string report() const { return dir.read("OUT.TXT").value_or("<no file>"); }
+  std::string report() const { return host.memfiles.content("X:OUT.TXT").value_or("<no file>"); }
   void style(int dateStyle) {
     cfg.dateStyle = static_cast<int16_t>(dateStyle);
     setdateorder(cfg);
@@ -243,7 +243,7 @@ TEST_F(VolListTest, OutputErrorsAreToldAndTheStreamReset) {
   cfg.printerWidth = 132;
   cfg.leftMargin = 3;
   cfg.linesPerPage = 8;
-  host.disk.writelimit = 300;
+  host.memfiles.space = 300;
   run("0YDX:OUT.TXT\rYYx");
   EXPECT_TRUE(told("Output error (full disk?)")) << shown();
   // The volume list tells it below the screen's text, not on the bottom row.

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dlrnotes/notestest.h"
+#include "tests/support/notestest.h"
 
 namespace dlr {
 namespace {

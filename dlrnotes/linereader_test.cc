@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "common/platform/fake_host.h"
+#include "common/platform/fake_memoryfiles.h"
 
 namespace dlr {
 namespace {
@@ -61,10 +61,9 @@ TEST(LineReaderTest, LastLineWithoutLineFeedIsNotRead) {
 }
 
 TEST(LineReaderTest, CtrlZEndsAFileOpenedAsText) {
-  TempDir dir;
-  FakeHost host;
-  dir.write("NOTES.TXT", "one\r\ntwo\r\n\x1Athree\r\n");
-  std::unique_ptr<Stream> in = host.files().open(dir.path("NOTES.TXT"), OpenMode::ReadText);
+  MemoryHost host;
+  host.memfiles.put("NOTES.TXT", "one\r\ntwo\r\n\x1Athree\r\n");
+  std::unique_ptr<Stream> in = host.files().open("NOTES.TXT", OpenMode::ReadText);
   ASSERT_TRUE(in);
   EXPECT_EQ(readall(*in), (std::vector<std::string>{"one", "two"}));
 }

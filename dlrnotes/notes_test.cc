@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/config/configfile.h"
-#include "dlrnotes/notestest.h"
+#include "tests/support/notestest.h"
 
 namespace dlr {
 namespace {
@@ -65,8 +64,7 @@ std::string pass(const std::string& file, bool fnext, bool replace, const std::s
 struct RunTest : NotesTest {
   RunTest() {
     host.env["DLRICNF"] = "D:DISKLORE.CNF";
-    Config defaults;
-    putconf(con, defaults, DriveCheck{.on = false}, "D:DISKLORE.CNF");
+    writeconfig(dir.path("DISKLORE.CNF"));
     dir.write("X.DIR", catalogue(Original));
     dir.write("NOTES.TXT", std::string(FnExt));
     dir.write("LIST.TXT", std::string(Columns));
@@ -86,12 +84,7 @@ struct RunTest : NotesTest {
     }
   }
 
-  size_t count(const std::string& text) const {
-    std::string s = shown();
-    size_t n = 0;
-    for (size_t at = s.find(text); at != std::string::npos; at = s.find(text, at + 1)) ++n;
-    return n;
-  }
+  size_t count(const std::string& text) const { return dlr::count(shown(), text); }
 };
 
 TEST_F(RunTest, PassAddsCommentsAndTheCatalogueIsSavedOnce) {

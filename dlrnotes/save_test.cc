@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <functional>
 
-#include "dlrnotes/notestest.h"
+#include "tests/support/notestest.h"
 
 namespace dlr {
 namespace {

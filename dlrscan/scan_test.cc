@@ -9,12 +9,9 @@
 
 #include <filesystem>
 
-#include "common/catalogue/loader.h"
-#include "common/config/config.h"
-#include "common/config/configfile.h"
 #include "common/platform/fake_host.h"
-#include "tests/drivetest.h"
 #include "tests/support/diskimages.h"
+#include "tests/support/fixtures.h"
 
 namespace dlr {
 namespace {
@@ -61,10 +58,7 @@ class ScanTest : public ::testing::Test {
   /// The catalogue file read back; the test fails unless it loads whole.
   Catalogue load(const std::string& path) {
     Catalogue c;
-    EXPECT_EQ(allocatecatalogue(c, host, 1000, 1000, 1000), 1);
-    MemoryStream in(images::readbytes(path));
-    LoadResult r = readcatalogue(c, in, path, 1u << 30);
-    EXPECT_EQ(r.end, LoadEnd::Done);
+    readfixture(c, host, images::readbytes(path), 1000, path);
     return c;
   }
 
@@ -108,22 +102,15 @@ class ScanTest : public ::testing::Test {
 
   /// A configuration file with these limits and backups on or off.
   void configure(uint16_t disks, uint16_t subdirs, uint16_t files, bool backups = true) {
-    FakeHost h;
-    Config cfg;
-    Console con(h, cfg);
-    cfg.maxDisks = disks;
-    cfg.maxSubdirs = subdirs;
-    cfg.maxFiles = files;
-    cfg.makeBakFiles = backups;
-    putconf(con, cfg, DriveCheck{.on = false}, dir.path("DISKLORE.CNF"));
+    writeconfig(dir.path("DISKLORE.CNF"), [&](Config& cfg, Console&) {
+      cfg.maxDisks = disks;
+      cfg.maxSubdirs = subdirs;
+      cfg.maxFiles = files;
+      cfg.makeBakFiles = backups;
+    });
   }
 
-  std::vector<std::string> names() const {
-    std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(dir.dir)) out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-  }
+  std::vector<std::string> names() const { return dir.names(); }
 
   TempDir dir;
   FakeCommandHost host;

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "common/catalogue/catalogue.h"
+#include "common/platform/fake_memoryfiles.h"
 #include "dlrnotes/import.h"
 #include "dlrnotes/linereader.h"
 #include "fuzz/fuzzinput.h"
-#include "fuzz/memoryfiles.h"
 
 namespace dlr {
 namespace {
@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   // The whole import.
-  FuzzHost host;
+  MemoryHost host;
   ScreenSettings settings;
   Console con(host, settings, ConsoleForm::Early);
   host.keys.script = std::string(8, ' ');

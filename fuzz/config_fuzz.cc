@@ -5,19 +5,19 @@
 
 #include "common/config/config.h"
 #include "common/config/configfile.h"
+#include "common/platform/fake_memoryfiles.h"
 #include "fuzz/fuzzinput.h"
-#include "fuzz/memoryfiles.h"
 
 namespace dlr {
 namespace {
 
-int read(FuzzHost& host, Console& con, Config& cfg, const std::string& name) {
-  host.type(fuzz::AnyKeys);
+int read(MemoryHost& host, Console& con, Config& cfg, const std::string& name) {
+  host.keys.type(fuzz::AnyKeys);
   return getconf(con, cfg, DriveCheck{.on = false}, name);
 }
 
-void write(FuzzHost& host, Console& con, Config& cfg, const std::string& name) {
-  host.type(fuzz::AnyKeys);
+void write(MemoryHost& host, Console& con, Config& cfg, const std::string& name) {
+  host.keys.type(fuzz::AnyKeys);
   putconf(con, cfg, DriveCheck{.on = false}, name);
 }
 
@@ -33,8 +33,8 @@ void checkusable(const Config& cfg, const Console& con) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace dlr;
-  FuzzHost host;
-  host.memory.put("FUZZ.CNF", fuzz::wholeinput(data, size));
+  MemoryHost host;
+  host.memfiles.put("FUZZ.CNF", fuzz::wholeinput(data, size));
   Config cfg;
   Console con(host, cfg);
   try {
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     checkusable(cfg, con);
     // Whatever was read is shown and written again by the dialog.
     write(host, con, cfg, "ONE.CNF");
-    std::optional<std::string> one = host.memory.content("ONE.CNF");
+    std::optional<std::string> one = host.memfiles.content("ONE.CNF");
     fuzz::check(one.has_value(), "putconf wrote its file");
     if (result != 0) return 0;
 
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Console con2(host, again);
     fuzz::check(read(host, con2, again, "ONE.CNF") == 0, "a written file reads back whole");
     write(host, con2, again, "TWO.CNF");
-    fuzz::check(host.memory.content("TWO.CNF") == one, "a file read whole is written back the same");
+    fuzz::check(host.memfiles.content("TWO.CNF") == one, "a file read whole is written back the same");
   } catch (const FakeExit&) {
     fuzz::check(false, "getconf and putconf wait for a key at most twice");
   }

@@ -8,11 +8,11 @@
 #include "common/catalogue/loader.h"
 #include "common/config/config.h"
 #include "common/platform/cp437.h"
+#include "common/platform/fake_memoryfiles.h"
 #include "dlrfind/emit.h"
 #include "dlrfind/find.h"
 #include "dlrfind/query.h"
 #include "fuzz/fuzzinput.h"
-#include "fuzz/memoryfiles.h"
 
 namespace dlr {
 namespace {
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> parts = fuzz::splitparts(data, size, 2);
   FindArgs args = parsefindargs(words(parts[1]));
   if (args.error || args.info) return 0;
-  FuzzHost host;
+  MemoryHost host;
   MemoryStream in(parts[0]);
   Catalogue cat;
   LoadResult r = readsizedcatalogue(cat, host, in, "FUZZ.DIR", {Limit, Limit, Limit});

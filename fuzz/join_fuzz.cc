@@ -4,9 +4,9 @@
 #include <string>
 
 #include "common/catalogue/records.h"
+#include "common/platform/fake_memoryfiles.h"
 #include "dlrjoin/merge.h"
 #include "fuzz/fuzzinput.h"
-#include "fuzz/memoryfiles.h"
 
 namespace dlr {
 namespace {
@@ -35,9 +35,9 @@ bool readable(const std::string& bytes, DatabaseHeader& h) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace dlr;
   std::vector<std::string> parts = fuzz::splitparts(data, size, 3);
-  FuzzHost host;
-  host.memory.put("ONE.DIR", parts[0]);
-  host.memory.put("TWO.DIR", parts[1]);
+  MemoryHost host;
+  host.memfiles.put("ONE.DIR", parts[0]);
+  host.memfiles.put("TWO.DIR", parts[1]);
   host.keys.script = "ONE.DIR\rTWO.DIR\rOUT.DIR\r" + parts[2];
   ScreenSettings settings;
   Console con(host, settings, ConsoleForm::Early);
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (status != 0) return 0;
 
   DatabaseHeader one, two, merged;
-  std::optional<std::string> out = host.memory.content("OUT.DIR");
+  std::optional<std::string> out = host.memfiles.content("OUT.DIR");
   fuzz::check(out.has_value(), "a merge that succeeded left its output");
   fuzz::check(readable(parts[0], one) && readable(parts[1], two), "a merge succeeds only on whole inputs");
   fuzz::check(readable(*out, merged), "the merged file reads back whole");

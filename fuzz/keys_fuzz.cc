@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "common/console/console.h"
+#include "common/platform/fake_memoryfiles.h"
 #include "common/platform/keys.h"
 #include "fuzz/fuzzinput.h"
-#include "fuzz/memoryfiles.h"
 
 namespace dlr {
 namespace {
@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
 
-  FuzzHost host;
+  MemoryHost host;
   ScreenSettings settings;
   settings.categories[0] = "Archive";
   Console con(host, settings);

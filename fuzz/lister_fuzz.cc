@@ -6,10 +6,10 @@
 #include <string>
 
 #include "common/config/configfile.h"
+#include "common/platform/fake_memoryfiles.h"
 #include "dlrlist/menu.h"
 #include "dlrlist/startup.h"
 #include "fuzz/fuzzinput.h"
-#include "fuzz/memoryfiles.h"
 
 namespace dlr {
 namespace {
@@ -20,12 +20,12 @@ constexpr uint16_t Limit = 300;
 /// The configuration file the run starts from.
 const std::string& configfile() {
   static const std::string bytes = [] {
-    FuzzHost host;
+    MemoryHost host;
     Config cfg;
     cfg.maxDisks = cfg.maxSubdirs = cfg.maxFiles = Limit;
     Console con(host, cfg);
     putconf(con, cfg, DriveCheck{.on = false}, "DISKLORE.CNF");
-    return host.memory.content("DISKLORE.CNF").value_or("");
+    return host.memfiles.content("DISKLORE.CNF").value_or("");
   }();
   return bytes;
 }
@@ -46,12 +46,12 @@ const std::string PrinterDefinitionFile =
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace dlr;
   std::vector<std::string> parts = fuzz::splitparts(data, size, 2);
-  FuzzHost host;
+  MemoryHost host;
   host.env["DLRICNF"] = "DISKLORE.CNF";
   host.env["DLRPRN"] = "PRN.TXT";
-  host.memory.put("DISKLORE.CNF", configfile());
-  host.memory.put("CAT.DIR", parts[0]);
-  host.memory.put("DLRPRINT.DEF", PrinterDefinitionFile);
+  host.memfiles.put("DISKLORE.CNF", configfile());
+  host.memfiles.put("CAT.DIR", parts[0]);
+  host.memfiles.put("DLRPRINT.DEF", PrinterDefinitionFile);
   host.keys.script = parts[1];
   Lister l(host);
   try {

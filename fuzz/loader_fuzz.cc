@@ -8,10 +8,10 @@
 #include "common/catalogue/catalogue.h"
 #include "common/catalogue/loader.h"
 #include "common/config/config.h"
+#include "common/platform/fake_memoryfiles.h"
 #include "common/select/sort.h"
 #include "dlrnotes/save.h"
 #include "fuzz/fuzzinput.h"
-#include "fuzz/memoryfiles.h"
 
 namespace dlr {
 namespace {
@@ -20,13 +20,13 @@ namespace {
 constexpr uint16_t Limit = 300;
 
 /// Loads the named file; false when the run ended at the keyboard.
-bool load(FuzzHost& host, Console& con, Catalogue& cat, const std::string& name) {
+bool load(MemoryHost& host, Console& con, Catalogue& cat, const std::string& name) {
   fuzz::check(allocatecatalogue(cat, host, Limit, Limit, Limit) == 1, "tables allocated");
   cat.fileName = name;
   Loader loader;
   loader.drivecheck.on = false;
   loader.databaseNameGiven = true;
-  host.type(fuzz::AnyKeys);
+  host.keys.type(fuzz::AnyKeys);
   try {
     getdlr(con, cat, loader);
   } catch (const FakeExit&) {
@@ -92,8 +92,8 @@ void checksame(const Catalogue& a, const Catalogue& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace dlr;
-  FuzzHost host;
-  host.memory.put("FUZZ.DIR", fuzz::wholeinput(data, size));
+  MemoryHost host;
+  host.memfiles.put("FUZZ.DIR", fuzz::wholeinput(data, size));
   Config cfg;
   Console con(host, cfg);
   Catalogue cat;
@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   checkshape(cat);
   sortall(con, cat);
 
-  host.type("SAVED.DIR\r" + fuzz::AnyKeys);
+  host.keys.type("SAVED.DIR\r" + fuzz::AnyKeys);
   SaveResult saved;
   try {
     saved = savecatalogue(con, cat, cfg);

@@ -2,14 +2,14 @@
 // every control string within its size, whatever the file holds.
 #include <string>
 
+#include "common/platform/fake_memoryfiles.h"
 #include "dlrlist/printdef.h"
 #include "fuzz/fuzzinput.h"
-#include "fuzz/memoryfiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace dlr;
-  FuzzHost host;
-  host.memory.put("DLRPRINT.DEF", fuzz::wholeinput(data, size));
+  MemoryHost host;
+  host.memfiles.put("DLRPRINT.DEF", fuzz::wholeinput(data, size));
   // Enter takes the default name; the rest answer the messages.
   host.keys.script = "\r" + std::string(8, ' ');
   ScreenSettings settings;

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "common/catalogue/textline.h"
 #include "common/config/config.h"
 #include "common/config/configfile.h"
+#include "common/platform/fake_memoryfiles.h"
 #include "fuzz/fuzzinput.h"
-#include "fuzz/memoryfiles.h"
-#include "common/catalogue/textline.h"
 #include "tools/diskimage.h"
 #include "tools/fixture.h"
 
@@ -78,7 +78,7 @@ std::vector<std::string> catalogues() {
 /// Configuration files as putconf writes them: the defaults, and a Config
 /// with every field changed.
 std::vector<std::string> configs() {
-  FuzzHost host;
+  MemoryHost host;
   host.keys.script = std::string(8, ' ');
   Config cfg;
   Console con(host, cfg);
@@ -93,7 +93,7 @@ std::vector<std::string> configs() {
   con.screenMode = ColourScreen;
   con.screenRows = 43;
   putconf(con, cfg, ready, "B.CNF");
-  std::string a = host.memory.content("A.CNF").value_or(""), b = host.memory.content("B.CNF").value_or("");
+  std::string a = host.memfiles.content("A.CNF").value_or(""), b = host.memfiles.content("B.CNF").value_or("");
   return {a, b, a.substr(0, a.size() - 1), b.substr(0, 120)};
 }
 

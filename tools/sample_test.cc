@@ -2,47 +2,34 @@
 // whole within the small default limits.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
-#include "common/catalogue/loader.h"
-#include "common/platform/fake_host.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/golden.h"
+#include "tests/support/hosttest.h"
 #include "tools/fixture.h"
 
 namespace dlr {
 namespace {
 
-std::string readsource(const std::string& name) {
-  std::ifstream f(std::string(DLR_SOURCE_DIR) + "/" + name, std::ios::binary);
-  std::ostringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
 TEST(SampleTest, SampleCataloguesLoadWithinTheSmallLimits) {
   for (const char* name : {"sample/catalogue.txt", "sample/newdisks.txt"}) {
     SCOPED_TRACE(name);
-    std::string description = readsource(name);
+    std::string description = sourcebytes(name);
     ASSERT_FALSE(description.empty());
     std::string error;
     std::string bytes = buildcatalogue(description, &error);
     ASSERT_EQ(error, "");
 
-    FakeHost host;
+    FakeConsole<ScreenSettings> run;
     TempDir dir;
     dir.write("SAMPLE.DIR", bytes);
-    ScreenSettings settings;
-    Console con(host, settings);
     Catalogue cat;
-    ASSERT_EQ(allocatecatalogue(cat, host, 100, 200, 1000), 1);
+    ASSERT_EQ(allocatecatalogue(cat, run.host, 100, 200, 1000), 1);
     Loader loader;
     loader.databaseNameGiven = true;
-    cat.fileName = dir.path("SAMPLE.DIR");
-    getdlr(con, cat, loader);
-    EXPECT_TRUE(cat.loaded) << host.screen.bytes;
+    EXPECT_TRUE(loadcatalogue(run.con, cat, loader, dir.path("SAMPLE.DIR"))) << run.host.screen.bytes;
     EXPECT_GT(cat.numDisks, 0);
     EXPECT_GT(cat.numFiles, cat.numDisks);
-    EXPECT_NE(host.screen.bytes.find("Ready"), std::string::npos);
+    EXPECT_NE(run.host.screen.bytes.find("Ready"), std::string::npos);
   }
 }
 

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "common/platform/fake_host.h"
+#include "tests/support/hosttest.h"
 
 namespace dlr {
 namespace {
 
-class CatalogueTest : public ::testing::Test {
+class CatalogueTest : public HostConsoleTest<ScreenSettings> {
  protected:
   FileEntry& addfile(std::string_view name, uint16_t disk, uint16_t parent) {
     FileEntry& f = cat.files[cat.numFiles++];
@@ -17,9 +17,6 @@ class CatalogueTest : public ::testing::Test {
     return f;
   }
 
-  FakeHost host;
-  ScreenSettings settings;
-  Console con{host, settings};
   Catalogue cat;
 };
 

@@ -4,17 +4,12 @@
 
 #include <filesystem>
 
-#include "common/platform/fake_host.h"
-#include "tools/fixture.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/hosttest.h"
+#include "tests/support/transcript.h"
 
 namespace dlr {
 namespace {
-
-size_t count(const std::string& haystack, const std::string& needle) {
-  size_t n = 0;
-  for (size_t at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1)) ++n;
-  return n;
-}
 
 // Two disks, root and two subdirectories, and `files` files FILE0.TXT ...
 // on disk 0, each with a comment; damage lines may follow.
@@ -25,13 +20,12 @@ std::string plaincatalogue(int files, const std::string& damage = "") {
   return d + damage;
 }
 
-class LoaderTest : public ::testing::Test {
+class LoaderTest : public HostConsoleTest<ScreenSettings> {
  protected:
   LoaderTest() { allocatecatalogue(cat, host, 5, 5, 20); }
 
   std::string fixture(const std::string& name, const std::string& description) {
-    std::string error;
-    EXPECT_TRUE(writecatalogue(dir.path(name), description, &error)) << error;
+    EXPECT_TRUE(writefixture(dir.path(name), description));
     return dir.path(name);
   }
   std::string bytesof(const std::string& name) { return dir.read(name).value_or(""); }
@@ -43,8 +37,7 @@ class LoaderTest : public ::testing::Test {
     run("\r" + keys);
   }
   void run(const std::string& keys) {
-    host.keys.script = keys;
-    host.keys.pos = 0;
+    host.keys.type(keys);
     host.screen.bytes.clear();
     getdlr(con, cat, loader);
     EXPECT_EQ(host.keys.pos, host.keys.script.size()) << shown();
@@ -76,9 +69,6 @@ class LoaderTest : public ::testing::Test {
   }
 
   TempDir dir;
-  FakeHost host;
-  ScreenSettings settings;
-  Console con{host, settings};
   Catalogue cat;
   Loader loader;
 };

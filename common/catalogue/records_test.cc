@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/catalogue/windowstream.h"
+#include "tests/support/windowstream.h"
 
 namespace dlr {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "common/catalogue/windowstream.h"
+#include "tests/support/windowstream.h"
 
 namespace dlr {
 namespace {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "common/platform/fake_host.h"
+#include "tests/support/hosttest.h"
 
 namespace dlr {
 namespace {
@@ -16,25 +16,20 @@ constexpr std::string_view Down = std::string_view("\0P", 2);
 constexpr std::string_view Up = std::string_view("\0H", 2);
 constexpr std::string_view Home = std::string_view("\0G", 2);
 
-std::string keys(std::initializer_list<std::string_view> parts) {
+std::string sequence(std::initializer_list<std::string_view> parts) {
   std::string all;
   for (std::string_view p : parts) all += p;
   return all;
 }
 
-struct ColourDialogTest : ::testing::Test {
-  FakeHost host;
-  ScreenSettings s;
-  Console con{host, s};
-
+struct ColourDialogTest : HostConsoleTest<ScreenSettings> {
   void SetUp() override { applycolours(con, 0); }
 
   /// Puts the console in a mode and runs the dialog on the keys (the
   /// colour question answered no where it is asked); every key is read.
   void run(uint16_t mode, const std::string& k) {
     con.screenMode = mode;
-    host.keys.script = (mode == 1 ? "" : "n") + k;
-    host.keys.pos = 0;
+    host.keys.type((mode == 1 ? "" : "n") + k);
     host.screen.bytes.clear();
     host.screen.controlbytes.clear();
     colourdialog(con);
@@ -99,14 +94,13 @@ TEST_F(ColourDialogTest, ColourQuestion) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
-    s.colourWanted = 0;
+    cfg.colourWanted = 0;
     con.screenMode = c.mode;
-    host.keys.script = c.answer + "\r";
-    host.keys.pos = 0;
+    host.keys.type(c.answer + "\r");
     host.screen.bytes.clear();
     colourdialog(con);
     EXPECT_EQ(host.keys.pos, host.keys.script.size());
-    EXPECT_EQ(s.colourWanted, c.wanted);
+    EXPECT_EQ(cfg.colourWanted, c.wanted);
     if (c.mode == 0) {
       EXPECT_NE(host.screen.bytes.find("Do you want color? N"), std::string::npos);
       EXPECT_NE(host.screen.bytes.find(c.wanted ? "\x1b[=3h" : "\x1b[=2h"), std::string::npos);
@@ -128,48 +122,48 @@ TEST_F(ColourDialogTest, KeysMoveAndChangeAsTheTableSays) {
       {"+ on the first style", 2, "+", [](ScreenSettings& e) { e.colourStyle[0] = 1; }},
       {"- wraps a style to 3", 2, "-", [](ScreenSettings& e) { e.colourStyle[0] = 3; }},
       {"+ wraps a style from 3 to 0", 2, "++++", [](ScreenSettings&) {}},
-      {"+ wraps a colour from 7 to 0", 2, keys({Right, "+"}), [](ScreenSettings& e) { e.colourFore[0] = 0; }},
-      {"- wraps a colour to 7", 2, keys({Right, Right, "-"}), [](ScreenSettings& e) { e.colourBack[0] = 7; }},
-      {"- on black gives white, monochrome", 1, keys({Down, Down, Right, "-"}),
+      {"+ wraps a colour from 7 to 0", 2, sequence({Right, "+"}), [](ScreenSettings& e) { e.colourFore[0] = 0; }},
+      {"- wraps a colour to 7", 2, sequence({Right, Right, "-"}), [](ScreenSettings& e) { e.colourBack[0] = 7; }},
+      {"- on black gives white, monochrome", 1, sequence({Down, Down, Right, "-"}),
        [](ScreenSettings& e) { e.colourFore[2] = 7; }},
-      {"Right wraps from the last column", 2, keys({Right, Right, Right, "+"}),
+      {"Right wraps from the last column", 2, sequence({Right, Right, Right, "+"}),
        [](ScreenSettings& e) { e.colourStyle[0] = 1; }},
-      {"Left wraps to the last column", 0, keys({Left, "+"}), [](ScreenSettings& e) { e.colourBack[0] = 1; }},
-      {"Down", 0, keys({Down, "+"}), [](ScreenSettings& e) { e.colourStyle[1] = 2; }},
-      {"Up wraps to the border row", 2, keys({Up, "+"}), [](ScreenSettings& e) { e.colourStyle[3] = 1; }},
-      {"Up wraps to the status row without border", 1, keys({Up, "+"}),
+      {"Left wraps to the last column", 0, sequence({Left, "+"}), [](ScreenSettings& e) { e.colourBack[0] = 1; }},
+      {"Down", 0, sequence({Down, "+"}), [](ScreenSettings& e) { e.colourStyle[1] = 2; }},
+      {"Up wraps to the border row", 2, sequence({Up, "+"}), [](ScreenSettings& e) { e.colourStyle[3] = 1; }},
+      {"Up wraps to the status row without border", 1, sequence({Up, "+"}),
        [](ScreenSettings& e) { e.colourStyle[2] = 1; }},
-      {"Down wraps after the border row", 2, keys({Down, Down, Down, Down, "+"}),
+      {"Down wraps after the border row", 2, sequence({Down, Down, Down, Down, "+"}),
        [](ScreenSettings& e) { e.colourStyle[0] = 1; }},
-      {"Down wraps after the status row", 0, keys({Down, Down, Down, "+"}),
+      {"Down wraps after the status row", 0, sequence({Down, Down, Down, "+"}),
        [](ScreenSettings& e) { e.colourStyle[0] = 1; }},
-      {"Down from the status background skips the border's", 2, keys({Down, Down, Right, Right, Down, "+"}),
+      {"Down from the status background skips the border's", 2, sequence({Down, Down, Right, Right, Down, "+"}),
        [](ScreenSettings& e) { e.colourBack[0] = 1; }},
-      {"Up from the first background skips the border's", 2, keys({Right, Right, Up, "+"}),
+      {"Up from the first background skips the border's", 2, sequence({Right, Right, Up, "+"}),
        [](ScreenSettings& e) { e.colourBack[2] = 0; }},
-      {"Right from the border foreground goes to its style", 2, keys({Up, Right, Right, "+"}),
+      {"Right from the border foreground goes to its style", 2, sequence({Up, Right, Right, "+"}),
        [](ScreenSettings& e) { e.colourStyle[3] = 1; }},
-      {"Left from the border style goes to its foreground", 2, keys({Up, Left, "+"}),
+      {"Left from the border style goes to its foreground", 2, sequence({Up, Left, "+"}),
        [](ScreenSettings& e) { e.colourFore[3] = 1; }},
-      {"the border style alternates none and bold", 2, keys({Up, "++"}), [](ScreenSettings&) {}},
-      {"Home goes back to the first style", 2, keys({Down, Right, Home, "+"}),
+      {"the border style alternates none and bold", 2, sequence({Up, "++"}), [](ScreenSettings&) {}},
+      {"Home goes back to the first style", 2, sequence({Down, Right, Home, "+"}),
        [](ScreenSettings& e) { e.colourStyle[0] = 1; }},
       {"other keys change nothing", 2, "x", [](ScreenSettings&) {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    s = ScreenSettings{};
+    cfg = ScreenSettings{};
     ScreenSettings want;
     c.change(want);
     run(c.mode, c.keys + "\r");
-    EXPECT_EQ(s.colourStyle, want.colourStyle);
-    EXPECT_EQ(s.colourFore, want.colourFore);
-    EXPECT_EQ(s.colourBack, want.colourBack);
+    EXPECT_EQ(cfg.colourStyle, want.colourStyle);
+    EXPECT_EQ(cfg.colourFore, want.colourFore);
+    EXPECT_EQ(cfg.colourBack, want.colourBack);
   }
   // "x" beeps; the arrows do not.
   run(2, "x\r");
   EXPECT_EQ(std::count(host.screen.controlbytes.begin(), host.screen.controlbytes.end(), '\a'), 1);
-  run(2, keys({Right, Left, Up, Down, Home, "\r"}));
+  run(2, sequence({Right, Left, Up, Down, Home, "\r"}));
   EXPECT_EQ(std::count(host.screen.controlbytes.begin(), host.screen.controlbytes.end(), '\a'), 0);
 }
 
@@ -199,18 +193,17 @@ TEST_F(ColourDialogTest, KeysAreTakenByCharacterCodeOrScanCodeAlone) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
-    s = ScreenSettings{};
+    cfg = ScreenSettings{};
     ScreenSettings want;
     c.change(want);
     con.screenMode = 2;
-    host.keys.script = "n" + c.keys;
-    host.keys.pos = 0;
+    host.keys.type("n" + c.keys);
     host.screen.controlbytes.clear();
     EXPECT_THROW(colourdialog(con), FakeExit);
     EXPECT_EQ(host.screen.lastcursor, (7 + c.row) * 80 + 19 + 12 * c.column);
-    EXPECT_EQ(s.colourStyle, want.colourStyle);
-    EXPECT_EQ(s.colourFore, want.colourFore);
-    EXPECT_EQ(s.colourBack, want.colourBack);
+    EXPECT_EQ(cfg.colourStyle, want.colourStyle);
+    EXPECT_EQ(cfg.colourFore, want.colourFore);
+    EXPECT_EQ(cfg.colourBack, want.colourBack);
     EXPECT_EQ(std::count(host.screen.controlbytes.begin(), host.screen.controlbytes.end(), '\a'), c.beeps);
   }
 }
@@ -218,46 +211,46 @@ TEST_F(ColourDialogTest, KeysAreTakenByCharacterCodeOrScanCodeAlone) {
 TEST_F(ColourDialogTest, CursorStandsOnTheSelectedCell) {
   // The frame shown while the key after Down, Right is awaited.
   con.screenMode = 2;
-  host.keys.script = "n" + keys({Down, Right});
+  host.keys.script = "n" + sequence({Down, Right});
   EXPECT_THROW(colourdialog(con), FakeExit);
   EXPECT_EQ(host.screen.lastcursor, 8 * 80 + 31);
 }
 
 TEST_F(ColourDialogTest, RowsRedrawnInTheirNewAttributes) {
   // Highlights foreground white -> black: the label row shows it at once.
-  run(2, keys({Down, Right, "+", "\r"}));
-  EXPECT_EQ(s.colourFore[1], 0);
+  run(2, sequence({Down, Right, "+", "\r"}));
+  EXPECT_EQ(cfg.colourFore[1], 0);
   EXPECT_EQ(attr(8, 2), 0x08);  // bold black on black
   EXPECT_EQ(row(8), "  Highlights       bold        black       black");
 
   // Border foreground 0 -> 2 (green): the adapter's border follows.
-  s = ScreenSettings{};
-  run(2, keys({Up, Right, "++", "\r"}));
-  EXPECT_EQ(s.colourFore[3], 2);
+  cfg = ScreenSettings{};
+  run(2, sequence({Up, Right, "++", "\r"}));
+  EXPECT_EQ(cfg.colourFore[3], 2);
   EXPECT_EQ(con.cgaColourSelect, colourMap(2) + 48);
 
   // DOS calls: the new status colours go out as an ANSI sequence.
-  s = ScreenSettings{};
-  run(0, keys({Down, Down, "+", "\r"}));
+  cfg = ScreenSettings{};
+  run(0, sequence({Down, Down, "+", "\r"}));
   EXPECT_NE(host.screen.bytes.find("\x1b[1;30;47m  Status info  "), std::string::npos);
 }
 
 TEST_F(ColourDialogTest, ValuesOutsideTheRangesShowWhatTheScreenShows) {
-  s.colourStyle[0] = 17;
-  s.colourFore[0] = 9;
-  s.colourBack[0] = -1;
-  s.colourStyle[3] = 3;
+  cfg.colourStyle[0] = 17;
+  cfg.colourFore[0] = 9;
+  cfg.colourBack[0] = -1;
+  cfg.colourStyle[3] = 3;
   run(2, "\r");
   EXPECT_EQ(row(7), "  Normal text      none        red         white");
   EXPECT_EQ(row(10), "  Border color     bold        black");
-  EXPECT_EQ(s.colourStyle[3], 1);
+  EXPECT_EQ(cfg.colourStyle[3], 1);
 
-  s.colourStyle[3] = 2;
-  run(2, keys({"+", Right, "-", Right, "+", "\r"}));
-  EXPECT_EQ(s.colourStyle[0], 0);
-  EXPECT_EQ(s.colourFore[0], 7);
-  EXPECT_EQ(s.colourBack[0], 0);
-  EXPECT_EQ(s.colourStyle[3], 0);
+  cfg.colourStyle[3] = 2;
+  run(2, sequence({"+", Right, "-", Right, "+", "\r"}));
+  EXPECT_EQ(cfg.colourStyle[0], 0);
+  EXPECT_EQ(cfg.colourFore[0], 7);
+  EXPECT_EQ(cfg.colourBack[0], 0);
+  EXPECT_EQ(cfg.colourStyle[3], 0);
 }
 
 }  // namespace

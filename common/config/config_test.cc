@@ -2,16 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "common/platform/fake_host.h"
+#include "tests/support/hosttest.h"
 
 namespace dlr {
 namespace {
 
-struct ConfigTest : ::testing::Test {
-  FakeHost host;
-  Config cfg;
-  Console con{host, cfg};
-
+struct ConfigTest : HostConsoleTest<> {
   /// Alt+letter as the keyboard sends it: 0, then the letter key's scan code.
   static std::string alt(uint8_t scan) { return std::string(1, '\0') + static_cast<char>(scan); }
   static constexpr uint8_t ScanA = 0x1E, ScanB = 0x30, ScanW = 0x11, ScanZ = 0x2C;
@@ -162,8 +158,7 @@ TEST_F(ConfigTest, AltLetterInsertsItsCategoryAtTheLineEditor) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
-    host.keys.script = c.keys;
-    host.keys.pos = 0;
+    host.keys.type(c.keys);
     host.screen.controlbytes.clear();
     EXPECT_EQ(getname(con, 40, c.upcase), c.answer);
     EXPECT_EQ(host.screen.controlbytes.find('\a') != std::string::npos, c.beeps);
@@ -180,8 +175,7 @@ TEST_F(ConfigTest, EmptyTableBeepsForEveryAltLetter) {
   // DLRJOIN keeps its table empty: no setcategorydefaults.
   for (uint8_t scan : {ScanA, ScanB, ScanW, ScanZ}) {
     SCOPED_TRACE(scan);
-    host.keys.script = alt(scan) + "\r";
-    host.keys.pos = 0;
+    host.keys.type(alt(scan) + "\r");
     host.screen.controlbytes.clear();
     EXPECT_EQ(getname(con, 40, 0), std::nullopt);
     EXPECT_NE(host.screen.controlbytes.find('\a'), std::string::npos);

@@ -4,51 +4,12 @@
 
 #include <functional>
 
-#include "common/platform/fake_host.h"
-#include "tools/fixture.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/hosttest.h"
+#include "tests/support/transcript.h"
 
 namespace dlr {
 namespace {
-
-/// What a user reads of DOS-mode output, as lines: backspaces step back
-/// and are typed over, "\e[K" cuts the line, a cleared screen or a cursor
-/// move starts a new line (what was shown before stays in the transcript).
-std::string transcript(std::string_view bytes) {
-  std::vector<std::string> lines(1);
-  size_t col = 0;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    char c = bytes[i];
-    if (c == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
-      size_t end = i + 2;
-      while (end < bytes.size() && !(bytes[end] >= '@' && bytes[end] <= '~')) ++end;
-      std::string_view params = bytes.substr(i + 2, end - i - 2);
-      char final = end < bytes.size() ? bytes[end] : 0;
-      if (final == 'K') lines.back().resize(std::min(col, lines.back().size()));
-      if (final == 'H' || final == 'J') {
-        if (!lines.back().empty()) lines.emplace_back();
-        size_t semicolon = params.find(';');
-        col = semicolon == std::string_view::npos ? 0 : std::stoul(std::string(params.substr(semicolon + 1))) - 1;
-      }
-      i = end;
-    } else if (c == '\n') {
-      lines.emplace_back();
-      col = 0;
-    } else if (c == '\b') {
-      if (col > 0) --col;
-    } else if (c != '\r' && c != '\a') {
-      std::string& line = lines.back();
-      if (line.size() < col) line.resize(col, ' ');
-      if (col < line.size())
-        line[col] = c;
-      else
-        line.push_back(c);
-      ++col;
-    }
-  }
-  std::string all;
-  for (const std::string& line : lines) all += line + "\n";
-  return all;
-}
 
 /// A line that starts in column 0 as the 80-column screen shows it, broken
 /// after every 80 characters.
@@ -66,12 +27,6 @@ std::string videotext(const Console& con) {
     if ((i / 2) % 80 == 79) all += "\n";
   }
   return all;
-}
-
-size_t count(const std::string& haystack, std::string_view needle) {
-  size_t n = 0;
-  for (size_t at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1)) ++n;
-  return n;
 }
 
 /// The keys for the 28 questions, each answer as typed; an answer the
@@ -108,10 +63,7 @@ struct ShortMemoryHost : FakeHost {
   size_t shortUntilKey = 0;
 };
 
-struct ConfigDialogTest : ::testing::Test {
-  ShortMemoryHost host;
-  Config cfg;
-  Console con{host, cfg};
+struct ConfigDialogTest : HostConsoleTest<Config, ShortMemoryHost> {
   Catalogue cat;
   Loader loader;
   ConfigureSetup setup;
@@ -126,8 +78,7 @@ struct ConfigDialogTest : ::testing::Test {
   /// Runs configure on the keys; every key must be read and the program
   /// must not end.
   void run(const std::string& keys, int mode = 1) {
-    host.keys.script = keys;
-    host.keys.pos = 0;
+    host.keys.type(keys);
     host.screen.bytes.clear();
     try {
       configure(con, cfg, cat, loader, setup, mode);
@@ -136,7 +87,7 @@ struct ConfigDialogTest : ::testing::Test {
     }
     EXPECT_EQ(host.keys.pos, host.keys.script.size()) << shown();
   }
-  std::string shown() const { return transcript(host.screen.bytes); }
+  std::string shown() const { return transcript(host.screen.bytes, Bells::Dropped); }
   bool shows(std::string_view text) const { return shown().find(text) != std::string::npos; }
 
   /// The display of the last round: from "Current configuration info:"
@@ -149,8 +100,7 @@ struct ConfigDialogTest : ::testing::Test {
   }
 
   std::string catalogue(std::string_view description) {
-    std::string error;
-    EXPECT_TRUE(writecatalogue(dir.path("CAT.DIR"), description, &error)) << error;
+    EXPECT_TRUE(writefixture(dir.path("CAT.DIR"), description));
     return dir.path("CAT.DIR");
   }
 };
@@ -531,8 +481,7 @@ TEST_F(ConfigDialogTest, ScreenIoQuestionsGoToTheBottomRow) {
   a.screenIo = "c";
   a.rawMode = "";
   a.colours = "";
-  host.keys.script = "yn" + a.keys();
-  host.keys.pos = 0;
+  host.keys.type("yn" + a.keys());
   EXPECT_THROW(configure(con, cfg, cat, loader, setup, 1), FakeExit);
   std::string screen = videotext(con);
   EXPECT_EQ(screen.substr(24 * 81, 37), "Do you suffer from snow and flicker: ");
@@ -676,8 +625,7 @@ TEST_F(ConfigDialogTest, TablesTooLargeForMemory) {
   cfg.rawMode = 1;
   setrawmode(con, cfg.rawState, true, 1);
   ASSERT_NE(cfg.rawState.deviceInfo & 0x20, 0);
-  host.keys.script = walk(huge).substr(0, walk(huge).size() - 1) + "\x1b";
-  host.keys.pos = 0;
+  host.keys.type(walk(huge).substr(0, walk(huge).size() - 1) + "\x1b");
   host.screen.bytes.clear();
   try {
     configure(con, cfg, cat, loader, setup, 1);

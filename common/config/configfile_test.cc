@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "common/platform/fake_host.h"
+#include "tests/support/hosttest.h"
 
 namespace dlr {
 namespace {
@@ -96,20 +96,14 @@ Fields foreign() {
 }
 
 /// One program's Config and Console after the start-up defaults.
-struct Program {
+struct Program : FakeConsole<> {
   Program() {
     setcategorydefaults(cfg);
     setconfigdefaults(con, cfg, std::nullopt);
   }
-  FakeHost host;
-  Config cfg;
-  Console con{host, cfg};
 };
 
-struct ConfigFileTest : ::testing::Test {
-  FakeHost host;
-  Config cfg;
-  Console con{host, cfg};
+struct ConfigFileTest : HostConsoleTest<> {
   TempDir dir;
   std::string name = dir.path("DISKLORE.CNF");
   DriveCheck check = DriveCheck{};
@@ -121,11 +115,8 @@ struct ConfigFileTest : ::testing::Test {
     host.screen.textbytes.clear();
   }
   bool shown(std::string_view text) const { return host.screen.textbytes.find(text) != std::string::npos; }
-  int beeps() const { return static_cast<int>(std::count(host.screen.controlbytes.begin(), host.screen.controlbytes.end(), '\a')); }
-  std::vector<std::string> filesindir() const {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir.dir)) names.push_back(e.path().filename());
-    return names;
+  int beeps() const {
+    return static_cast<int>(std::count(host.screen.controlbytes.begin(), host.screen.controlbytes.end(), '\a'));
   }
 };
 
@@ -135,7 +126,7 @@ TEST_F(ConfigFileTest, DefaultConfigWritesTheLayoutIn185Bytes) {
   ASSERT_TRUE(file);
   EXPECT_EQ(file->size(), 185u);
   EXPECT_EQ(*file, layout(Fields{}));
-  EXPECT_EQ(filesindir(), std::vector<std::string>{"DISKLORE.CNF"});
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"DISKLORE.CNF"});
   EXPECT_EQ(host.screen.textbytes, "");
 
   EXPECT_EQ(getconf(con, cfg, check, name), 0);
@@ -467,13 +458,12 @@ TEST_F(ConfigFileTest, FailedWriteLeavesTheOldFileAndNoTemporary) {
     host.disk.written = 0;
     host.disk.writelimit = c.writelimit;
     host.disk.failrename = c.failrename;
-    host.keys.script = "k";
-    host.keys.pos = 0;
+    host.keys.type("k");
     host.screen.textbytes.clear();
     putconf(con, cfg, check, name);
     EXPECT_TRUE(shown("Error writing configuration file - hit any key"));
     EXPECT_EQ(dir.read("DISKLORE.CNF"), old);
-    EXPECT_EQ(filesindir(), std::vector<std::string>{"DISKLORE.CNF"});
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"DISKLORE.CNF"});
   }
 }
 
@@ -506,7 +496,7 @@ TEST_F(ConfigFileTest, WriteRefusals) {
   putconf(con, cfg, check, nowhere);
   EXPECT_TRUE(shown("Unable to open " + nowhere + ", configuration info not saved - hit any key"));
   EXPECT_EQ(beeps(), 1);
-  EXPECT_TRUE(filesindir().empty());
+  EXPECT_TRUE(dir.names().empty());
 
   // A file the user may not write (even root: its write bits are clear).
   host.keys.script += "k";
@@ -515,7 +505,7 @@ TEST_F(ConfigFileTest, WriteRefusals) {
   putconf(con, cfg, check, name);
   EXPECT_TRUE(shown("Unable to open " + name + ", configuration info not saved - hit any key"));
   EXPECT_EQ(dir.read("DISKLORE.CNF"), "kept");
-  EXPECT_EQ(filesindir(), std::vector<std::string>{"DISKLORE.CNF"});
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"DISKLORE.CNF"});
 }
 
 TEST_F(ConfigFileTest, ConfigNameIsCompletedFromTheCurrentOne) {
@@ -532,8 +522,7 @@ TEST_F(ConfigFileTest, ConfigNameIsCompletedFromTheCurrentOne) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     cfg.configFileName = "C:\\CFG\\DISKLORE.CNF";
-    host.keys.script = c.keys;
-    host.keys.pos = 0;
+    host.keys.type(c.keys);
     host.screen.textbytes.clear();
     askconfname(con, cfg);
     EXPECT_TRUE(shown("Enter configuration file name (default is C:\\CFG\\DISKLORE.CNF):"));

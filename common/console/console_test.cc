@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/platform/fake_host.h"
+#include "tests/support/hosttest.h"
 
 namespace dlr {
 namespace {
@@ -19,10 +19,7 @@ std::string cells(std::string_view text, uint8_t attr) {
   return out;
 }
 
-struct ConsoleTest : ::testing::Test {
-  FakeHost host;
-  ScreenSettings settings;
-  Console con{host, settings};
+struct ConsoleTest : HostConsoleTest<ScreenSettings> {
   MemoryStream report;
 
   /// Switches to a direct mode with the default colours, screen cleared.
@@ -383,17 +380,17 @@ TEST_F(ConsoleTest, AttributeBytesFromColourSettings) {
       {0, 1, 4, 0x14}, {1, 1, 4, 0x1C}, {2, 1, 4, 0x94}, {3, 1, 4, 0x9C}, {5, 3, 6, 0x36}, {-1, 6, 3, 0x63},
   };
   for (const Case& c : cases) {
-    settings.colourStyle[1] = c.style;
-    settings.colourFore[1] = c.fore;
-    settings.colourBack[1] = c.back;
+    cfg.colourStyle[1] = c.style;
+    cfg.colourFore[1] = c.fore;
+    cfg.colourBack[1] = c.back;
     EXPECT_EQ(attrbyte(con, 1), c.attr) << c.style << " " << c.fore << " " << c.back;
   }
 }
 
 TEST_F(ConsoleTest, ApplyColoursByMode) {
-  settings.colourFore = {2, 3, 4, 1};
-  settings.colourBack = {0, 1, 7, 0};
-  settings.colourWanted = 1;
+  cfg.colourFore = {2, 3, 4, 1};
+  cfg.colourBack = {0, 1, 7, 0};
+  cfg.colourWanted = 1;
 
   con.screenMode = 0;
   applycolours(con, 0);
@@ -420,7 +417,7 @@ TEST_F(ConsoleTest, ApplyColoursByMode) {
   EXPECT_EQ(con.cgaModeControl, 0x29);
   EXPECT_EQ(con.cgaColourSelect, 0x34);  // border red, plus 0x30
 
-  settings.colourWanted = 0;
+  cfg.colourWanted = 0;
   applycolours(con, 0);
   EXPECT_EQ(con.cgaModeControl, 0x2D);
 }
@@ -519,7 +516,7 @@ TEST_F(ConsoleTest, MessageFlagBits) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.flags);
     FakeHost h;
-    Console cn(h, settings, c.form);
+    Console cn(h, cfg, c.form);
     h.keys.script = "x";
     showmessage(cn, "Oops", c.flags);
     EXPECT_EQ(h.screen.bytes, c.out);
@@ -533,7 +530,7 @@ TEST_F(ConsoleTest, MessageKeyWaitTakesAnExtendedKeyWhole) {
   // not come back as the next answer.
   for (ConsoleForm form : {ConsoleForm::Current, ConsoleForm::Early}) {
     FakeHost h;
-    Console cn(h, settings, form);
+    Console cn(h, cfg, form);
     h.keys.script = std::string("\0\x48", 2) + "y";
     showmessage(cn, "Oops", MsgNoBeep);
     EXPECT_EQ(h.keys.pos, 2u);
@@ -567,7 +564,7 @@ TEST_F(ConsoleTest, CriticalErrorTrapOnlyInCurrentForm) {
   releasecriticalerrors(con);
   EXPECT_TRUE(con.criticalErrorSeen);
 
-  Console early(host, settings, ConsoleForm::Early);
+  Console early(host, cfg, ConsoleForm::Early);
   early.criticalErrorSeen = true;
   trapcriticalerrors(early);
   EXPECT_TRUE(early.criticalErrorSeen);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/console/console.h"
-#include "common/platform/fake_host.h"
+#include "tests/support/hosttest.h"
 
 namespace dlr {
 namespace {
@@ -11,16 +11,7 @@ using namespace std::string_literals;
 const std::string Beep = "\a";
 const std::string Eol = "\x1b[K";
 
-struct InputTest : ::testing::Test {
-  FakeHost host;
-  ScreenSettings settings;
-  Console con{host, settings};
-
-  void keys(std::string script) {
-    host.keys.script = std::move(script);
-    host.keys.pos = 0;
-  }
-};
+struct InputTest : HostConsoleTest<ScreenSettings> {};
 
 TEST_F(InputTest, KeysAndFunctionKeyLayout) {
   struct Case {
@@ -45,10 +36,10 @@ TEST_F(InputTest, KeysAndFunctionKeyLayout) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.plain);
-    settings.ibmPfLayout = 0;
+    cfg.ibmPfLayout = 0;
     keys(c.script);
     EXPECT_EQ(getkey(con), c.plain);
-    settings.ibmPfLayout = 1;
+    cfg.ibmPfLayout = 1;
     keys(c.script);
     EXPECT_EQ(getkey(con), c.ibm);
     EXPECT_EQ(host.keys.pos, c.script.size());
@@ -95,7 +86,7 @@ TEST_F(InputTest, ReplyUpcasedEchoedAndEnded) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     FakeHost h;
-    Console cn(h, settings, c.form);
+    Console cn(h, cfg, c.form);
     h.keys.script = c.script;
     EXPECT_EQ(getreply(cn, c.deflt), c.result);
     EXPECT_EQ(h.screen.textbytes, c.text);
@@ -120,8 +111,8 @@ TEST_F(InputTest, ReplyDefaultStaysUnderCursorInDirectMode) {
 }
 
 TEST_F(InputTest, LineEditor) {
-  settings.categories[1] = "Business";
-  settings.categories[22] = "Word Processing";
+  cfg.categories[1] = "Business";
+  cfg.categories[22] = "Word Processing";
   const std::string alt_b = "\0\x30"s, alt_w = "\0\x11"s, alt_a = "\0\x1e"s;
   struct Case {
     const char* name;
@@ -150,7 +141,7 @@ TEST_F(InputTest, LineEditor) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakeHost h;
-    Console cn(h, settings);
+    Console cn(h, cfg);
     h.keys.script = c.script;
     cn.commandAborted = true;
     EXPECT_EQ(getname(cn, c.size, c.upcase), c.result);
@@ -180,7 +171,7 @@ TEST_F(InputTest, LineEditorOutOfMemory) {
     SCOPED_TRACE(size);
     FakeHost h;
     h.memory = 50;
-    Console cn(h, settings);
+    Console cn(h, cfg);
     h.keys.script = " ";
     EXPECT_EQ(getname(cn, size, 0), std::nullopt);
     EXPECT_TRUE(cn.commandAborted);

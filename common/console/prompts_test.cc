@@ -2,29 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "common/platform/fake_host.h"
+#include "tests/support/hosttest.h"
+#include "tests/support/transcript.h"
 
 namespace dlr {
 namespace {
 
-size_t count(const std::string& haystack, const std::string& needle) {
-  size_t n = 0;
-  for (size_t at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1)) ++n;
-  return n;
-}
-
-class PromptsTest : public ::testing::Test {
+class PromptsTest : public HostConsoleTest<ScreenSettings> {
  protected:
-  void keys(const std::string& script) {
-    host.keys.script = script;
-    host.keys.pos = 0;
-  }
   const std::string& shown() const { return host.screen.bytes; }
-  bool allkeysread() const { return host.keys.pos == host.keys.script.size(); }
-
-  FakeHost host;
-  ScreenSettings settings;
-  Console con{host, settings};
 };
 
 class EarlyPromptsTest : public PromptsTest {
@@ -44,7 +30,7 @@ TEST_F(PromptsTest, AskYesNoAnswers) {
   };
   for (const Case& c : cases) {
     FakeHost h;
-    Console console{h, settings};
+    Console console{h, cfg};
     h.keys.script = c.keys;
     EXPECT_EQ(askyesno(console, c.deflt), c.want) << c.keys;
     EXPECT_EQ(count(h.screen.bytes, "Y or N answer required: "), c.complaints) << c.keys;
@@ -73,7 +59,7 @@ TEST_F(PromptsTest, AskNumberReadsALeadingSignedNumber) {
   };
   for (const Case& c : cases) {
     FakeHost h;
-    Console console{h, settings};
+    Console console{h, cfg};
     h.keys.script = c.keys;
     EXPECT_EQ(asknumber(console, 2), c.want) << c.keys;
     EXPECT_EQ(count(h.screen.bytes, "Must enter a number"), 0u) << c.keys;

@@ -6,6 +6,7 @@
 
 #include "common/platform/host.h"
 #include "common/platform/media.h"
+#include "common/platform/realservices.h"
 #include "common/platform/system.h"
 #include "common/platform/tempfiles.h"
 
@@ -58,8 +59,10 @@ class RealCommandHost : public CommandHost {
   void sleepms(int ms) override { systemsleep(ms); }
   uint64_t availablememory() override { return systemmemory(); }
   std::optional<std::string> getenv(const std::string& name) override { return systemgetenv(name); }
+  // No break: SIGINT ends a command-line program as it ends any other.
   bool breakraised() override { return false; }
   void clearbreak() override {}
+  void raisebreak() override {}
 
   [[noreturn]] void exitprogram(int status) override {
     removetempfiles();
@@ -69,6 +72,8 @@ class RealCommandHost : public CommandHost {
   }
   void suspendterminal() override {}
   void resumeterminal() override {}
+  int runshell() override { return runhostshell(*this); }
+  std::unique_ptr<Stream> openprinter(std::string& why) override { return openhostprinter(*this, why); }
 
  private:
   NoKeyboard keys;

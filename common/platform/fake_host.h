@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "common/platform/host.h"
 #include "common/platform/media.h"
@@ -25,6 +26,13 @@ class FakeKeyboard : public Keyboard {
   int readchar() override;
   bool keystatus() override;
   void flushinput() override;
+  /// The keys typed from now on: the script starts again with them.
+  void type(std::string keys) {
+    script = std::move(keys);
+    pos = 0;
+  }
+  /// True when every key of the script has been read.
+  bool allread() const { return pos == script.size(); }
 
   FakeHost& host;
   std::string script;
@@ -118,11 +126,11 @@ class FakeHost : public Host {
     ++shells;
     return shellresult;
   }
-  /// With DLRPRN in `env`, the host's printer on that file (through
-  /// `disk`); otherwise a spooler that adds each job's bytes, LF as CR LF,
-  /// to `printed`. Null when `printerbroken` (why: `printerwhy`); close()
-  /// is false when `spoolerfails`, with `spoolercomplaint` as the
-  /// complaint.
+  /// With DLRPRN in `env`, the printer is that file (through `disk`),
+  /// opened for appending in text mode; otherwise a spooler that adds each
+  /// job's bytes, LF as CR LF, to `printed`. Null when `printerbroken`
+  /// (why: `printerwhy`); close() is false when `spoolerfails`, with
+  /// `spoolercomplaint` as the complaint.
   std::unique_ptr<Stream> openprinter(std::string& why) override;
 
   FakeKeyboard keys{*this};
@@ -186,9 +194,14 @@ class FakeCommandHost : public CommandHost {
   std::optional<std::string> getenv(const std::string& name) override;
   bool breakraised() override { return false; }
   void clearbreak() override {}
+  void raisebreak() override {}
   [[noreturn]] void exitprogram(int status) override { throw FakeExit{status}; }
   void suspendterminal() override {}
   void resumeterminal() override {}
+  /// No shell is started in a test.
+  int runshell() override { return 1; }
+  /// The file DLRPRN names, as FakeHost has it; no spooler otherwise.
+  std::unique_ptr<Stream> openprinter(std::string& why) override;
 
   std::unique_ptr<Keyboard> keys;
   FakeDisplay screen;
@@ -214,6 +227,8 @@ class TempDir {
   void write(const std::string& name, const std::string& content) const;
   /// Whole content of a file; none when it does not exist.
   std::optional<std::string> read(const std::string& name) const;
+  /// The names in the directory, sorted.
+  std::vector<std::string> names() const;
 
   std::string dir;
 };

@@ -1,21 +1,19 @@
 #include "common/platform/fake_host.h"
+#include "common/platform/textstream.h"
 
 namespace dlr {
 
 namespace {
 
-// A spooler job kept in the host's `printed`.
+// A spooler job kept in the host's `printed`, in the printer's text mode
+// as a TextStream over it.
 class FakeSpool : public Stream {
  public:
   explicit FakeSpool(FakeHost& h) : host(h) {}
   int getbyte() override { return -1; }
   size_t read(void*, size_t) override { return 0; }
   size_t write(const void* buf, size_t n) override {
-    const auto* p = static_cast<const char*>(buf);
-    for (size_t i = 0; i < n; ++i) {
-      if (p[i] == '\n') host.printed += '\r';
-      host.printed += p[i];
-    }
+    host.printed.append(static_cast<const char*>(buf), n);
     return n;
   }
   bool error() const override { return false; }
@@ -36,8 +34,17 @@ std::unique_ptr<Stream> FakeHost::openprinter(std::string& why) {
     why = printerwhy;
     return nullptr;
   }
-  if (env.count("DLRPRN")) return Host::openprinter(why);
-  return std::make_unique<FakeSpool>(*this);
+  std::optional<std::string> device = getenv("DLRPRN");
+  if (device && !device->empty()) return files().open(*device, OpenMode::AppendText);
+  return std::make_unique<TextStream>(std::make_unique<FakeSpool>(*this));
+}
+
+std::unique_ptr<Stream> FakeCommandHost::openprinter(std::string& why) {
+  why.clear();
+  std::optional<std::string> device = getenv("DLRPRN");
+  if (device && !device->empty()) return files().open(*device, OpenMode::AppendText);
+  why = "no spooler in the tests";
+  return nullptr;
 }
 
 }  // namespace dlr

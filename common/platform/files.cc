@@ -13,6 +13,7 @@
 
 #include "common/platform/host.h"
 #include "common/platform/hostpaths.h"
+#include "common/platform/textstream.h"
 
 namespace dlr {
 
@@ -21,26 +22,22 @@ namespace {
 // Large enough that a catalogue of a megabyte takes a few dozen system
 // calls, not hundreds.
 constexpr size_t BufferSize = 64 * 1024;
-constexpr char CtrlZ = 0x1A;
 
 // The write streams still open, so that a disk reset can flush them.
 struct OpenWrites {
   std::vector<Stream*> streams;
 };
 
-// A buffered stream on a file descriptor.
+// A buffered binary stream on a file descriptor; the text modes are a
+// TextStream over it. Reading, it shows each block it has read as the
+// read-ahead window; writing, it fills its buffer in place, through the
+// room window as well.
 class FileStream : public Stream {
  public:
-  FileStream(int fd, OpenMode mode, std::shared_ptr<OpenWrites> writes)
-      : fd(fd),
-        text(mode == OpenMode::ReadText || mode == OpenMode::WriteText || mode == OpenMode::AppendText),
-        writing(mode == OpenMode::WriteBinary || mode == OpenMode::WriteText || mode == OpenMode::AppendText),
-        writes(std::move(writes)) {
-    buf.reserve(BufferSize);
-    if (writing) this->writes->streams.push_back(this);
-    // A binary write stream fills its buffer in place, through the room
-    // window as well; a text one appends to it.
-    if (writing && !text) {
+  FileStream(int fd, bool writing, std::shared_ptr<OpenWrites> writes)
+      : fd(fd), writing(writing), writes(std::move(writes)) {
+    if (writing) {
+      this->writes->streams.push_back(this);
       buf.resize(BufferSize);
       emptybuffer();
     }
@@ -49,26 +46,12 @@ class FileStream : public Stream {
 
   int getbyte() override {
     if (writing) return -1;
-    if (!text) return ahead < aheadEnd || refill() ? *ahead++ : -1;
-    if (atend) return -1;
-    int c = rawget();
-    if (!text || c < 0) return c;
-    if (c == CtrlZ) {
-      atend = true;
-      return -1;
-    }
-    if (c == '\r' && rawpeek() == '\n') return rawget();
-    return c;
+    return ahead < aheadEnd || refill() ? *ahead++ : -1;
   }
 
   size_t read(void* out, size_t n) override {
     auto* p = static_cast<uint8_t*>(out);
     size_t got = 0;
-    if (text) {
-      int c;
-      while (got < n && (c = getbyte()) >= 0) p[got++] = static_cast<uint8_t>(c);
-      return got;
-    }
     while (got < n && !writing && (ahead < aheadEnd || refill())) {
       size_t take = std::min(n - got, static_cast<size_t>(aheadEnd - ahead));
       std::memcpy(p + got, ahead, take);
@@ -85,29 +68,11 @@ class FileStream : public Stream {
     }
     const auto* p = static_cast<const char*>(data);
     size_t done = 0;
-    if (!text) {
-      while (done < n) {
-        if (room == roomEnd && !flushbuffer()) return done;
-        size_t take = std::min(n - done, static_cast<size_t>(roomEnd - room));
-        std::memcpy(room, p + done, take);
-        room += take;
-        done += take;
-      }
-      return n;
-    }
     while (done < n) {
-      // Room for at least a CR LF pair.
-      if (BufferSize - buf.size() < 2 && !flushbuffer()) return done;
-      size_t free = BufferSize - buf.size();
-      size_t take = std::min(n - done, free - 1);
-      if (const void* lf = std::memchr(p + done, '\n', take)) {
-        size_t upto = static_cast<size_t>(static_cast<const char*>(lf) - (p + done));
-        buf.append(p + done, upto);
-        buf += "\r\n";
-        done += upto + 1;
-        continue;
-      }
-      buf.append(p + done, take);
+      if (room == roomEnd && !flushbuffer()) return done;
+      size_t take = std::min(n - done, static_cast<size_t>(roomEnd - room));
+      std::memcpy(room, p + done, take);
+      room += take;
       done += take;
     }
     return n;
@@ -139,46 +104,29 @@ class FileStream : public Stream {
   }
 
  private:
-  // Reads the next block. A binary stream shows it as the read-ahead
-  // window; a text stream reads it from pos.
+  // Reads the next block and shows it as the read-ahead window.
   bool refill() {
     ahead = aheadEnd = nullptr;
     if (atend || fd < 0) return false;
     buf.resize(BufferSize);
-    pos = 0;
     for (;;) {
       ssize_t n = ::read(fd, buf.data(), BufferSize);
       if (n < 0 && errno == EINTR) continue;
-      buf.resize(n > 0 ? static_cast<size_t>(n) : 0);
       if (n < 0) failed = true;
-      if (n <= 0) atend = true;
-      if (n > 0 && !text) {
-        ahead = reinterpret_cast<const uint8_t*>(buf.data());
-        aheadEnd = ahead + buf.size();
+      if (n <= 0) {
+        atend = true;
+        return false;
       }
-      return n > 0;
+      ahead = reinterpret_cast<const uint8_t*>(buf.data());
+      aheadEnd = ahead + n;
+      return true;
     }
-  }
-  // Text mode only.
-  int rawget() {
-    if (pos >= buf.size() && !refill()) return -1;
-    return static_cast<uint8_t>(buf[pos++]);
-  }
-  int rawpeek() {
-    if (pos >= buf.size() && !refill()) return -1;
-    return static_cast<uint8_t>(buf[pos]);
   }
   // The bytes written and not yet flushed.
-  size_t pending() const {
-    return text ? buf.size() : static_cast<size_t>(room - reinterpret_cast<const uint8_t*>(buf.data()));
-  }
-  // Nothing pending; a binary stream's whole buffer open to put, or none
-  // of it once the stream has failed.
+  size_t pending() const { return static_cast<size_t>(room - reinterpret_cast<const uint8_t*>(buf.data())); }
+  // Nothing pending: the whole buffer open to put, or none of it once the
+  // stream has failed.
   void emptybuffer() {
-    if (text) {
-      buf.clear();
-      return;
-    }
     room = reinterpret_cast<uint8_t*>(buf.data());
     roomEnd = failed ? room : room + BufferSize;
   }
@@ -200,10 +148,9 @@ class FileStream : public Stream {
   }
 
   int fd;
-  bool text, writing;
+  bool writing;
   std::shared_ptr<OpenWrites> writes;
   std::string buf;
-  size_t pos = 0;
   bool atend = false;
   bool failed = false;
   bool closed = true;
@@ -278,7 +225,7 @@ class HostFiles : public Files {
     bool reading = (flags & O_ACCMODE) == O_RDONLY;
     int fd = reading ? openforreading(*path) : ::open(path->c_str(), flags | O_CLOEXEC, 0666);
     if (fd < 0) return nullptr;
-    return std::make_unique<FileStream>(fd, mode, writes);
+    return inmode(std::make_unique<FileStream>(fd, !reading, writes), mode);
   }
 
   bool exists(const std::string& name) override {
@@ -369,7 +316,7 @@ class HostFiles : public Files {
         return nullptr;
       }
     }
-    return std::make_unique<FileStream>(fd, OpenMode::WriteBinary, writes);
+    return std::make_unique<FileStream>(fd, true, writes);
   }
 
   LinkResult linkpath(const std::string& from, const std::string& to) override {
@@ -495,7 +442,8 @@ class HostFiles : public Files {
 std::unique_ptr<Files> makehostfiles(EnvLookup env) { return std::make_unique<HostFiles>(std::move(env)); }
 
 std::unique_ptr<Stream> makedescriptorstream(int fd, OpenMode mode) {
-  return std::make_unique<FileStream>(fd, mode, std::make_shared<OpenWrites>());
+  const bool writing = mode == OpenMode::WriteBinary || mode == OpenMode::WriteText || mode == OpenMode::AppendText;
+  return inmode(std::make_unique<FileStream>(fd, writing, std::make_shared<OpenWrites>()), mode);
 }
 
 }  // namespace dlr

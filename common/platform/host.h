@@ -21,8 +21,9 @@ namespace dlr {
 class Media;
 
 /// A byte stream on a file, a device or the screen, with an error indicator
-/// in the manner of C stdio. Text-mode streams write CR LF for every LF and,
-/// when reading, drop a CR before LF and end at a Ctrl-Z byte.
+/// in the manner of C stdio. Text-mode streams (a TextStream over a binary
+/// one, textstream.h) write CR LF for every LF and, when reading, drop a CR
+/// before LF and end at a Ctrl-Z byte.
 class Stream {
  public:
   virtual ~Stream() = default;
@@ -334,7 +335,8 @@ struct DateTime {
   int weekday = 0;  // 0 Sunday
 };
 
-/// All host services of one program run.
+/// All host services of one program run: an interface only. The real
+/// hosts are in realhost.cc and commandhost.cc, the doubles in fake_host.h.
 class Host {
  public:
   virtual ~Host() = default;
@@ -351,9 +353,8 @@ class Host {
   /// The break flag: raised by SIGINT and by a polled Ctrl-C.
   virtual bool breakraised() = 0;
   virtual void clearbreak() = 0;
-  /// Raises the break flag as a Ctrl-C does (one typed at "--More--"). The
-  /// real one is in breakflag.cc.
-  virtual void raisebreak();
+  /// Raises the break flag as a Ctrl-C does (one typed at "--More--").
+  virtual void raisebreak() = 0;
   /// Flushes the screen, puts the terminal back as it was found and ends the
   /// process with the status.
   [[noreturn]] virtual void exitprogram(int status) = 0;
@@ -367,15 +368,14 @@ class Host {
   /// The DOS shell: the interpreter named by COMSPEC, else SHELL, else
   /// /bin/sh, interactive on the terminal (suspended while it runs) until
   /// the user leaves it. Returns 0 when it ran, 1 when it could not be
-  /// started. The real one is in shell.cc.
-  virtual int runshell();
+  /// started.
+  virtual int runshell() = 0;
   /// The printer "PRN": the file or device DLRPRN names, opened for
   /// appending, else a pipe to the spooler `lp`; text mode (LF as CR LF).
   /// Null when neither can be opened; then `why` tells what the user can do
   /// about it, or stays empty. close() is false when the spooler failed,
-  /// and complaint() then holds its first line of complaint. The real one
-  /// is in printer.cc.
-  virtual std::unique_ptr<Stream> openprinter(std::string& why);
+  /// and complaint() then holds its first line of complaint.
+  virtual std::unique_ptr<Stream> openprinter(std::string& why) = 0;
 };
 
 /// The host of the command-line programs (DLRSCAN, DLRFIND): files, clock,

@@ -5,12 +5,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
 
 #include "common/platform/cp437.h"
-#include "common/platform/host.h"
+#include "common/platform/realservices.h"
+#include "common/platform/textstream.h"
 
 namespace dlr {
 
@@ -72,8 +74,9 @@ ssize_t writepipe(int fd, const char* p, size_t n) {
   return put;
 }
 
-/// A text-mode stream into the spooler's standard input. Closing ends the
-/// input and waits for the spooler; it fails when the spooler did.
+/// A binary stream into the spooler's standard input (the printer's text
+/// mode is a TextStream over it). Closing ends the input and waits for the
+/// spooler; it fails when the spooler did.
 class SpoolerStream : public Stream {
  public:
   SpoolerStream(int fd, pid_t child, int errfd) : fd(fd), child(child), errfd(errfd) { buf.reserve(BufferSize); }
@@ -91,10 +94,11 @@ class SpoolerStream : public Stream {
       return 0;
     }
     const auto* p = static_cast<const char*>(data);
-    for (size_t i = 0; i < n; ++i) {
-      if (buf.size() + 2 > BufferSize && !flush()) return i;
-      if (p[i] == '\n') buf += '\r';
-      buf += p[i];
+    for (size_t done = 0; done < n;) {
+      if (buf.size() == BufferSize && !flush()) return done;
+      const size_t take = std::min(n - done, BufferSize - buf.size());
+      buf.append(p + done, take);
+      done += take;
     }
     return n;
   }
@@ -215,15 +219,15 @@ std::unique_ptr<Stream> startspooler(std::string& why) {
     return nullptr;
   }
   why.clear();
-  return std::make_unique<SpoolerStream>(data[1], pid, errfd);
+  return std::make_unique<TextStream>(std::make_unique<SpoolerStream>(data[1], pid, errfd));
 }
 
 }  // namespace
 
-std::unique_ptr<Stream> Host::openprinter(std::string& why) {
+std::unique_ptr<Stream> openhostprinter(Host& host, std::string& why) {
   why.clear();
-  std::optional<std::string> device = getenv("DLRPRN");
-  if (device && !device->empty()) return files().open(*device, OpenMode::AppendText);
+  std::optional<std::string> device = host.getenv("DLRPRN");
+  if (device && !device->empty()) return host.files().open(*device, OpenMode::AppendText);
   return startspooler(why);
 }
 

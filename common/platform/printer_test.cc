@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "common/platform/fake_host.h"
+#include "common/platform/realservices.h"
 
 namespace dlr {
 namespace {
@@ -29,7 +30,7 @@ class SpoolerTest : public testing::Test {
 
 TEST_F(SpoolerTest, JobGoesToTheSpoolerAsCrLfText) {
   spooler("cat > '" + dir.path("job") + "'");
-  std::unique_ptr<Stream> prn = host.Host::openprinter(why);
+  std::unique_ptr<Stream> prn = openhostprinter(host, why);
   ASSERT_TRUE(prn);
   EXPECT_TRUE(prn->puttext("line 1\nline 2\n\f"));
   EXPECT_TRUE(prn->close());
@@ -38,7 +39,7 @@ TEST_F(SpoolerTest, JobGoesToTheSpoolerAsCrLfText) {
 
 TEST_F(SpoolerTest, FailingSpoolerFailsTheClose) {
   spooler("exit 3");
-  std::unique_ptr<Stream> prn = host.Host::openprinter(why);
+  std::unique_ptr<Stream> prn = openhostprinter(host, why);
   ASSERT_TRUE(prn);
   // More than a pipe holds: the writes meet a spooler that has gone, which
   // must fail them rather than end the program.
@@ -63,7 +64,7 @@ TEST_F(SpoolerTest, FailingSpoolerTellsItsFirstLineOfComplaint) {
   };
   for (const Case& c : cases) {
     spooler("cat > /dev/null; " + c.script);
-    std::unique_ptr<Stream> prn = host.Host::openprinter(why);
+    std::unique_ptr<Stream> prn = openhostprinter(host, why);
     ASSERT_TRUE(prn);
     prn->puttext("job\n");
     EXPECT_FALSE(prn->close());
@@ -73,11 +74,11 @@ TEST_F(SpoolerTest, FailingSpoolerTellsItsFirstLineOfComplaint) {
 
 TEST_F(SpoolerTest, NoSpoolerGivesNoPrinterAndNamesDlrprn) {
   setenv("PATH", dir.dir.c_str(), 1);
-  EXPECT_FALSE(host.Host::openprinter(why));
+  EXPECT_FALSE(openhostprinter(host, why));
   EXPECT_EQ(why, "lp: command not found; DLRPRN can name a printer file or device");
   spooler("exit 0");
   chmod(dir.path("lp").c_str(), 0644);
-  EXPECT_FALSE(host.Host::openprinter(why));
+  EXPECT_FALSE(openhostprinter(host, why));
   EXPECT_EQ(why, "lp cannot be started; DLRPRN can name a printer file or device");
 }
 
@@ -85,14 +86,14 @@ TEST_F(SpoolerTest, DlrprnNamesAFileThatEachJobIsAddedTo) {
   spooler("exit 1");
   host.env["DLRPRN"] = dir.path("spool");
   for (const char* job : {"one\n", "two\n"}) {
-    std::unique_ptr<Stream> prn = host.Host::openprinter(why);
+    std::unique_ptr<Stream> prn = openhostprinter(host, why);
     ASSERT_TRUE(prn);
     prn->puttext(job);
     EXPECT_TRUE(prn->close());
   }
   EXPECT_EQ(dir.read("spool"), "one\r\ntwo\r\n");
   host.env["DLRPRN"] = dir.path("nodir/spool");
-  EXPECT_FALSE(host.Host::openprinter(why));
+  EXPECT_FALSE(openhostprinter(host, why));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "common/platform/host.h"
 #include "common/platform/keyboard.h"
+#include "common/platform/realservices.h"
 #include "common/platform/screen.h"
 #include "common/platform/system.h"
 #include "common/platform/tempfiles.h"
@@ -43,6 +44,7 @@ class RealHost : public Host {
   std::optional<std::string> getenv(const std::string& name) override { return systemgetenv(name); }
   bool breakraised() override { return breakflag(); }
   void clearbreak() override { clearbreakflag(); }
+  void raisebreak() override { dlr::raisebreak(); }
 
   [[noreturn]] void exitprogram(int status) override {
     removetempfiles();
@@ -59,6 +61,8 @@ class RealHost : public Host {
     dlr::resumeterminal();
     screen.resume();
   }
+  int runshell() override { return runhostshell(*this); }
+  std::unique_ptr<Stream> openprinter(std::string& why) override { return openhostprinter(*this, why); }
 
  private:
   TerminalDisplay screen;

@@ -11,10 +11,10 @@
 #include <filesystem>
 
 #include "common/platform/fake_host.h"
+#include "common/platform/fake_memoryfiles.h"
 #include "common/platform/host.h"
 #include "common/platform/tempfiles.h"
-#include "tests/drivetest.h"
-#include "tests/support/crashfiles.h"
+#include "tests/support/hosttest.h"
 
 namespace dlr {
 namespace {
@@ -33,27 +33,27 @@ ReplaceStatus replacewith(Files& files, const std::string& name, const std::stri
 TEST(Replacement, RefusalsComeBeforeAnyStepAndChangeNothing) {
   struct Case {
     const char* what;
-    std::function<void(CrashFiles&)> setup;
+    std::function<void(MemoryFiles&)> setup;
     ReplaceStatus status;
     const char* name = "X.DIR";
   } cases[] = {
-      {"no write bit on the file", [](CrashFiles& fs) { fs.put("X.DIR", "old", 0444); }, ReplaceStatus::ReadOnly},
-      {"a folder of that name", [](CrashFiles& fs) { fs.putdirectory("X.DIR"); }, ReplaceStatus::CannotCreate},
-      {"no such folder", [](CrashFiles&) {}, ReplaceStatus::CannotCreate, "NONE/X.DIR"},
-      {"links in a loop", [](CrashFiles& fs) { fs.putlink("X.DIR", "X.DIR"); }, ReplaceStatus::CannotCreate},
-      {"read-only .BAK", [](CrashFiles& fs) { fs.put("X.BAK", "bak", 0444); }, ReplaceStatus::BackupBlocked},
-      {"a folder as .BAK", [](CrashFiles& fs) { fs.putdirectory("X.BAK"); }, ReplaceStatus::BackupBlocked},
+      {"no write bit on the file", [](MemoryFiles& fs) { fs.put("X.DIR", "old", 0444); }, ReplaceStatus::ReadOnly},
+      {"a folder of that name", [](MemoryFiles& fs) { fs.putdirectory("X.DIR"); }, ReplaceStatus::CannotCreate},
+      {"no such folder", [](MemoryFiles&) {}, ReplaceStatus::CannotCreate, "NONE/X.DIR"},
+      {"links in a loop", [](MemoryFiles& fs) { fs.putlink("X.DIR", "X.DIR"); }, ReplaceStatus::CannotCreate},
+      {"read-only .BAK", [](MemoryFiles& fs) { fs.put("X.BAK", "bak", 0444); }, ReplaceStatus::BackupBlocked},
+      {"a folder as .BAK", [](MemoryFiles& fs) { fs.putdirectory("X.BAK"); }, ReplaceStatus::BackupBlocked},
       {"folder read-only, .BAK there",
-       [](CrashFiles& fs) {
+       [](MemoryFiles& fs) {
          fs.put("X.BAK", "bak");
          fs.putdirectory(".", false);
        },
        ReplaceStatus::BackupBlocked},
-      {"folder read-only, no .BAK", [](CrashFiles& fs) { fs.putdirectory(".", false); }, ReplaceStatus::BackupFailed},
+      {"folder read-only, no .BAK", [](MemoryFiles& fs) { fs.putdirectory(".", false); }, ReplaceStatus::BackupFailed},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    CrashFiles fs;
+    MemoryFiles fs;
     fs.put("X.DIR", "old");
     c.setup(fs);
     const auto before = fs.files();
@@ -63,7 +63,7 @@ TEST(Replacement, RefusalsComeBeforeAnyStepAndChangeNothing) {
   }
   // Without a backup a read-only folder is no refusal of the backup, but no
   // temporary file can be made in it.
-  CrashFiles fs;
+  MemoryFiles fs;
   fs.put("X.DIR", "old");
   fs.putdirectory(".", false);
   EXPECT_EQ(replacewith(fs, "X.DIR", "new"), ReplaceStatus::CannotCreate);
@@ -71,7 +71,7 @@ TEST(Replacement, RefusalsComeBeforeAnyStepAndChangeNothing) {
 }
 
 TEST(Replacement, SymbolicLinksAreFollowedAndStay) {
-  CrashFiles fs;
+  MemoryFiles fs;
   fs.put("data/MAIN.DIR", "old");
   fs.putlink("X.DIR", "data/LINK.DIR");
   fs.putlink("data/LINK.DIR", "MAIN.DIR");  // relative to the link's folder
@@ -89,7 +89,7 @@ TEST(Replacement, SymbolicLinksAreFollowedAndStay) {
 TEST(Replacement, ACrashKeepsOnlyTheBytesSyncedSoARenameBeforeTheSyncWouldLoseTheFile) {
   // The double's picture of a crash is what makes the crash tests bite: a
   // replacement that renamed before syncing would leave an empty file.
-  CrashFiles fs;
+  MemoryFiles fs;
   fs.put("X.DIR", "old");
   bool existed = false;
   std::unique_ptr<Stream> s = fs.createnew("X.TMP", nullptr, existed);
@@ -104,7 +104,7 @@ TEST(Replacement, ACrashKeepsOnlyTheBytesSyncedSoARenameBeforeTheSyncWouldLoseTh
 }
 
 // On the host's own file layer (the one the fake host passes to).
-struct HostReplace : DriveTest {
+struct HostReplace : DriveTest<> {
   struct stat statof(const std::string& name) const {
     struct stat st {};
     EXPECT_EQ(stat(dir.path(name).c_str(), &st), 0) << name;

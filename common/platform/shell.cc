@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <string>
 
-#include "common/platform/host.h"
+#include "common/platform/realservices.h"
 
 namespace dlr {
 
@@ -79,11 +79,11 @@ int runinterpreter(const std::string& path) {
 
 }  // namespace
 
-int Host::runshell() {
-  std::string path = interpreter(*this);
-  suspendterminal();
+int runhostshell(Host& host) {
+  std::string path = interpreter(host);
+  host.suspendterminal();
   int result = runinterpreter(path);
-  resumeterminal();
+  host.resumeterminal();
   return result;
 }
 

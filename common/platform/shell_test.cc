@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "common/platform/fake_host.h"
+#include "common/platform/realservices.h"
 
 namespace dlr {
 namespace {
@@ -23,7 +24,7 @@ TEST(Shell, RunsComspecBeforeShellWithTheTerminalHandedOver) {
   FakeHost host;
   host.env["COMSPEC"] = markingscript(dir, "comspec");
   host.env["SHELL"] = markingscript(dir, "shell");
-  EXPECT_EQ(host.Host::runshell(), 0);
+  EXPECT_EQ(runhostshell(host), 0);
   EXPECT_TRUE(dir.read("comspec.ran"));
   EXPECT_FALSE(dir.read("shell.ran"));
   EXPECT_EQ(host.suspends, 1);
@@ -34,7 +35,7 @@ TEST(Shell, RunsShellWithoutComspec) {
   TempDir dir;
   FakeHost host;
   host.env["SHELL"] = markingscript(dir, "shell");
-  EXPECT_EQ(host.Host::runshell(), 0);
+  EXPECT_EQ(runhostshell(host), 0);
   EXPECT_TRUE(dir.read("shell.ran"));
 }
 
@@ -46,7 +47,7 @@ TEST(Shell, AnInterpreterThatCannotStartIsReportedAndTheTerminalTakenBack) {
     FakeHost host;
     host.env["COMSPEC"] = comspec;
     host.env["SHELL"] = "/bin/sh";
-    EXPECT_EQ(host.Host::runshell(), 1);
+    EXPECT_EQ(runhostshell(host), 1);
     EXPECT_EQ(host.resumes, host.suspends);
   }
 }
@@ -61,7 +62,7 @@ TEST(Shell, TheProgramOutlivesInterruptAndQuitMeantForTheInterpreter) {
   host.env["COMSPEC"] = dir.path("interrupt");
   struct sigaction before {}, after {};
   sigaction(SIGINT, nullptr, &before);
-  EXPECT_EQ(host.Host::runshell(), 0);
+  EXPECT_EQ(runhostshell(host), 0);
   sigaction(SIGINT, nullptr, &after);
   EXPECT_EQ(after.sa_handler, before.sa_handler);
 }

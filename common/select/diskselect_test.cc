@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/select/testcatalogue.h"
+#include "tests/support/cataloguetest.h"
 
 namespace dlr {
 namespace {
@@ -25,7 +25,7 @@ disk ABCDISK date=01/01/89
 file F.COM
 )";
 
-class DiskSelectTest : public CatalogueTest {
+class DiskSelectTest : public SelectionTest {
  protected:
   void SetUp() override { load(Fixture); }
 

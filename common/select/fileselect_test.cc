@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "common/select/testcatalogue.h"
+#include "tests/support/cataloguetest.h"
 
 namespace dlr {
 namespace {
@@ -33,7 +33,7 @@ disk OTHER
 file GAME.EXE size=999 date=05/05/95 category=GAMES
 )";
 
-class FileSelectTest : public CatalogueTest {
+class FileSelectTest : public SelectionTest {
  protected:
   void SetUp() override { load(Fixture); }
 

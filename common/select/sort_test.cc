@@ -6,7 +6,7 @@
 #include <numeric>
 #include <random>
 
-#include "common/select/testcatalogue.h"
+#include "tests/support/cataloguetest.h"
 
 namespace dlr {
 namespace {
@@ -38,7 +38,7 @@ std::vector<uint16_t> modelsort(std::vector<uint16_t> v, const std::vector<int>&
   return v;
 }
 
-class QsortTest : public ::testing::Test {
+class QsortTest : public HostConsoleTest<ScreenSettings> {
  protected:
   // Sorts the entries 0 .. n-1 by key.
   std::vector<uint16_t> sorted(const std::vector<uint16_t>& in, const std::vector<int>& key) {
@@ -51,10 +51,6 @@ class QsortTest : public ::testing::Test {
     std::iota(v.begin(), v.end(), 0);
     return v;
   }
-
-  FakeHost host;
-  ScreenSettings settings;
-  Console con{host, settings};
 };
 
 TEST_F(QsortTest, LeavesEqualEntriesWhereTheProcedurePutsThem) {
@@ -121,7 +117,7 @@ disk DELTA free=500 date=03/01/88
 
 using Names = std::vector<std::string>;
 
-class SortTest : public CatalogueTest {
+class SortTest : public SelectionTest {
  protected:
   void SetUp() override {
     load(Fixture);

@@ -9,10 +9,10 @@
 #include <cstdlib>
 
 #include "common/platform/fake_host.h"
-#include "dlrfind/findtest.h"
 #include "tests/e2e/launch.h"
 #include "tests/e2e/piped.h"
 #include "tests/support/exportreaders.h"
+#include "tests/support/findcatalogue.h"
 #include "tools/fixture.h"
 
 namespace dlr::e2e {
@@ -20,10 +20,7 @@ namespace {
 
 class DlrfindTest : public ::testing::Test {
  protected:
-  DlrfindTest() {
-    std::string error;
-    EXPECT_TRUE(writecatalogue(dir.path("DISKLORE.DIR"), FindCatalogue, &error)) << error;
-  }
+  DlrfindTest() { EXPECT_TRUE(writefixture(dir.path("DISKLORE.DIR"), FindCatalogue)); }
 
   /// The program in the directory through pipes, no configuration file.
   PipedRun piped(const std::vector<std::string>& args) {
@@ -107,8 +104,7 @@ TEST_F(DlrfindTest, ExitStatusesAndMessagesAsGrepHasThem) {
   EXPECT_EQ(missing.end.status, 2);
   EXPECT_EQ(missing.err, "dlrfind: File NONE.DIR not found\n");
 
-  std::string error;
-  ASSERT_TRUE(writecatalogue(dir.path("BAD.DIR"), std::string(FindCatalogue) + "truncate file=5\n", &error)) << error;
+  ASSERT_TRUE(writefixture(dir.path("BAD.DIR"), std::string(FindCatalogue) + "truncate file=5\n"));
   PipedRun damaged = piped({"-c", "BAD.DIR", "*.COM"});
   EXPECT_EQ(damaged.end.status, 2);
   EXPECT_EQ(damaged.out, "");

@@ -8,6 +8,7 @@
 
 #include "common/platform/fake_host.h"
 #include "tests/e2e/launch.h"
+#include "tests/support/fixtures.h"
 #include "tools/fixture.h"
 
 namespace dlr::e2e {
@@ -27,10 +28,7 @@ struct Join {
   /// Writes a catalogue into the directory; false when the description is
   /// wrong.
   bool catalogue(const std::string& name, std::string_view description) {
-    std::string error;
-    bool ok = writecatalogue(dir.path(name), description, &error);
-    EXPECT_TRUE(ok) << error;
-    return ok;
+    return writefixture(dir.path(name), description);
   }
 
   /// Starts DLRJOIN and types the answers, each after its question showed

@@ -40,10 +40,7 @@ struct ListerRun {
   }
 
   bool catalogue(const std::string& name, std::string_view description) {
-    std::string error;
-    bool ok = writecatalogue(dir.path(name), description, &error);
-    EXPECT_TRUE(ok) << error;
-    return ok;
+    return writefixture(dir.path(name), description);
   }
 
   bool start(const std::vector<std::string>& args,

@@ -13,11 +13,10 @@
 #include <random>
 #include <thread>
 
-#include "common/config/configfile.h"
 #include "common/platform/fake_host.h"
-#include "tests/drivetest.h"
 #include "tests/e2e/launch.h"
 #include "tests/support/bigcatalogue.h"
+#include "tests/support/fixtures.h"
 
 namespace dlr::e2e {
 namespace {
@@ -28,21 +27,16 @@ constexpr std::string_view Esc = "\x1b";
 /// there so the start-up goes straight to the catalogue.
 struct Notes {
   explicit Notes(bool backups = true, uint16_t screenMode = 0, uint16_t limit = 0) {
-    FakeHost host;
-    Config cfg;
-    cfg.makeBakFiles = backups;
-    if (limit) cfg.maxFiles = cfg.maxDisks = cfg.maxSubdirs = limit;
-    Console con(host, cfg, ConsoleForm::Early);
-    con.screenMode = screenMode;
-    con.videoSegment = screenMode == 1 ? 0xB000 : 0xB800;
-    putconf(con, cfg, DriveCheck{.on = false}, dir.path("DISKLORE.CNF"));
+    writeconfig(dir.path("DISKLORE.CNF"), [&](Config& cfg, Console& con) {
+      cfg.makeBakFiles = backups;
+      if (limit) cfg.maxFiles = cfg.maxDisks = cfg.maxSubdirs = limit;
+      con.screenMode = screenMode;
+      con.videoSegment = screenMode == 1 ? 0xB000 : 0xB800;
+    });
   }
 
   bool catalogue(const std::string& name, std::string_view description) {
-    std::string error;
-    bool ok = writecatalogue(dir.path(name), description, &error);
-    EXPECT_TRUE(ok) << error;
-    return ok;
+    return writefixture(dir.path(name), description);
   }
 
   /// Starts DLRNOTES and loads X.DIR.

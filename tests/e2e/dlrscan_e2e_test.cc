@@ -9,11 +9,11 @@
 #include <filesystem>
 
 #include "common/catalogue/loader.h"
-#include "common/config/configfile.h"
 #include "common/platform/fake_host.h"
 #include "tests/e2e/launch.h"
 #include "tests/support/bigcatalogue.h"
 #include "tests/support/diskimages.h"
+#include "tests/support/fixtures.h"
 
 namespace dlr::e2e {
 namespace {
@@ -24,10 +24,7 @@ using images::q;
 /// definition, in which the programs run one after another.
 struct Session {
   Session() {
-    FakeHost host;
-    Config cfg;
-    Console con(host, cfg, ConsoleForm::Early);
-    putconf(con, cfg, DriveCheck{.on = false}, dir.path("DISKLORE.CNF"));
+    writeconfig(dir.path("DISKLORE.CNF"));
     images::writebytes(dir.path("DLRPRINT.DEF"), images::readbytes(std::string(DLR_SOURCE_DIR) + "/sample/DLRPRINT.DEF"));
     images::makefile(dir.dir, "README.TXT", 6, "1988-03-27 14:05:10");
     images::makefile(dir.dir, "A.TXT", 36, "1987-05-06 07:08:09");
@@ -169,13 +166,8 @@ TEST(ScanTest, TerminationWhileTheCatalogueIsWrittenRemovesTheTemporaryFile) {
   for (int run = 0; run < 8 && !hitwrite; ++run) {
     SCOPED_TRACE(run);
     Session s;
-    {
-      FakeHost host;
-      Config cfg;
-      Console con(host, cfg, ConsoleForm::Early);
-      cfg.maxDisks = cfg.maxSubdirs = cfg.maxFiles = MaxTable;
-      putconf(con, cfg, DriveCheck{.on = false}, s.dir.path("DISKLORE.CNF"));
-    }
+    writeconfig(s.dir.path("DISKLORE.CNF"),
+                [](Config& cfg, Console&) { cfg.maxDisks = cfg.maxSubdirs = cfg.maxFiles = MaxTable; });
     s.dir.write("X.DIR", old);
     images::sh(s.dir.dir, "mformat -C -i new.img -f 1440 -v NEW :: && mcopy -m -i new.img README.TXT ::");
     ASSERT_TRUE(s.start(DLR_PROGRAM, {"-c", "X.DIR", "new.img"}));

@@ -3,11 +3,10 @@
 // again, and the catalogue and configuration files as they were.
 #include <gtest/gtest.h>
 
-#include "common/config/configfile.h"
 #include "common/platform/fake_host.h"
 #include "tests/e2e/pty.h"
 #include "tests/e2e/waiting.h"
-#include "tools/fixture.h"
+#include "tests/support/fixtures.h"
 
 namespace dlr::e2e {
 namespace {
@@ -16,12 +15,8 @@ constexpr std::string_view Prompt = "Enter option 1-9,B,C,D,G,L,O,Q,R,S,V,X:";
 
 struct FullDevice {
   FullDevice() {
-    FakeHost host;
-    Config cfg;
-    Console con(host, cfg);
-    putconf(con, cfg, DriveCheck{.on = false}, dir.path("DISKLORE.CNF"));
-    std::string error;
-    EXPECT_TRUE(writecatalogue(dir.path("X.DIR"), "disk WORK\nfile A.TXT\ndisk GAMES\nfile B.EXE\n", &error));
+    writeconfig(dir.path("DISKLORE.CNF"));
+    EXPECT_TRUE(writefixture(dir.path("X.DIR"), "disk WORK\nfile A.TXT\ndisk GAMES\nfile B.EXE\n"));
     config = dir.read("DISKLORE.CNF");
     cataloguefile = dir.read("X.DIR");
   }

@@ -15,11 +15,10 @@
 #include <iterator>
 #include <memory>
 
-#include "common/config/configfile.h"
 #include "common/platform/fake_host.h"
 #include "tests/e2e/pty.h"
 #include "tests/e2e/waiting.h"
-#include "tools/fixture.h"
+#include "tests/support/fixtures.h"
 
 namespace dlr::e2e {
 namespace {
@@ -48,15 +47,12 @@ constexpr unsigned MinLine = 60;
 /// catalogue X.DIR there; the printer is the named pipe PRINTER.
 struct Session {
   explicit Session(unsigned disks = 3) {
-    FakeHost host;
-    Config cfg;
-    cfg.maxDisks = cfg.maxFiles = static_cast<uint16_t>(std::max(disks, 100u));
-    Console con(host, cfg);
-    putconf(con, cfg, DriveCheck{.on = false}, dir.path("DISKLORE.CNF"));
+    writeconfig(dir.path("DISKLORE.CNF"), [&](Config& cfg, Console&) {
+      cfg.maxDisks = cfg.maxFiles = static_cast<uint16_t>(std::max(disks, 100u));
+    });
     std::string description;
     for (unsigned d = 0; d < disks; ++d) description += "disk D" + std::to_string(d) + "\nfile F.TXT\n";
-    std::string error;
-    EXPECT_TRUE(writecatalogue(dir.path("X.DIR"), description, &error)) << error;
+    EXPECT_TRUE(writefixture(dir.path("X.DIR"), description));
   }
 
   ~Session() {

@@ -54,8 +54,7 @@ struct Lister {
       cfg.linesPerPage = 20;
     }));
     dir.write("DLRPRINT.DEF", coverdefinition());
-    std::string error;
-    EXPECT_TRUE(writecatalogue(dir.path("CAT.DIR"), Catalogue, &error)) << error;
+    EXPECT_TRUE(writefixture(dir.path("CAT.DIR"), Catalogue));
   }
 
   bool start(const std::vector<std::pair<std::string, std::string>>& env = {}) {

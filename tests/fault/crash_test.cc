@@ -1,4 +1,4 @@
-// Saves stopped at every step. Each save runs on the CrashFiles double,
+// Saves stopped at every step. Each save runs on the MemoryFiles double,
 // once to count its steps, then once for every step k with the world
 // stopped after k (what a crash there leaves on the disk), and once with
 // step k failing (what the user is told and what stays on the disk). After
@@ -9,14 +9,14 @@
 #include <optional>
 #include <string>
 
-#include "common/config/configfile.h"
-#include "dlrjoin/merge.h"
 #include "common/catalogue/loader.h"
+#include "common/config/configfile.h"
+#include "common/platform/fake_memoryfiles.h"
+#include "dlrjoin/merge.h"
 #include "dlrnotes/save.h"
 #include "dlrscan/append.h"
 #include "dlrscan/scan.h"
-#include "tests/fault/faulttest.h"
-#include "tests/support/crashfiles.h"
+#include "tests/support/faulttest.h"
 
 namespace dlr {
 namespace {
@@ -63,15 +63,15 @@ FileSet userfiles(const FileSet& files, std::initializer_list<const char*> names
 template <typename Setup, typename Save, typename Check>
 void everystep(Setup setup, Save save, Check check) {
   auto once = [&](size_t crashafter, size_t failat) {
-    CrashHost host;
-    setup(host.crash);
-    host.crash.crashafter = crashafter;
-    host.crash.failat = failat;
+    MemoryHost host;
+    setup(host.memfiles);
+    host.memfiles.crashafter = crashafter;
+    host.memfiles.failat = failat;
     SaveRun run;
     run.done = save(host);
-    run.steps = host.crash.steps;
-    run.crashed = host.crash.crashed;
-    run.files = host.crash.files();
+    run.steps = host.memfiles.steps;
+    run.crashed = host.memfiles.crashed;
+    run.files = host.memfiles.files();
     run.screen = host.screen.textbytes;
     return run;
   };
@@ -100,19 +100,19 @@ class CatalogueCrash : public testing::TestWithParam<CatalogueCase> {};
 TEST_P(CatalogueCrash, EveryStepLeavesAWholeCatalogueAndEveryFailureLeavesTheFilesAsTheyWere) {
   const CatalogueCase c = GetParam();
   const std::string old = catalogue(Work);
-  auto setup = [&](CrashFiles& fs) {
+  auto setup = [&](MemoryFiles& fs) {
     fs.links = c.links;
     fs.put("X.DIR", old);
     if (c.oldbackup) fs.put("X.BAK", OlderBackup);
   };
-  auto save = [&](CrashHost& host) {
+  auto save = [&](MemoryHost& host) {
     Config cfg;
     cfg.makeBakFiles = c.backups;
     Console con(host, cfg);
     Catalogue cat;
     loadandchange(con, cat, "X.DIR");
     host.screen.textbytes.clear();
-    host.keys.script = c.backups ? "\rk" : "\ryk";
+    host.keys.type(c.backups ? "\rk" : "\ryk");
     const bool saved = savecatalogue(con, cat, cfg) == SaveResult::Saved;
     EXPECT_EQ(saved, !cat.unsaved);
     return saved;
@@ -176,12 +176,12 @@ INSTANTIATE_TEST_SUITE_P(Saves, CatalogueCrash,
 
 TEST(ConfigurationCrash, EveryStepLeavesAWholeConfigurationFile) {
   const std::string old = "the old configuration";
-  auto setup = [&](CrashFiles& fs) { fs.put("DISKLORE.CNF", old, 0600); };
-  auto save = [&](CrashHost& host) {
+  auto setup = [&](MemoryFiles& fs) { fs.put("DISKLORE.CNF", old, 0600); };
+  auto save = [&](MemoryHost& host) {
     Config cfg;
     setcategorydefaults(cfg);
     Console con(host, cfg);
-    host.keys.script = "k";
+    host.keys.type("k");
     putconf(con, cfg, DriveCheck{.on = false}, "DISKLORE.CNF");
     return host.screen.textbytes.empty();
   };
@@ -206,19 +206,17 @@ TEST(ConfigurationCrash, EveryStepLeavesAWholeConfigurationFile) {
 // .BAK there.
 TEST(ScanCrash, EveryStepLeavesAWholeCatalogueAndEveryFailureLeavesTheFilesAsTheyWere) {
   const std::string old = catalogue(Work);
-  auto setup = [&](CrashFiles& fs) {
+  auto setup = [&](MemoryFiles& fs) {
     fs.put("X.DIR", old);
     fs.put("X.BAK", OlderBackup);
   };
-  auto save = [&](CrashHost& host) {
+  auto save = [&](MemoryHost& host) {
     Catalogue cat;
-    EXPECT_EQ(allocatecatalogue(cat, host, 10, 10, 10), 1);
-    MemoryStream in(old);
-    EXPECT_EQ(readcatalogue(cat, in, "X.DIR", 1u << 30).end, LoadEnd::Done);
+    readfixture(cat, host, old, 10, "X.DIR");
     DiskContents disk(10, 10);
     disk.addfile("NEW", "TXT", 0x1021, 0, 10, 0);
     placedisk(cat, cat.numDisks, diskrecordof(disk, "NEW", 0x1021), disk, CarriedTexts{});
-    return writecataloguefile(host.crash, cat, "X.DIR", true).empty();
+    return writecataloguefile(host.memfiles, cat, "X.DIR", true).empty();
   };
   auto check = [&](const SaveRun& clean, const SaveRun& crashed, const SaveRun& failed, const std::string& step) {
     const std::string fresh = clean.files.at("X.DIR");
@@ -243,14 +241,14 @@ file PAC.EXE dir=\GAMES comment="Eats dots"
 
 TEST(JoinCrash, EveryStepLeavesTheInputsAndAtMostTheMergedFileSoFar) {
   const std::string first = catalogue(Work), second = catalogue(Second);
-  auto setup = [&](CrashFiles& fs) {
+  auto setup = [&](MemoryFiles& fs) {
     fs.put("A.DIR", first);
     fs.put("B.DIR", second);
   };
-  auto save = [&](CrashHost& host) {
+  auto save = [&](MemoryHost& host) {
     ScreenSettings settings;
     Console early(host, settings, ConsoleForm::Early);
-    host.keys.script = "A.DIR\rB.DIR\rOUT.DIR\rGAMES\r\r";
+    host.keys.type("A.DIR\rB.DIR\rOUT.DIR\rGAMES\r\r");
     return runjoin(early) == 0;
   };
   auto check = [&](const SaveRun& clean, const SaveRun& crashed, const SaveRun& failed, const std::string& step) {

@@ -1,8 +1,10 @@
 // DLRJOIN on a disk that fills at every byte of the merged file: each time
 // "Error writing output file" and status 1, the output as far as it was
 // written, and both inputs untouched.
+#include <filesystem>
+
 #include "dlrjoin/merge.h"
-#include "tests/fault/faulttest.h"
+#include "tests/support/faulttest.h"
 
 namespace dlr {
 namespace {

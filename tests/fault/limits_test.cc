@@ -11,8 +11,8 @@
 #include "dlrlist/reports.h"
 #include "dlrlist/vollist.h"
 #include "dlrnotes/save.h"
-#include "tests/fault/faulttest.h"
 #include "tests/support/bigcatalogue.h"
+#include "tests/support/faulttest.h"
 
 namespace dlr {
 namespace {
@@ -20,12 +20,11 @@ namespace {
 struct Limits : FaultTest {
   void load(const std::string& name) {
     ASSERT_EQ(allocatecatalogue(cat, host, MaxTable, MaxTable, MaxTable), 1);
-    cat.fileName = "D:" + name;
     Loader loader;
     loader.drivecheck.on = false;
     loader.databaseNameGiven = true;
     keys("");
-    getdlr(con, cat, loader);
+    loadcatalogue(con, cat, loader, "D:" + name);
   }
 
   Catalogue cat;
@@ -78,11 +77,9 @@ TEST_F(Limits, ColumnListingOfAFullFileTable) {
   dir.write("BIG.DIR", bigcatalogue(MaxTable));
   Lister l(host);
   ASSERT_EQ(allocatecatalogue(l.cat, host, MaxTable, MaxTable, MaxTable), 1);
-  l.cat.fileName = "D:BIG.DIR";
   l.loader.drivecheck.on = false;
   l.loader.databaseNameGiven = true;
-  getdlr(l.con, l.cat, l.loader);
-  ASSERT_TRUE(l.cat.loaded);
+  ASSERT_TRUE(loadcatalogue(l.con, l.cat, l.loader, "D:BIG.DIR"));
   l.def.defLoaded = 1;
   l.listColumns = 2;
   // Every file, unsorted, to a file with headers.
@@ -98,11 +95,10 @@ TEST_F(Limits, ColumnListingOfAFullFileTable) {
   EXPECT_NE(cols->find("F00378   TXT       1  12/27/88"), std::string::npos);
 }
 
-int join(Host& host, const std::string& keys) {
+int join(FakeHost& host, const std::string& keys) {
   ScreenSettings settings;
   Console early(host, settings, ConsoleForm::Early);
-  static_cast<FakeHost&>(host).keys.script = keys;
-  static_cast<FakeHost&>(host).keys.pos = 0;
+  host.keys.type(keys);
   return runjoin(early);
 }
 

@@ -1,7 +1,9 @@
 // putconf on a disk that fills at every byte of the new file: each time the
 // write error is told and the old configuration file stays as it was.
+#include <filesystem>
+
 #include "common/config/configfile.h"
-#include "tests/fault/faulttest.h"
+#include "tests/support/faulttest.h"
 
 namespace dlr {
 namespace {

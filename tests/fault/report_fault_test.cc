@@ -3,9 +3,11 @@
 // file each end with "Output error (full disk?)", hold a beginning of the
 // whole report, and leave every other file (and what the spool file held
 // before) as it was.
+#include <filesystem>
+
 #include "common/catalogue/loader.h"
 #include "dlrlist/reports.h"
-#include "tests/fault/faulttest.h"
+#include "tests/support/faulttest.h"
 
 namespace dlr {
 namespace {
@@ -26,15 +28,47 @@ const std::string EarlierJob = "an earlier job\r\n";
 /// columns, or disk labels two across.
 enum class Report { Volumes, Columns, Labels };
 
-struct ReportFault : FaultTest {
+/// Where a report goes: the keys that choose it, the file that receives
+/// it, and what that file held before.
+struct Destination {
+  const char* name;
+  const char* keys;
+  const char* file;
+  std::string before;
+};
+
+const Destination DiskFile{"DiskFile", "dD:OUT.TXT\ryy", "OUT.TXT", ""};
+const Destination ExportFile{"ExportFile", "e,D:OUT.TXT\r", "OUT.TXT", ""};
+// The printer's spool file keeps the jobs before this one.
+const Destination Printer{"Printer", "p ", "SPOOL.TXT", EarlierJob};
+
+struct ReportCase {
+  Report report;
+  Destination to;
+};
+
+/// Every report to every destination it offers (only the volume list
+/// writes export files).
+const ReportCase Cases[] = {
+    {Report::Volumes, DiskFile}, {Report::Volumes, ExportFile}, {Report::Volumes, Printer}, {Report::Columns, DiskFile},
+    {Report::Columns, Printer},  {Report::Labels, DiskFile},    {Report::Labels, Printer},
+};
+
+std::string nameof(const ReportCase& c) {
+  const char* report = c.report == Report::Volumes   ? "VolumeList"
+                       : c.report == Report::Columns ? "ColumnListing"
+                                                     : "Labels";
+  return std::string(report) + "To" + c.to.name;
+}
+void PrintTo(const ReportCase& c, std::ostream* out) { *out << nameof(c); }
+
+struct ReportFault : FaultTest, ::testing::WithParamInterface<ReportCase> {
   ReportFault() {
     EXPECT_EQ(allocatecatalogue(l.cat, host, 10, 10, 10), 1);
     dir.write("X.DIR", catalogue(Disks));
-    l.cat.fileName = "D:X.DIR";
     l.loader.drivecheck.on = false;
     l.loader.databaseNameGiven = true;
-    getdlr(l.con, l.cat, l.loader);
-    EXPECT_TRUE(l.cat.loaded) << host.screen.textbytes;
+    EXPECT_TRUE(loadcatalogue(l.con, l.cat, l.loader, "D:X.DIR")) << host.screen.textbytes;
     host.env["DLRPRN"] = "D:SPOOL.TXT";
     l.cfg.leftMargin = 2;
     l.def.defLoaded = 1;
@@ -70,20 +104,19 @@ struct ReportFault : FaultTest {
 
   /// The report on a roomy disk, then on one that fills after every
   /// number of bytes short of it.
-  void everybyte(Report report, const std::string& destination, const std::string& file,
-                 const std::string& before) {
+  void everybyte(Report report, const Destination& to) {
     fillafter(SIZE_MAX);
-    run(report, destination);
+    run(report, to.keys);
     ASSERT_FALSE(shows("Output error")) << host.screen.textbytes;
-    const std::optional<std::string> full = dir.read(file);
-    ASSERT_TRUE(full && full->size() > before.size() + 50) << destination;
+    const std::optional<std::string> full = dir.read(to.file);
+    ASSERT_TRUE(full && full->size() > to.before.size() + 50) << to.keys;
     const std::optional<std::string> cataloguefile = dir.read("X.DIR");
 
     for (size_t limit = 0;; ++limit) {
       SCOPED_TRACE(limit);
       fillafter(limit);
-      run(report, destination);
-      const std::optional<std::string> part = dir.read(file);
+      run(report, to.keys);
+      const std::optional<std::string> part = dir.read(to.file);
       ASSERT_TRUE(part.has_value());
       EXPECT_EQ(full->compare(0, part->size(), *part), 0) << *part;
       EXPECT_EQ(dir.read("X.DIR"), cataloguefile);
@@ -92,7 +125,7 @@ struct ReportFault : FaultTest {
         EXPECT_EQ(part, full);
         break;
       }
-      EXPECT_GE(part->size(), before.size());
+      EXPECT_GE(part->size(), to.before.size());
       ASSERT_LT(part->size(), full->size());
     }
   }
@@ -100,33 +133,11 @@ struct ReportFault : FaultTest {
   Lister l{host};
 };
 
-TEST_F(ReportFault, VolumeListToADiskFileOnADiskFullAtEveryByte) {
-  everybyte(Report::Volumes, "dD:OUT.TXT\ryy", "OUT.TXT", "");
-}
+// The report on a disk that fills at every byte.
+TEST_P(ReportFault, DiskFullAtEveryByte) { everybyte(GetParam().report, GetParam().to); }
 
-TEST_F(ReportFault, VolumeListToAnExportFileOnADiskFullAtEveryByte) {
-  everybyte(Report::Volumes, "e,D:OUT.TXT\r", "OUT.TXT", "");
-}
-
-TEST_F(ReportFault, VolumeListToThePrinterOnADiskFullAtEveryByteKeepsTheEarlierJobs) {
-  everybyte(Report::Volumes, "p ", "SPOOL.TXT", EarlierJob);
-}
-
-TEST_F(ReportFault, ColumnListingToADiskFileOnADiskFullAtEveryByte) {
-  everybyte(Report::Columns, "dD:OUT.TXT\ryy", "OUT.TXT", "");
-}
-
-TEST_F(ReportFault, ColumnListingToThePrinterOnADiskFullAtEveryByteKeepsTheEarlierJobs) {
-  everybyte(Report::Columns, "p ", "SPOOL.TXT", EarlierJob);
-}
-
-TEST_F(ReportFault, LabelsToADiskFileOnADiskFullAtEveryByte) {
-  everybyte(Report::Labels, "dD:OUT.TXT\ryy", "OUT.TXT", "");
-}
-
-TEST_F(ReportFault, LabelsToThePrinterOnADiskFullAtEveryByteKeepsTheEarlierJobs) {
-  everybyte(Report::Labels, "p ", "SPOOL.TXT", EarlierJob);
-}
+INSTANTIATE_TEST_SUITE_P(EveryReport, ReportFault, ::testing::ValuesIn(Cases),
+                         [](const ::testing::TestParamInfo<ReportCase>& info) { return nameof(info.param); });
 
 }  // namespace
 }  // namespace dlr

@@ -2,8 +2,10 @@
 // each time "Error writing file" is told, the catalogue stays unsaved and
 // the previous file and its .BAK survive as they were, with no partial file
 // left behind.
+#include <filesystem>
+
 #include "dlrnotes/save.h"
-#include "tests/fault/faulttest.h"
+#include "tests/support/faulttest.h"
 
 namespace dlr {
 namespace {

@@ -4,7 +4,7 @@
 // merged file that reads back whole.
 #include "common/catalogue/records.h"
 #include "dlrjoin/merge.h"
-#include "tests/fault/faulttest.h"
+#include "tests/support/faulttest.h"
 
 namespace dlr {
 namespace {

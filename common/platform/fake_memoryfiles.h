@@ -1,40 +1,50 @@
-// A file system in memory for the crash tests, in the manner of a
-// fault-injection file system: every step a save takes (create, write,
-// sync, close, link, rename, remove, directory sync) is recorded, any one
-// of them can be made to fail, and the world can be stopped after any one
-// of them to see what a crash there would have left on the disk.
+// A file system in memory for the unit tests, the crash tests and the fuzz
+// targets, as ninja keeps its disk behind an interface with an in-memory
+// double: every file a string, so that a run touches no real file and
+// repeats exactly. Every step a save takes (create, write, sync, close,
+// link, rename, remove, directory sync) is recorded, any one of them can
+// be made to fail, and the world can be stopped after any one of them to
+// see what a crash there would have left on the disk.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "common/platform/fake_host.h"
+#include "common/platform/host.h"
 
 namespace dlr {
 
-/// Names are host paths as given: no drives, exact case; a name without a
-/// folder is in ".". A stream keeps what it is given in a buffer of
-/// `buffersize` bytes, which reaches the file only when it is full or
-/// flushed (one "write" step), so a full disk shows at the final flush as
-/// it does on the host. What a crash leaves: every name as it stood (the
-/// directory's changes are taken to be kept in order, as a journal keeps
-/// them), each with the bytes its file had at its last sync (a file never
-/// synced is empty).
-class CrashFiles : public Files {
+/// Names given to open, exists, remove, rename, hostpath and content are
+/// resolved as the host resolves them: '\' and '/' both separate, and a
+/// component that does not exist exactly is matched without regard to
+/// case (the first match in byte order). Drive X: is the folder "X:" where
+/// the test made one (putdirectory("X:")); without it C: is the current
+/// folder and every other letter a drive that does not exist. The single
+/// steps take host paths as given. A name without a folder is in "."; "."
+/// and "/" are folders from the start. Text modes are a
+/// TextStream over the binary streams. A write stream keeps what it is
+/// given in a buffer of `buffersize` bytes, which reaches the file only
+/// when it is full or flushed (one "write" step), so a full disk shows at
+/// the final flush as it does on the host. What a crash leaves: every name
+/// as it stood (the directory's changes are taken to be kept in order, as
+/// a journal keeps them), each with the bytes its file had at its last
+/// sync (a file never synced is empty; one put by the test is synced).
+class MemoryFiles : public Files {
  public:
-  CrashFiles();
+  MemoryFiles();
 
   /// A file as it stands on the disk, synced; its folder is made too.
   void put(const std::string& path, const std::string& bytes, uint32_t mode = 0644);
   void putlink(const std::string& path, const std::string& target);
   void putdirectory(const std::string& path, bool writable = true);
-  /// The bytes a file has now (through links); none when there is none.
-  std::optional<std::string> content(const std::string& path) const;
+  /// The bytes the file of that name has now (through links); none when
+  /// there is none.
+  std::optional<std::string> content(const std::string& name) const;
   /// Every regular file's name and bytes now.
   std::map<std::string, std::string> files() const;
   /// The permission bits of a file now.
@@ -42,7 +52,8 @@ class CrashFiles : public Files {
 
   /// The steps taken so far, one line each: "create X.DIR.Ab12Cd",
   /// "write X.DIR.Ab12Cd 64", "sync ...", "close ...", "link A B",
-  /// "rename A B", "remove A", "syncdir .".
+  /// "rename A B", "remove A", "syncdir .", "open X.TXT" (a file opened
+  /// for writing in place).
   std::vector<std::string> steps;
   /// The step (counted from 1) that fails, doing nothing; 0 for none.
   size_t failat = 0;
@@ -58,12 +69,13 @@ class CrashFiles : public Files {
 
   std::unique_ptr<Stream> open(const std::string& name, OpenMode mode) override;
   bool exists(const std::string& name) override;
-  bool remove(const std::string& name) override { return removepath(name); }
+  bool remove(const std::string& name) override;
   bool rename(const std::string& from, const std::string& to) override;
-  std::optional<std::string> hostpath(const std::string& name) override { return name; }
-  DriveState drivestate(const std::string&) override { return DriveState::Ready; }
+  std::optional<std::string> hostpath(const std::string& name) override { return resolve(name); }
+  /// Ready, or NoSuchDrive for a letter that has no folder.
+  DriveState drivestate(const std::string& name) override;
   void diskreset() override {}
-  bool readdirectory(const std::string&) override { return true; }
+  bool readdirectory(const std::string& name) override { return drivestate(name) == DriveState::Ready; }
   PathStatus pathstatus(const std::string& path) override;
   std::optional<std::string> readsymlink(const std::string& path) override;
   std::unique_ptr<Stream> createnew(const std::string& path, const PathStatus* like, bool& existed) override;
@@ -92,16 +104,20 @@ class CrashFiles : public Files {
   const Entry* find(const std::string& path) const;
   std::shared_ptr<Node> follow(const std::string& path) const;
   bool folderwritable(const std::string& path) const;
+  /// The host path a name stands for; none when its drive does not exist.
+  std::optional<std::string> resolve(const std::string& name) const;
+  /// True when an entry or a folder has exactly this path.
+  bool taken(const std::string& path) const;
 
   std::map<std::string, Entry> entries;
   std::map<std::string, bool> directories;  // path -> writable
 };
 
-/// A fake host whose files are a CrashFiles.
-class CrashHost : public FakeHost {
+/// A fake host whose files are a MemoryFiles.
+class MemoryHost : public FakeHost {
  public:
-  Files& files() override { return crash; }
-  CrashFiles crash;
+  Files& files() override { return memfiles; }
+  MemoryFiles memfiles;
 };
 
 }  // namespace dlr

@@ -4,15 +4,12 @@
 // no calendar dates.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <string_view>
 
 #include "common/catalogue/catalogue.h"
-#include "common/catalogue/loader.h"
 #include "common/platform/fake_host.h"
-#include "tests/drivetest.h"
+#include "tests/support/fixtures.h"
 
 namespace dlr {
 
@@ -39,10 +36,7 @@ file "\x81BER.TXT" comment="na\x8Bve?"
 /// it, in tables of 100 entries each.
 struct LoadedCatalogue {
   explicit LoadedCatalogue(std::string_view description = FindCatalogue) {
-    allocatecatalogue(cat, host, 100, 100, 100);
-    MemoryStream in(catalogue(description));
-    LoadResult r = readcatalogue(cat, in, "FIND.DIR", host.memory);
-    EXPECT_EQ(r.end, LoadEnd::Done);
+    readfixture(cat, host, catalogue(description), 100, "FIND.DIR", host.memory);
   }
   FakeHost host;
   Catalogue cat;

@@ -1,14 +1,16 @@
-// Test support for the fault tests: a fake host whose drive D: is a
-// temporary directory, catalogues from fixture descriptions, scripted keys
-// and what the screen showed.
+// The fixture of the fault tests: a fake host whose drive D: is a
+// temporary directory that can fill at any byte, the Console on it, and
+// what the screen showed.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <string>
 #include <string_view>
 
 #include "common/catalogue/loader.h"
-#include "common/config/config.h"
-#include "common/console/console.h"
-#include "tests/drivetest.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/hosttest.h"
 
 namespace dlr {
 
@@ -17,17 +19,15 @@ namespace dlr {
 /// not load.
 inline void loadandchange(Console& con, Catalogue& cat, const std::string& name) {
   ASSERT_EQ(allocatecatalogue(cat, con.host, 10, 10, 10), 1);
-  cat.fileName = name;
   Loader loader;
   loader.drivecheck.on = false;
   loader.databaseNameGiven = true;
-  getdlr(con, cat, loader);
-  ASSERT_TRUE(cat.loaded);
+  ASSERT_TRUE(loadcatalogue(con, cat, loader, name));
   cat.files[3].comment = "A new comment";
   cat.unsaved = true;
 }
 
-class FaultTest : public DriveTest {
+class FaultTest : public DriveTest<HostConsoleTest<>> {
  protected:
   /// The disk fills after `limit` more bytes; the screen starts empty.
   void fillafter(size_t limit) {
@@ -39,9 +39,6 @@ class FaultTest : public DriveTest {
 
   /// The text bytes shown, without the controls between them.
   bool shows(std::string_view text) const { return host.screen.textbytes.find(text) != std::string::npos; }
-
-  Config cfg;
-  Console con{host, cfg};
 };
 
 }  // namespace dlr

@@ -1,5 +1,6 @@
-// Test support for the selection and sort tests: a fake host and Console
-// and a catalogue loaded from a fixture description.
+// The fixture of the selection and sort tests: a catalogue loaded from a
+// fixture description on a fake host whose files are in memory, and the
+// selection it leaves.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,35 +9,27 @@
 #include <vector>
 
 #include "common/catalogue/loader.h"
-#include "common/config/config.h"
-#include "common/platform/fake_host.h"
-#include "tools/fixture.h"
+#include "common/platform/fake_memoryfiles.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/hosttest.h"
 
 namespace dlr {
 
 /// Entries as the tests name them.
 using Names = std::vector<std::string>;
 
-class CatalogueTest : public ::testing::Test {
+class SelectionTest : public HostConsoleTest<Config, MemoryHost> {
  protected:
-  CatalogueTest() { allocatecatalogue(cat, host, 20, 20, 100); }
+  SelectionTest() { allocatecatalogue(cat, host, 20, 20, 100); }
 
   /// Loads the description through getdlr; fails the test when it does not
   /// load whole.
   void load(const std::string& description) {
-    std::string error;
-    ASSERT_TRUE(writecatalogue(dir.path("TEST.DIR"), description, &error)) << error;
-    cat.fileName = dir.path("TEST.DIR");
+    host.memfiles.put("TEST.DIR", catalogue(description));
     keys("\r");
-    getdlr(con, cat, loader);
-    ASSERT_TRUE(cat.loaded) << host.screen.bytes;
+    ASSERT_TRUE(loadcatalogue(con, cat, loader, "TEST.DIR")) << host.screen.bytes;
     host.screen.bytes.clear();
   }
-  void keys(const std::string& script) {
-    host.keys.script = script;
-    host.keys.pos = 0;
-  }
-  bool allkeysread() const { return host.keys.pos == host.keys.script.size(); }
   const std::string& shown() const { return host.screen.bytes; }
   bool shows(const std::string& text) const { return shown().find(text) != std::string::npos; }
 
@@ -83,12 +76,8 @@ class CatalogueTest : public ::testing::Test {
     return 0;
   }
 
-  FakeHost host;
-  Config cfg;
-  Console con{host, cfg};
   Catalogue cat;
   Loader loader;
-  TempDir dir;
 };
 
 }  // namespace dlr

@@ -1,0 +1,61 @@
+// Text mode over a binary stream: what a reader gets of the bytes on the
+// disk, what a writer's line ends become, and a write the disk refuses.
+#include "common/platform/textstream.h"
+
+#include <gtest/gtest.h>
+
+namespace dlr {
+namespace {
+
+TEST(TextStream, ReadingDropsACrBeforeLfAndEndsAtCtrlZ) {
+  struct Case {
+    std::string bytes, text;
+  } cases[] = {
+      {"one\r\ntwo\r\n", "one\ntwo\n"},
+      {"lone\rcr\n", "lone\rcr\n"},
+      {"\r\r\n\r", "\r\n\r"},
+      {"end\x1a" "after\r\n", "end"},
+      {"cr\r\x1a" "after", "cr\r"},
+      {"\x1a", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    TextStream whole(std::make_unique<MemoryStream>(c.bytes));
+    std::string got(c.bytes.size() + 4, '?');
+    got.resize(whole.read(got.data(), got.size()));
+    EXPECT_EQ(got, c.text);
+    EXPECT_EQ(whole.getbyte(), -1);
+    // Byte by byte the same, whichever call takes them.
+    TextStream bytes(std::make_unique<MemoryStream>(c.bytes));
+    std::string one;
+    for (int b; (b = one.size() % 2 ? bytes.nextbyte() : bytes.getbyte()) >= 0;) one += static_cast<char>(b);
+    EXPECT_EQ(one, c.text);
+  }
+}
+
+TEST(TextStream, WritingSendsCrLfForEveryLf) {
+  auto disk = std::make_unique<MemoryStream>();
+  MemoryStream& bytes = *disk;
+  TextStream out(std::move(disk));
+  EXPECT_EQ(out.write("a\nb", 3), 3u);
+  EXPECT_TRUE(out.puttext("\n\ncr\r\n"));
+  EXPECT_TRUE(out.close());
+  EXPECT_EQ(bytes.data, "a\r\nb\r\n\r\ncr\r\r\n");
+}
+
+TEST(TextStream, AWriteTheDiskRefusesCountsTheBytesThatWentOutWhole) {
+  auto disk = std::make_unique<MemoryStream>();
+  disk->limit = 3;
+  MemoryStream& bytes = *disk;
+  TextStream out(std::move(disk));
+  // "ab" fits, the CR of the line end does, its LF does not.
+  EXPECT_EQ(out.write("ab\ncd", 5), 2u);
+  EXPECT_TRUE(out.error());
+  EXPECT_EQ(bytes.data, "ab\r");
+  out.clearerror();
+  EXPECT_FALSE(out.error());
+}
+
+}  // namespace
+}  // namespace dlr

@@ -1,0 +1,71 @@
+// The fixtures most unit tests start from: a fake host whose keyboard
+// types a script, the Console on it, and a temporary directory as its
+// drive D:.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/config/config.h"
+#include "common/console/console.h"
+#include "common/platform/fake_host.h"
+
+namespace dlr {
+
+/// A fake host of type H (FakeHost, or a test's own kind of it), keys
+/// typed on its keyboard.
+template <class H = FakeHost>
+class HostTest : public ::testing::Test {
+ protected:
+  /// The keys typed from now on.
+  void keys(std::string script) { host.keys.type(std::move(script)); }
+  bool allkeysread() const { return host.keys.allread(); }
+
+  H host;
+};
+
+/// The fake host H and a Console on it, in settings of type S: a Config,
+/// or the Console's own ScreenSettings for the tests of the layers below
+/// the configuration.
+template <class S = Config, class H = FakeHost>
+struct FakeConsole {
+  explicit FakeConsole(ConsoleForm form = ConsoleForm::Current) : con(host, cfg, form) {}
+  FakeConsole(const FakeConsole&) = delete;
+  FakeConsole& operator=(const FakeConsole&) = delete;
+
+  /// The keys typed from now on.
+  void keys(std::string script) { host.keys.type(std::move(script)); }
+  bool allkeysread() const { return host.keys.allread(); }
+
+  H host;
+  S cfg;
+  Console con;
+};
+
+/// FakeConsole as a test fixture.
+template <class S = Config, class H = FakeHost>
+class HostConsoleTest : public ::testing::Test, public FakeConsole<S, H> {
+ protected:
+  using FakeConsole<S, H>::FakeConsole;
+};
+
+/// A fixture of type Base (a HostTest or a HostConsoleTest) whose host has
+/// a fresh temporary directory as drive D:.
+template <class Base = HostTest<>>
+class DriveTest : public Base {
+ protected:
+  template <class... Args>
+  explicit DriveTest(Args&&... args) : Base(std::forward<Args>(args)...) {
+    this->host.env["DLR_DRIVE_D"] = dir.dir;
+  }
+
+  /// The names in drive D:, temporary files included, sorted.
+  std::vector<std::string> names() const { return dir.names(); }
+
+  TempDir dir;
+};
+
+}  // namespace dlr

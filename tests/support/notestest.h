@@ -1,0 +1,37 @@
+// The fixture of the DLRNOTES tests: the program's records on a fake host
+// whose drive D: is a temporary directory, catalogues from fixture
+// descriptions, scripted keys and the screen as the user read it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dlrnotes/notes.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/hosttest.h"
+#include "tests/support/transcript.h"
+
+namespace dlr {
+
+class NotesTest : public DriveTest<> {
+ protected:
+  /// Allocates the tables, writes the bytes as D:<name> and loads them.
+  void load(const std::string& bytes, const std::string& name = "X.DIR") {
+    ASSERT_EQ(allocatecatalogue(cat, host, 10, 20, 100), 1);
+    dir.write(name, bytes);
+    notes.loader.databaseNameGiven = true;
+    ASSERT_TRUE(loadcatalogue(con, cat, notes.loader, "D:" + name)) << host.screen.bytes;
+    host.screen.bytes.clear();
+  }
+
+  std::string shown() const { return transcript(host.screen.bytes); }
+  bool shows(const std::string& text) const { return shown().find(text) != std::string::npos; }
+
+  Notes notes{host};
+  Console& con = notes.con;
+  Config& cfg = notes.cfg;
+  Catalogue& cat = notes.cat;
+};
+
+}  // namespace dlr
