@@ -39,11 +39,7 @@ constexpr int endingsignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP,   
 void onending(int sig) {
   int saved = errno;
   removetempfiles();
-  struct sigaction dfl {};
-  dfl.sa_handler = SIG_DFL;
-  sigemptyset(&dfl.sa_mask);
-  sigaction(sig, &dfl, nullptr);
-  raise(sig);
+  redeliverdefault(sig);
   errno = saved;
 }
 
@@ -107,6 +103,14 @@ void releasetempfile(const std::string& path) {
 void removetempfiles() {
   for (HeldFile& f : temps.files)
     if (f.used) unlink(f.path);
+}
+
+void redeliverdefault(int sig) {
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(sig, &dfl, nullptr);
+  raise(sig);
 }
 
 DeferredSignals::DeferredSignals() {

@@ -20,6 +20,12 @@ void releasetempfile(const std::string& path);
 /// signal handlers and the exits call it.
 void removetempfiles();
 
+/// For a handler of a signal whose default action ends the process: puts
+/// that default action back and raises the signal again, so that it ends
+/// the process once the handler returns (a fault repeats its instruction).
+/// Async-signal-safe.
+void redeliverdefault(int sig);
+
 /// While it lives, every signal but the faults of the program itself waits
 /// (blocked, and delivered when it goes), so that a save's steps between a
 /// create and its noting, or among its renames, are never cut apart.

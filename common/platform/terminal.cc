@@ -100,11 +100,7 @@ void onfatal(int sig) {
   int saved = errno;
   removetempfiles();
   puttermback();
-  struct sigaction dfl {};
-  dfl.sa_handler = SIG_DFL;
-  sigemptyset(&dfl.sa_mask);
-  sigaction(sig, &dfl, nullptr);
-  raise(sig);
+  redeliverdefault(sig);
   errno = saved;
 }
 
