@@ -35,7 +35,11 @@ same_as_sample() {
 
 expect 0 "usage: dlrdemo [FOLDER]" "$demo" --help
 expect 0 "usage: dlrdemo [FOLDER]" "$demo" -h
-expect 0 "dlrdemo (DISKLORE utilities) " "$demo" --version
+expect 0 "dlrdemo - starts DLRLIST" "$demo" --version
+# Its version and licence lines are those the programs end theirs with.
+"$bin/dlrlist" --version </dev/null | tail -n 2 >suite.txt
+tail -n 2 out.txt | cmp -s - suite.txt || { fail "dlrdemo --version does not end as dlrlist's:"; cat out.txt suite.txt; }
+grep -q '^DISKLORE utilities [0-9]' suite.txt || fail "dlrlist --version does not give the suite's version"
 expect 2 "usage: dlrdemo" "$demo" one two
 expect 2 "usage: dlrdemo" "$demo" -x
 expect 2 "usage: dlrdemo" "$demo" ""

@@ -193,6 +193,8 @@ TEST(ScanTest, HelpAndVersion) {
   ASSERT_EQ(s.scan({"--version"}), 0);
   EXPECT_EQ(s.term->screen.row(0), "DLRSCAN - DISKLORE disk cataloguing utility version 1.0");
   EXPECT_EQ(s.term->screen.row(1), "December 25, 2026");
+  EXPECT_EQ(s.term->screen.row(2), SuiteLines[0]);
+  EXPECT_EQ(s.term->screen.row(3), SuiteLines[1]);
   ASSERT_EQ(s.scan({"-h"}), 0);
   EXPECT_EQ(s.term->screen.row(0).substr(0, 14), "Usage: dlrscan");
   ASSERT_EQ(s.scan({"--bogus"}), 2);
