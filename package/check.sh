@@ -18,13 +18,7 @@ if [ -z "$deb" ]; then
   exit 1
 fi
 deb=$(readlink -f "$deb")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT INT TERM
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+. "$root/tests/support/shelltest.sh"
 
 # The control fields.
 dpkg-deb --field "$deb" >"$work/fields" || fail "dpkg-deb --field $deb"

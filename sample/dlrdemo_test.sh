@@ -8,14 +8,8 @@ set -u
 bin=$(cd "$1" && pwd)
 sample=$(cd "$2" && pwd)
 demo=$bin/dlrdemo
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT INT TERM
+. "$(dirname "$0")/../tests/support/shelltest.sh"
 cd "$work"
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 # expect STATUS TEXT COMMAND...: COMMAND ends with STATUS and its output
 # (both streams, in out.txt) holds TEXT.
 expect() {
@@ -93,8 +87,4 @@ cp "$demo" "$bin/dlrlist" lone/bin/
 expect 1 "DISKLORE.DIR is missing" lone/bin/dlrdemo fresh
 [ ! -e fresh ] || fail "dlrdemo made a folder without a sample"
 
-if [ "$failures" -ne 0 ]; then
-  echo "dlrdemo: $failures checks failed"
-  exit 1
-fi
-echo "dlrdemo: all passed"
+finish dlrdemo

@@ -6,13 +6,7 @@
 # Usage: sh tools/checklayers_test.sh
 set -u
 check=$(cd "$(dirname "$0")" && pwd)/checklayers.sh
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT INT TERM
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+. "$(dirname "$0")/../tests/support/shelltest.sh"
 # put FILE LINE...: writes the lines into FILE below the tree.
 put() {
   f=$work/tree/$1
@@ -74,8 +68,4 @@ expect 1 \
 rm "$work/tree/README.md" "$work/tree/HACKING.md"
 expect 2
 
-if [ "$failures" -ne 0 ]; then
-  echo "checklayers_test: $failures checks failed"
-  exit 1
-fi
-echo "checklayers_test: all passed"
+finish checklayers_test
