@@ -177,7 +177,8 @@ TEST_F(FindTest, TheConfigurationGivesTheDateStyleAndTheLimits) {
   EXPECT_EQ(err(), "dlrfind: Database too large, has 12 files, 3 subdirectories, 2 disks\n"
                    "dlrfind: Configuration info must be changed to read this database.\n"
                    "dlrfind: The limits (11 files, 11 subdirectories, 11 disks) are those of " +
-                       dir.path("DISKLORE.CNF") + "; raise them with DLRLIST's O command and save the configuration.\n");
+                       dir.path("DISKLORE.CNF") +
+                       "; raise them with DLRLIST's O command and save the configuration.\n");
 }
 
 TEST_F(FindTest, ADamagedConfigurationIsToldAndTheDefaultsServe) {
@@ -217,7 +218,8 @@ TEST_F(FindTest, CatalogueNamesOnTheCommandLine) {
       {dir.path("empty"), std::nullopt, "dlrfind: File " + dir.path("empty") + "/DISKLORE.DIR not found"},
       {dir.path("NONE"), std::nullopt, "dlrfind: File " + dir.path("NONE.DIR") + " not found"},
       {dir.path("X"), std::nullopt, "dlrfind: File " + dir.path("X.DIR") + ": is a folder"},
-      {dir.path("locked/CAT.DIR"), std::nullopt, "dlrfind: File " + dir.path("locked/CAT.DIR") + ": Permission denied"},
+      {dir.path("locked/CAT.DIR"), std::nullopt,
+       "dlrfind: File " + dir.path("locked/CAT.DIR") + ": Permission denied"},
       {"Q:CAT.DIR", std::nullopt, "dlrfind: File Q:CAT.DIR: no such drive"},
   };
   for (const Case& c : cases) {

@@ -247,10 +247,10 @@ bool loadcatalogue(CommandHost& host, Report& report, Catalogue& cat, const std:
   }
   if (r.end == LoadEnd::TooLarge) {
     const Config& cfg = run.cfg;
-    report.error(name, "the limits (" + std::to_string(cfg.maxFiles) + " files, " + std::to_string(cfg.maxSubdirs) +
-                           " subdirectories, " + std::to_string(cfg.maxDisks) + " disks) are " +
-                           (run.source == LimitSource::File ? "those in " + run.file : limitorigin(run, "")) + "; " +
-                           raisehint(run));
+    const std::string origin = run.source == LimitSource::File ? "those in " + run.file : limitorigin(run, "");
+    report.error(name, "the limits (" + std::to_string(cfg.maxFiles) + " files, " +
+                           std::to_string(cfg.maxSubdirs) + " subdirectories, " + std::to_string(cfg.maxDisks) +
+                           " disks) are " + origin + "; " + raisehint(run));
   }
   return false;
 }

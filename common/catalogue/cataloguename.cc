@@ -11,7 +11,9 @@ namespace {
 constexpr std::string_view NoDrive = "no such drive";
 constexpr std::string_view IsFolder = "is a folder";
 
-bool endsinseparator(std::string_view name) { return !name.empty() && (name.back() == '/' || name.back() == '\\'); }
+bool endsinseparator(std::string_view name) {
+  return !name.empty() && (name.back() == '/' || name.back() == '\\');
+}
 
 }  // namespace
 

@@ -33,11 +33,12 @@ constexpr uint16_t ColourSegment = 0xB800;
 template <class C>
 auto switchfields(C& cfg) {
   using Field = std::conditional_t<std::is_const_v<C>, const int16_t, int16_t>;
-  return std::array<Field*, SwitchCount - 1>{&cfg.rawMode,       &cfg.expertMode,   &cfg.makeBakFiles, &cfg.extractArc,
-          &cfg.ibmPfLayout,   &cfg.colourWanted, &cfg.truncateLines, &cfg.oneLine,
-          &cfg.pauseAtPageEnd, &cfg.printDupFlag, &cfg.printSize,    &cfg.printDate,
-          &cfg.printTime,     &cfg.printSeconds, &cfg.printVolume,  &cfg.printSubdir,
-          &cfg.printArcName,  &cfg.printComment, &cfg.printCategory};
+  return std::array<Field*, SwitchCount - 1>{
+      &cfg.rawMode,        &cfg.expertMode,   &cfg.makeBakFiles,  &cfg.extractArc,
+      &cfg.ibmPfLayout,    &cfg.colourWanted, &cfg.truncateLines, &cfg.oneLine,
+      &cfg.pauseAtPageEnd, &cfg.printDupFlag, &cfg.printSize,     &cfg.printDate,
+      &cfg.printTime,      &cfg.printSeconds, &cfg.printVolume,   &cfg.printSubdir,
+      &cfg.printArcName,   &cfg.printComment, &cfg.printCategory};
 }
 
 /// The colour words in file order: styles, foregrounds, backgrounds.
@@ -271,7 +272,8 @@ void putconf(Console& con, Config& cfg, const DriveCheck& check, const std::stri
   }
 }
 
-ReplaceStatus writeconfigfile(Files& files, const std::string& name, const Config& cfg, const ConfigScreen& screen) {
+ReplaceStatus writeconfigfile(Files& files, const std::string& name, const Config& cfg,
+                              const ConfigScreen& screen) {
   // The old file stays whole until the complete new one takes its place.
   Replacement out(files);
   if (ReplaceStatus begun = out.begin(name); begun != ReplaceStatus::Done) return begun;

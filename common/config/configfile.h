@@ -67,7 +67,8 @@ void putconf(Console& con, Config& cfg, const DriveCheck& check, const std::stri
 /// Console's fields given as `screen` to the named file by the safe
 /// replacement, with no drive check and no message. Done, or the step that
 /// failed (the old file, if any, then as it was).
-ReplaceStatus writeconfigfile(Files& files, const std::string& name, const Config& cfg, const ConfigScreen& screen);
+ReplaceStatus writeconfigfile(Files& files, const std::string& name, const Config& cfg,
+                              const ConfigScreen& screen);
 
 /// Asks for a configuration file name and completes it from configFileName,
 /// which it replaces. An empty answer or ESC (commandAborted) keeps the name.
