@@ -143,16 +143,23 @@ class Writer {
     }
   }
   /// A CSV field: quoted, its quotes doubled, when it holds a comma or a
-  /// quote. After the glyphs no line end is left in a text.
-  void csvfield(std::string_view text) {
+  /// quote. After the glyphs no line end is left in a text. A text already
+  /// in UTF-8 for the terminal (`shown`) is put as it is.
+  void csvfield(std::string_view text, bool shown = false) {
+    auto body = [&](std::string_view part) {
+      if (shown)
+        put(part);
+      else
+        glyphs(part);
+    };
     if (text.find(',') == std::string_view::npos && text.find('"') == std::string_view::npos) {
-      glyphs(text);
+      body(text);
       return;
     }
     put('"');
     for (size_t start = 0;;) {
       size_t quote = text.find('"', start);
-      glyphs(text.substr(start, quote - start));
+      body(text.substr(start, quote - start));
       if (quote == std::string_view::npos) break;
       put("\"\"");
       start = quote + 1;
@@ -267,6 +274,65 @@ void setentry(Entry& out, const Catalogue& cat, uint16_t f) {
   out.category = &e.category;
 }
 
+/// The source field of each disk, made once: the text as the terminal
+/// shows it (also for CSV), and the JSON value.
+class SourceFields {
+ public:
+  SourceFields(const Catalogue& cat, const DiskSources* sources) : cat(cat) {
+    if (!sources) return;
+    on = true;
+    for (const std::optional<DiskSource>& s : *sources) {
+      std::string text, json = "null";
+      if (s) {
+        appendterminaltext(text, sourcetext(*s));
+        json = "{\"path\":" + jsonhost(s->path) + ",\"member\":" +
+               (s->member.empty() ? std::string("null") : jsonhost(s->member)) +
+               ",\"partition\":" + (s->partition ? std::to_string(s->partition) : std::string("null")) + "}";
+      }
+      texts.push_back(std::move(text));
+      jsons.push_back(std::move(json));
+    }
+  }
+  bool shown() const { return on; }
+  /// Of the disk of entry f; empty (null) for a disk without a source.
+  std::string_view text(uint16_t f) const { return pick(texts, f, ""); }
+  std::string_view json(uint16_t f) const { return pick(jsons, f, "null"); }
+
+ private:
+  std::string_view pick(const std::vector<std::string>& v, uint16_t f, std::string_view none) const {
+    const uint16_t d = filedisk(cat, f);
+    return d < v.size() ? std::string_view(v[d]) : none;
+  }
+  /// A host text as a JSON string: its UTF-8 characters, controls as
+  /// escapes, a byte that is no UTF-8 as its code page 437 glyph.
+  static std::string jsonhost(std::string_view bytes) {
+    constexpr char hex[] = "0123456789abcdef";
+    std::string out = "\"";
+    for (size_t i = 0; i < bytes.size();) {
+      const size_t start = i;
+      std::optional<char32_t> cp = nextutf8(bytes, i);
+      if (!cp) {
+        i = start + 1;
+        appendglyph(out, static_cast<uint8_t>(bytes[start]), true);
+      } else if (*cp == '"' || *cp == '\\') {
+        out += '\\';
+        out += static_cast<char>(*cp);
+      } else if (*cp < 0x20 || (*cp >= 0x7F && *cp < 0xA0)) {
+        out += "\\u00";
+        out += hex[*cp >> 4];
+        out += hex[*cp & 15];
+      } else {
+        out.append(bytes.substr(start, i - start));
+      }
+    }
+    return out + "\"";
+  }
+
+  const Catalogue& cat;
+  bool on = false;
+  std::vector<std::string> texts, jsons;
+};
+
 /// The texts of an entry's size, date and time.
 struct NumberTexts {
   char size[10], date[DateTextRoom], time[8];
@@ -298,7 +364,8 @@ size_t textbytes(const std::array<std::string_view, FieldCount>& row) {
   return n;
 }
 
-void emitcolumns(Catalogue& cat, const Config& cfg, const std::vector<uint16_t>& entries, Writer& w) {
+void emitcolumns(Catalogue& cat, const Config& cfg, const std::vector<uint16_t>& entries, const SourceFields& sources,
+                 Writer& w) {
   // The widths first, then the lines: each byte shows as one glyph, so a
   // text's bytes are its width.
   std::array<size_t, FieldCount> width{};
@@ -314,10 +381,12 @@ void emitcolumns(Catalogue& cat, const Config& cfg, const std::vector<uint16_t>&
   for (uint16_t f : entries) {
     setentry(e, cat, f);
     std::array<std::string_view, FieldCount> row = textfields(cat, cfg, e, numbers);
-    w.beginline(widths);
+    // The source, where there is one, is the last column.
+    const std::string_view source = sources.text(f);
+    w.beginline(widths + source.size());
     size_t last = 0;
     for (size_t k = 0; k < FieldCount; ++k)
-      if (!row[k].empty()) last = k;
+      if (!row[k].empty() || !source.empty()) last = k;
     bool first = true;
     for (size_t k = 0; k <= last; ++k) {
       if (width[k] == 0) continue;
@@ -326,20 +395,25 @@ void emitcolumns(Catalogue& cat, const Config& cfg, const std::vector<uint16_t>&
       size_t pad = width[k] - row[k].size();
       if (k == Size) w.blanks(pad);
       w.glyphs(row[k]);
-      if (k != Size && k < last) w.blanks(pad);
+      if (k != Size && (k < last || !source.empty())) w.blanks(pad);
+    }
+    if (!source.empty()) {
+      if (!first) w.put(ColumnGap);
+      w.put(source);
     }
     w.endline("\n");
   }
 }
 
 /// One line per entry of its fields, tabs between them; or CSV.
-void emitdelimited(Catalogue& cat, const Config& cfg, const std::vector<uint16_t>& entries, Writer& w, bool csv) {
+void emitdelimited(Catalogue& cat, const Config& cfg, const std::vector<uint16_t>& entries,
+                   const SourceFields& sources, Writer& w, bool csv) {
   NumberTexts numbers;
   Entry e;
   for (uint16_t f : entries) {
     setentry(e, cat, f);
     std::array<std::string_view, FieldCount> row = textfields(cat, cfg, e, numbers);
-    w.beginline(textbytes(row));
+    w.beginline(textbytes(row) + sources.text(f).size());
     for (size_t k = 0; k < FieldCount; ++k) {
       if (k > 0) w.put(csv ? ',' : '\t');
       if (csv)
@@ -351,11 +425,19 @@ void emitdelimited(Catalogue& cat, const Config& cfg, const std::vector<uint16_t
       w.put(',');
       w.put(kindname(e.kind));
     }
+    if (sources.shown()) {
+      w.put(csv ? ',' : '\t');
+      if (csv)
+        w.csvfield(sources.text(f), true);
+      else
+        w.put(sources.text(f));
+    }
     w.endline(csv ? "\r\n" : "\n");
   }
 }
 
-void emitcsv(Catalogue& cat, const Config& cfg, const std::vector<uint16_t>& entries, Writer& w) {
+void emitcsv(Catalogue& cat, const Config& cfg, const std::vector<uint16_t>& entries, const SourceFields& sources,
+             Writer& w) {
   w.beginline(0);
   for (size_t k = 0; k < FieldCount; ++k) {
     if (k > 0) w.put(',');
@@ -364,8 +446,9 @@ void emitcsv(Catalogue& cat, const Config& cfg, const std::vector<uint16_t>& ent
   // CSV, as JSON, tells what each entry is; the tab-separated lines keep
   // their nine fields.
   w.put(",kind");
+  if (sources.shown()) w.put(",source");
   w.endline("\r\n");
-  emitdelimited(cat, cfg, entries, w, true);
+  emitdelimited(cat, cfg, entries, sources, w, true);
 }
 
 void jsontext(Writer& w, const std::optional<std::string>& text) {
@@ -400,12 +483,12 @@ void jsondate(Writer& w, const Catalogue& cat, uint16_t packed) {
 
 size_t textsize(const std::optional<std::string>& text) { return text ? text->size() : 0; }
 
-void emitjson(Catalogue& cat, const std::vector<uint16_t>& entries, Writer& w) {
+void emitjson(Catalogue& cat, const std::vector<uint16_t>& entries, const SourceFields& sources, Writer& w) {
   Entry e;
   for (uint16_t f : entries) {
     setentry(e, cat, f);
     w.beginline(e.volume.size() + e.path.size() + e.name.length + e.archive.length + textsize(*e.comment) +
-                textsize(*e.category));
+                textsize(*e.category) + sources.json(f).size());
     w.put("{\"volume\":");
     w.jsonstring(e.volume);
     w.put(",\"path\":");
@@ -432,30 +515,43 @@ void emitjson(Catalogue& cat, const std::vector<uint16_t>& entries, Writer& w) {
     jsontext(w, *e.category);
     w.put(",\"kind\":\"");
     w.put(kindname(e.kind));
-    w.endline("\"}\n");
+    w.put('"');
+    if (sources.shown()) {
+      w.put(",\"source\":");
+      w.put(sources.json(f));
+    }
+    w.endline("}\n");
   }
 }
 
 }  // namespace
 
 bool emitentries(Catalogue& cat, const Config& cfg, const std::vector<uint16_t>& entries, OutputForm form,
-                 Stream& out) {
+                 Stream& out, const DiskSources* sources) {
   Writer w(out);
+  const SourceFields fields(cat, sources);
   switch (form) {
     case OutputForm::Columns:
-      emitcolumns(cat, cfg, entries, w);
+      emitcolumns(cat, cfg, entries, fields, w);
       break;
     case OutputForm::Tabs:
-      emitdelimited(cat, cfg, entries, w, false);
+      emitdelimited(cat, cfg, entries, fields, w, false);
       break;
     case OutputForm::Csv:
-      emitcsv(cat, cfg, entries, w);
+      emitcsv(cat, cfg, entries, fields, w);
       break;
     case OutputForm::Json:
-      emitjson(cat, entries, w);
+      emitjson(cat, entries, fields, w);
       break;
   }
   return w.finish();
+}
+
+std::string sourcetext(const DiskSource& s) {
+  std::string text = s.path;
+  if (!s.member.empty()) text += "//" + s.member;
+  if (s.partition) text += " (partition " + std::to_string(s.partition) + ")";
+  return text;
 }
 
 }  // namespace dlr

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/catalogue/catalogue.h"
+#include "common/catalogue/sources.h"
 #include "common/config/config.h"
 #include "common/platform/host.h"
 
@@ -21,10 +22,20 @@ enum class OutputForm {
   Json,     // one object per line: numbers as numbers, ISO 8601 dates
 };
 
+/// The source of each disk, by disk number (none where it is not known).
+using DiskSources = std::vector<std::optional<DiskSource>>;
+
 /// Writes the entries (file numbers) to out in the form: dates and times
 /// in the configured date style (ISO 8601 in JSON), volume names without
-/// their padding. False when a write failed.
+/// their padding. With `sources`, each entry's disk's source follows as
+/// one more field, "source" (its text by sourcetext; in JSON an object of
+/// path, member and partition, null when it is not known), after the
+/// other fields (CSV: after the kind). False when a write failed.
 bool emitentries(Catalogue& cat, const Config& cfg, const std::vector<uint16_t>& entries, OutputForm form,
-                 Stream& out);
+                 Stream& out, const DiskSources* sources = nullptr);
+
+/// A source as one text: its path, "//MEMBER" after it for an image in an
+/// archive (no path holds "//"), " (partition N)" for a partition.
+std::string sourcetext(const DiskSource& s);
 
 }  // namespace dlr

@@ -4,6 +4,7 @@
 
 #include "common/catalogue/cataloguename.h"
 #include "common/catalogue/loader.h"
+#include "common/catalogue/sources.h"
 #include "common/config/config.h"
 #include "common/config/configfile.h"
 #include "common/platform/errorlines.h"
@@ -18,10 +19,11 @@ constexpr std::string_view Program = "dlrfind";
 void tell(CommandHost& host, std::string_view text) { tellerror(host, Program, text); }
 
 // The options that take a value.
-enum class ValueOption { Catalogue, Disk, Comment, Category };
+enum class ValueOption { Catalogue, Disk, Comment, Category, Extract };
 
 std::optional<ValueOption> valueoption(std::string_view name) {
   if (name == "-c") return ValueOption::Catalogue;
+  if (name == "--extract") return ValueOption::Extract;
   if (name == "--disk") return ValueOption::Disk;
   if (name == "--comment") return ValueOption::Comment;
   if (name == "--category") return ValueOption::Category;
@@ -84,6 +86,7 @@ FindArgs ArgReader::read() {
     if (!(isoption ? option(word) : pattern(word))) return std::move(out);
   }
   out.format = format.value_or(Format::Text);
+  if (out.force && !out.extract) fail("--force goes with --extract");
   return std::move(out);
 }
 
@@ -98,6 +101,10 @@ bool ArgReader::option(const std::string& word) {
   }
   if (word == "--arc") {
     out.query.arcOnly = true;
+    return true;
+  }
+  if (word == "--source" || word == "--force") {
+    (word == "--source" ? out.source : out.force) = true;
     return true;
   }
   if (word == "--csv" || word == "--json") {
@@ -134,6 +141,11 @@ bool ArgReader::value(ValueOption which, std::string_view name, std::string_view
       if (out.catalogue) break;
       if (text.empty()) return fail("-c needs a catalogue name");
       out.catalogue = std::string(text);
+      return true;
+    case ValueOption::Extract:
+      if (out.extract) break;
+      if (text.empty()) return fail("--extract needs a folder");
+      out.extract = std::string(text);
       return true;
     case ValueOption::Disk:
       if (out.query.disk) break;
@@ -224,6 +236,24 @@ bool loadcatalogue(CommandHost& host, const Config& cfg, const std::string& limi
   return true;
 }
 
+// The source of each disk of the catalogue `name`, from its sources file;
+// what of that file cannot be read is told, and its disks have none.
+DiskSources loadsources(CommandHost& host, const std::string& name, const Catalogue& cat) {
+  CatalogueSources found = readcataloguesources(host.files(), name);
+  switch (found.state) {
+    case CatalogueSources::State::None:
+      break;
+    case CatalogueSources::State::Unreadable:
+      tell(host, found.name + ": " + found.why + "; the disks' sources are not known");
+      break;
+    case CatalogueSources::State::Read:
+      for (const SourcesFile::Damage& d : found.file.damaged)
+        tell(host, found.name + ", line " + std::to_string(d.line) + ": " + d.why + "; left out");
+      break;
+  }
+  return matchsources(identitiesof(cat.disks, cat.numDisks), found.file.lines);
+}
+
 }  // namespace
 
 FindArgs parsefindargs(const std::vector<std::string>& args) { return ArgReader(args).read(); }
@@ -243,8 +273,10 @@ int runfind(Finder& finder, const FindArgs& args) {
                     : args.format == Format::Json ? OutputForm::Json
                     : host.outputisterminal()     ? OutputForm::Columns
                                                   : OutputForm::Tabs;
+  DiskSources sources;
+  if (args.source || args.extract) sources = loadsources(host, name, finder.cat);
   Stream& out = host.standardoutput();
-  bool written = emitentries(finder.cat, finder.cfg, found, form, out);
+  bool written = emitentries(finder.cat, finder.cfg, found, form, out, args.source ? &sources : nullptr);
   if (!out.flush() || !written) {
     tell(host, "Output error (full disk?)");
     return ErrorStatus;

@@ -36,6 +36,12 @@ struct FindArgs {
   std::optional<std::string> catalogue;
   Query query;
   Format format = Format::Text;
+  /// --source: where each entry's disk came from, as one more field.
+  bool source = false;
+  /// --extract DIR: the files found copied out of their sources into DIR.
+  std::optional<std::string> extract;
+  /// --force: from sources that changed since they were catalogued too.
+  bool force = false;
 };
 
 /// Reads the arguments (after the program name) up to the first error or

@@ -11,7 +11,8 @@ namespace {
 
 constexpr std::string_view Usage =
     "Usage: dlrfind [-c CATALOGUE] [--disk PATTERN] [--comment TEXT]\n"
-    "               [--category TEXT] [--arc] [--csv | --json] [PATTERN...]\n"
+    "               [--category TEXT] [--arc] [--csv | --json] [--source]\n"
+    "               [PATTERN...]\n"
     "Lists the entries of a DISKLORE catalogue whose file name matches one of\n"
     "the patterns (NAME.EXT with * and ?, as DLRLIST selects files: \"*.COM\",\n"
     "\"READ*.*\"; \"*\" is a name without extension), or every file without one.\n"
@@ -26,6 +27,8 @@ constexpr std::string_view Usage =
     "  --arc            only .ARC files and their members\n"
     "  --csv            comma-separated values with a header row\n"
     "  --json           one JSON object per line\n"
+    "  --source         where each entry's disk came from, as one more field\n"
+    "                   (from the sources file beside the catalogue)\n"
     "  -h, --help       this text\n"
     "  --version        the version\n"
     "\n"
