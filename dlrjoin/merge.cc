@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "dlrjoin/sources.h"
 #include "dlrjoin/volumenames.h"
 
 namespace dlr {
@@ -24,6 +25,8 @@ void print(Console& con, std::string_view text) { outtext(con, text, 1); }
 struct Input {
   std::unique_ptr<Stream> stream;
   DatabaseHeader header;
+  /// The name as typed and the disks as read, for the sources.
+  JoinInput sources;
 };
 
 /// The working storage of one run.
@@ -33,6 +36,7 @@ struct Join {
   Console& con;
   Input first, second;
   std::unique_ptr<Stream> out;
+  std::string outname;
   std::optional<std::string> category1, category2;
   VolumeNameCheck names;
 };
@@ -55,6 +59,7 @@ int openinput(Join& j, Input& in, std::string_view prompt) {
   if (!name) return stop(j, "Need a file name!\n");
   in.stream = j.con.host.files().open(*name, OpenMode::ReadBinary);
   if (!in.stream) return stop(j, "Can't open file\n");
+  in.sources.name = *name;
 
   switch (readheaderlines(in.header, *in.stream)) {
     case HeaderStatus::ReadError:
@@ -93,6 +98,7 @@ int openoutput(Join& j) {
   bool existed = false;
   j.out = createexclusive(files, *name, existed);
   if (!j.out) return stop(j, existed ? "File already exists\n" : "Can't open output file\n");
+  j.outname = *name;
   return 0;
 }
 
@@ -106,6 +112,7 @@ RecordCopy copydisks(Join& j, Input& in) {
   for (uint32_t i = 0; i < in.header.numDisks; ++i) {
     if (!readdisk(d, *in.stream)) return RecordCopy::ReadError;
     j.names.add(d.name);
+    in.sources.disks.push_back(identityof(d));
     if (!writedisk(d, *j.out)) return RecordCopy::WriteError;
   }
   return RecordCopy::Ok;
@@ -224,6 +231,15 @@ int runjoin(Console& con) {
   j.first.stream->close();
   j.second.stream->close();
   if (!j.out->close()) return stop(j, "Error closing output file\n");
+  // Sources files: nothing is said unless one cannot be read or written.
+  const JoinedSources sources = joinsources(con.host.files(), j.first.sources, j.second.sources);
+  for (const std::string& m : sources.messages) print(con, m + "\n");
+  if (sources.any) {
+    if (std::string e = writejoinedsources(con.host.files(), j.outname, sources.lines); !e.empty()) {
+      print(con, e + "\n");
+      return 1;
+    }
+  }
   print(con, "** Done **\n");
   return 0;
 }

@@ -330,6 +330,8 @@ std::vector<std::optional<DiskSource>> matchsources(const std::vector<DiskIdenti
     for (size_t k : g.lines)
       if (innumbers(k) && !found[lines[k].disk]) found[lines[k].disk] = lines[k];
   }
+  for (size_t d = 0; d < found.size(); ++d)
+    if (found[d]) found[d]->disk = static_cast<uint16_t>(d);
   return found;
 }
 
@@ -349,6 +351,25 @@ std::optional<std::string> sourcesname(Files& files, const std::string& name) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   if (upper == SourcesExtension) return std::nullopt;
   return p.drive + p.directory + base + std::string(SourcesExtension);
+}
+
+CatalogueSources readcataloguesources(Files& files, const std::string& name) {
+  CatalogueSources found;
+  std::optional<std::string> sources = sourcesname(files, name);
+  if (!sources) return found;
+  found.name = *sources;
+  std::optional<std::string> host = files.hostpath(found.name);
+  if (!host || !files.pathstatus(*host).exists) return found;
+  found.state = CatalogueSources::State::Unreadable;
+  std::unique_ptr<Stream> in = files.open(found.name, OpenMode::ReadBinary);
+  if (!in) {
+    found.why = files.pathstatus(*host).directory ? "a folder, not a sources file" : "cannot be read";
+    return found;
+  }
+  found.why = readsources(*in, found.file);
+  in->close();
+  if (found.why.empty()) found.state = CatalogueSources::State::Read;
+  return found;
 }
 
 }  // namespace dlr

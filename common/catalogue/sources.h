@@ -127,10 +127,37 @@ std::string readsources(Stream& in, SourcesFile& out);
 /// The header and a line for each source; false when a write failed.
 bool writesources(const std::vector<DiskSource>& sources, Stream& out);
 
-/// The source of each disk (by number), from the lines by the rule above;
-/// none for a disk without one. Lines that fit no disk are left out.
+/// The source of each disk (by number), from the lines by the rule above,
+/// its `disk` the disk's number now; none for a disk without one. Lines
+/// that fit no disk are left out.
 std::vector<std::optional<DiskSource>> matchsources(const std::vector<DiskIdentity>& disks,
                                                     const std::vector<DiskSource>& lines);
+
+/// A catalogue's sources file as a program finds it.
+struct CatalogueSources {
+  enum class State {
+    None,        // there is none (the catalogue was made without sources)
+    Read,        // read; `file` holds its lines, damaged ones listed
+    Unreadable,  // it is there but cannot be read: `why`
+  };
+  State state = State::None;
+  /// Its name (empty for a catalogue named .SRC, which has none).
+  std::string name;
+  std::string why;
+  SourcesFile file;
+};
+
+/// Looks for the sources file of the catalogue `name` and reads it.
+CatalogueSources readcataloguesources(Files& files, const std::string& name);
+
+/// The identities of the catalogue's disks, in order, for matchsources.
+template <typename Disks>
+std::vector<DiskIdentity> identitiesof(const Disks& disks, size_t count) {
+  std::vector<DiskIdentity> ids;
+  ids.reserve(count);
+  for (size_t d = 0; d < count; ++d) ids.push_back(identityof(disks[d]));
+  return ids;
+}
 
 /// The name of the sources file of the catalogue `name` (of the file a
 /// symbolic link names, as for its backup): the name with its last

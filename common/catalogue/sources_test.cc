@@ -184,8 +184,10 @@ TEST(SourcesTest, LinesFindTheirDisks) {
   using Paths = std::vector<std::string>;
   // By number and identity.
   EXPECT_EQ(paths(matchsources({work, games}, {line(1, games, "/g"), line(0, work, "/w")})), (Paths{"/w", "/g"}));
-  // Disks that moved: by identity alone.
-  EXPECT_EQ(paths(matchsources({games, work}, {line(0, work, "/w"), line(1, games, "/g")})), (Paths{"/g", "/w"}));
+  // Disks that moved: by identity alone, numbered as they are now.
+  std::vector<std::optional<DiskSource>> moved = matchsources({games, work}, {line(0, work, "/w"), line(1, games, "/g")});
+  EXPECT_EQ(paths(moved), (Paths{"/g", "/w"}));
+  EXPECT_EQ(moved[1]->disk, 1);
   // A line whose disk is gone, or changed, finds none.
   DiskIdentity changed = work;
   changed.freeBytes = 11;

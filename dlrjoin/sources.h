@@ -1,0 +1,40 @@
+// The sources of a merge: the lines of both inputs' sources files, each
+// tied to its disk as the inputs' disks were read, numbered as the merged
+// catalogue numbers the disks.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "common/catalogue/sources.h"
+#include "common/platform/host.h"
+
+namespace dlr {
+
+/// One input of a merge: its name as typed and its disks' identities.
+struct JoinInput {
+  std::string name;
+  std::vector<DiskIdentity> disks;
+};
+
+struct JoinedSources {
+  /// Either input has a sources file: the merge writes one.
+  bool any = false;
+  /// The merged lines: the first input's disks keep their numbers, the
+  /// second's follow them. Lines that fit no disk of their input are left
+  /// out.
+  std::vector<DiskSource> lines;
+  /// What of the inputs' sources files could not be read, one line each.
+  std::vector<std::string> messages;
+};
+
+/// Reads the inputs' sources files and merges their lines.
+JoinedSources joinsources(Files& files, const JoinInput& first, const JoinInput& second);
+
+/// Writes the merged catalogue `output`'s sources file, a new file as the
+/// catalogue is: whole or not at all. An empty text, or DLRJOIN's message
+/// ("Sources file X already exists; the merged sources are not written",
+/// "Error writing sources file X").
+std::string writejoinedsources(Files& files, const std::string& output, const std::vector<DiskSource>& lines);
+
+}  // namespace dlr
