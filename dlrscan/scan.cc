@@ -112,6 +112,7 @@ std::string summaryline(std::string_view volume, const DiskRecord& r, const Disk
                   std::to_string(r.block.freeBytes()) + "  files " + std::to_string(r.block.fileCount()) +
                   "  subdirectories " + std::to_string(r.block.subdirCount()) + "  ARC members " +
                   std::to_string(c.numMembers);
+  if (c.leftOut) s += "  left out " + std::to_string(c.leftOut);
   if (replaced) s += "  (replaced)";
   return s;
 }
@@ -338,6 +339,7 @@ int runscan(CommandHost& host, const ScanOptions& opts) {
       continue;
     }
     for (const std::string& note : c.notes) report.error(source, note);
+    if (c.leftOut) failed = true;
 
     std::string volume = c.label;
     if (volume.empty()) volume = opts.name.value_or(volumenamefor(base));

@@ -386,15 +386,32 @@ TEST_F(ScanTest, FoldersThatCannotBeCataloguedAreTold) {
   fs::create_directory_symlink(top, top + "/sub/loop");
   ASSERT_EQ(run({"-c", cat, top}), 1);
   EXPECT_EQ(host.err.data, "dlrscan: " + top + ": sub/loop: the folder contains itself\n");
-  fs::remove(top + "/sub/loop");
-  host.sources.unreadable[top + "/sub/secret.txt"] = "Permission denied";
-  ASSERT_EQ(run({"-c", cat, top}), 1);
-  EXPECT_EQ(host.err.data, "dlrscan: " + top + ": sub/secret.txt: Permission denied\n");
-  host.sources.unreadable.clear();
-  fs::create_symlink(top + "/nothing", top + "/dangling");
-  ASSERT_EQ(run({"-c", cat, top}), 1);
-  EXPECT_EQ(host.err.data, "dlrscan: " + top + ": dangling: No such file or directory\n");
   EXPECT_FALSE(fs::exists(cat));
+}
+
+TEST_F(ScanTest, FolderEntriesThatCannotBeReadAreLeftOutAndTheRunEndsWithOne) {
+  const std::string top = dir.path("disk");
+  fs::create_directories(top + "/sub");
+  fs::create_directories(top + "/locked");
+  images::makefile(top, "readme.txt", 10, "1990-01-01 00:00:00");
+  images::makefile(top, "sub/secret.txt", 10, "1990-01-01 00:00:00");
+  fs::create_symlink(top + "/nothing", top + "/dangling");
+  host.sources.unreadable[top + "/sub/secret.txt"] = "Permission denied";
+  host.sources.unreadable[top + "/locked"] = "Permission denied";
+  EXPECT_EQ(run({"-c", cat, top}), 1);
+  EXPECT_EQ(host.err.data, "dlrscan: " + top + ": dangling: left out: No such file or directory\n"
+                           "dlrscan: " + top + ": locked: left out: Permission denied\n"
+                           "dlrscan: " + top + ": sub/secret.txt: left out: Permission denied\n");
+  EXPECT_EQ(host.out.data, "DISK         total 10  free 0  files 1  subdirectories 1  ARC members 0  left out 3\n");
+  Catalogue c = load(cat);
+  ASSERT_EQ(c.numDisks, 1);
+  EXPECT_EQ(subdirsof(c), (std::vector<std::string>{"0 Root", "0 \\SUB"}));
+  EXPECT_EQ(render(c), std::vector<std::string>{"DISK \\README.TXT"});
+  // Nothing left out: status 0.
+  host.sources.unreadable.clear();
+  fs::remove(top + "/dangling");
+  EXPECT_EQ(run({"-c", dir.path("CAT2.DIR"), top}), 0) << host.err.data;
+  EXPECT_EQ(host.out.data, "DISK         total 20  free 0  files 2  subdirectories 2  ARC members 0\n");
 }
 
 TEST_F(ScanTest, BlockDevicesAreReadAsImages) {
