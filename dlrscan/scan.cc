@@ -1,6 +1,7 @@
 #include "dlrscan/scan.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 #include "common/catalogue/loader.h"
@@ -102,7 +103,15 @@ class Report {
   int64_t last = 0;
 };
 
-std::string summaryline(std::string_view volume, const DiskRecord& r, const DiskContents& c, bool replaced) {
+// A source's name in a summary line: nothing in it acts on the terminal.
+std::string shownsource(std::string_view source) {
+  std::string out;
+  appendterminaltext(out, printable(source));
+  return out;
+}
+
+// The summary line of a disk, without what it replaced.
+std::string summaryline(std::string_view volume, const DiskRecord& r, const DiskContents& c) {
   std::string name = shownvolume(volume);
   // Eleven columns, whatever the glyphs' byte lengths.
   size_t columns = 0;
@@ -113,9 +122,48 @@ std::string summaryline(std::string_view volume, const DiskRecord& r, const Disk
                   "  subdirectories " + std::to_string(r.block.subdirCount()) + "  ARC members " +
                   std::to_string(c.numMembers);
   if (c.leftOut) s += "  left out " + std::to_string(c.leftOut);
-  if (replaced) s += "  (replaced)";
   return s;
 }
+
+// The summary lines of a run, and the source of each disk it catalogued,
+// so that a disk catalogued twice in one run tells which scan replaced
+// which.
+class Summaries {
+ public:
+  /// Disk d from `source`, with its line; `replaced` when it took the place
+  /// of a disk of that name. The source that gave disk d earlier in this
+  /// run, if one did.
+  std::optional<std::string> add(size_t d, const std::string& source, const std::string& line, bool replaced) {
+    auto [it, first] = bydisk.try_emplace(d, Disk{source, kept.size(), replaced});
+    std::string ending = replaced ? "  (replaced)" : "";
+    std::optional<std::string> earlier;
+    if (!first) {
+      Disk& before = it->second;
+      earlier = before.source;
+      kept[before.line].second = std::string(before.replaced ? "  (replaced, then replaced by " : "  (replaced by ") +
+                                 shownsource(source) + ")";
+      ending = "  (replaced " + shownsource(before.source) + ")";
+      before = {source, kept.size(), before.replaced};
+    }
+    kept.emplace_back(line, ending);
+    return earlier;
+  }
+
+  std::vector<std::string> lines() const {
+    std::vector<std::string> out;
+    for (const auto& [line, ending] : kept) out.push_back(line + ending);
+    return out;
+  }
+
+ private:
+  struct Disk {
+    std::string source;
+    size_t line;
+    bool replaced;  // a disk the catalogue had before the run
+  };
+  std::map<size_t, Disk> bydisk;
+  std::vector<std::pair<std::string, std::string>> kept;  // line, ending
+};
 
 // The last component of a host path.
 std::string lastpart(const std::string& path) {
@@ -327,7 +375,7 @@ int runscan(CommandHost& host, const ScanOptions& opts) {
   // The most each table would have held at any point of the run.
   uint64_t peakDisks = tally.disks.size(), peakSubdirs = tally.numSubdirs, peakFiles = tally.numFiles;
   bool placing = true, failed = false, changed = false;
-  std::vector<std::string> summaries;
+  Summaries summaries;
   for (size_t i = 0; i < opts.sources.size(); ++i) {
     const std::string& source = opts.sources[i];
     report.progress(i, opts.sources.size(), source);
@@ -374,7 +422,9 @@ int runscan(CommandHost& host, const ScanOptions& opts) {
                                  " comments or categories of files and subdirectories no longer on the disk are"
                                  " not kept");
     }
-    if (placing) summaries.push_back(summaryline(volume, record, c, target.has_value()));
+    if (std::optional<std::string> earlier = summaries.add(d, source, summaryline(volume, record, c), target.has_value()))
+      report.error(source, "replaces " + shownvolume(volume) + ", catalogued from " + printable(*earlier) +
+                               " earlier in this run");
   }
   report.endprogress();
 
@@ -396,7 +446,7 @@ int runscan(CommandHost& host, const ScanOptions& opts) {
       return 1;
     }
     if (!opts.quiet)
-      for (const std::string& s : summaries) report.line(s);
+      for (const std::string& s : summaries.lines()) report.line(s);
   }
   if (!host.standardoutput().flush()) {
     report.error("standard output", "write error");

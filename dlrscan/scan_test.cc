@@ -225,6 +225,39 @@ TEST_F(ScanTest, ReplaceCataloguesTheDiskInItsPlaceAndKeepsTheUsersTexts) {
   EXPECT_NE(host.out.data.find("(replaced)"), std::string::npos);
 }
 
+TEST_F(ScanTest, ReplacingOneVolumeTwiceInARunTellsWhichScanReplacedWhich) {
+  images::writebytes(cat, catalogue(Existing));
+  image("a.img", "WORK", "mcopy -m -i IMG README.TXT ::");
+  image("b.img", "WORK", "mcopy -m -i IMG README.TXT A.TXT ::");
+  image("c.img", "NEW", "mcopy -m -i IMG A.TXT ::");
+  image("d.img", "NEW");
+  const std::string a = dir.path("a.img"), b = dir.path("b.img"), c = dir.path("c.img"), d = dir.path("d.img");
+  ASSERT_EQ(run({"-r", "-c", cat, a, b, c, d}), 0) << host.err.data;
+  EXPECT_EQ(host.err.data, "dlrscan: " + a + ": 4 comments or categories of files and subdirectories no longer on the"
+                           " disk are not kept\n"
+                           "dlrscan: " + b + ": replaces WORK, catalogued from " + a + " earlier in this run\n"
+                           "dlrscan: " + d + ": replaces NEW, catalogued from " + c + " earlier in this run\n");
+  std::vector<std::string> endings;
+  for (size_t at = 0, end; (end = host.out.data.find('\n', at)) != std::string::npos; at = end + 1) {
+    const std::string line = host.out.data.substr(at, end - at);
+    const size_t open = line.find("  (");
+    endings.push_back(line.substr(0, 4) + (open == std::string::npos ? "" : line.substr(open)));
+  }
+  EXPECT_EQ(endings, (std::vector<std::string>{"WORK  (replaced, then replaced by " + b + ")",
+                                               "WORK  (replaced " + a + ")", "NEW   (replaced by " + d + ")",
+                                               "NEW   (replaced " + c + ")"}));
+  // The last scan of each name is kept, with the texts the first one carried.
+  Catalogue k = load(cat);
+  ASSERT_EQ(k.numDisks, 4);
+  EXPECT_EQ(k.disks[1].name, "WORK       ");
+  EXPECT_EQ(k.disks[3].name, "NEW        ");
+  std::vector<std::string> work;
+  for (const std::string& line : render(k))
+    if (line.rfind("WORK ", 0) == 0 || line.rfind("NEW ", 0) == 0) work.push_back(line);
+  EXPECT_EQ(work, (std::vector<std::string>{"WORK disk #Work disk @Business", "WORK \\README.TXT #Read me @Docs",
+                                            "WORK \\A.TXT"}));
+}
+
 TEST_F(ScanTest, DuplicateNameWithoutReplaceIsAddedAndWarnedAbout) {
   images::writebytes(cat, catalogue(Existing));
   image("work.img", "WORK");
