@@ -210,6 +210,23 @@ bool loadcatalogue(CommandHost& host, Report& report, Catalogue& cat, const std:
   return false;
 }
 
+// The number of --partition: 1 to 9999.
+std::string partitionnumber(const std::string& option, const std::string& value, unsigned& out) {
+  constexpr unsigned Most = 9999;
+  unsigned n = 0;
+  for (char c : value) {
+    if (c < '0' || c > '9' || n > Most) {
+      n = 0;
+      break;
+    }
+    n = n * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (n == 0 || n > Most)
+    return "option " + option + " needs a partition number (1-4 primary, 5 and up logical), not " + printable(value);
+  out = n;
+  return {};
+}
+
 }  // namespace
 
 std::string parsescanoptions(const std::vector<std::string>& args, ScanOptions& opts) {
@@ -235,7 +252,7 @@ std::string parsescanoptions(const std::vector<std::string>& args, ScanOptions& 
     } else if (a.size() > 2) {
       // -cFILE, -nNAME, or flags run together (-rq).
       char first = a[1];
-      if (first == 'c' || first == 'n') {
+      if (first == 'c' || first == 'n' || first == 'p') {
         option = a.substr(0, 2);
         value = a.substr(2);
       } else {
@@ -247,7 +264,8 @@ std::string parsescanoptions(const std::vector<std::string>& args, ScanOptions& 
         continue;
       }
     }
-    const bool takes = option == "-c" || option == "--catalogue" || option == "-n" || option == "--name";
+    const bool takes = option == "-c" || option == "--catalogue" || option == "-n" || option == "--name" ||
+                       option == "-p" || option == "--partition";
     if (takes && !value) {
       if (i + 1 >= args.size()) return "option " + option + " needs a value";
       value = args[++i];
@@ -263,6 +281,8 @@ std::string parsescanoptions(const std::vector<std::string>& args, ScanOptions& 
       if (name.size() > VolumeNameLength)
         return "the volume name " + printable(*value) + " is longer than 11 characters";
       opts.name = name;
+    } else if (option == "-p" || option == "--partition") {
+      if (std::string e = partitionnumber(option, *value, opts.partition); !e.empty()) return e;
     } else if (option == "-r" || option == "--replace") {
       opts.replace = true;
     } else if (option == "-q" || option == "--quiet") {
@@ -275,7 +295,8 @@ std::string parsescanoptions(const std::vector<std::string>& args, ScanOptions& 
   return {};
 }
 
-std::string scansource(CommandHost& host, const std::string& source, DiskContents& out, std::string& base) {
+std::string scansource(CommandHost& host, const std::string& source, DiskContents& out, std::string& base,
+                       unsigned partition) {
   std::optional<std::string> path = host.files().hostpath(source);
   if (!path) return "no such drive";
   std::string error;
@@ -285,6 +306,7 @@ std::string scansource(CommandHost& host, const std::string& source, DiskContent
     case MediaKind::Missing:
       return error.empty() ? "No such file or directory" : error;
     case MediaKind::Directory:
+      if (partition != 0) return "a folder has no partitions (--partition is for hard disk images)";
       base = lastpart(media.canonical(*path));
       return readfolder(media, *path, out);
     case MediaKind::File:
@@ -295,7 +317,7 @@ std::string scansource(CommandHost& host, const std::string& source, DiskContent
         base.erase(dot);
       std::unique_ptr<ImageBytes> image = media.openimage(*path, &error);
       if (!image) return error;
-      return readfatimage(*image, out);
+      return readfatimage(*image, out, partition);
     }
     case MediaKind::Other:
       break;
@@ -381,7 +403,7 @@ int runscan(CommandHost& host, const ScanOptions& opts) {
     report.progress(i, opts.sources.size(), source);
     DiskContents c(cfg.maxSubdirs, cfg.maxFiles);
     std::string base;
-    if (std::string e = scansource(host, source, c, base); !e.empty()) {
+    if (std::string e = scansource(host, source, c, base, opts.partition); !e.empty()) {
       report.error(source, e);
       failed = true;
       continue;

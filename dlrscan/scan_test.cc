@@ -292,7 +292,7 @@ TEST_F(ScanTest, AScanPastTheLimitsChangesNothingAndSaysByHowMuch) {
 TEST_F(ScanTest, SourcesThatCannotBeReadAreToldAndTheOthersAdded) {
   image("good.img", "GOOD", "mcopy -m -i IMG README.TXT ::");
   images::writebytes(dir.path("text.img"), "not a disk image\n");
-  images::sh(dir.dir, "head -c 100000 good.img > cut.img");
+  images::sh(dir.dir, "head -c 10000 good.img > cut.img");
   host.sources.unreadable[dir.path("locked.img")] = "Permission denied";
   images::writebytes(dir.path("locked.img"), "");
   ASSERT_EQ(run({"-c", cat, dir.path("missing.img"), dir.path("text.img"), dir.path("cut.img"),
@@ -302,7 +302,8 @@ TEST_F(ScanTest, SourcesThatCannotBeReadAreToldAndTheOthersAdded) {
             "dlrscan: " + dir.path("missing.img") + ": No such file or directory\n"
             "dlrscan: " + dir.path("text.img") + ": not a FAT12 or FAT16 disk image (too short)\n"
             "dlrscan: " + dir.path("cut.img") +
-                ": the image is cut short: 100000 of the 1474560 bytes of its file system are there\n"
+                ": the image is cut short: 10000 of the 1474560 bytes of its file system are there, not even its"
+                " FATs and root directory\n"
             "dlrscan: " + dir.path("locked.img") + ": Permission denied\n");
   Catalogue c = load(cat);
   ASSERT_EQ(c.numDisks, 1);
@@ -469,6 +470,34 @@ TEST_F(ScanTest, BlockDevicesAreReadAsImages) {
   EXPECT_EQ(render(c), std::vector<std::string>{"DEVICE \\README.TXT"});
 }
 
+TEST_F(ScanTest, PartitionPicksTheDriveOfAHardDiskImage) {
+  // Partition 1 a FAT12 file system, 5 another, the logical drive of extended 2.
+  images::sh(dir.dir,
+             "truncate -s 12M hd.img && mkfs.fat --offset=2048 -F 12 -n FIRST hd.img 2048 >/dev/null && "
+             "mkfs.fat --offset=8192 -F 12 -n SECOND hd.img 2048 >/dev/null && "
+             "mcopy -m -i hd.img@@4194304 README.TXT ::");
+  std::string bytes = images::readbytes(dir.path("hd.img"));
+  images::setpartition(bytes, 0, 0, 0x01, 2048, 4096);
+  images::setpartition(bytes, 0, 1, 0x05, 6144, 8192);
+  images::setpartition(bytes, 6144, 0, 0x01, 2048, 4096);
+  images::writebytes(dir.path("hd.img"), bytes);
+  const std::string hd = dir.path("hd.img");
+  ASSERT_EQ(run({"-c", cat, hd, "--partition", "5"}), 0) << host.err.data;
+  Catalogue c = load(cat);
+  ASSERT_EQ(c.numDisks, 1);
+  EXPECT_EQ(c.disks[0].name, "SECOND     ");
+  EXPECT_EQ(render(c), std::vector<std::string>{"SECOND \\README.TXT"});
+  // Without it, the first FAT partition; a folder has none.
+  fs::create_directories(dir.path("folder"));
+  ASSERT_EQ(run({"-c", cat, hd}), 0) << host.err.data;
+  EXPECT_EQ(load(cat).disks[1].name, "FIRST      ");
+  EXPECT_EQ(run({"-c", cat, "-p", "2", hd, dir.path("folder")}), 1);
+  EXPECT_EQ(host.err.data, "dlrscan: " + hd + ": partition 2 is an extended partition (2: extended (0x05)), which "
+                           "holds logical drives numbered from 5\n"
+                           "dlrscan: " + dir.path("folder") +
+                               ": a folder has no partitions (--partition is for hard disk images)\n");
+}
+
 TEST_F(ScanTest, WrongCommandLinesEndWithStatusTwo) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> table = {
       {{}, "no SOURCE given"},
@@ -478,14 +507,19 @@ TEST_F(ScanTest, WrongCommandLinesEndWithStatusTwo) {
       {{"--replace=yes", "x"}, "option --replace takes no value"},
       {{"--name", "ABCDEFGHIJKL", "x"}, "the volume name ABCDEFGHIJKL is longer than 11 characters"},
       {{"--name=", "x"}, "option --name needs a volume name"},
+      {{"--partition", "0", "x"}, "option --partition needs a partition number (1-4 primary, 5 and up logical), not 0"},
+      {{"-p", "5a", "x"}, "option -p needs a partition number (1-4 primary, 5 and up logical), not 5a"},
+      {{"--partition=99999", "x"},
+       "option --partition needs a partition number (1-4 primary, 5 and up logical), not 99999"},
   };
   for (const auto& [args, message] : table) {
     EXPECT_EQ(run(args), 2);
     EXPECT_EQ(host.err.data, "dlrscan: " + message + "\nTry 'dlrscan --help' for more information.\n");
   }
   ScanOptions opts;
-  EXPECT_EQ(parsescanoptions({"-rq", "-cA.DIR", "-n", "lbl", "--", "-odd"}, opts), "");
+  EXPECT_EQ(parsescanoptions({"-rq", "-cA.DIR", "-n", "lbl", "-p6", "--", "-odd"}, opts), "");
   EXPECT_TRUE(opts.replace && opts.quiet);
+  EXPECT_EQ(opts.partition, 6u);
   EXPECT_EQ(opts.catalogue, "A.DIR");
   EXPECT_EQ(opts.name, "LBL");
   EXPECT_EQ(opts.sources, std::vector<std::string>{"-odd"});
