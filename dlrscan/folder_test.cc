@@ -3,15 +3,13 @@
 #include "dlrscan/folder.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
 
 #include "common/platform/fake_host.h"
 #include "tests/support/diskimages.h"
+#include "tests/support/unprivileged.h"
 
 namespace dlr {
 namespace {
@@ -97,40 +95,25 @@ TEST_F(FolderTest, EntriesThatCannotBeReadAreLeftOutAndTheRestCatalogued) {
 }
 
 TEST_F(FolderTest, UnreadableModesAreLeftOutForAnOrdinaryUser) {
-  // Root reads everything: the walk runs as nobody in a child process.
-  fs::permissions(dir.dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                               fs::perms::others_read | fs::perms::others_exec);
-  ASSERT_EQ(chmod((top + "/secret.txt").c_str(), 0), 0);
-  ASSERT_EQ(chmod((top + "/locked").c_str(), 0), 0);
-  int pipefd[2];
-  ASSERT_EQ(pipe(pipefd), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(pipefd[0]);
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
-    if (access((top + "/secret.txt").c_str(), R_OK) == 0) _exit(4);  // rights that ignore the modes
-    std::unique_ptr<Media> media = makehostmedia();
-    DiskContents c(100, 100);
-    std::string text = readfolder(*media, top, c) + "\n";
-    for (const std::string& r : recordsof(c)) text += r + "\n";
-    for (const std::string& n : c.notes) text += n + "\n";
-    text += std::to_string(c.leftOut) + "\n";
-    ssize_t wrote = write(pipefd[1], text.data(), text.size());
-    _exit(wrote == static_cast<ssize_t>(text.size()) ? 0 : 5);
-  }
-  close(pipefd[1]);
-  std::string text;
-  char buf[4096];
-  for (ssize_t n; (n = read(pipefd[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
-  close(pipefd[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  chmod((top + "/locked").c_str(), 0755);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 3 || WEXITSTATUS(status) == 4) GTEST_SKIP() << "no unprivileged user to run as";
-  ASSERT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(text,
+  // Root reads everything: the walk runs as nobody, who may enter the
+  // test's folder but not read the file or list the folder of mode 000.
+  fs::permissions(dir.dir, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+  fs::permissions(top + "/secret.txt", fs::perms::none);
+  fs::permissions(top + "/locked", fs::perms::none);
+  std::string why;
+  std::optional<std::string> text = rununprivileged(
+      [&] {
+        std::unique_ptr<Media> media = makehostmedia();
+        DiskContents c(100, 100);
+        std::string out = readfolder(*media, top, c) + "\n";
+        for (const std::string& r : recordsof(c)) out += r + "\n";
+        for (const std::string& n : c.notes) out += n + "\n";
+        return out + std::to_string(c.leftOut) + "\n";
+      },
+      top + "/secret.txt", &why);
+  fs::permissions(top + "/locked", fs::perms::owner_all);
+  if (!text) GTEST_SKIP() << why;
+  EXPECT_EQ(*text,
             "\n"
             "<DIR> \\SUB\n\\EMPTY.TXT\n\\README.TXT\n\\SUB\\OK.TXT\n"
             "secret.txt: left out: Permission denied\n"
