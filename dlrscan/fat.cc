@@ -142,7 +142,8 @@ class FatReader {
     BootKind kind = parseboot(s, g);
     const bool table = kind == BootKind::None && ispartitiontable(s);
     if (partition != 0 && !table)
-      return "no partition table, so no partition " + std::to_string(partition) + " (--partition is for hard disk images)";
+      return "no partition table, so no partition " + std::to_string(partition) +
+             " (--partition is for hard disk images)";
     if (kind == BootKind::Fat) return takeboot(s, 0, UINT64_MAX);
     if (kind == BootKind::Fat32) return Fat32;
     std::vector<Partition> parts;
@@ -195,9 +196,13 @@ class FatReader {
     return {};
   }
 
-  static std::string listof(const std::vector<Partition>& parts) {
+  // The partitions for a message; those of an image whose end was cut off
+  // may lie past it.
+  std::string listof(const std::vector<Partition>& parts) const {
     std::string list;
-    for (const Partition& p : parts) list += (list.empty() ? "" : ", ") + describepartition(p);
+    for (const Partition& p : parts)
+      list += (list.empty() ? "" : ", ") + describepartition(p) +
+              (p.first >= image.size() ? " past the end of the image" : "");
     return list;
   }
 
@@ -358,7 +363,8 @@ class FatReader {
     if (start == 0) {
       if (size > 0)
         out.notes.push_back("the directory entry of " + whole + " gives " + std::to_string(size) +
-                            " bytes but no first cluster" + (ext == "ARC" ? "; the archive's members are not listed" : ""));
+                            " bytes but no first cluster" +
+                            (ext == "ARC" ? "; the archive's members are not listed" : ""));
       return {};
     }
     std::vector<uint64_t> offsets;

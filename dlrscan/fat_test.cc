@@ -278,10 +278,18 @@ TEST_F(FatTest, TablesWithoutAFatPartitionSayWhatTheyHold) {
        [&](std::string& b) { images::setpartition(b, 10240, 1, 0x05, 0, 26624); }, 9,
        "no partition 9; the partition table holds 1: Linux (0x83), 2: extended (0x05), 3: FAT16 (0x06), "
        "5: FAT12 (0x01), 6: FAT16 (0x06)"},
-      {"an empty table", [&](std::string& b) { for (size_t i = 0; i < 4; ++i) images::setpartition(b, 0, i, 0, 0, 0); }, 0,
-       "not a FAT12 or FAT16 disk image (its partition table is empty)"},
-      {"a partition past the end of the image", [&](std::string& b) { images::setpartition(b, 0, 3, 0x06, 60000, 100); }, 4,
+      {"an empty table",
+       [&](std::string& b) {
+         for (size_t i = 0; i < 4; ++i) images::setpartition(b, 0, i, 0, 0, 0);
+       },
+       0, "not a FAT12 or FAT16 disk image (its partition table is empty)"},
+      {"a partition past the end of the image",
+       [&](std::string& b) { images::setpartition(b, 0, 3, 0x06, 60000, 100); }, 4,
        "partition 4 begins past the end of the image"},
+      // Cut where drive 5 begins: the record of drive 6 is gone too.
+      {"an image cut before its FAT partitions", [&](std::string& b) { b.resize(Logical5 * 512); }, 0,
+       "not a FAT12 or FAT16 disk image: its partition table holds 1: Linux (0x83), 2: extended (0x05), "
+       "3: FAT16 (0x06) past the end of the image, 5: FAT12 (0x01) past the end of the image"},
       // No root entries, no 16-bit FAT size, a 32-bit one.
       {"a FAT32 partition",
        [&](std::string& b) {

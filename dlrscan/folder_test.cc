@@ -65,8 +65,8 @@ TEST_F(FolderTest, EntriesThatCannotBeReadAreLeftOutAndTheRestCatalogued) {
         "\\LOCKED\\INNER\\DEEP.TXT", "\\SUB\\OK.TXT"},
        {"secret.txt: left out: Permission denied", dangling}},
       // An empty file is catalogued from what the folder tells of it.
-      {"an empty file that cannot be read", [&](FakeMedia& m) { m.unreadable[top + "/empty.txt"] = "Permission denied"; },
-       all, {dangling}},
+      {"an empty file that cannot be read",
+       [&](FakeMedia& m) { m.unreadable[top + "/empty.txt"] = "Permission denied"; }, all, {dangling}},
       {"a subfolder that cannot be listed",
        [&](FakeMedia& m) { m.unreadable[top + "/locked"] = "Permission denied"; },
        {"<DIR> \\SUB", "\\EMPTY.TXT", "\\README.TXT", "\\SECRET.TXT", "\\SUB\\OK.TXT"},

@@ -444,7 +444,9 @@ int runscan(CommandHost& host, const ScanOptions& opts) {
                                  " comments or categories of files and subdirectories no longer on the disk are"
                                  " not kept");
     }
-    if (std::optional<std::string> earlier = summaries.add(d, source, summaryline(volume, record, c), target.has_value()))
+    const std::optional<std::string> earlier =
+        summaries.add(d, source, summaryline(volume, record, c), target.has_value());
+    if (earlier)
       report.error(source, "replaces " + shownvolume(volume) + ", catalogued from " + printable(*earlier) +
                                " earlier in this run");
   }
