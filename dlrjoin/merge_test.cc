@@ -341,47 +341,33 @@ TEST_F(JoinTest, ExistingOutputIsNeverTouched) {
   EXPECT_EQ(names(), (std::vector<std::string>{"A.DIR", "B.DIR", "NEW.DIR", "OUT.DIR"}));
 }
 
-TEST_F(JoinTest, ReadErrorLeavesTheOutputAsFarAsItWasWritten) {
-  const std::string full = catalogue(MergedOutput);
-  struct Case {
-    std::string damage;
-    size_t writtenAtLeast;
-  };
+// Every failure leaves nothing under the output's name, and no temporary
+// file beside it.
+TEST_F(JoinTest, ReadErrorLeavesNoOutput) {
   // Truncated inside a disk, a file block, after a comment flag, and inside
-  // the last comment line; the output holds everything copied before.
+  // the last comment line.
   const size_t inputSize = catalogue(SecondInput).size();
-  const Case cases[] = {
-      {"truncate 40\n", 14},
-      {"truncate file=0 offset=12\n", 14 + 6 + 4 * 26},
-      {"truncate file=4 offset=26\n", 14 + 6 + 4 * 26},
-      {"truncate " + std::to_string(inputSize - 2) + "\n", full.size() - 30},
-  };
-  for (const Case& c : cases) {
+  for (const std::string& damage : {"truncate 40\n"s, "truncate file=0 offset=12\n"s, "truncate file=4 offset=26\n"s,
+                                   "truncate " + std::to_string(inputSize - 2) + "\n"}) {
+    SCOPED_TRACE(damage);
     host.screen.bytes.clear();
-    host.files().remove("D:OUT.DIR");
-    EXPECT_EQ(merge(catalogue(FirstInput), catalogue(std::string(SecondInput) + c.damage)), 1) << c.damage;
+    EXPECT_EQ(merge(catalogue(FirstInput), catalogue(std::string(SecondInput) + damage)), 1);
     EXPECT_TRUE(transcript().ends_with("Enter common category for second database: \nError reading input file\n"))
         << transcript();
-    std::optional<std::string> partial = output();
-    ASSERT_TRUE(partial) << c.damage;
-    EXPECT_GE(partial->size(), c.writtenAtLeast) << c.damage;
-    EXPECT_LT(partial->size(), full.size()) << c.damage;
-    EXPECT_EQ(full.compare(0, partial->size(), *partial), 0) << c.damage;
+    EXPECT_EQ(names(), (std::vector<std::string>{"A.DIR", "B.DIR"}));
   }
 }
 
-TEST_F(JoinTest, WriteErrorIsReportedWithStatusOne) {
+TEST_F(JoinTest, WriteErrorIsReportedWithStatusOneAndLeavesNoOutput) {
   const std::string full = catalogue(MergedOutput);
   for (size_t limit : {size_t{0}, size_t{5}, size_t{14}, size_t{100}, full.size() - 1}) {
     host.screen.bytes.clear();
-    host.files().remove("D:OUT.DIR");
     host.disk.written = 0;
     host.disk.writelimit = limit;
     EXPECT_EQ(merge(catalogue(FirstInput), catalogue(SecondInput)), 1) << limit;
     EXPECT_TRUE(transcript().ends_with("database: \nError writing output file\n")) << limit;
-    EXPECT_EQ(output(), full.substr(0, limit)) << limit;
+    EXPECT_EQ(names(), (std::vector<std::string>{"A.DIR", "B.DIR"})) << limit;
   }
-  host.files().remove("D:OUT.DIR");
   host.disk.written = 0;
   host.disk.writelimit = full.size();
   EXPECT_EQ(merge(catalogue(FirstInput), catalogue(SecondInput)), 0);
@@ -444,8 +430,7 @@ TEST(JoinCloseTest, LastBytesFailingAtTheFlushAreAWriteErrorAndAFailingCloseIsAC
                                        : "database: \nError closing output file\n"))
         << seen;
     EXPECT_EQ(seen.find("** Done **"), std::string::npos);
-    // Nothing is undone: the data written stay on disk.
-    EXPECT_EQ(dir.read("OUT.DIR"), catalogue(MergedOutput));
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"A.DIR", "B.DIR"}));
   }
 }
 

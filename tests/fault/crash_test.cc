@@ -4,7 +4,8 @@
 // step k failing (what the user is told and what stays on the disk). After
 // a crash a whole catalogue stands under the user's name, the old or the
 // new one, and the .BAK is the old .BAK or the old catalogue; after a
-// failure both are as they were and no temporary file is left.
+// failure both are as they were and no temporary file is left. The same
+// holds for DLRJOIN's merged file: none or the whole merge.
 #include <map>
 #include <optional>
 #include <string>
@@ -239,11 +240,16 @@ subdir \GAMES
 file PAC.EXE dir=\GAMES comment="Eats dots"
 )";
 
-TEST(JoinCrash, EveryStepLeavesTheInputsAndAtMostTheMergedFileSoFar) {
+// The merge, with hard links (the temporary file takes the name by a link)
+// and without (by a rename that replaces nothing).
+class JoinCrash : public testing::TestWithParam<bool> {};
+
+TEST_P(JoinCrash, EveryStepLeavesNoMergedFileOrTheWholeMerge) {
   const std::string first = catalogue(Work), second = catalogue(Second);
+  const FileSet inputs = {{"A.DIR", first}, {"B.DIR", second}};
   auto setup = [&](MemoryFiles& fs) {
-    fs.put("A.DIR", first);
-    fs.put("B.DIR", second);
+    fs.links = GetParam();
+    for (const auto& [name, bytes] : inputs) fs.put(name, bytes);
   };
   auto save = [&](MemoryHost& host) {
     ScreenSettings settings;
@@ -253,26 +259,35 @@ TEST(JoinCrash, EveryStepLeavesTheInputsAndAtMostTheMergedFileSoFar) {
   };
   auto check = [&](const SaveRun& clean, const SaveRun& crashed, const SaveRun& failed, const std::string& step) {
     const std::string merged = clean.files.at("OUT.DIR");
-    for (const SaveRun* run : {&crashed, &failed}) {
-      const FileSet& left = run == &crashed ? *crashed.crashed : failed.files;
-      EXPECT_EQ(left.at("A.DIR"), first);
-      EXPECT_EQ(left.at("B.DIR"), second);
-      // The merge writes its output in place: it is gone or begins it.
-      if (left.count("OUT.DIR")) {
-        EXPECT_TRUE(merged.starts_with(left.at("OUT.DIR")));
-      }
+    EXPECT_EQ(clean.files, (FileSet{{"A.DIR", first}, {"B.DIR", second}, {"OUT.DIR", merged}}));
+    const FileSet left = userfiles(*crashed.crashed, {"A.DIR", "B.DIR", "OUT.DIR"});
+    if (left != inputs) {
+      EXPECT_EQ(left, clean.files);
+    }
+    // Once the name stands, what fails after it undoes nothing: the merge
+    // is done (a temporary name that could not go is only a second name).
+    if (verbof(step) == "syncdir" || verbof(step) == "remove") {
+      EXPECT_TRUE(failed.done) << failed.screen;
+      EXPECT_EQ(userfiles(failed.files, {"A.DIR", "B.DIR", "OUT.DIR"}), clean.files);
+      return;
     }
     EXPECT_FALSE(failed.done);
+    EXPECT_EQ(failed.files, inputs);
     const std::map<std::string, std::string> messages = {
-        {"create", "Can't open output file"},
-        {"write", "Error writing output file"},
-        {"close", "Error closing output file"},
+        {"create", "Can't open output file"},         {"write", "Error writing output file"},
+        {"sync", "Error writing output file"},        {"close", "Error closing output file"},
+        {"link", "Error closing output file"},        {"rename", "Error closing output file"},
     };
     ASSERT_TRUE(messages.count(verbof(step))) << step;
     EXPECT_NE(failed.screen.find(messages.at(verbof(step))), std::string::npos) << failed.screen;
+    EXPECT_EQ(failed.screen.find("** Done **"), std::string::npos);
   };
   everystep(setup, save, check);
 }
+
+INSTANTIATE_TEST_SUITE_P(Merges, JoinCrash, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
+  return std::string(info.param ? "WithLinks" : "WithoutLinks");
+});
 
 }  // namespace
 }  // namespace dlr
