@@ -5,7 +5,8 @@
 // a crash a whole catalogue stands under the user's name, the old or the
 // new one, and the .BAK is the old .BAK or the old catalogue; after a
 // failure both are as they were and no temporary file is left. The same
-// holds for DLRJOIN's merged file: none or the whole merge.
+// holds for DLRJOIN's merged file (none or the whole merge) and for a
+// report DLRLIST writes over a disk file.
 #include <map>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "dlrjoin/merge.h"
 #include "dlrnotes/save.h"
 #include "dlrscan/append.h"
+#include "dlrlist/reports.h"
 #include "dlrscan/scan.h"
 #include "tests/support/faulttest.h"
 
@@ -288,6 +290,47 @@ TEST_P(JoinCrash, EveryStepLeavesNoMergedFileOrTheWholeMerge) {
 INSTANTIATE_TEST_SUITE_P(Merges, JoinCrash, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
   return std::string(info.param ? "WithLinks" : "WithoutLinks");
 });
+
+// The volume list written as a disk file over the report of an earlier run.
+TEST(ReportCrash, EveryStepLeavesTheOldReportOrTheWholeNewOne) {
+  const std::string old = "an earlier report\r\n";
+  auto setup = [&](MemoryFiles& fs) {
+    fs.put("X.DIR", catalogue(Work));
+    fs.put("OUT.TXT", old);
+  };
+  auto save = [&](MemoryHost& host) {
+    Lister l{host};
+    EXPECT_EQ(allocatecatalogue(l.cat, host, 10, 10, 10), 1);
+    l.loader.drivecheck.on = false;
+    l.loader.databaseNameGiven = true;
+    EXPECT_TRUE(loadcatalogue(l.con, l.cat, l.loader, "X.DIR"));
+    host.screen.textbytes.clear();
+    host.keys.type("0ydOUT.TXT\ryykk");
+    vollist(l, 0);
+    EXPECT_TRUE(host.screen.textbytes.find("already exists, OK to overwrite it") != std::string::npos);
+    EXPECT_EQ(l.con.report, &host.standardoutput());
+    return host.screen.textbytes.find("Output error") == std::string::npos &&
+           host.screen.textbytes.find("Unable to open") == std::string::npos;
+  };
+  auto check = [&](const SaveRun& clean, const SaveRun& crashed, const SaveRun& failed, const std::string& step) {
+    const std::string fresh = clean.files.at("OUT.TXT");
+    ASSERT_NE(fresh, old);
+    const FileSet left = userfiles(*crashed.crashed, {"OUT.TXT"});
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_TRUE(left.at("OUT.TXT") == old || left.at("OUT.TXT") == fresh) << left.at("OUT.TXT");
+    if (verbof(step) == "syncdir") {
+      EXPECT_TRUE(failed.done);
+      return;
+    }
+    EXPECT_FALSE(failed.done);
+    EXPECT_EQ(failed.files, (FileSet{{"X.DIR", catalogue(Work)}, {"OUT.TXT", old}}));
+    EXPECT_NE(failed.screen.find(verbof(step) == "create" ? "Unable to open OUT.TXT for output - hit any key"
+                                                          : "Output error (full disk?)"),
+              std::string::npos)
+        << failed.screen;
+  };
+  everystep(setup, save, check);
+}
 
 }  // namespace
 }  // namespace dlr
