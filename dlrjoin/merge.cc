@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "common/config/config.h"
 #include "dlrjoin/volumenames.h"
 
 namespace dlr {
@@ -102,6 +103,21 @@ int openoutput(Join& j) {
   }
 }
 
+/// Before anything is written: a merged count beyond the largest table a
+/// configuration allows makes a catalogue that no program can load.
+void warnifunloadable(Join& j) {
+  const DatabaseHeader &h1 = j.first.header, &h2 = j.second.header;
+  const unsigned disks = h1.numDisks + h2.numDisks;
+  const unsigned subdirs = h1.numSubdirs + h2.numSubdirs - 1u;
+  const unsigned files = h1.numFiles + h2.numFiles;
+  if (disks <= MaxLimit && subdirs <= MaxLimit && files <= MaxLimit) return;
+  std::snprintf(j.con.messageBuffer, MessageBufferSize,
+                "Warning: merged database has %u disks, %u subdirectories, %u files\n"
+                "no DISKLORE program can load more than %u of each\n",
+                disks, subdirs, files, unsigned{MaxLimit});
+  print(j.con, j.con.messageBuffer);
+}
+
 std::optional<std::string> askcategory(Console& con, std::string_view prompt) {
   print(con, prompt);
   return getname(con, CategoryAnswerSize, 0);
@@ -197,10 +213,28 @@ bool mergefits(const DatabaseHeader& first, const DatabaseHeader& second) {
   return disks <= MaxMergedDisks && subdirs >= 1 && subdirs - 1 <= MaxMergedCount && files <= MaxMergedCount;
 }
 
+namespace {
+
+/// While it lives, an end of input is told before the program ends (the
+/// answers of a script ran out): the name of the output holds nothing then.
+struct InputEndNotice {
+  explicit InputEndNotice(Console& con) : keyboard(con.host.keyboard()) {
+    keyboard.atend = [&con] { print(con, "\ninput ended\n"); };
+  }
+  ~InputEndNotice() { keyboard.atend = nullptr; }
+  InputEndNotice(const InputEndNotice&) = delete;
+  InputEndNotice& operator=(const InputEndNotice&) = delete;
+
+  Keyboard& keyboard;
+};
+
+}  // namespace
+
 int runjoin(Console& con) {
   print(con, JoinTitle);
   print(con, "\n\nStandard version for most MS/PC-DOS machines\n");
 
+  InputEndNotice notice(con);
   Join j(con);
   if (int status = openinput(j, j.first, "Enter name of first input database: ")) return status;
   if (int status = openinput(j, j.second, "Enter name of second input database: ")) return status;
@@ -209,6 +243,7 @@ int runjoin(Console& con) {
 
   const size_t entries = size_t{j.first.header.numDisks} + j.second.header.numDisks;
   if (!j.names.reserve(entries)) return stop(j, "Out of memory!\n");
+  warnifunloadable(j);
 
   if (int status = openoutput(j)) return status;
   print(con, "\nYou may specify common categories to be assigned to all files from\n");

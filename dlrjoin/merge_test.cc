@@ -341,6 +341,62 @@ TEST_F(JoinTest, ExistingOutputIsNeverTouched) {
   EXPECT_EQ(names(), (std::vector<std::string>{"A.DIR", "B.DIR", "NEW.DIR", "OUT.DIR"}));
 }
 
+// Counts the format takes but no configuration allows (16379 at most) are
+// told, with the merged counts, before the output's name is asked: an
+// empty answer still stops there.
+TEST_F(JoinTest, MergedCountsNoProgramCanLoadAreToldBeforeTheOutputIsNamed) {
+  const std::string warning = "Warning: merged database has ";
+  struct Case {
+    const char *first, *second, *counts;  // counts: none when no warning
+  } cases[] = {
+      {"header disks=16000\n", "header disks=379\n", nullptr},
+      {"header disks=16000\n", "header disks=380\n", "16380 disks, 1 subdirectories, 0 files"},
+      {"header subdirs=16000\n", "header subdirs=380\n", nullptr},
+      {"header subdirs=16000\n", "header subdirs=381\n", "0 disks, 16380 subdirectories, 0 files"},
+      {"header files=16379\n", "header files=0\n", nullptr},
+      {"header files=16379\n", "header files=1 disks=2\n", "2 disks, 1 subdirectories, 16380 files"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.first) + c.second);
+    host.screen.bytes.clear();
+    dir.write("A.DIR", catalogue(c.first));
+    dir.write("B.DIR", catalogue(c.second));
+    EXPECT_EQ(run("d:a.dir\rd:b.dir\r\r"), 1);
+    const std::string seen = transcript();
+    EXPECT_TRUE(seen.ends_with("merged database: \nNeed an output file name\n")) << seen;
+    if (!c.counts) {
+      EXPECT_EQ(seen.find(warning), std::string::npos) << seen;
+      continue;
+    }
+    const std::string told = warning + c.counts + "\nno DISKLORE program can load more than 16379 of each\n" +
+                             "Enter name for merged database: ";
+    EXPECT_NE(seen.find(told), std::string::npos) << seen;
+  }
+}
+
+// The answers of a script that run out before the merge: the run ends with
+// status 1 and says so, and the output's name holds nothing.
+TEST_F(JoinTest, EndOfInputBeforeTheMergeIsToldAndLeavesNoOutput) {
+  dir.write("A.DIR", catalogue(FirstInput));
+  dir.write("B.DIR", catalogue(SecondInput));
+  for (const std::string& script : {""s, "d:a.dir\rd:b.dir\r"s, "d:a.dir\rd:b.dir\rd:out.dir\r"s,
+                                   "d:a.dir\rd:b.dir\rd:out.dir\rGAMES\r"s}) {
+    SCOPED_TRACE(script);
+    host.screen.bytes.clear();
+    keys(script);
+    int status = 0;
+    try {
+      runjoin(con);
+    } catch (const FakeExit& e) {
+      status = e.status;
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(transcript().ends_with(": \ninput ended\n")) << transcript();
+    EXPECT_EQ(names(), (std::vector<std::string>{"A.DIR", "B.DIR"}));
+    EXPECT_FALSE(host.keys.atend);
+  }
+}
+
 // Every failure leaves nothing under the output's name, and no temporary
 // file beside it.
 TEST_F(JoinTest, ReadErrorLeavesNoOutput) {

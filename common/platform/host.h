@@ -8,16 +8,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace dlr {
 
+class Host;
 class Media;
 
 /// A byte stream on a file, a device or the screen, with an error indicator
@@ -324,13 +327,23 @@ std::optional<std::string> linkedfile(Files& files, const std::string& name);
 class Keyboard {
  public:
   virtual ~Keyboard() = default;
-  /// Next character 0-255. End of input ends the program with status 1.
+  /// Next character 0-255. End of input ends the program with status 1,
+  /// after `atend`.
   virtual int readchar() = 0;
   /// Keyboard status (function 0Bh): true when a character is waiting. A
   /// pending Ctrl-C is taken out of the input and raises the break.
   virtual bool keystatus() = 0;
   /// Discards the type-ahead (function 0Ch).
   virtual void flushinput() = 0;
+
+  /// Run once when input ends, just before the program ends: where a
+  /// program tells the user so (DLRJOIN). Nothing by default.
+  std::function<void()> atend;
+
+ protected:
+  /// At the end of input: atend, then the end of the program through the
+  /// host with status 1.
+  [[noreturn]] void endofinput(Host& host);
 };
 
 /// The screen model the renderer shows: `rows` x 80 cells of (character,
@@ -416,6 +429,12 @@ class Host {
   /// and complaint() then holds its first line of complaint.
   virtual std::unique_ptr<Stream> openprinter(std::string& why) = 0;
 };
+
+inline void Keyboard::endofinput(Host& host) {
+  if (std::function<void()> tell = std::exchange(atend, nullptr)) tell();
+  host.exitprogram(1);
+  std::abort();  // not reached: the compiler cannot see that through the interface
+}
 
 /// The host of the command-line programs (DLRSCAN, DLRFIND): files, clock,
 /// memory and environment as the interactive programs have them, but no

@@ -209,6 +209,25 @@ TEST(JoinTest, AnOutputNameTakenMeanwhileIsNeverTouched) {
   EXPECT_EQ(j.dir.names(), (std::vector<std::string>{"FIRST.DIR", "MERGED.DIR", "SECOND.DIR"}));
 }
 
+// Answers from a file that end before the merge: the run says so and ends
+// with status 1, and nothing is left under the output's name.
+TEST(JoinTest, AnswersThatEndBeforeTheMergeAreToldAndLeaveNoOutput) {
+  Join j;
+  ASSERT_TRUE(j.catalogue("FIRST.DIR", First) && j.catalogue("SECOND.DIR", Second));
+  j.dir.write("ANSWERS.TXT", "FIRST.DIR\nSECOND.DIR\nMERGED.DIR\n");
+  Launch how;
+  how.program = "/bin/sh";
+  how.args = {"-c", "exec \"$0\" < ANSWERS.TXT", DLR_PROGRAM};
+  how.dir = j.dir.dir;
+  std::string error;
+  ASSERT_TRUE(j.term.start(how, &error)) << error;
+  EXPECT_EQ(j.status(), 1);
+  EXPECT_TRUE(j.term.screen.contains(Prompts[3])) << j.term.screen.text();
+  EXPECT_EQ(j.term.screen.lineswith("input ended"), std::vector<std::string>{"input ended"})
+      << j.term.screen.text();
+  EXPECT_EQ(j.dir.names(), (std::vector<std::string>{"ANSWERS.TXT", "FIRST.DIR", "SECOND.DIR"}));
+}
+
 /// The names in the directory that the merge's temporary files have.
 std::vector<std::string> temporaries(const TempDir& dir) {
   std::vector<std::string> out;
@@ -241,6 +260,9 @@ TEST(JoinTest, KillsAtRandomMomentsOfAMergeAtTheLimitsLeaveNoOutputOrTheWholeMer
     took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
     ASSERT_EQ(exitstatus(term), 0) << term.screen.text();
     RecordProperty("merge_microseconds", static_cast<int>(took.count()));
+    // Counts no configuration allows: told, and the merge goes on.
+    EXPECT_TRUE(term.screen.contains("Warning: merged database has 32758 disks, 32757 subdirectories, 32758 files"));
+    EXPECT_TRUE(term.screen.contains("no DISKLORE program can load more than 16379 of each"));
     EXPECT_TRUE(term.screen.contains("** Done **"));
     merged = dir.read("MERGED.DIR").value_or("");
     ASSERT_GT(merged.size(), 2 * MaxTable * 30u);
