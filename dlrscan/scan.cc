@@ -487,6 +487,7 @@ std::string writecataloguefile(Files& files, const Catalogue& cat, const std::st
       return "write error (full disk?)" + unchanged;
     case ReplaceStatus::CloseFailed:
       return "error closing the new file" + unchanged;
+    case ReplaceStatus::NameTaken:
     case ReplaceStatus::RenameFailed:
       return "the new file cannot take its name" + unchanged;
   }
