@@ -36,19 +36,32 @@ JoinedSources joinsources(Files& files, const JoinInput& first, const JoinInput&
   return out;
 }
 
-std::string writejoinedsources(Files& files, const std::string& output, const std::vector<DiskSource>& lines) {
-  const std::optional<std::string> name = sourcesname(files, output);
-  if (!name) return "No sources file for a catalogue named .SRC; the merged sources are not written";
-  bool existed = false;
-  std::unique_ptr<Stream> out = createexclusive(files, *name, existed);
-  if (!out) {
-    if (existed) return "Sources file " + *name + " already exists; the merged sources are not written";
-    return "Can't open sources file " + *name;
+MergedSources::MergedSources(Files& files, const std::string& output)
+    : file(files), name(sourcesname(files, output)) {}
+
+ReplaceStatus MergedSources::write(const std::vector<DiskSource>& lines) {
+  if (!name) return begun;
+  begun = file.beginnew(*name);
+  if (begun != ReplaceStatus::Done) return begun;
+  if (writesources(lines, file.stream()) && file.stream().sync()) return begun;
+  file.abandon();
+  return begun = ReplaceStatus::WriteFailed;
+}
+
+std::string MergedSources::finish() {
+  const std::string unwritten = "; the merged catalogue has no sources";
+  if (!name) return "No sources file for a catalogue named .SRC" + unwritten;
+  ReplaceStatus status = begun == ReplaceStatus::Done ? file.finish() : begun;
+  switch (status) {
+    case ReplaceStatus::Done:
+      return {};
+    case ReplaceStatus::NameTaken:
+      return "Sources file " + *name + " already exists" + unwritten;
+    case ReplaceStatus::WriteFailed:
+      return "Error writing sources file " + *name + unwritten;
+    default:
+      return "Can't open sources file " + *name + unwritten;
   }
-  const bool written = writesources(lines, *out) && out->sync();
-  if (out->close() && written) return {};
-  files.remove(*name);
-  return "Error writing sources file " + *name;
 }
 
 }  // namespace dlr

@@ -31,10 +31,25 @@ struct JoinedSources {
 /// Reads the inputs' sources files and merges their lines.
 JoinedSources joinsources(Files& files, const JoinInput& first, const JoinInput& second);
 
-/// Writes the merged catalogue `output`'s sources file, a new file as the
-/// catalogue is: whole or not at all. An empty text, or DLRJOIN's message
-/// ("Sources file X already exists; the merged sources are not written",
-/// "Error writing sources file X").
-std::string writejoinedsources(Files& files, const std::string& output, const std::vector<DiskSource>& lines);
+/// The merged catalogue's sources file, a new file as the catalogue is:
+/// written beside its name, and given it whole or not at all.
+class MergedSources {
+ public:
+  /// For the merged catalogue `output`.
+  MergedSources(Files& files, const std::string& output);
+  /// Writes the lines to the new file beside the name: Done, WriteFailed
+  /// (nothing is left of it), or why it cannot be written (kept for
+  /// finish to tell).
+  ReplaceStatus write(const std::vector<DiskSource>& lines);
+  /// Gives the written file its name: an empty text, or DLRJOIN's message
+  /// ("Sources file X already exists; the merged catalogue has no
+  /// sources").
+  std::string finish();
+
+ private:
+  Replacement file;
+  std::optional<std::string> name;
+  ReplaceStatus begun = ReplaceStatus::CannotCreate;
+};
 
 }  // namespace dlr
