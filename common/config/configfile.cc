@@ -171,7 +171,7 @@ std::string configbytes(Console& con, Config& cfg) {
                             static_cast<uint16_t>(cfg.leftMargin),
                             con.videoSegment,
                             con.screenMode,
-                            con.screenRows,
+                            con.configRows,
                             con.screenColumns};
   for (uint16_t word : words) writeword(word, out);
   for (int i = 0; i < ReservedWords; ++i) writeword(0, out);
@@ -198,7 +198,7 @@ int getconf(Console& con, Config& cfg, const DriveCheck& check, const std::strin
     showmessage(con, con.messageBuffer, MsgNoBeep);
     return 1;
   }
-  ConfigScreen screen{con.snowCheck, con.videoSegment, con.screenMode, con.screenRows, con.screenColumns};
+  ConfigScreen screen{con.snowCheck, con.videoSegment, con.screenMode, con.configRows, con.screenColumns};
   ConfigRead result = readconfig(cfg, screen, *in, con.host.availablememory());
   in->close();
   // The fields take effect in file order: the console goes raw before the
@@ -207,7 +207,8 @@ int getconf(Console& con, Config& cfg, const DriveCheck& check, const std::strin
   if (screen.rawModeRead) setrawmode(con, cfg.rawState, cfg.rawMode != 0, 1);
   con.videoSegment = screen.videoSegment;
   con.screenMode = screen.screenMode;
-  con.screenRows = screen.screenRows;
+  con.configRows = screen.screenRows;
+  fitscreen(con);
   con.screenColumns = screen.screenColumns;
   if (screen.coloursRead) applycolours(con, 1);
   switch (result) {

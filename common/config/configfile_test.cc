@@ -67,7 +67,7 @@ Fields fieldsof(const Config& cfg, const Console& con) {
              static_cast<uint16_t>(cfg.leftMargin),
              con.videoSegment,
              con.screenMode,
-             con.screenRows,
+             con.configRows,
              con.screenColumns};
   for (size_t i = 0; i < 4; ++i) {
     f.colours[i] = static_cast<uint16_t>(cfg.colourStyle[i]);
@@ -183,7 +183,7 @@ TEST_F(ConfigFileTest, WrittenFilesFollowTheLayoutAndReadBackTheSame) {
          c.leftMargin = 5;
          k.videoSegment = 0xB000;
          k.screenMode = 1;
-         k.screenRows = 43;
+         k.configRows = 43;
          k.screenColumns = 132;
          c.colourStyle = {3, 2, 1, 1};
          c.colourFore = {1, 2, 3, 4};

@@ -233,27 +233,34 @@ TEST_F(ConsoleTest, DosCallsWrapAFullRowAndScrollAtTheBottomAsTheScreenDoes) {
   EXPECT_EQ(host.screen.lastshadowcursor, 24 * 80 + 4);
 }
 
-TEST_F(ConsoleTest, DosCallsBehindAFullRowStepBackAndClearFromItsLastColumn) {
+TEST_F(ConsoleTest, DosCallsGoOnFromTheNextRowAfterTheEightiethCharacterAsTheDosConsoleDoes) {
   struct Case {
     const char* what;
     void (*op)(Console&);
     std::string bytes;  // after the 80 characters
-    int column;
+    int row, column;
   } cases[] = {
-      {"backspace", [](Console& c) { putspaces(c, -1, 1); }, "\x1b[1;80H\b", 78},
-      {"clear to the end", [](Console& c) { cleareol(c, 1); }, "\x1b[1;80H\x1b[K", 79},
-      {"line end", [](Console& c) { newline(c, 1); }, "\r\n", 0},
+      {"backspace", [](Console& c) { putspaces(c, -1, 1); }, "\b", 1, 0},
+      {"clear to the end", [](Console& c) { cleareol(c, 1); }, "\x1b[K", 1, 0},
+      // The line end leaves an empty row, as on DOS.
+      {"line end", [](Console& c) { newline(c, 1); }, "\r\n", 2, 0},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    clearscreen(con, 1);
-    outtext(con, std::string(80, 'z'), 1);
-    host.screen.bytes.clear();
-    c.op(con);
-    EXPECT_EQ(host.screen.bytes, c.bytes);
-    EXPECT_EQ(con.dosColumn, c.column);
+  for (bool terminal : {true, false}) {
+    host.screen.terminal = terminal;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (terminal ? " on a terminal" : " to a file"));
+      clearscreen(con, 1);
+      host.screen.bytes.clear();
+      outtext(con, std::string(80, 'z'), 1);
+      c.op(con);
+      // A terminal is moved on to the next row; a file gets only the bytes
+      // written.
+      EXPECT_EQ(host.screen.bytes, std::string(80, 'z') + (terminal ? "\r\n" : "") + c.bytes);
+      EXPECT_EQ(con.dosRow, c.row);
+      EXPECT_EQ(con.dosColumn, c.column);
+      EXPECT_EQ(rowtext(0, 78, 80), "zz");
+    }
   }
-  EXPECT_EQ(rowtext(0, 78, 80), "zz");
 }
 
 TEST_F(ConsoleTest, DosCallsMoveTheCursorNoFurtherThanTheScreen) {

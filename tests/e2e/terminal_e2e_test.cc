@@ -278,13 +278,13 @@ TEST(Terminal, TopRowsReadAsOnAnEightyByTwentyFiveTerminalAtEverySizeAndMode) {
 bool repainted(Lister& r, const std::vector<std::string>& model) {
   int rows = r.term.screen.rows();
   size_t cols = static_cast<size_t>(r.term.screen.cols());
-  bool small = rows < ScreenRows || cols < 80;
-  size_t shown = small ? static_cast<size_t>(rows - 1) : model.size();
+  bool small = rows < 16 || cols < 80;
+  size_t shown = std::min(model.size(), static_cast<size_t>(small ? rows - 1 : rows));
   std::vector<std::string> want = clipped(model, shown, cols);
   bool ok = r.term.waituntil([&] {
     std::vector<std::string> now = clipped(r.top(), shown, cols);
     if (now != want) return false;
-    if (small) return r.term.screen.row(rows - 1).starts_with("Needs a terminal of 80 x 25 or more");
+    if (small) return r.term.screen.row(rows - 1).starts_with("Needs a terminal of 80 x 16 or more");
     return r.blankfrom(ScreenRows);
   });
   if (!ok) ADD_FAILURE() << r.size() << " mode " << r.mode << ": not repainted, shows\n" << r.term.screen.text();
@@ -335,7 +335,7 @@ TEST(Terminal, AfterAStopTheProgramTakesTheTerminalAgainAndRepaints) {
         r.term.signal(SIGCONT);
       } else {
         ASSERT_TRUE(r.term.waituntil(
-            [&] { return r.term.received.find("\x1b" "7\x1b[r\x1b" "8\x1b[0m\x1b[?25h", before) != std::string::npos; }));
+            [&] { return r.term.received.find("\x1b" "7\x1b[r\x1b" "8\x1b[0m\x1b[?7h\x1b[?25h", before) != std::string::npos; }));
       }
       ASSERT_TRUE(repainted(r, shown));
       EXPECT_TRUE(r.inmode(false));
@@ -361,7 +361,7 @@ TEST(Terminal, TooSmallATerminalGetsTheNoticeAndTheProgramGoesOn) {
     SCOPED_TRACE(mode);
     Lister r(20, 70, mode);
     ASSERT_TRUE(r.start());
-    ASSERT_TRUE(r.term.waitfor("Needs a terminal of 80 x 25 or more; this one is 70 x 20")) << r.term.screen.text();
+    ASSERT_TRUE(r.term.waitfor("Needs a terminal of 80 x 16 or more; this one is 70 x 20")) << r.term.screen.text();
     ASSERT_TRUE(r.at(Menu));
     EXPECT_LE(r.term.screen.row(0).size(), 70u);
     ASSERT_TRUE(r.term.resize(25, 80));
