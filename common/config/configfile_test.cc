@@ -215,6 +215,24 @@ TEST_F(ConfigFileTest, WrittenFilesFollowTheLayoutAndReadBackTheSame) {
   }
 }
 
+TEST_F(ConfigFileTest, ASmallerTerminalSetsTheScreenRowsButTheFileKeepsTheConfiguredOnes) {
+  struct Case {
+    int rows, columns;  // the terminal's
+    uint16_t screenRows;
+  } cases[] = {{24, 80, 24}, {50, 132, 43}, {20, 70, 19}, {12, 80, 16}};
+  dir.write("DISKLORE.CNF", layout(foreign()));  // 43 rows
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.columns) + " x " + std::to_string(c.rows));
+    host.screen.rows = c.rows;
+    host.screen.columns = c.columns;
+    ASSERT_EQ(getconf(con, cfg, check, name), 0);
+    EXPECT_EQ(con.screenRows, c.screenRows);
+    EXPECT_EQ(con.configRows, 43);
+    putconf(con, cfg, check, name);
+    EXPECT_EQ(dir.read("DISKLORE.CNF"), layout(foreign()));
+  }
+}
+
 TEST_F(ConfigFileTest, ForeignFileReadsIntoEveryField) {
   dir.write("DISKLORE.CNF", layout(foreign()));
   ASSERT_EQ(getconf(con, cfg, check, name), 0);
