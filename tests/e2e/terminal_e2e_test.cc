@@ -532,6 +532,34 @@ TEST(Terminal, ScreenFitListingsTakeALineLessAPageOnEightyByTwentyFour) {
   }
 }
 
+/// Resizes a run at a question from 80 x 25 to 80 x 24 and back: at 24 rows
+/// the top row goes when the question is on the bottom row, else the blank
+/// bottom row; back at 25 the screen is the same with a blank bottom row,
+/// the cursor behind the question all along.
+bool resizedreadright(OnTerminal& r) {
+  std::vector<std::string> at25 = r.top();
+  int row = r.term.screen.cursorrow(), col = r.term.screen.cursorcol();
+  bool bottom = row == 24;
+  if (!r.term.resize(24, 80)) return false;
+  if (!r.term.waituntil([&] {
+        std::vector<std::string> want(at25.begin() + (bottom ? 1 : 0), at25.end() - (bottom ? 0 : 1));
+        return r.top() == want && r.term.screen.cursorrow() == (bottom ? 23 : row) && r.term.screen.cursorcol() == col;
+      })) {
+    ADD_FAILURE() << "at 80 x 24:\n" << r.term.screen.text();
+    return false;
+  }
+  std::vector<std::string> at24 = r.top();
+  int row24 = r.term.screen.cursorrow();
+  if (!r.term.resize(25, 80)) return false;
+  bool ok = r.term.waituntil([&] {
+    std::vector<std::string> now = r.top();
+    return now.size() == 25 && std::vector<std::string>(now.begin(), now.end() - 1) == at24 && now.back().empty() &&
+           r.term.screen.cursorrow() == row24 && r.term.screen.cursorcol() == col;
+  });
+  if (!ok) ADD_FAILURE() << "back at 80 x 25:\n" << r.term.screen.text();
+  return ok;
+}
+
 TEST(Terminal, ResizesToEightyByTwentyFourAndBackInTheMiddleOfADialogReadRight) {
   for (uint16_t mode : {0, 1, 2}) {
     SCOPED_TRACE("mode " + std::to_string(mode));
@@ -543,24 +571,9 @@ TEST(Terminal, ResizesToEightyByTwentyFourAndBackInTheMiddleOfADialogReadRight) 
     auto dialog = std::find_if(steps.begin(), steps.end(), [](const Step& s) { return s.look == "colour dialog"; });
     ASSERT_TRUE(question != steps.end() && dialog != steps.end());
 
-    // A question at the bottom of the screen: the top row goes, the
-    // question stays at the cursor, and the row that comes back is blank.
+    // A question at the bottom of the screen.
     ASSERT_TRUE(walk(r, {steps.begin(), question + 1}));
-    std::vector<std::string> at25 = r.top();
-    int row = r.term.screen.cursorrow(), col = r.term.screen.cursorcol();
-    ASSERT_TRUE(r.term.resize(24, 80));
-    ASSERT_TRUE(r.term.waituntil([&] {
-      std::vector<std::string> want(at25.begin() + (row == 24 ? 1 : 0), at25.end() - (row == 24 ? 0 : 1));
-      return r.top() == want && r.term.screen.cursorcol() == col;
-    })) << r.term.screen.text();
-    std::vector<std::string> at24 = r.top();
-    int row24 = r.term.screen.cursorrow();
-    ASSERT_TRUE(r.term.resize(25, 80));
-    ASSERT_TRUE(r.term.waituntil([&] {
-      std::vector<std::string> now = r.top();
-      return now.size() == 25 && std::vector<std::string>(now.begin(), now.end() - 1) == at24 &&
-             now.back().empty() && r.term.screen.cursorrow() == row24 && r.term.screen.cursorcol() == col;
-    })) << r.term.screen.text();
+    ASSERT_TRUE(resizedreadright(r));
     r.term.type("\r");
     ASSERT_TRUE(r.at("Enter max number of subdirectories (at least 1): "));
 
@@ -583,7 +596,27 @@ TEST(Terminal, ResizesToEightyByTwentyFourAndBackInTheMiddleOfADialogReadRight) 
     })) << r.term.screen.text();
     r.term.type("\r");
     ASSERT_TRUE(r.at(Changes));
+
+    // DLRNOTES at its questions after the counts and of the save.
+    Notes n(25, 80, mode);
+    ASSERT_TRUE(n.start());
+    std::vector<Step> notes = notessession();
+    ASSERT_TRUE(walk(n, {notes.begin(), notes.end() - 1}));
+    ASSERT_TRUE(resizedreadright(n));
+    ASSERT_TRUE(walk(n, {notes.back()}));
+    ASSERT_TRUE(resizedreadright(n));
+    n.term.type("\r");
+    Ending end = n.term.waitend(10000);
+    EXPECT_TRUE(end.ended && end.exited && end.status == 0);
   }
+}
+
+/// The notice on the terminal's last row, and nowhere else.
+bool noticeonly(const OnTerminal& r, const std::string& notice) {
+  int rows = r.term.screen.rows();
+  for (int row = 0; row + 1 < rows; ++row)
+    if (r.term.screen.row(row).find("Needs a terminal") != std::string::npos) return false;
+  return r.term.screen.row(rows - 1) == notice;
 }
 
 TEST(Terminal, OnATerminalTooSmallTheNoticeStaysOnItsLastRowInEveryMode) {
@@ -598,22 +631,27 @@ TEST(Terminal, OnATerminalTooSmallTheNoticeStaysOnItsLastRowInEveryMode) {
       std::string notice = "Needs a terminal of 80 x 16 or more; this one is " + std::to_string(size.cols) + " x " +
                            std::to_string(size.rows);
       notice.resize(std::min(notice.size(), static_cast<size_t>(size.cols - 1)));
-      auto noticeonly = [&] {
-        for (int row = 0; row + 1 < size.rows; ++row)
-          if (r.term.screen.row(row).find("Needs a terminal") != std::string::npos) return false;
-        return r.term.screen.row(size.rows - 1) == notice;
-      };
+      auto shown = [&] { return noticeonly(r, notice); };
       std::vector<Step> steps = {
           {"", std::string(Menu), "menu"}, {"?", "What? - hit any key", "message"}, {" ", std::string(Menu), "menu"}};
       for (const Step& step : steps) {
         r.term.type(step.keys);
         reference.term.type(step.keys);
         ASSERT_TRUE(reached(r, step) && reached(reference, step));
-        ASSERT_TRUE(r.term.waituntil(noticeonly)) << r.term.screen.text();
+        ASSERT_TRUE(r.term.waituntil(shown)) << r.term.screen.text();
         // What fits of the screen reads as on 80 x 25: no row wraps.
         EXPECT_EQ(clipped(r.top(), static_cast<size_t>(size.rows - 1), static_cast<size_t>(size.cols)),
                   clipped(reference.top(), static_cast<size_t>(size.rows - 1), static_cast<size_t>(size.cols)))
             << r.term.screen.text();
+      }
+      // DLRNOTES's first questions, on the same terminal.
+      Notes n(size.rows, size.cols, mode, Colours::Blue);
+      ASSERT_TRUE(n.start());
+      std::vector<Step> notes = notessession();
+      for (auto step = notes.begin(); step != notes.begin() + 4; ++step) {
+        n.term.type(step->keys);
+        ASSERT_TRUE(reached(n, *step));
+        ASSERT_TRUE(n.term.waituntil([&] { return noticeonly(n, notice); })) << n.term.screen.text();
       }
       if (size.rows < 16) continue;
       // A page turn of a volume list on the screen leaves the notice whole.
@@ -622,10 +660,10 @@ TEST(Terminal, OnATerminalTooSmallTheNoticeStaysOnItsLastRowInEveryMode) {
                            {"n", "Output to Printer, Screen, Disk or Export (P/S/D/E)?", ""},
                            {"s", "--More--", ""},
                            {" ", "--More--", ""}}));
-      ASSERT_TRUE(r.term.waituntil(noticeonly)) << r.term.screen.text();
+      ASSERT_TRUE(r.term.waituntil(shown)) << r.term.screen.text();
       EXPECT_EQ(r.term.screen.cursorrow(), size.rows - 2);
       r.term.type("\x1b");
-      ASSERT_TRUE(r.term.waituntil(noticeonly)) << r.term.screen.text();
+      ASSERT_TRUE(r.term.waituntil(shown)) << r.term.screen.text();
     }
   }
 }
