@@ -91,7 +91,8 @@ class RealHost : public Host {
 std::unique_ptr<Host> makerealhost(TerminalUse use, std::string_view program) {
   bool terminal = isatty(STDOUT_FILENO) == 1;
   if (use == TerminalUse::Screen && terminal && dumbterminal()) {
-    tell(program, "TERM is unset or \"dumb\": the screen needs a terminal with cursor addressing, such as TERM=xterm");
+    tell(program,
+         "TERM is unset or \"dumb\": the screen needs a terminal with cursor addressing, such as TERM=xterm");
     std::exit(2);
   }
   ScreenOutput output = ScreenOutput::Terminal;

@@ -17,6 +17,7 @@
 
 #include "common/config/configfile.h"
 #include "common/platform/fake_host.h"
+#include "common/platform/terminal.h"
 #include "tests/e2e/rundir.h"
 #include "tests/e2e/pty.h"
 #include "tests/e2e/waiting.h"
@@ -372,7 +373,7 @@ TEST(Terminal, AfterAStopTheProgramTakesTheTerminalAgainAndRepaints) {
         r.term.signal(SIGCONT);
       } else {
         ASSERT_TRUE(r.term.waituntil(
-            [&] { return r.term.received.find("\x1b" "7\x1b[r\x1b" "8\x1b[0m\x1b[?7h\x1b[?25h", before) != std::string::npos; }));
+            [&] { return r.term.received.find(ScreenReset, before) != std::string::npos; }));
       }
       ASSERT_TRUE(repainted(r, shown));
       EXPECT_TRUE(r.inmode(false));
