@@ -18,6 +18,7 @@ static_assert(NameTableWidth == VolumeNameLength + 1);
 constexpr uint32_t MaxMergedDisks = 0x8000;
 /// A stored count of 0xFFFF would read back as a damaged file.
 constexpr uint32_t MaxMergedCount = 0xFFFE;
+static_assert(MaxMergedDisks <= VolumeNameCheck::MaxNames);
 
 void print(Console& con, std::string_view text) { outtext(con, text, 1); }
 
