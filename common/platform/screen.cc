@@ -17,8 +17,8 @@ namespace dlr {
 namespace {
 
 // Output beyond this is written at once, so that a long report shown on the
-// screen does not pile up in memory.
-constexpr size_t FlushAt = 64 * 1024;
+// screen does not pile up in memory (each page of it is one to fault in).
+constexpr size_t FlushAt = 16 * 1024;
 
 constexpr int ScreenColumns = 80;
 
@@ -141,7 +141,7 @@ void TerminalDisplay::repaint() {
 void TerminalDisplay::text(std::string_view bytes) {
   leaveframes();
   current = false;
-  for (char c : bytes) appendglyph(pending, static_cast<uint8_t>(c), utf8);
+  appendglyphs(pending, bytes, utf8);
   if (pending.size() >= FlushAt) writeout();
 }
 
