@@ -1,6 +1,6 @@
 // benchdata DIRECTORY: writes the inputs of the whole-process comparison
 // into the directory: IN1.DIR and IN2.DIR (16000 files and disks each, for
-// DLRJOIN), LIST.DIR (16379 files and disks, for DLRLIST), a DISKLORE.CNF
+// DLRJOIN), SMALL1.DIR and SMALL2.DIR (1000 each, the same merge small), LIST.DIR (16379 files and disks, for DLRLIST), a DISKLORE.CNF
 // whose table limits hold LIST.DIR, and COLLECTION/DISKn.IMA, 1000 floppy
 // images of 160K for DLRSCAN.
 #include <cstdio>
@@ -18,6 +18,7 @@
 namespace {
 
 constexpr uint16_t MergeSize = 16000;
+constexpr uint16_t SmallMergeSize = 1000;
 constexpr int CollectionSize = 1000;
 
 bool writeone(const std::string& path, const dlr::BenchShape& shape) {
@@ -39,6 +40,8 @@ int main(int argc, char** argv) {
   }
   const std::string dir = std::string(argv[1]) + "/";
   if (!writeone(dir + "IN1.DIR", dlr::benchshape(MergeSize, 1)) || !writeone(dir + "IN2.DIR", dlr::benchshape(MergeSize, 2)) ||
+      !writeone(dir + "SMALL1.DIR", dlr::benchshape(SmallMergeSize, 1)) ||
+      !writeone(dir + "SMALL2.DIR", dlr::benchshape(SmallMergeSize, 2)) ||
       !writeone(dir + "LIST.DIR", dlr::benchshape(dlr::MaxLimit, 3)))
     return 1;
 
