@@ -30,9 +30,10 @@ void ensurevideo(Console& con) {
   size_t have = con.video.size();
   if (have != want) {
     con.video.resize(want);
+    uint8_t* video = con.video.data();
     for (size_t i = have & ~size_t{1}; i < want; i += 2) {
-      con.video[i] = static_cast<uint8_t>(con.blankCell & 0xFF);
-      con.video[i + 1] = static_cast<uint8_t>(con.blankCell >> 8);
+      video[i] = static_cast<uint8_t>(con.blankCell & 0xFF);
+      video[i + 1] = static_cast<uint8_t>(con.blankCell >> 8);
     }
     if (!directvideo(con)) {
       con.dosRow = static_cast<uint16_t>(std::min<unsigned>(con.dosRow, rowsof(con) - 1));
