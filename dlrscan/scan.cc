@@ -1,6 +1,7 @@
 #include "dlrscan/scan.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 #include "common/catalogue/cataloguename.h"
@@ -104,8 +105,16 @@ class Report {
   int64_t last = 0;
 };
 
-// `leftout` says why members were left out, for a disk that had some.
-std::string summaryline(std::string_view volume, const DiskRecord& r, const DiskContents& c, bool replaced,
+// A source's name in a summary line: nothing in it acts on the terminal.
+std::string shownsource(std::string_view source) {
+  std::string out;
+  appendterminaltext(out, printable(source));
+  return out;
+}
+
+// The summary line of a disk, without what it replaced; `leftout` says why
+// members were left out, for a disk that had some.
+std::string summaryline(std::string_view volume, const DiskRecord& r, const DiskContents& c,
                         std::string_view leftout) {
   std::string name = shownvolume(volume);
   // Eleven columns, whatever the glyphs' byte lengths.
@@ -118,9 +127,49 @@ std::string summaryline(std::string_view volume, const DiskRecord& r, const Disk
                   std::to_string(c.numMembers);
   if (c.membersLeftOut)
     s += " (" + std::to_string(c.membersLeftOut) + " left out: " + std::string(leftout) + ")";
-  if (replaced) s += "  (replaced)";
+  if (c.leftOut) s += "  left out " + std::to_string(c.leftOut);
   return s;
 }
+
+// The summary lines of a run, and the source of each disk it catalogued,
+// so that a disk catalogued twice in one run tells which scan replaced
+// which.
+class Summaries {
+ public:
+  /// Disk d from `source`, with its line; `replaced` when it took the place
+  /// of a disk of that name. The source that gave disk d earlier in this
+  /// run, if one did.
+  std::optional<std::string> add(size_t d, const std::string& source, const std::string& line, bool replaced) {
+    auto [it, first] = bydisk.try_emplace(d, Disk{source, kept.size(), replaced});
+    std::string ending = replaced ? "  (replaced)" : "";
+    std::optional<std::string> earlier;
+    if (!first) {
+      Disk& before = it->second;
+      earlier = before.source;
+      kept[before.line].second = std::string(before.replaced ? "  (replaced, then replaced by " : "  (replaced by ") +
+                                 shownsource(source) + ")";
+      ending = "  (replaced " + shownsource(before.source) + ")";
+      before = {source, kept.size(), before.replaced};
+    }
+    kept.emplace_back(line, ending);
+    return earlier;
+  }
+
+  std::vector<std::string> lines() const {
+    std::vector<std::string> out;
+    for (const auto& [line, ending] : kept) out.push_back(line + ending);
+    return out;
+  }
+
+ private:
+  struct Disk {
+    std::string source;
+    size_t line;
+    bool replaced;  // a disk the catalogue had before the run
+  };
+  std::map<size_t, Disk> bydisk;
+  std::vector<std::pair<std::string, std::string>> kept;  // line, ending
+};
 
 // The last component of a host path.
 std::string lastpart(const std::string& path) {
@@ -287,6 +336,23 @@ bool writefolderfiles(CommandHost& host, Report& report, const RunConfig& run, s
   return ok;
 }
 
+// The number of --partition: 1 to 9999.
+std::string partitionnumber(const std::string& option, const std::string& value, unsigned& out) {
+  constexpr unsigned Most = 9999;
+  unsigned n = 0;
+  for (char c : value) {
+    if (c < '0' || c > '9' || n > Most) {
+      n = 0;
+      break;
+    }
+    n = n * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (n == 0 || n > Most)
+    return "option " + option + " needs a partition number (1-4 primary, 5 and up logical), not " + printable(value);
+  out = n;
+  return {};
+}
+
 }  // namespace
 
 std::string parsescanoptions(const std::vector<std::string>& args, ScanOptions& opts) {
@@ -312,7 +378,7 @@ std::string parsescanoptions(const std::vector<std::string>& args, ScanOptions& 
     } else if (a.size() > 2) {
       // -cFILE, -nNAME, or flags run together (-rq).
       char first = a[1];
-      if (first == 'c' || first == 'n') {
+      if (first == 'c' || first == 'n' || first == 'p') {
         option = a.substr(0, 2);
         value = a.substr(2);
       } else {
@@ -324,7 +390,8 @@ std::string parsescanoptions(const std::vector<std::string>& args, ScanOptions& 
         continue;
       }
     }
-    const bool takes = option == "-c" || option == "--catalogue" || option == "-n" || option == "--name";
+    const bool takes = option == "-c" || option == "--catalogue" || option == "-n" || option == "--name" ||
+                       option == "-p" || option == "--partition";
     if (takes && !value) {
       if (i + 1 >= args.size()) return "option " + option + " needs a value";
       value = args[++i];
@@ -340,6 +407,8 @@ std::string parsescanoptions(const std::vector<std::string>& args, ScanOptions& 
       if (name.size() > VolumeNameLength)
         return "the volume name " + printable(*value) + " is longer than 11 characters";
       opts.name = name;
+    } else if (option == "-p" || option == "--partition") {
+      if (std::string e = partitionnumber(option, *value, opts.partition); !e.empty()) return e;
     } else if (option == "-r" || option == "--replace") {
       opts.replace = true;
     } else if (option == "-q" || option == "--quiet") {
@@ -354,7 +423,8 @@ std::string parsescanoptions(const std::vector<std::string>& args, ScanOptions& 
   return {};
 }
 
-std::string scansource(CommandHost& host, const std::string& source, DiskContents& out, std::string& base) {
+std::string scansource(CommandHost& host, const std::string& source, DiskContents& out, std::string& base,
+                       unsigned partition) {
   std::optional<std::string> path = host.files().hostpath(source);
   if (!path) return "no such drive";
   std::string error;
@@ -364,6 +434,7 @@ std::string scansource(CommandHost& host, const std::string& source, DiskContent
     case MediaKind::Missing:
       return error.empty() ? "No such file or directory" : error;
     case MediaKind::Directory:
+      if (partition != 0) return "a folder has no partitions (--partition is for hard disk images)";
       base = lastpart(media.canonical(*path));
       return readfolder(media, *path, out);
     case MediaKind::File:
@@ -374,7 +445,7 @@ std::string scansource(CommandHost& host, const std::string& source, DiskContent
         base.erase(dot);
       std::unique_ptr<ImageBytes> image = media.openimage(*path, &error);
       if (!image) return error;
-      return readfatimage(*image, out);
+      return readfatimage(*image, out, partition);
     }
     case MediaKind::Other:
       break;
@@ -416,6 +487,7 @@ std::string writecataloguefile(Files& files, const Catalogue& cat, const std::st
       return "write error (full disk?)" + unchanged;
     case ReplaceStatus::CloseFailed:
       return "error closing the new file" + unchanged;
+    case ReplaceStatus::NameTaken:
     case ReplaceStatus::RenameFailed:
       return "the new file cannot take its name" + unchanged;
   }
@@ -456,19 +528,20 @@ int runscan(CommandHost& host, const ScanOptions& opts) {
   // The most each table would have held at any point of the run.
   uint64_t peakDisks = tally.disks.size(), peakSubdirs = tally.numSubdirs, peakFiles = tally.numFiles;
   bool placing = true, failed = false, changed = false;
-  std::vector<std::string> summaries;
+  Summaries summaries;
   for (size_t i = 0; i < opts.sources.size(); ++i) {
     const std::string& source = opts.sources[i];
     report.progress(i, opts.sources.size(), source);
     DiskContents c(cfg.maxSubdirs, cfg.maxFiles);
     c.listMembers = members;
     std::string base;
-    if (std::string e = scansource(host, source, c, base); !e.empty()) {
+    if (std::string e = scansource(host, source, c, base, opts.partition); !e.empty()) {
       report.error(source, e);
       failed = true;
       continue;
     }
     for (const std::string& note : c.notes) report.error(source, note);
+    if (c.leftOut) failed = true;
 
     std::string volume = c.label;
     if (volume.empty()) volume = opts.name.value_or(volumenamefor(base));
@@ -503,7 +576,11 @@ int runscan(CommandHost& host, const ScanOptions& opts) {
                                  " comments or categories of files and subdirectories no longer on the disk are"
                                  " not kept");
     }
-    if (placing) summaries.push_back(summaryline(volume, record, c, target.has_value(), leftout));
+    const std::optional<std::string> earlier =
+        summaries.add(d, source, summaryline(volume, record, c, leftout), target.has_value());
+    if (earlier)
+      report.error(source, "replaces " + shownvolume(volume) + ", catalogued from " + printable(*earlier) +
+                               " earlier in this run");
   }
   report.endprogress();
 
@@ -516,9 +593,12 @@ int runscan(CommandHost& host, const ScanOptions& opts) {
       report.error(name, e);
       return 1;
     }
-    if (found.state == CatalogueFile::Missing && !writefolderfiles(host, report, run, summaries)) failed = true;
-    if (!opts.quiet)
-      for (const std::string& s : summaries) report.line(s);
+    std::vector<std::string> written;
+    if (found.state == CatalogueFile::Missing && !writefolderfiles(host, report, run, written)) failed = true;
+    if (!opts.quiet) {
+      for (const std::string& s : summaries.lines()) report.line(s);
+      for (const std::string& s : written) report.line(s);
+    }
   }
   if (!host.standardoutput().flush()) {
     report.error("standard output", "write error");

@@ -16,8 +16,8 @@ constexpr std::string_view ScanTitle = "DLRSCAN - DISKLORE disk cataloguing util
 constexpr std::string_view ScanDate = "December 25, 2026";
 
 constexpr std::string_view ScanUsage =
-    "Usage: dlrscan [-c CATALOGUE] [--name VOLUME] [--replace] [--arc | --no-arc]\n"
-    "               [--quiet] SOURCE...\n"
+    "Usage: dlrscan [-c CATALOGUE] [--name VOLUME] [--partition N] [--replace]\n"
+    "               [--arc | --no-arc] [--quiet] SOURCE...\n"
     "Adds disks to a DISKLORE catalogue. A SOURCE is a disk image or a block\n"
     "device with a FAT12 or FAT16 file system (or a partition table that holds\n"
     "one), or a folder that stands for a disk.\n"
@@ -28,6 +28,9 @@ constexpr std::string_view ScanUsage =
     "                        definition beside it where there are none\n"
     "  -n, --name VOLUME     the volume name of a disk without a label\n"
     "                        (default: the source's name)\n"
+    "  -p, --partition N     the partition of a hard disk image to read: 1-4\n"
+    "                        primary, 5 and up logical (default: the first\n"
+    "                        FAT12 or FAT16 one)\n"
     "  -r, --replace         catalogue a disk whose volume name is in the\n"
     "                        catalogue again in its place, keeping its comments\n"
     "      --arc, --no-arc   list the members of .ARC archives, or not (the\n"
@@ -46,6 +49,9 @@ struct ScanOptions {
   std::optional<std::string> catalogue;
   /// The volume name for disks without a label, already in DOS form.
   std::optional<std::string> name;
+  /// The partition of hard disk images to read, as Linux numbers them; 0
+  /// for the first FAT12 or FAT16 one.
+  unsigned partition = 0;
   bool replace = false;
   bool quiet = false;
   /// --arc or --no-arc: .ARC members listed or not, whatever the
@@ -60,8 +66,10 @@ std::string parsescanoptions(const std::vector<std::string>& args, ScanOptions& 
 
 /// Reads one source (image, device or folder at a DOS-style or host name)
 /// into `out`; an empty text, or why it cannot be catalogued. `base` gets
-/// the name a volume without a label takes from the source.
-std::string scansource(CommandHost& host, const std::string& source, DiskContents& out, std::string& base);
+/// the name a volume without a label takes from the source; `partition`
+/// is the partition of a hard disk image to read (0: the first FAT one).
+std::string scansource(CommandHost& host, const std::string& source, DiskContents& out, std::string& base,
+                       unsigned partition = 0);
 
 /// Writes the catalogue to the file `name` in place of what is there, by
 /// the safe replacement of the host (Replacement), keeping the old file as
