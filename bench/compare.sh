@@ -187,6 +187,21 @@ paired() {
 }
 us() { awk -v ns="$1" 'BEGIN { printf "%8.1f us", ns / 1e3 }'; }
 
+# Both programs make their output durable before it takes its name
+# (fsync of the file and its folder), which on a busy disk costs more than
+# the whole merge or scan: the runs are made in a memory file system when
+# there is one, where it costs nothing, so that the figures are of the
+# programs' work. DLRSCAN writes a new catalogue, its configuration and
+# printer definition given.
+memdir=$work
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  memdir=$(mktemp -d /dev/shm/dlrbench.XXXXXX)
+  trap 'rm -rf "$work" "$memdir"' EXIT INT TERM
+  cp -r IN1.DIR IN2.DIR SMALL1.DIR SMALL2.DIR COLLECTION FLOPPY.IMG HALF.DIR DISKLORE.CNF LIMITS2K.CNF DLRPRINT.DEF \
+    "$memdir"
+fi
+cd "$memdir"
+
 # The merge, of two catalogues of 16000 files and disks and of two of
 # 1000, against cat of the two files into a new file. The answers come from
 # standard input, not a terminal.
@@ -215,18 +230,6 @@ echo "  ratio       $smallratio   (dlrjoin / cat)"
 echo "  per record  $(awk -v a=$((join - small)) -v b=$((cat - smallcat)) \
   'BEGIN { printf "%.1f ns against %.1f: %.2f (from 1000 to 16000)", a / 30000, b / 30000, a / b }')"
 
-# DLRSCAN writes a new catalogue, its configuration and printer definition
-# given. The save makes the catalogue durable (fsync of the file and its
-# folder), which on a busy disk costs more than the whole scan: the runs
-# are made in a memory file system when there is one, where it costs
-# nothing, so that the figures are of the programs' work.
-scandir=$work
-if [ -d /dev/shm ] && [ -w /dev/shm ]; then
-  scandir=$(mktemp -d /dev/shm/dlrbench.XXXXXX)
-  trap 'rm -rf "$work" "$scandir"' EXIT INT TERM
-  cp -r COLLECTION FLOPPY.IMG HALF.DIR DISKLORE.CNF LIMITS2K.CNF DLRPRINT.DEF "$scandir"
-fi
-cd "$scandir"
 scan='"$bin/dlrscan" -q -c SCAN$i.DIR'
 images=$(ls COLLECTION/*.IMA | head -100 | tr '\n' ' ')
 
