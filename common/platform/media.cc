@@ -62,7 +62,7 @@ std::string joinpath(const std::string& dir, const std::string& name) {
 // from bytes read ahead from there: a sector, or a page when it follows on
 // from the read before (the archive reader walks a file's headers a few
 // bytes at a time, and looks at the first bytes of every file), so that a
-// disk costs a few system calls a file and a few percent of its bytes.
+// disk costs a few system calls a file and a sixth or so of its bytes.
 class DescriptorImage : public ImageBytes {
  public:
   DescriptorImage(int fd, uint64_t size) : fd(fd), bytes(size) {}
