@@ -19,6 +19,7 @@ static_assert(NameTableWidth == VolumeNameLength + 1);
 constexpr uint32_t MaxMergedDisks = 0x8000;
 /// A stored count of 0xFFFF would read back as a damaged file.
 constexpr uint32_t MaxMergedCount = 0xFFFE;
+static_assert(MaxMergedDisks <= VolumeNameCheck::MaxNames);
 
 void print(Console& con, std::string_view text) { outtext(con, text, 1); }
 
@@ -125,12 +126,8 @@ std::optional<std::string> askcategory(Console& con, std::string_view prompt) {
 
 RecordCopy copydisks(Join& j, Input& in) {
   DiskRecord d;
-  for (uint32_t i = 0; i < in.header.numDisks; ++i) {
-    if (!readdisk(d, *in.stream)) return RecordCopy::ReadError;
-    j.names.add(d.name);
-    if (!writedisk(d, *j.out)) return RecordCopy::WriteError;
-  }
-  return RecordCopy::Ok;
+  return copydiskrecords(*in.stream, *j.out, in.header.numDisks, d,
+                         [&](std::string_view name) { j.names.add(name); });
 }
 
 /// Names every volume name that occurs more than once, once each, in
@@ -152,24 +149,16 @@ RecordCopy copysubdirs(Join& j, Input& in, bool second) {
     --count;
   }
   const Renumbering r{j.first.header.numDisks, j.first.header.numSubdirs, j.first.header.numFiles};
-  for (uint32_t i = 0; i < count; ++i) {
-    if (!readsubdir(s, *in.stream)) return RecordCopy::ReadError;
-    if (second) s.disk = renumbersubdirdisk(r, s.disk);
-    if (!writesubdir(s, *j.out)) return RecordCopy::WriteError;
-  }
-  return RecordCopy::Ok;
+  return copysubdirrecords(*in.stream, *j.out, count, s,
+                           [&](uint16_t disk) { return second ? renumbersubdirdisk(r, disk) : disk; });
 }
 
 RecordCopy copyfiles(Join& j, Input& in, const std::optional<std::string>& common, bool second) {
   const Renumbering r{j.first.header.numDisks, j.first.header.numSubdirs, j.first.header.numFiles};
   std::string line;
-  for (uint32_t i = 0; i < in.header.numFiles; ++i) {
-    RecordCopy c = copyfile(*in.stream, *j.out, line, common, [&](FileBlock& block) {
-      if (second) renumberfile(r, block);
-    });
-    if (c != RecordCopy::Ok) return c;
-  }
-  return RecordCopy::Ok;
+  if (!second) return copyfilerecords(*in.stream, *j.out, in.header.numFiles, line, common, nullptr);
+  return copyfilerecords(*in.stream, *j.out, in.header.numFiles, line, common,
+                         [&](FileBlock& block) { renumberfile(r, block); });
 }
 
 RecordCopy copyrecords(Join& j) {
