@@ -1,8 +1,11 @@
 // benchdata DIRECTORY: writes the inputs of the whole-process comparison
 // into the directory: IN1.DIR and IN2.DIR (16000 files and disks each, for
-// DLRJOIN), LIST.DIR (16379 files and disks, for DLRLIST), a DISKLORE.CNF
-// whose table limits hold LIST.DIR, and COLLECTION/DISKn.IMA, 1000 floppy
-// images of 160K for DLRSCAN.
+// DLRJOIN), SMALL1.DIR and SMALL2.DIR (1000 each, the same merge small),
+// LIST.DIR (16379 files and disks, for DLRLIST), a DISKLORE.CNF whose
+// table limits hold LIST.DIR, and for DLRSCAN COLLECTION/DISKn.IMA, 1000
+// floppy images of 160K, FLOPPY.IMG, a nearly full 1.44M one, HALF.DIR,
+// a catalogue of 8000 files and disks to add them to, and LIMITS2K.CNF,
+// the configuration with limits of 2000.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -18,6 +21,8 @@
 namespace {
 
 constexpr uint16_t MergeSize = 16000;
+constexpr uint16_t SmallMergeSize = 1000;
+constexpr uint16_t HalfSize = 8000;
 constexpr int CollectionSize = 1000;
 
 bool writeone(const std::string& path, const dlr::BenchShape& shape) {
@@ -39,8 +44,20 @@ int main(int argc, char** argv) {
   }
   const std::string dir = std::string(argv[1]) + "/";
   if (!writeone(dir + "IN1.DIR", dlr::benchshape(MergeSize, 1)) || !writeone(dir + "IN2.DIR", dlr::benchshape(MergeSize, 2)) ||
-      !writeone(dir + "LIST.DIR", dlr::benchshape(dlr::MaxLimit, 3)))
+      !writeone(dir + "SMALL1.DIR", dlr::benchshape(SmallMergeSize, 1)) ||
+      !writeone(dir + "SMALL2.DIR", dlr::benchshape(SmallMergeSize, 2)) ||
+      !writeone(dir + "LIST.DIR", dlr::benchshape(dlr::MaxLimit, 3)) ||
+      !writeone(dir + "HALF.DIR", dlr::benchshape(HalfSize, 4)))
     return 1;
+
+  {
+    std::string error;
+    std::string bytes = dlr::builddiskimage(dlr::fullfloppy(), &error);
+    if (bytes.empty() || !dlr::writefixturefile(dir + "FLOPPY.IMG", bytes, &error)) {
+      std::fprintf(stderr, "benchdata: FLOPPY.IMG: %s\n", error.c_str());
+      return 1;
+    }
+  }
 
   for (int n = 0; n < CollectionSize; ++n) {
     std::string error;
@@ -56,12 +73,14 @@ int main(int argc, char** argv) {
   dlr::BenchHost host;
   dlr::Config cfg;
   dlr::Console con(host, cfg);
-  cfg.maxFiles = cfg.maxDisks = cfg.maxSubdirs = dlr::MaxLimit;
-  const std::string config = dir + "DISKLORE.CNF";
-  dlr::putconf(con, cfg, dlr::DriveCheck{.on = false}, config);
-  if (!host.files().exists(config)) {
-    std::fprintf(stderr, "benchdata: cannot write %s\n", config.c_str());
-    return 1;
+  for (auto [name, limit] : {std::pair<const char*, uint16_t>{"DISKLORE.CNF", dlr::MaxLimit}, {"LIMITS2K.CNF", 2000}}) {
+    cfg.maxFiles = cfg.maxDisks = cfg.maxSubdirs = limit;
+    const std::string config = dir + name;
+    dlr::putconf(con, cfg, dlr::DriveCheck{.on = false}, config);
+    if (!host.files().exists(config)) {
+      std::fprintf(stderr, "benchdata: cannot write %s\n", config.c_str());
+      return 1;
+    }
   }
   return 0;
 }

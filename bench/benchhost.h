@@ -17,23 +17,39 @@ namespace dlr {
 /// Output streams opened on this name discard their bytes.
 constexpr std::string_view DiscardName = "NUL";
 
-/// A write-only stream that counts what it is given and keeps nothing.
+/// A write-only stream that counts what it is given and keeps nothing. It
+/// has a write buffer as a file stream has, so that the writers take the
+/// same ways through it.
 class DiscardStream : public Stream {
  public:
-  explicit DiscardStream(uint64_t& count) : count(count) {}
+  explicit DiscardStream(uint64_t& count) : count(count) {
+    room = buffer;
+    roomEnd = buffer + sizeof buffer;
+  }
   int getbyte() override { return -1; }
   size_t read(void*, size_t) override { return 0; }
   size_t write(const void*, size_t n) override {
+    empty();
     count += n;
     return n;
   }
   bool error() const override { return false; }
   void clearerror() override {}
-  bool flush() override { return true; }
-  bool close() override { return true; }
+  bool flush() override {
+    empty();
+    return true;
+  }
+  bool close() override { return flush(); }
 
  private:
+  void empty() {
+    count += static_cast<uint64_t>(room - buffer);
+    room = buffer;
+    roomEnd = buffer + sizeof buffer;
+  }
+
   uint64_t& count;
+  uint8_t buffer[32 * 1024];
 };
 
 /// A screen that counts the bytes it would have shown.

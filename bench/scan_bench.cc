@@ -15,11 +15,7 @@
 namespace dlr {
 namespace {
 
-constexpr int ImageFiles = 120, ImageFolders = 6, ImageMembers = 20;
-
-std::string floppyimage(std::string* error) {
-  return builddiskimage(benchfloppy(1, 1440, ImageFiles, ImageFolders, ImageMembers), error);
-}
+std::string floppyimage(std::string* error) { return builddiskimage(fullfloppy(), error); }
 
 void scanmemory(benchmark::State& state) {
   std::string error;

@@ -20,6 +20,7 @@ static_assert(NameTableWidth == VolumeNameLength + 1);
 constexpr uint32_t MaxMergedDisks = 0x8000;
 /// A stored count of 0xFFFF would read back as a damaged file.
 constexpr uint32_t MaxMergedCount = 0xFFFE;
+static_assert(MaxMergedDisks <= VolumeNameCheck::MaxNames);
 
 void print(Console& con, std::string_view text) { outtext(con, text, 1); }
 
@@ -64,6 +65,7 @@ int openinput(Join& j, Input& in, std::string_view prompt) {
   in.stream = j.con.host.files().open(*name, OpenMode::ReadBinary);
   if (!in.stream) return stop(j, "Can't open file\n");
   in.sources.name = *name;
+  in.sources.kept = hassources(j.con.host.files(), *name);
 
   switch (readheaderlines(in.header, *in.stream)) {
     case HeaderStatus::ReadError:
@@ -131,13 +133,10 @@ std::optional<std::string> askcategory(Console& con, std::string_view prompt) {
 
 RecordCopy copydisks(Join& j, Input& in) {
   DiskRecord d;
-  for (uint32_t i = 0; i < in.header.numDisks; ++i) {
-    if (!readdisk(d, *in.stream)) return RecordCopy::ReadError;
-    j.names.add(d.name);
-    in.sources.disks.push_back(identityof(d));
-    if (!writedisk(d, *j.out)) return RecordCopy::WriteError;
-  }
-  return RecordCopy::Ok;
+  return copydiskrecords(*in.stream, *j.out, in.header.numDisks, d, [&](std::string_view name, const uint8_t* block) {
+    j.names.add(name);
+    if (in.sources.kept) in.sources.disks.push_back(identityof(name, block));
+  });
 }
 
 /// Names every volume name that occurs more than once, once each, in
@@ -159,24 +158,16 @@ RecordCopy copysubdirs(Join& j, Input& in, bool second) {
     --count;
   }
   const Renumbering r{j.first.header.numDisks, j.first.header.numSubdirs, j.first.header.numFiles};
-  for (uint32_t i = 0; i < count; ++i) {
-    if (!readsubdir(s, *in.stream)) return RecordCopy::ReadError;
-    if (second) s.disk = renumbersubdirdisk(r, s.disk);
-    if (!writesubdir(s, *j.out)) return RecordCopy::WriteError;
-  }
-  return RecordCopy::Ok;
+  return copysubdirrecords(*in.stream, *j.out, count, s,
+                           [&](uint16_t disk) { return second ? renumbersubdirdisk(r, disk) : disk; });
 }
 
 RecordCopy copyfiles(Join& j, Input& in, const std::optional<std::string>& common, bool second) {
   const Renumbering r{j.first.header.numDisks, j.first.header.numSubdirs, j.first.header.numFiles};
   std::string line;
-  for (uint32_t i = 0; i < in.header.numFiles; ++i) {
-    RecordCopy c = copyfile(*in.stream, *j.out, line, common, [&](FileBlock& block) {
-      if (second) renumberfile(r, block);
-    });
-    if (c != RecordCopy::Ok) return c;
-  }
-  return RecordCopy::Ok;
+  if (!second) return copyfilerecords(*in.stream, *j.out, in.header.numFiles, line, common, nullptr);
+  return copyfilerecords(*in.stream, *j.out, in.header.numFiles, line, common,
+                         [&](FileBlock& block) { renumberfile(r, block); });
 }
 
 RecordCopy copyrecords(Join& j) {
@@ -272,7 +263,7 @@ int runjoin(Console& con) {
   // The sources file is written whole beside its name before the catalogue
   // takes its own, so that a full disk leaves neither; nothing is said of
   // it unless it cannot be read or written.
-  const JoinedSources sources = joinsources(con.host.files(), j.first.sources, j.second.sources);
+  const JoinedSources sources = joinsources(con.host.files(), j.first.sources, j.second.sources, j.first.header.numDisks);
   for (const std::string& m : sources.messages) print(con, m + "\n");
   MergedSources merged(con.host.files(), j.outname);
   if (sources.any && merged.write(sources.lines) == ReplaceStatus::WriteFailed)

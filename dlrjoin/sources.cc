@@ -4,7 +4,8 @@ namespace dlr {
 
 namespace {
 
-void addinput(Files& files, const JoinInput& in, uint16_t shift, JoinedSources& out) {
+void addinput(Files& files, const JoinInput& in, size_t shift, JoinedSources& out) {
+  if (!in.kept) return;
   CatalogueSources found = readcataloguesources(files, in.name);
   switch (found.state) {
     case CatalogueSources::State::None:
@@ -29,10 +30,10 @@ void addinput(Files& files, const JoinInput& in, uint16_t shift, JoinedSources& 
 
 }  // namespace
 
-JoinedSources joinsources(Files& files, const JoinInput& first, const JoinInput& second) {
+JoinedSources joinsources(Files& files, const JoinInput& first, const JoinInput& second, uint16_t firstDisks) {
   JoinedSources out;
   addinput(files, first, 0, out);
-  addinput(files, second, static_cast<uint16_t>(first.disks.size()), out);
+  addinput(files, second, firstDisks, out);
   return out;
 }
 

@@ -11,9 +11,11 @@
 
 namespace dlr {
 
-/// One input of a merge: its name as typed and its disks' identities.
+/// One input of a merge: its name as typed and, when it has a sources
+/// file (`kept`), its disks' identities.
 struct JoinInput {
   std::string name;
+  bool kept = false;
   std::vector<DiskIdentity> disks;
 };
 
@@ -28,8 +30,9 @@ struct JoinedSources {
   std::vector<std::string> messages;
 };
 
-/// Reads the inputs' sources files and merges their lines.
-JoinedSources joinsources(Files& files, const JoinInput& first, const JoinInput& second);
+/// Reads the inputs' sources files and merges their lines, the second's
+/// disks numbered after the first's `firstDisks`.
+JoinedSources joinsources(Files& files, const JoinInput& first, const JoinInput& second, uint16_t firstDisks);
 
 /// The merged catalogue's sources file, a new file as the catalogue is:
 /// written beside its name, and given it whole or not at all.

@@ -288,7 +288,8 @@ bool loadcatalogue(CommandHost& host, Report& report, Catalogue& cat, const std:
     report.error(name, openfailure(host, name));
     return false;
   }
-  LoadResult r = readcatalogue(cat, *in, name, host.availablememory());
+  const Config& cfg = run.cfg;
+  LoadResult r = readsizedcatalogue(cat, host, *in, name, {cfg.maxDisks, cfg.maxSubdirs, cfg.maxFiles});
   in->close();
   if (r.end == LoadEnd::Done) return true;
   for (const LoadMessage& m : r.messages) {
@@ -299,7 +300,6 @@ bool loadcatalogue(CommandHost& host, Report& report, Catalogue& cat, const std:
     report.error(name, text);
   }
   if (r.end == LoadEnd::TooLarge) {
-    const Config& cfg = run.cfg;
     const std::string origin = run.source == LimitSource::File ? "those in " + run.file : limitorigin(run, "");
     report.error(name, "the limits (" + std::to_string(cfg.maxFiles) + " files, " +
                            std::to_string(cfg.maxSubdirs) + " subdirectories, " + std::to_string(cfg.maxDisks) +
@@ -512,8 +512,12 @@ int runscan(CommandHost& host, const ScanOptions& opts) {
     report.error(name, "a catalogue named .BAK would be its own backup; give it another name");
     return 1;
   }
+  // The tables grow with what the run brings; that those for the limits
+  // would fit is still the first check.
   Catalogue cat;
-  if (!allocatecatalogue(cat, host, cfg.maxDisks, cfg.maxSubdirs, cfg.maxFiles)) {
+  const LoadLimits limits{cfg.maxDisks, cfg.maxSubdirs, cfg.maxFiles};
+  if (cataloguetablebytes(limits.disks, limits.subdirs, limits.files) > host.availablememory() ||
+      !allocatecatalogue(cat, host, 0, 1, 0)) {
     report.error(name, "not enough memory for the catalogue's tables");
     return 1;
   }
@@ -563,7 +567,7 @@ int runscan(CommandHost& host, const ScanOptions& opts) {
 
     const DiskRecord record = diskrecordof(c, volume, today);
     if (placing) {
-      placedisk(cat, static_cast<uint16_t>(d), record, c, carried);
+      placedisk(cat, static_cast<uint16_t>(d), record, c, carried, limits);
       changed = true;
       if (carried.dropped == 1)
         report.error(source, "1 comment or category of a file or subdirectory no longer on the disk is not kept");

@@ -48,8 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   FakeHost host;
   Catalogue cat;
-  fuzz::check(allocatecatalogue(cat, host, 2, Room + 1, Room) == 1, "tables allocated");
-  placedisk(cat, 0, diskrecordof(c, c.label.empty() ? "FUZZ" : c.label, 0x1021), c, CarriedTexts{});
+  fuzz::check(allocatecatalogue(cat, host, 0, 1, 0) == 1, "tables allocated");
+  const LoadLimits most{2, Room + 1, Room};
+  placedisk(cat, 0, diskrecordof(c, c.label.empty() ? "FUZZ" : c.label, 0x1021), c, CarriedTexts{}, most);
   MemoryStream out;
   fuzz::check(writecatalogue(cat, out), "the catalogue is written");
   Catalogue again;

@@ -19,11 +19,15 @@ void releasetexts(Catalogue& cat) {
 
 }  // namespace
 
+uint64_t cataloguetablebytes(uint16_t maxDisks, uint16_t maxSubdirs, uint16_t maxFiles) {
+  return uint64_t{maxFiles} * (sizeof(FileEntry) + sizeof(uint16_t)) +
+         std::max<uint64_t>(maxSubdirs, 1) * sizeof(SubdirEntry) + uint64_t{maxDisks} * sizeof(DiskEntry);
+}
+
 int allocatecatalogue(Catalogue& cat, Host& host, uint16_t maxDisks, uint16_t maxSubdirs,
                       uint16_t maxFiles) {
   size_t subdirRoom = std::max<size_t>(maxSubdirs, 1);
-  uint64_t need = uint64_t{maxFiles} * (sizeof(FileEntry) + sizeof(uint16_t)) +
-                  subdirRoom * sizeof(SubdirEntry) + uint64_t{maxDisks} * sizeof(DiskEntry);
+  uint64_t need = cataloguetablebytes(maxDisks, maxSubdirs, maxFiles);
   // Tables for the limits, on the memory meant for them.
   cat.disks = DiskTable(TableAllocator<DiskEntry>(true));
   cat.subdirs = SubdirTable(TableAllocator<SubdirEntry>(true));

@@ -94,6 +94,12 @@ DiskIdentity identityof(const DiskRecord& d) {
   return {d.name, d.block.dateIndexed(), d.block.totalBytes(), d.block.freeBytes(), d.block.fileCount()};
 }
 
+DiskIdentity identityof(std::string_view volume, const uint8_t* block) {
+  DiskBlock b;
+  std::copy(block, block + DiskBlockSize, b.bytes.begin());
+  return {std::string(volume), b.dateIndexed(), b.totalBytes(), b.freeBytes(), b.fileCount()};
+}
+
 std::string_view kindword(SourceKind k) {
   switch (k) {
     case SourceKind::Image: return "image";
@@ -353,13 +359,28 @@ std::optional<std::string> sourcesname(Files& files, const std::string& name) {
   return p.drive + p.directory + base + std::string(SourcesExtension);
 }
 
+namespace {
+
+// Whether the sources file (named, when it can be) is there.
+bool sourcesthere(Files& files, const std::optional<std::string>& name) {
+  if (!name) return false;
+  std::optional<std::string> host = files.hostpath(*name);
+  return host && files.pathstatus(*host).exists;
+}
+
+}  // namespace
+
+bool hassources(Files& files, const std::string& name) { return sourcesthere(files, sourcesname(files, name)); }
+
 CatalogueSources readcataloguesources(Files& files, const std::string& name) {
   CatalogueSources found;
   std::optional<std::string> sources = sourcesname(files, name);
-  if (!sources) return found;
+  if (!sourcesthere(files, sources)) {
+    if (sources) found.name = *sources;
+    return found;
+  }
   found.name = *sources;
   std::optional<std::string> host = files.hostpath(found.name);
-  if (!host || !files.pathstatus(*host).exists) return found;
   found.state = CatalogueSources::State::Unreadable;
   std::unique_ptr<Stream> in = files.open(found.name, OpenMode::ReadBinary);
   if (!in) {

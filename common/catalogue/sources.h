@@ -68,6 +68,8 @@ struct DiskIdentity {
 };
 
 DiskIdentity identityof(const DiskRecord& d);
+/// Of a volume name as stored and the DiskBlockSize bytes of a disk block.
+DiskIdentity identityof(std::string_view volume, const uint8_t* block);
 
 enum class SourceKind { Image, Device, Folder };
 
@@ -146,6 +148,9 @@ struct CatalogueSources {
   std::string why;
   SourcesFile file;
 };
+
+/// True when the catalogue `name` has a sources file (of any kind).
+bool hassources(Files& files, const std::string& name);
 
 /// Looks for the sources file of the catalogue `name` and reads it.
 CatalogueSources readcataloguesources(Files& files, const std::string& name);

@@ -32,14 +32,13 @@ bool readwholeline(std::string& line, int max, Stream& in, bool& zero) {
     const uint8_t* from = run.data();
     size_t k = 0;
     // Eight bytes at a time while none of them ends the line.
-    constexpr uint64_t Low7 = 0x7F7F7F7F7F7F7F7Full, Ones = 0x0101010101010101ull;
+    constexpr uint64_t Low7 = bytewise(0x7F);
     for (; k + 8 <= n; k += 8) {
       uint64_t word;
       std::memcpy(&word, from + k, 8);
       word &= Low7;
-      const uint64_t x = word ^ (Ones * '\n');  // a zero byte where a line end is
-      if ((x - Ones) & ~x & (Ones << 7)) break;
-      zero |= ((word - Ones) & ~word & (Ones << 7)) != 0;
+      if (haszerobyte(word ^ bytewise('\n'))) break;
+      zero |= haszerobyte(word);
     }
     for (; k < n && (from[k] & 0x7F) != '\n'; ++k) zero |= (from[k] & 0x7F) == 0;
     size_t at = line.size();
@@ -99,22 +98,6 @@ bool writeword(uint16_t value, Stream& out) {
   uint8_t b[2];
   encodeword(b, value);
   return out.put(b, 2) == 2;
-}
-
-uint16_t decodeword(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
-uint32_t decodelong(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-void encodeword(uint8_t* p, uint16_t value) {
-  p[0] = static_cast<uint8_t>(value);
-  p[1] = static_cast<uint8_t>(value >> 8);
-}
-
-void encodelong(uint8_t* p, uint32_t value) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
 }  // namespace dlr

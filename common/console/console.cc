@@ -58,10 +58,16 @@ void ensurevideo(Console& con) {
 /// Sets cells [from, to) to the cell value, clipped to the buffer.
 void fillcells(Console& con, unsigned from, unsigned to, uint16_t cell) {
   to = std::min(to, cellsof(con));
-  for (unsigned c = from; c < to; ++c) {
-    con.video[c * 2] = static_cast<uint8_t>(cell & 0xFF);
-    con.video[c * 2 + 1] = static_cast<uint8_t>(cell >> 8);
-  }
+  if (from >= to) return;
+  // Four cells at a time: a row is cleared at every line end on the bottom
+  // row.
+  const uint8_t pair[2] = {static_cast<uint8_t>(cell & 0xFF), static_cast<uint8_t>(cell >> 8)};
+  uint8_t four[8];
+  for (int i = 0; i < 8; ++i) four[i] = pair[i % 2];
+  uint8_t* video = con.video.data();
+  unsigned c = from;
+  for (; c + 4 <= to; c += 4) std::memcpy(video + c * 2, four, 8);
+  for (; c < to; ++c) std::memcpy(video + c * 2, pair, 2);
 }
 
 /// Block operations blank a snowy CGA around the fill or move.
@@ -166,10 +172,11 @@ void doslineend(Console& con) {
 void doschars(Console& con, std::string_view chars) {
   while (!chars.empty()) {
     size_t n = std::min<size_t>(chars.size(), CellsPerRow - con.dosColumn);
-    unsigned cell = con.dosRow * CellsPerRow + con.dosColumn;
+    uint8_t* video = con.video.data() + (con.dosRow * CellsPerRow + con.dosColumn) * 2;
+    const uint8_t attr = con.dosAttr;
     for (size_t i = 0; i < n; ++i) {
-      con.video[(cell + i) * 2] = static_cast<uint8_t>(chars[i]);
-      con.video[(cell + i) * 2 + 1] = con.dosAttr;
+      video[i * 2] = static_cast<uint8_t>(chars[i]);
+      video[i * 2 + 1] = attr;
     }
     con.host.display().rowtext(chars.substr(0, n), con.dosColumn);
     con.dosColumn = static_cast<uint16_t>(con.dosColumn + n);
@@ -190,8 +197,10 @@ void tostream(Console& con, std::string_view bytes) {
 void dostext(Console& con, std::string_view text, bool attrs) {
   dosmodel(con);
   size_t start = 0;
+  static_assert('\n' < ' ' && HighlightOn < ' ' && HighlightOff < ' ');
   for (size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
+    if (static_cast<uint8_t>(c) >= ' ') continue;
     bool special = c == '\n' || (attrs && (c == HighlightOn || c == HighlightOff));
     if (!special) continue;
     doschars(con, text.substr(start, i - start));

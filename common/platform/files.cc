@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "common/platform/host.h"
@@ -24,7 +25,7 @@ namespace {
 
 // Large enough that a catalogue of a megabyte takes a few dozen system
 // calls, not hundreds.
-constexpr size_t BufferSize = 64 * 1024;
+constexpr size_t BufferSize = 32 * 1024;
 
 // The write streams still open, so that a disk reset can flush them.
 struct OpenWrites {
@@ -42,7 +43,7 @@ class FileStream : public Stream {
       : fd(fd), lockfd(lockfd), writing(writing), writes(std::move(writes)) {
     if (writing) {
       this->writes->streams.push_back(this);
-      buf.resize(BufferSize);
+      allocate();
       emptybuffer();
     }
   }
@@ -115,26 +116,31 @@ class FileStream : public Stream {
   bool refill() {
     ahead = aheadEnd = nullptr;
     if (atend || fd < 0) return false;
-    buf.resize(BufferSize);
+    allocate();
     for (;;) {
-      ssize_t n = ::read(fd, buf.data(), BufferSize);
+      ssize_t n = ::read(fd, buf.get(), BufferSize);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) failed = true;
       if (n <= 0) {
         atend = true;
         return false;
       }
-      ahead = reinterpret_cast<const uint8_t*>(buf.data());
+      ahead = reinterpret_cast<const uint8_t*>(buf.get());
       aheadEnd = ahead + n;
       return true;
     }
   }
   // The bytes written and not yet flushed.
-  size_t pending() const { return static_cast<size_t>(room - reinterpret_cast<const uint8_t*>(buf.data())); }
+  size_t pending() const { return static_cast<size_t>(room - reinterpret_cast<const uint8_t*>(buf.get())); }
+  // The buffer, left as it comes: a page of it costs only once a read or a
+  // write reaches it, so a small file takes a page, not the whole buffer.
+  void allocate() {
+    if (!buf) buf.reset(new char[BufferSize]);
+  }
   // Nothing pending: the whole buffer open to put, or none of it once the
   // stream has failed.
   void emptybuffer() {
-    room = reinterpret_cast<uint8_t*>(buf.data());
+    room = reinterpret_cast<uint8_t*>(buf.get());
     roomEnd = failed ? room : room + BufferSize;
   }
   // Writes the buffer out; a failure loses it and sets the error indicator.
@@ -142,7 +148,7 @@ class FileStream : public Stream {
     const size_t size = pending();
     size_t done = 0;
     while (done < size) {
-      ssize_t n = ::write(fd, buf.data() + done, size - done);
+      ssize_t n = ::write(fd, buf.get() + done, size - done);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
         failed = true;
@@ -158,7 +164,7 @@ class FileStream : public Stream {
   int lockfd;
   bool writing;
   std::shared_ptr<OpenWrites> writes;
-  std::string buf;
+  std::unique_ptr<char[]> buf;
   bool atend = false;
   bool failed = false;
   bool closed = true;

@@ -78,6 +78,16 @@ class Stream {
   /// none), and the step past n of them.
   std::basic_string_view<uint8_t> buffered() const { return {ahead, static_cast<size_t>(aheadEnd - ahead)}; }
   void skip(size_t n) { ahead += std::min(n, static_cast<size_t>(aheadEnd - ahead)); }
+  /// The free bytes of the write buffer that put fills without a call
+  /// (often none), and the claim of the first n of them (at most as many as
+  /// there are), which the caller fills itself: they are written as put
+  /// would have written them.
+  size_t roomleft() const { return static_cast<size_t>(roomEnd - room); }
+  uint8_t* claim(size_t n) {
+    uint8_t* at = room;
+    room += std::min(n, roomleft());
+    return at;
+  }
   /// read, served straight from the read buffer when it holds all n bytes.
   size_t get(void* buf, size_t n) {
     if (n == 0 || n > static_cast<size_t>(aheadEnd - ahead)) return read(buf, n);

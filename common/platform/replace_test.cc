@@ -400,5 +400,34 @@ TEST(TempFiles, TerminatingSignalRemovesTheHeldFileAfterTheDeferral) {
   EXPECT_EQ(dir.read("KEPT"), "x");
 }
 
+void customhandler(int) {}
+
+TEST(TempFiles, HoldingPutsHandlersOnlyWhereTheDefaultWasAndGivesTheSignalsBackAsFound) {
+  struct sigaction ignore {}, custom {}, was[3];
+  ignore.sa_handler = SIG_IGN;
+  custom.sa_handler = customhandler;
+  sigaction(SIGHUP, &ignore, &was[0]);
+  sigaction(SIGUSR1, &custom, &was[1]);
+  sigaction(SIGUSR2, nullptr, &was[2]);
+  auto handler = [](int sig) {
+    struct sigaction now {};
+    sigaction(sig, nullptr, &now);
+    return now.sa_handler;
+  };
+  ASSERT_EQ(handler(SIGUSR2), SIG_DFL);
+  TempDir dir;
+  ASSERT_TRUE(holdtempfile(dir.path("X.tmp")));
+  EXPECT_EQ(handler(SIGHUP), SIG_IGN);  // as under nohup
+  EXPECT_EQ(handler(SIGUSR1), customhandler);
+  EXPECT_NE(handler(SIGUSR2), SIG_DFL);
+  releasetempfile(dir.path("X.tmp"));
+  EXPECT_EQ(handler(SIGHUP), SIG_IGN);
+  EXPECT_EQ(handler(SIGUSR1), customhandler);
+  EXPECT_EQ(handler(SIGUSR2), SIG_DFL);
+  sigaction(SIGHUP, &was[0], nullptr);
+  sigaction(SIGUSR1, &was[1], nullptr);
+  sigaction(SIGUSR2, &was[2], nullptr);
+}
+
 }  // namespace
 }  // namespace dlr

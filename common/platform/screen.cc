@@ -19,8 +19,8 @@ namespace dlr {
 namespace {
 
 // Output beyond this is written at once, so that a long report shown on the
-// screen does not pile up in memory.
-constexpr size_t FlushAt = 64 * 1024;
+// screen does not pile up in memory (each page of it is one to fault in).
+constexpr size_t FlushAt = 16 * 1024;
 
 // Line ends that scroll a terminal of unknown size through all its rows.
 constexpr int UnknownRows = 25;
@@ -207,7 +207,7 @@ void TerminalDisplay::text(std::string_view bytes) {
   if (output == ScreenOutput::Terminal) {
     leaveframes();
     current = false;
-    for (char c : bytes) appendglyph(pending, static_cast<uint8_t>(c), utf8);
+    appendglyphs(pending, bytes, utf8);
   } else {
     if (crheld) pending += '\r';
     crheld = false;

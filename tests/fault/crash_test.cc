@@ -218,7 +218,7 @@ TEST(ScanCrash, EveryStepLeavesAWholeCatalogueAndEveryFailureLeavesTheFilesAsThe
     readfixture(cat, host, old, 10, "X.DIR");
     DiskContents disk(10, 10);
     disk.addfile("NEW", "TXT", 0x1021, 0, 10, 0);
-    placedisk(cat, cat.numDisks, diskrecordof(disk, "NEW", 0x1021), disk, CarriedTexts{});
+    placedisk(cat, cat.numDisks, diskrecordof(disk, "NEW", 0x1021), disk, CarriedTexts{}, LoadLimits{10, 10, 10});
     return writecataloguefile(host.memfiles, cat, "X.DIR", true).empty();
   };
   auto check = [&](const SaveRun& clean, const SaveRun& crashed, const SaveRun& failed, const std::string& step) {
