@@ -1,7 +1,8 @@
 # The Debian package: the programs (stripped), dlrdemo and the sample, the
 # manual pages and the copyright file, installed under /usr. The runtime
-# dependencies are what dpkg-shlibdeps finds in the programs (libc6; the C++
-# runtime is linked in). make package builds it in build-release/.
+# dependencies are what dpkg-shlibdeps finds in the programs (libc6, and
+# libarchive13 for DLRSCAN; the C++ runtime is linked in). make package
+# builds it in build-release/.
 set(DLR_PACKAGE_NAME disklore-utilities)
 set(DLR_PACKAGE_MAINTAINER "DISKLORE utilities developers <maintainers@disklore.invalid>"
     CACHE STRING "The package's Maintainer field")
