@@ -45,6 +45,10 @@ struct DiskContents {
   /// What the reader wants the user to know although the disk was read
   /// (a damaged archive, a size that does not fit the format).
   std::vector<std::string> notes;
+  /// What the medium says of itself (the comment of an ImageDisk image),
+  /// one text a line of at most 254 characters: the disk's comment when it
+  /// has none.
+  std::vector<std::string> comments;
 
   /// Every record met is kept.
   bool complete() const { return paths.size() == numSubdirs && files.size() == numFiles; }

@@ -117,6 +117,12 @@ class FatReader {
     return subdirectories("", pending);
   }
 
+  /// A FAT file system (FAT32 too) is where locate looks for one.
+  bool recognised() {
+    const std::string e = locate();
+    return e.empty() || e == Fat32;
+  }
+
  private:
   std::string readerror() const { return "read error: " + image.error(); }
 
@@ -341,5 +347,10 @@ class FatReader {
 }  // namespace
 
 std::string readfatimage(ImageBytes& image, DiskContents& out) { return FatReader(image, out).read(); }
+
+bool isfatimage(ImageBytes& image) {
+  DiskContents none(0, 0);
+  return FatReader(image, none).recognised();
+}
 
 }  // namespace dlr

@@ -44,4 +44,9 @@ namespace dlr {
 /// IO.SYS and MSDOS.SYS, where FORMAT /S and SYS put them.
 std::string readfatimage(ImageBytes& image, DiskContents& out);
 
+/// True when the image begins as a FAT disk (FAT32 included): a boot
+/// sector, a partition table that points at one, or a DOS 1 disk's size
+/// and FAT; whether or not the rest then reads.
+bool isfatimage(ImageBytes& image);
+
 }  // namespace dlr
