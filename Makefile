@@ -94,14 +94,16 @@ bench: deps
 PREFIX  ?= /usr/local
 DESTDIR ?=
 release: build-deps
-	@$(call configure,$(RELEASE_BUILD),$(RELEASE_OPTIONS) -DDLR_TESTS=OFF $(if $(DLR_WERROR),-DDLR_WERROR=$(DLR_WERROR)))
+	@$(call configure,$(RELEASE_BUILD),$(RELEASE_OPTIONS) -DDLR_TESTS=OFF $(if $(DLR_WERROR),-DDLR_WERROR=$(DLR_WERROR)) \
+	  $(if $(DLR_PACKAGE_MAINTAINER),"-DDLR_PACKAGE_MAINTAINER=$(DLR_PACKAGE_MAINTAINER)"))
 	cmake --build $(RELEASE_BUILD) -j $(JOBS)
 
 install: release
 	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE_BUILD) --strip --prefix "$(PREFIX)"
 
 # The Debian package, in RELEASE_BUILD (install it with
-# apt install ./build-release/disklore-utilities_*.deb).
+# apt install ./build-release/disklore-utilities_*.deb). A distributor
+# gives DLR_PACKAGE_MAINTAINER="Name <address>" once; the tree keeps it.
 package: package-deps release
 	cd $(RELEASE_BUILD) && cpack -G DEB
 

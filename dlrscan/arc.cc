@@ -90,6 +90,10 @@ std::string addmembers(DiskContents& disk, ImageBytes& file, const std::string& 
                        uint32_t arcfile) {
   const bool named = ext == "ARC";
   if (!named && file.size() < 2) return {};
+  if (!disk.listMembers) {
+    disk.membersLeftOut += readarc(file, named, 0).count;
+    return {};
+  }
   // Members past the catalogue's room are counted, not kept.
   ArcListing l = readarc(file, named, disk.fileroom());
   for (const ArcMember& m : l.members) disk.addmember(arcfile, m);

@@ -48,8 +48,9 @@ ArcListing readarc(ImageBytes& file, bool named, uint64_t room);
 /// Reads the file as an archive when it is one (`ext` ARC, or by its
 /// header) and adds its members to the disk after file `arcfile`; a
 /// damaged archive's members up to the damage, with a note that names it
-/// by `path`. Returns why the disk cannot be read on (too many records),
-/// else empty.
+/// by `path`. A disk that lists no members only counts them, in
+/// membersLeftOut, without a note. Returns why the disk cannot be read on
+/// (too many records), else empty.
 std::string addmembers(DiskContents& disk, ImageBytes& file, const std::string& path, std::string_view ext,
                        uint32_t arcfile);
 

@@ -42,6 +42,10 @@ struct DiskContents {
   std::vector<FileRecord> files;
   /// Records met, kept or not; numFiles counts the members too.
   uint64_t numSubdirs = 0, numFiles = 0, numMembers = 0;
+  /// Whether .ARC members are listed; when not, the archives are still
+  /// recorded as files and their members only counted here.
+  bool listMembers = true;
+  uint64_t membersLeftOut = 0;
   /// What the reader wants the user to know although the disk was read
   /// (a damaged archive, a size that does not fit the format).
   std::vector<std::string> notes;

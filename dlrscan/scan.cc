@@ -102,7 +102,9 @@ class Report {
   int64_t last = 0;
 };
 
-std::string summaryline(std::string_view volume, const DiskRecord& r, const DiskContents& c, bool replaced) {
+// `leftout` says why members were left out, for a disk that had some.
+std::string summaryline(std::string_view volume, const DiskRecord& r, const DiskContents& c, bool replaced,
+                        std::string_view leftout) {
   std::string name = shownvolume(volume);
   // Eleven columns, whatever the glyphs' byte lengths.
   size_t columns = 0;
@@ -112,6 +114,8 @@ std::string summaryline(std::string_view volume, const DiskRecord& r, const Disk
                   std::to_string(r.block.freeBytes()) + "  files " + std::to_string(r.block.fileCount()) +
                   "  subdirectories " + std::to_string(r.block.subdirCount()) + "  ARC members " +
                   std::to_string(c.numMembers);
+  if (c.membersLeftOut)
+    s += " (" + std::to_string(c.membersLeftOut) + " left out: " + std::string(leftout) + ")";
   if (replaced) s += "  (replaced)";
   return s;
 }
@@ -218,6 +222,8 @@ std::string parsescanoptions(const std::vector<std::string>& args, ScanOptions& 
       opts.replace = true;
     } else if (option == "-q" || option == "--quiet") {
       opts.quiet = true;
+    } else if (option == "--arc" || option == "--no-arc") {
+      opts.arc = option == "--arc";
     } else {
       return "unknown option " + printable(option);
     }
@@ -307,6 +313,10 @@ int runscan(CommandHost& host, const ScanOptions& opts) {
     cfg = Config();
     setdefaultlimits(cfg, host.availablememory());
   }
+  // The switch holds only when the file was read: its default, off, is the
+  // dialog's, and a scan without a configuration lists the members.
+  const bool members = opts.arc.value_or(read != ConfigRead::Complete || cfg.extractArc != 0);
+  const std::string leftout = opts.arc ? "--no-arc" : "extractArc off in " + printable(cnf);
 
   const std::string name = completename(opts.catalogue, host.getenv("DLRIDIR"), DefaultDatabaseName);
   const std::optional<std::string> linked = linkedfile(files, name);
@@ -331,6 +341,7 @@ int runscan(CommandHost& host, const ScanOptions& opts) {
     const std::string& source = opts.sources[i];
     report.progress(i, opts.sources.size(), source);
     DiskContents c(cfg.maxSubdirs, cfg.maxFiles);
+    c.listMembers = members;
     std::string base;
     if (std::string e = scansource(host, source, c, base); !e.empty()) {
       report.error(source, e);
@@ -372,7 +383,7 @@ int runscan(CommandHost& host, const ScanOptions& opts) {
                                  " comments or categories of files and subdirectories no longer on the disk are"
                                  " not kept");
     }
-    if (placing) summaries.push_back(summaryline(volume, record, c, target.has_value()));
+    if (placing) summaries.push_back(summaryline(volume, record, c, target.has_value(), leftout));
   }
   report.endprogress();
 

@@ -16,7 +16,8 @@ constexpr std::string_view ScanTitle = "DLRSCAN - DISKLORE disk cataloguing util
 constexpr std::string_view ScanDate = "December 25, 2026";
 
 constexpr std::string_view ScanUsage =
-    "Usage: dlrscan [-c CATALOGUE] [--name VOLUME] [--replace] [--quiet] SOURCE...\n"
+    "Usage: dlrscan [-c CATALOGUE] [--name VOLUME] [--replace] [--arc | --no-arc]\n"
+    "               [--quiet] SOURCE...\n"
     "Adds disks to a DISKLORE catalogue. A SOURCE is a disk image or a block\n"
     "device with a FAT12 or FAT16 file system (or a partition table that holds\n"
     "one), or a folder that stands for a disk.\n"
@@ -27,6 +28,10 @@ constexpr std::string_view ScanUsage =
     "                        (default: the source's name)\n"
     "  -r, --replace         catalogue a disk whose volume name is in the\n"
     "                        catalogue again in its place, keeping its comments\n"
+    "      --arc, --no-arc   list the members of .ARC archives, or not (the\n"
+    "                        archives are recorded either way); by default\n"
+    "                        as the configuration's extractArc says, listed\n"
+    "                        without a configuration file\n"
     "  -q, --quiet           no summary lines and no progress\n"
     "  -h, --help            this text\n"
     "      --version         the version\n"
@@ -41,6 +46,9 @@ struct ScanOptions {
   std::optional<std::string> name;
   bool replace = false;
   bool quiet = false;
+  /// --arc or --no-arc: .ARC members listed or not, whatever the
+  /// configuration says.
+  std::optional<bool> arc;
   std::vector<std::string> sources;
 };
 

@@ -100,13 +100,15 @@ class ScanTest : public ::testing::Test {
     return out;
   }
 
-  /// A configuration file with these limits and backups on or off.
-  void configure(uint16_t disks, uint16_t subdirs, uint16_t files, bool backups = true) {
+  /// A configuration file with these limits, backups and .ARC members on
+  /// or off.
+  void configure(uint16_t disks, uint16_t subdirs, uint16_t files, bool backups = true, bool members = true) {
     writeconfig(dir.path("DISKLORE.CNF"), [&](Config& cfg, Console&) {
       cfg.maxDisks = disks;
       cfg.maxSubdirs = subdirs;
       cfg.maxFiles = files;
       cfg.makeBakFiles = backups;
+      cfg.extractArc = members;
     });
   }
 
@@ -254,6 +256,77 @@ TEST_F(ScanTest, AScanPastTheLimitsChangesNothingAndSaysByHowMuch) {
   EXPECT_EQ(images::readbytes(cat), before);
   EXPECT_EQ(names(), (std::vector<std::string>{"A.TXT", "B.DOC", "CAT.DIR", "DISKLORE.CNF", "README.TXT", "T.ARC",
                                                "one.img", "two.img"}));
+}
+
+TEST_F(ScanTest, TheConfigurationsArcSwitchAndTheOptionsDecideWhetherMembersAreListed) {
+  // An image and a folder, each with T.ARC (two members) and README.TXT.
+  image("games.img", "GAMES", "mcopy -m -i IMG README.TXT T.ARC ::");
+  const std::string folder = dir.path("FOLDER");
+  fs::create_directories(folder);
+  fs::copy_file(dir.path("T.ARC"), folder + "/T.ARC");
+  fs::copy_file(dir.path("README.TXT"), folder + "/README.TXT");
+  const std::string cnf = dir.path("DISKLORE.CNF");
+  const std::vector<std::string> listed = {"GAMES \\README.TXT",  "GAMES \\T.ARC",      "GAMES \\T.ARC|A.TXT",
+                                           "GAMES \\T.ARC|B.DOC", "FOLDER \\README.TXT", "FOLDER \\T.ARC",
+                                           "FOLDER \\T.ARC|A.TXT", "FOLDER \\T.ARC|B.DOC"};
+  const std::vector<std::string> unlisted = {"GAMES \\README.TXT", "GAMES \\T.ARC", "FOLDER \\README.TXT",
+                                             "FOLDER \\T.ARC"};
+  enum class File { None, On, Off, Damaged };
+  struct Case {
+    File config;
+    std::vector<std::string> options;
+    bool members;
+    std::string why;  // the summary lines' note when members were left out
+  } cases[] = {
+      {File::None, {}, true, ""},
+      {File::On, {}, true, ""},
+      {File::Off, {}, false, "extractArc off in " + cnf},
+      {File::Off, {"--arc"}, true, ""},
+      {File::On, {"--no-arc"}, false, "--no-arc"},
+      {File::None, {"--no-arc"}, false, "--no-arc"},
+      {File::Off, {"--no-arc", "--arc"}, true, ""},  // the last one counts
+      {File::Damaged, {}, true, ""},                   // the defaults are used
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.options) + " config " + std::to_string(static_cast<int>(c.config)));
+    fs::remove(cat);
+    fs::remove(cnf);
+    if (c.config == File::On || c.config == File::Off) configure(100, 100, 100, true, c.config == File::On);
+    if (c.config == File::Damaged) images::writebytes(cnf, "DLRconfig\nAB");
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"-c", cat, dir.path("games.img"), folder});
+    ASSERT_EQ(run(args), 0) << host.err.data;
+    EXPECT_EQ(host.err.data, c.config == File::Damaged ? "dlrscan: " + cnf + ": damaged configuration file; the "
+                                                                             "defaults are used\n"
+                                                       : "");
+    Catalogue loaded = load(cat);
+    EXPECT_EQ(render(loaded), c.members ? listed : unlisted);
+    // The archive is a file of the disk either way.
+    EXPECT_EQ(loaded.disks[0].fileCount(), 2);
+    const std::string note = c.members ? "" : " (2 left out: " + c.why + ")";
+    EXPECT_NE(host.out.data.find("files 2  subdirectories 0  ARC members " + std::string(c.members ? "2" : "0") +
+                                 note + "\nFOLDER"),
+              std::string::npos)
+        << host.out.data;
+    EXPECT_TRUE(host.out.data.ends_with("ARC members " + std::string(c.members ? "2" : "0") + note + "\n"))
+        << host.out.data;
+  }
+}
+
+TEST_F(ScanTest, MembersLeftOutCountAgainstNoLimitAndADamagedArchiveIsNotTold) {
+  // Three files: README.TXT, T.ARC and the archive cut short, whose members
+  // before the damage would be listed with a warning.
+  images::sh(dir.dir, "head -c 100 T.ARC > CUT.ARC");
+  image("games.img", "GAMES", "mcopy -m -i IMG README.TXT T.ARC CUT.ARC ::");
+  configure(10, 10, 3, true, false);
+  ASSERT_EQ(run({"-c", cat, dir.path("games.img")}), 0) << host.err.data;
+  EXPECT_EQ(host.err.data, "");
+  EXPECT_EQ(render(load(cat)), (std::vector<std::string>{"GAMES \\README.TXT", "GAMES \\T.ARC", "GAMES \\CUT.ARC"}));
+  EXPECT_NE(host.out.data.find("ARC members 0 (3 left out: extractArc off in "), std::string::npos) << host.out.data;
+  // Listed, the members pass the limit of 3 files.
+  fs::remove(cat);
+  EXPECT_EQ(run({"--arc", "-c", cat, dir.path("games.img")}), 1);
+  EXPECT_NE(host.err.data.find("not changed: it would hold 6 files"), std::string::npos) << host.err.data;
 }
 
 TEST_F(ScanTest, SourcesThatCannotBeReadAreToldAndTheOthersAdded) {
@@ -426,6 +499,7 @@ TEST_F(ScanTest, WrongCommandLinesEndWithStatusTwo) {
       {{"--frobnicate", "x"}, "unknown option --frobnicate"},
       {{"-rx", "x"}, "unknown option -x"},
       {{"--replace=yes", "x"}, "option --replace takes no value"},
+      {{"--no-arc=1", "x"}, "option --no-arc takes no value"},
       {{"--name", "ABCDEFGHIJKL", "x"}, "the volume name ABCDEFGHIJKL is longer than 11 characters"},
       {{"--name=", "x"}, "option --name needs a volume name"},
   };

@@ -413,10 +413,17 @@ struct ProgramInfo {
   std::string_view date;
 };
 
+/// The lines every program's --version ends with: the suite's name with
+/// the version the build gives it ("DISKLORE utilities 1.0.0"), and its
+/// licence.
+extern const std::string_view SuiteLine;
+extern const std::string_view LicenceLine;
+
 /// Answers the first information word among the arguments on `out`
 /// (standard output unless a test gives another), before anything touches
-/// the terminal: the usage text for --help or -h, the title and the date
-/// lines for --version. Returns the exit status when a word was answered:
+/// the terminal: the usage text for --help or -h; for --version the title
+/// and the date lines, then SuiteLine and LicenceLine. Returns the exit
+/// status when a word was answered:
 /// 0, or 1 with a message on standard error when `out` refused the text;
 /// none when no argument is one of the words.
 std::optional<int> answerinfo(int argc, char** argv, std::string_view usage, const ProgramInfo& info,

@@ -127,7 +127,8 @@ TEST_F(DlrfindTest, ExitStatusesAndMessagesAsGrepHasThem) {
 TEST_F(DlrfindTest, HelpAndVersion) {
   PipedRun version = piped({"--version"});
   EXPECT_EQ(version.end.status, 0);
-  EXPECT_EQ(version.out, "DLRFIND - DISKLORE catalogue search utility version 1.0\nDecember 25, 2026\n");
+  EXPECT_EQ(version.out, "DLRFIND - DISKLORE catalogue search utility version 1.0\nDecember 25, 2026\n" +
+                             SuiteLines[0] + "\n" + SuiteLines[1] + "\n");
   for (const char* word : {"--help", "-h"}) {
     PipedRun help = piped({"*.COM", word});
     EXPECT_EQ(help.end.status, 0);

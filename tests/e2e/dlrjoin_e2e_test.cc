@@ -197,6 +197,10 @@ TEST(JoinTest, HelpAndVersionAnswerAndExitZero) {
     EXPECT_EQ(j.status(), 0);
     EXPECT_EQ(j.term.screen.row(0), c.first) << j.term.screen.text();
     EXPECT_EQ(j.term.screen.row(1), c.second) << j.term.screen.text();
+    if (c.arg == "--version") {
+      EXPECT_EQ(j.term.screen.row(2), SuiteLines[0]);
+      EXPECT_EQ(j.term.screen.row(3), SuiteLines[1]);
+    }
     EXPECT_FALSE(j.term.screen.contains(Prompts[0]));
     EXPECT_TRUE(j.restored());
   }

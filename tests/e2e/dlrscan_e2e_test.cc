@@ -20,11 +20,12 @@ namespace {
 
 using images::q;
 
-/// A folder with a configuration file (defaults) and the sample printer
-/// definition, in which the programs run one after another.
+/// A folder with a configuration file (defaults, but .ARC members listed)
+/// and the sample printer definition, in which the programs run one after
+/// another.
 struct Session {
   Session() {
-    writeconfig(dir.path("DISKLORE.CNF"));
+    writeconfig(dir.path("DISKLORE.CNF"), [](Config& cfg, Console&) { cfg.extractArc = 1; });
     images::writebytes(dir.path("DLRPRINT.DEF"), images::readbytes(std::string(DLR_SOURCE_DIR) + "/sample/DLRPRINT.DEF"));
     images::makefile(dir.dir, "README.TXT", 6, "1988-03-27 14:05:10");
     images::makefile(dir.dir, "A.TXT", 36, "1987-05-06 07:08:09");
@@ -193,6 +194,8 @@ TEST(ScanTest, HelpAndVersion) {
   ASSERT_EQ(s.scan({"--version"}), 0);
   EXPECT_EQ(s.term->screen.row(0), "DLRSCAN - DISKLORE disk cataloguing utility version 1.0");
   EXPECT_EQ(s.term->screen.row(1), "December 25, 2026");
+  EXPECT_EQ(s.term->screen.row(2), SuiteLines[0]);
+  EXPECT_EQ(s.term->screen.row(3), SuiteLines[1]);
   ASSERT_EQ(s.scan({"-h"}), 0);
   EXPECT_EQ(s.term->screen.row(0).substr(0, 14), "Usage: dlrscan");
   ASSERT_EQ(s.scan({"--bogus"}), 2);
