@@ -52,9 +52,8 @@ std::string archivebase(const std::string& name) {
 
 class ArchiveWalk {
  public:
-  ArchiveWalk(ArchiveReader& archive, const std::string& name, size_t subdirRoom, size_t fileRoom,
-              ArchiveDisks& out)
-      : archive(archive), name(name), subdirRoom(subdirRoom), fileRoom(fileRoom), out(out) {}
+  ArchiveWalk(ArchiveReader& archive, const std::string& name, const DiskContents& blank, ArchiveDisks& out)
+      : archive(archive), name(name), blank(blank), out(out) {}
 
   std::string read() {
     ArchiveMember m;
@@ -74,7 +73,7 @@ class ArchiveWalk {
     }
     if (archive.single()) return "a compressed file that is not a disk image";
     if (members == 0) return "an empty archive";
-    out.disks.push_back({DiskContents(subdirRoom, fileRoom), archivebase(lastpart(name)), {}});
+    out.disks.push_back({blank, archivebase(lastpart(name)), {}});
     DiskContents& c = out.disks.back().contents;
     c.notes = std::move(left);
     if (std::string e = readfolder(tree, "/", c); !e.empty()) {
@@ -159,7 +158,7 @@ class ArchiveWalk {
         out.errors.push_back(m.path + ": larger than 64 MiB, not read; unpack it first");
         return {};
       }
-      out.disks.push_back({DiskContents(subdirRoom, fileRoom), withoutextension(leaf), m.path});
+      out.disks.push_back({blank, withoutextension(leaf), m.path});
       MemoryImage bytes(std::move(data));
       if (std::string e = readimage(bytes, out.disks.back().contents); !e.empty()) {
         out.disks.pop_back();
@@ -178,7 +177,7 @@ class ArchiveWalk {
 
   ArchiveReader& archive;
   const std::string& name;
-  size_t subdirRoom, fileRoom;
+  const DiskContents& blank;
   ArchiveDisks& out;
   FileTree tree;
   uint64_t members = 0, images = 0, passed = 0;
@@ -193,9 +192,9 @@ std::string withoutextension(const std::string& name) {
   return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
-std::string readarchive(ArchiveReader& archive, const std::string& name, size_t subdirRoom, size_t fileRoom,
+std::string readarchive(ArchiveReader& archive, const std::string& name, const DiskContents& blank,
                         ArchiveDisks& out) {
-  return ArchiveWalk(archive, name, subdirRoom, fileRoom, out).read();
+  return ArchiveWalk(archive, name, blank, out).read();
 }
 
 }  // namespace dlr

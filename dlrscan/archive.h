@@ -45,9 +45,10 @@ struct ArchiveDisks {
 /// members of its .ARC files, its size the sum of its files' sizes, free
 /// 0; its base the archive's name without its extensions (".tar.gz").
 /// One compressed file (archive.single()) is one image, or refused.
-/// Returns an empty text, or why the archive cannot be catalogued (damaged,
-/// cut short, empty): then it gives no disk at all.
-std::string readarchive(ArchiveReader& archive, const std::string& name, size_t subdirRoom, size_t fileRoom,
+/// Each disk starts as a copy of `blank` (its rooms, whether members are
+/// listed). Returns an empty text, or why the archive cannot be catalogued
+/// (damaged, cut short, empty): then it gives no disk at all.
+std::string readarchive(ArchiveReader& archive, const std::string& name, const DiskContents& blank,
                         ArchiveDisks& out);
 
 /// The host name without the extension after its last dot (".IMG"), a

@@ -39,7 +39,7 @@ class ArchiveTest : public ::testing::Test {
     MemoryImage bytes(images::readbytes(dir.path(name)));
     std::unique_ptr<ArchiveReader> a = openarchive(bytes);
     if (!a) return "not an archive";
-    return readarchive(*a, name, 100, 100, out);
+    return readarchive(*a, name, DiskContents(100, 100), out);
   }
 
   /// The records of an image file as the FAT reader gives them.
@@ -138,10 +138,12 @@ TEST_F(ArchiveTest, OneCompressedImageIsOneDisk) {
 }
 
 TEST_F(ArchiveTest, AnArchiveOfPlainFilesIsOneDiskAsTheFolderReads) {
+  // Über.txt, a name whose short name is in code page 437.
   images::sh(dir.dir, "mkdir -p src/GAMES/ARCADE src/Long\\ Folder\\ Name && cp -p README.TXT src && "
                       "cp -p T.ARC src/GAMES && cp -p B.DOC src/GAMES/ARCADE && "
-                      "cp -p A.TXT 'src/Long Folder Name/a rather long name.text' && cd src && "
-                      "zip -q -r ../folder.zip . && tar czf ../folder.tar.gz .");
+                      "cp -p A.TXT 'src/Long Folder Name/a rather long name.text' && "
+                      "cp -p A.TXT src/\xc3\x9c" "ber.txt && "
+                      "cd src && zip -q -r ../folder.zip . && tar czf ../folder.tar.gz .");
   DiskContents host(100, 100);
   const std::vector<std::string> expected = folderrecords("src", host);
   for (const char* name : {"folder.zip", "folder.tar.gz"}) {
@@ -153,7 +155,7 @@ TEST_F(ArchiveTest, AnArchiveOfPlainFilesIsOneDiskAsTheFolderReads) {
     EXPECT_EQ(d.base, "folder");
     EXPECT_EQ(d.member, "");
     EXPECT_EQ(recordsof(d.contents), expected);
-    EXPECT_EQ(d.contents.totalBytes, 6u + 5096 + 5000 + 36);
+    EXPECT_EQ(d.contents.totalBytes, 6u + 5096 + 5000 + 36 + 36);
     EXPECT_EQ(d.contents.freeBytes, 0u);
     EXPECT_TRUE(out.notes.empty());
   }
@@ -208,7 +210,7 @@ TEST_F(ArchiveTest, DamagedArchivesGiveNoDisk) {
     std::unique_ptr<ArchiveReader> a = openarchive(bytes);
     ASSERT_TRUE(a);
     ArchiveDisks out;
-    const std::string why = readarchive(*a, "a", 100, 100, out);
+    const std::string why = readarchive(*a, "a", DiskContents(100, 100), out);
     EXPECT_EQ(why.rfind("a damaged archive (", 0), 0u) << why;
     EXPECT_TRUE(out.disks.empty());
   }
@@ -226,7 +228,7 @@ TEST_F(ArchiveTest, WhatIsNoArchiveIsNotOpenedAsOne) {
   std::unique_ptr<ArchiveReader> a = openarchive(zip);
   ASSERT_TRUE(a);
   ArchiveDisks out;
-  EXPECT_EQ(readarchive(*a, "empty.zip", 100, 100, out), "an empty archive");
+  EXPECT_EQ(readarchive(*a, "empty.zip", DiskContents(100, 100), out), "an empty archive");
 }
 
 TEST_F(ArchiveTest, MemberDataComesInPiecesWithoutLosingAByte) {
