@@ -86,6 +86,8 @@ void scancollection(benchmark::State& state, BenchInputs& inputs) {
   }
   FakeCommandHost host;
   host.env["DLRICNF"] = inputs.directory() + "/SCAN.CNF";
+  // A new catalogue's folder gets a printer definition: written there once.
+  host.env["DLRPRINT"] = inputs.directory() + "/DLRPRINT.DEF";
   {
     FakeHost h;
     Config cfg;

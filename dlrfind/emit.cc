@@ -347,6 +347,10 @@ void emitdelimited(Catalogue& cat, const Config& cfg, const std::vector<uint16_t
       else
         w.glyphs(row[k]);
     }
+    if (csv) {
+      w.put(',');
+      w.put(kindname(e.kind));
+    }
     w.endline(csv ? "\r\n" : "\n");
   }
 }
@@ -357,6 +361,9 @@ void emitcsv(Catalogue& cat, const Config& cfg, const std::vector<uint16_t>& ent
     if (k > 0) w.put(',');
     w.put(FieldNames[k]);
   }
+  // CSV, as JSON, tells what each entry is; the tab-separated lines keep
+  // their nine fields.
+  w.put(",kind");
   w.endline("\r\n");
   emitdelimited(cat, cfg, entries, w, true);
 }

@@ -16,7 +16,8 @@ namespace dlr {
 enum class OutputForm {
   Columns,  // a terminal: aligned columns, control bytes as their glyphs
   Tabs,     // a pipe: the fields separated by tabs, control bytes as glyphs
-  Csv,      // RFC 4180: a header row, CR LF, fields quoted where needed
+  Csv,      // RFC 4180: a header row, CR LF, fields quoted where needed,
+            // and a tenth field: the entry's kind, as JSON gives it
   Json,     // one object per line: numbers as numbers, ISO 8601 dates
 };
 

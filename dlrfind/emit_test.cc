@@ -82,7 +82,8 @@ TEST(EmitTest, TabsCarryEveryFieldInCatalogueOrder) {
   EXPECT_EQ(strayControls(e.text, "\t\n"), "");
 }
 
-TEST(EmitTest, CsvReadsBackAsTheFields) {
+// CSV has the fields of the other forms and, as JSON has, each entry's kind.
+TEST(EmitTest, CsvReadsBackAsTheFieldsAndTheKind) {
   LoadedCatalogue c;
   Emitted e = emit(c, OutputForm::Csv);
   ASSERT_TRUE(e.ok);
@@ -90,11 +91,17 @@ TEST(EmitTest, CsvReadsBackAsTheFields) {
   std::optional<Records> records = readcsv(e.text, &error);
   ASSERT_TRUE(records) << error << "\n" << e.text;
   ASSERT_FALSE(records->empty());
-  EXPECT_EQ(records->front(), Header);
-  EXPECT_EQ(Records(records->begin() + 1, records->end()), Every);
+  std::vector<std::string> header = Header;
+  header.push_back("kind");
+  EXPECT_EQ(records->front(), header);
+  Records every = Every;
+  const char* kinds[] = {"disk comment", "subdirectory comment", "file", "file", "file", "member",
+                         "member",       "file",                 "file", "file", "file", "file"};
+  for (size_t i = 0; i < every.size(); ++i) every[i].push_back(kinds[i]);
+  EXPECT_EQ(Records(records->begin() + 1, records->end()), every);
   // The texts with a comma and with quotes are quoted, the quotes doubled.
-  EXPECT_NE(e.text.find(",\"Work disk, daily\",Backup\r\n"), std::string::npos);
-  EXPECT_NE(e.text.find(",\"Read me \"\"first\"\"\",\r\n"), std::string::npos);
+  EXPECT_NE(e.text.find(",\"Work disk, daily\",Backup,disk comment\r\n"), std::string::npos);
+  EXPECT_NE(e.text.find(",\"Read me \"\"first\"\"\",,file\r\n"), std::string::npos);
   EXPECT_EQ(strayControls(e.text, "\r\n"), "");
 }
 
@@ -216,7 +223,8 @@ TEST(EmitTest, NothingFoundWritesNothingButTheCsvHeader) {
   for (OutputForm form : {OutputForm::Columns, OutputForm::Tabs, OutputForm::Json, OutputForm::Csv}) {
     MemoryStream out;
     ASSERT_TRUE(emitentries(c.cat, Config{}, {}, form, out));
-    EXPECT_EQ(out.data, form == OutputForm::Csv ? "volume,path,name,size,date,time,archive,comment,category\r\n" : "");
+    EXPECT_EQ(out.data,
+              form == OutputForm::Csv ? "volume,path,name,size,date,time,archive,comment,category,kind\r\n" : "");
   }
 }
 

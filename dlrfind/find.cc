@@ -2,10 +2,10 @@
 
 #include <memory>
 
+#include "common/catalogue/cataloguename.h"
 #include "common/catalogue/loader.h"
 #include "common/config/config.h"
 #include "common/config/configfile.h"
-#include "common/console/completion.h"
 #include "common/platform/errorlines.h"
 
 namespace dlr {
@@ -28,7 +28,27 @@ std::optional<ValueOption> valueoption(std::string_view name) {
   return std::nullopt;
 }
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+// A command-line word in a message, its control characters written as
+// C escapes ("\t") rather than shown as glyphs, since the reason names them.
+std::string quoted(std::string_view text) {
+  std::string out = "\"";
+  for (char c : text) {
+    switch (c) {
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+          constexpr char hex[] = "0123456789abcdef";
+          const auto b = static_cast<unsigned char>(c);
+          out += std::string("\\x") + hex[b >> 4] + hex[b & 15];
+        } else {
+          out += c;
+        }
+    }
+  }
+  return out + "\"";
+}
 
 class ArgReader {
  public:
@@ -141,15 +161,17 @@ bool ArgReader::pattern(std::string_view text) {
 }
 
 // The configuration, when one is found, gives the date style and the
-// limits of the catalogue tables; without one the defaults hold.
-void readconfiguration(CommandHost& host, Config& cfg) {
+// limits of the catalogue tables; without one the defaults hold. Returns
+// where the limits came from, for the messages that name them.
+std::string readconfiguration(CommandHost& host, Config& cfg) {
   const uint64_t memory = host.availablememory();
   setdefaultlimits(cfg, memory);
   const std::string name = configfilename(host, std::nullopt);
   switch (readconfigfile(host.files(), name, cfg, memory)) {
     case ConfigRead::Complete:
+      return "those of " + name;
     case ConfigRead::NotFound:
-      return;
+      return "the defaults; no configuration file " + name;
     case ConfigRead::Damaged:
       tell(host, "Error reading configuration file " + name);
       tell(host, "possibly created by a previous version of DISKLORE?");
@@ -162,20 +184,39 @@ void readconfiguration(CommandHost& host, Config& cfg) {
   tell(host, "using the default configuration");
   cfg = Config{};
   setdefaultlimits(cfg, memory);
+  return "the defaults; " + name + " cannot be read";
 }
 
 // Loads the named catalogue as the interactive programs do, its tables
-// sized to it; false when it could not be, the reason told.
-bool loadcatalogue(CommandHost& host, const Config& cfg, const std::string& name, Catalogue& cat) {
-  std::unique_ptr<Stream> in = host.files().open(name, OpenMode::ReadBinary);
+// sized to it; false when it could not be, the reason told (with where
+// the limits came from when it is too large for them).
+bool loadcatalogue(CommandHost& host, const Config& cfg, const std::string& limits, const std::string& name,
+                   Catalogue& cat) {
+  CatalogueLookup found = lookupcatalogue(host, name);
+  std::unique_ptr<Stream> in;
+  if (found.state == CatalogueFile::Present) in = host.files().open(name, OpenMode::ReadBinary);
   if (!in) {
-    tell(host, "File " + name + " not found");
+    switch (found.state) {
+      case CatalogueFile::Missing:
+        tell(host, "File " + name + " not found");
+        break;
+      case CatalogueFile::Unusable:
+        tell(host, "File " + name + ": " + found.why);
+        break;
+      case CatalogueFile::Present:
+        tell(host, "File " + name + ": " + openfailure(host, name));
+        break;
+    }
     return false;
   }
   LoadResult result = readsizedcatalogue(cat, host, *in, name, {cfg.maxDisks, cfg.maxSubdirs, cfg.maxFiles});
   bool closed = in->close();
   if (result.end != LoadEnd::Done) {
     for (const LoadMessage& m : result.messages) tell(host, m.text);
+    if (result.end == LoadEnd::TooLarge)
+      tell(host, "The limits (" + std::to_string(cfg.maxFiles) + " files, " + std::to_string(cfg.maxSubdirs) +
+                     " subdirectories, " + std::to_string(cfg.maxDisks) + " disks) are " + limits +
+                     "; raise them with DLRLIST's O command and save the configuration.");
     return false;
   }
   // Everything was read: the query goes on.
@@ -193,9 +234,9 @@ int runfind(Finder& finder, const FindArgs& args) {
     tellusageerror(host, Program, *args.error);
     return ErrorStatus;
   }
-  readconfiguration(host, finder.cfg);
-  const std::string name = completename(args.catalogue, host.getenv("DLRIDIR"), DefaultDatabaseName);
-  if (!loadcatalogue(host, finder.cfg, name, finder.cat)) return ErrorStatus;
+  const std::string limits = readconfiguration(host, finder.cfg);
+  const std::string name = cataloguename(host, args.catalogue);
+  if (!loadcatalogue(host, finder.cfg, limits, name, finder.cat)) return ErrorStatus;
 
   std::vector<uint16_t> found = runquery(finder.cat, args.query);
   OutputForm form = args.format == Format::Csv    ? OutputForm::Csv

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "tests/support/findcatalogue.h"
 
 namespace dlr {
@@ -119,7 +121,7 @@ TEST_F(FindTest, ExitStatusesAsGrepGivesThem) {
   EXPECT_EQ(out(), "");
   EXPECT_EQ(err(), "");
   EXPECT_EQ(run({"--csv", "*.XYZ"}), NothingFoundStatus);
-  EXPECT_EQ(out(), "volume,path,name,size,date,time,archive,comment,category\r\n");
+  EXPECT_EQ(out(), "volume,path,name,size,date,time,archive,comment,category,kind\r\n");
 
   EXPECT_EQ(run({"-c", dir.path("NONE.DIR")}), ErrorStatus);
   EXPECT_EQ(err(), "dlrfind: File " + dir.path("NONE.DIR") + " not found\n");
@@ -148,7 +150,9 @@ TEST_F(FindTest, DamagedCataloguesGetTheLoadersMessages) {
       // The default limits for the fake's free memory: 3000 files.
       {"header files=3001",
        "dlrfind: Database too large, has 3001 files, 3 subdirectories, 2 disks\n"
-       "dlrfind: Configuration info must be changed to read this database.\n"},
+       "dlrfind: Configuration info must be changed to read this database.\n"
+       "dlrfind: The limits (3000 files, 600 subdirectories, 300 disks) are the defaults; no configuration file " +
+           dir.path("DISKLORE.CNF") + "; raise them with DLRLIST's O command and save the configuration.\n"},
   };
   for (const Case& c : cases) {
     write("FIND.DIR", std::string(FindCatalogue) + c.damage + "\n");
@@ -171,7 +175,10 @@ TEST_F(FindTest, TheConfigurationGivesTheDateStyleAndTheLimits) {
   configure(0, 11);
   EXPECT_EQ(run({"README"}), ErrorStatus);
   EXPECT_EQ(err(), "dlrfind: Database too large, has 12 files, 3 subdirectories, 2 disks\n"
-                   "dlrfind: Configuration info must be changed to read this database.\n");
+                   "dlrfind: Configuration info must be changed to read this database.\n"
+                   "dlrfind: The limits (11 files, 11 subdirectories, 11 disks) are those of " +
+                       dir.path("DISKLORE.CNF") +
+                       "; raise them with DLRLIST's O command and save the configuration.\n");
 }
 
 TEST_F(FindTest, ADamagedConfigurationIsToldAndTheDefaultsServe) {
@@ -184,17 +191,66 @@ TEST_F(FindTest, ADamagedConfigurationIsToldAndTheDefaultsServe) {
   EXPECT_EQ(out(), "WORK\t\\UTIL\tREADME\t1200\t02/29/88\t23:59:58\t\tRead me \"first\"\t\n");
 }
 
-TEST_F(FindTest, TheCatalogueNameIsCompletedAsTheOtherProgramsComplete) {
+// -c: a name that exists is used as it is, a folder stands for the
+// catalogue in it, any other name is completed as the other programs
+// complete it; what was looked for, and why it failed, is told.
+TEST_F(FindTest, CatalogueNamesOnTheCommandLine) {
   write("DISKLORE.DIR", "disk A\nfile ONE.TXT\n");
   write("OTHER.DIR", "disk B\nfile TWO.TXT\n");
-  host.env["DLRIDIR"] = dir.dir + "/";
-  EXPECT_EQ(run({"-c", dir.dir + "/" + "DISKLORE.DIR"}), FoundStatus);
-  EXPECT_EQ(run({"-c", dir.path("OTHER")}), FoundStatus);  // the extension from DISKLORE.DIR
-  EXPECT_EQ(out(), "B\tRoot\tTWO.TXT\t0\t01/01/88\t00:00:00\t\t\t\n");
+  write("PLAIN", "disk C\nfile THREE.TXT\n");
+  std::filesystem::create_directories(dir.path("sub"));
+  write("sub/MINE.DIR", "disk D\nfile FOUR.TXT\n");
+  std::filesystem::create_directories(dir.path("empty"));
+  std::filesystem::create_directories(dir.path("X.DIR"));
+  host.sources.unstattable[dir.path("locked/CAT.DIR")] = "Permission denied";
+  struct Case {
+    std::string given;
+    std::optional<std::string> dlridir;
+    std::string found;  // the disk found, or the message
+  } cases[] = {
+      {dir.path("DISKLORE.DIR"), std::nullopt, "A"},
+      {dir.path("OTHER"), std::nullopt, "B"},  // the extension from DISKLORE.DIR
+      {dir.path("PLAIN"), std::nullopt, "C"},  // exists as given: no .DIR added
+      {dir.path("plain"), std::nullopt, "C"},  // case ignored
+      {dir.dir, std::nullopt, "A"},            // a folder: DISKLORE.DIR in it
+      {dir.dir + "/", std::nullopt, "A"},
+      {dir.path("sub"), "MINE.DIR", "D"},  // the name in the folder from DLRIDIR
+      {dir.path("empty"), std::nullopt, "dlrfind: File " + dir.path("empty") + "/DISKLORE.DIR not found"},
+      {dir.path("NONE"), std::nullopt, "dlrfind: File " + dir.path("NONE.DIR") + " not found"},
+      {dir.path("X"), std::nullopt, "dlrfind: File " + dir.path("X.DIR") + ": is a folder"},
+      {dir.path("locked/CAT.DIR"), std::nullopt,
+       "dlrfind: File " + dir.path("locked/CAT.DIR") + ": Permission denied"},
+      {"Q:CAT.DIR", std::nullopt, "dlrfind: File Q:CAT.DIR: no such drive"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.given);
+    if (c.dlridir)
+      host.env["DLRIDIR"] = *c.dlridir;
+    else
+      host.env.erase("DLRIDIR");
+    const int status = run({"-c", c.given});
+    if (c.found.size() > 1) {
+      EXPECT_EQ(status, ErrorStatus);
+      EXPECT_EQ(err(), c.found + "\n");
+    } else {
+      EXPECT_EQ(status, FoundStatus) << err();
+      EXPECT_EQ(out().substr(0, 2), c.found + "\t");
+    }
+  }
+  // Without -c: DLRIDIR completed from DISKLORE.DIR.
+  host.env["DLRIDIR"] = dir.path("OTHER");
   host.out = MemoryStream();
   Finder finder(host);
-  EXPECT_EQ(runfind(finder, parsefindargs({})), FoundStatus);  // DLRIDIR's directory
-  EXPECT_EQ(out(), "A\tRoot\tONE.TXT\t0\t01/01/88\t00:00:00\t\t\t\n");
+  EXPECT_EQ(runfind(finder, parsefindargs({})), FoundStatus);
+  EXPECT_EQ(out(), "B\tRoot\tTWO.TXT\t0\t01/01/88\t00:00:00\t\t\t\n");
+}
+
+// A short volume name stored ended by a line feed is found by its name and
+// shown as it.
+TEST_F(FindTest, ADiskNameEndedByALineFeedIsFoundAndShownPlain) {
+  write("FIND.DIR", "disk \"WORK\\n\" raw\nfile A.TXT\n");
+  EXPECT_EQ(run({"--disk", "WORK"}), FoundStatus);
+  EXPECT_EQ(out(), "WORK\tRoot\tA.TXT\t0\t01/01/88\t00:00:00\t\t\t\n");
 }
 
 TEST_F(FindTest, ATerminalGetsAlignedColumns) {

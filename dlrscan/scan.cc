@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "common/catalogue/cataloguename.h"
 #include "common/catalogue/loader.h"
 #include "common/config/config.h"
 #include "common/config/configfile.h"
@@ -13,6 +14,7 @@
 #include "dlrscan/append.h"
 #include "dlrscan/fat.h"
 #include "dlrscan/folder.h"
+#include "dlrscan/setup.h"
 #include "dlrscan/shortnames.h"
 
 namespace dlr {
@@ -128,28 +130,113 @@ std::string lastpart(const std::string& path) {
   return slash == std::string::npos ? p : p.substr(slash + 1);
 }
 
-// The catalogue the run adds to: read when it exists, else left empty.
-// False when it cannot be read (the user has been told why).
-bool loadcatalogue(CommandHost& host, Report& report, Catalogue& cat, const std::string& name) {
-  std::optional<std::string> path = host.files().hostpath(name);
-  if (!path) {
-    report.error(name, "no such drive");
-    return false;
+// Where the run's table limits came from, for the messages that name one.
+enum class LimitSource { File, Defaults, Unreadable, NewConfig };
+
+// The configuration of a run.
+struct RunConfig {
+  Config cfg;
+  /// The configuration file looked for: the name DLRICNF gives, else
+  /// DISKLORE.CNF in the current folder.
+  std::string file;
+  LimitSource source = LimitSource::Defaults;
+  /// No configuration file was found for a new catalogue: the one it gets
+  /// is written beside it.
+  bool write = false;
+};
+
+RunConfig readrunconfig(CommandHost& host, Report& report, bool newcatalogue) {
+  RunConfig run;
+  const uint64_t memory = host.availablememory();
+  setdefaultlimits(run.cfg, memory);
+  run.file = configfilename(host, std::nullopt);
+  switch (readconfigfile(host.files(), run.file, run.cfg, memory)) {
+    case ConfigRead::Complete:
+      run.source = LimitSource::File;
+      return run;
+    case ConfigRead::NotFound:
+      if (nametaken(host.files(), run.file)) {
+        report.error(run.file, "cannot be read; the defaults are used");
+        break;
+      }
+      if (newcatalogue) {
+        setnewcatalogueconfig(run.cfg);
+        run.source = LimitSource::NewConfig;
+        run.write = true;
+      }
+      return run;
+    case ConfigRead::Damaged:
+    case ConfigRead::NoMemory:
+      report.error(run.file, "damaged configuration file; the defaults are used");
+      break;
   }
-  std::string error;
-  MediaEntry e = host.media().stat(*path, &error);
-  if (e.kind == MediaKind::Missing) {
-    if (error.empty()) return true;  // a new catalogue
-    report.error(name, error);
-    return false;
+  run.cfg = Config();
+  setdefaultlimits(run.cfg, memory);
+  run.source = LimitSource::Unreadable;
+  return run;
+}
+
+// Where a limit of the run came from, as its messages name it.
+std::string limitorigin(const RunConfig& run, const std::string& field) {
+  switch (run.source) {
+    case LimitSource::File:
+      return field + " in " + run.file;
+    case LimitSource::Defaults:
+      return "the default; no configuration file";
+    case LimitSource::Unreadable:
+      return "the default; " + run.file + " cannot be read";
+    case LimitSource::NewConfig:
+      break;
   }
-  if (e.kind == MediaKind::Directory) {
-    report.error(name, "a folder, not a catalogue");
+  return field + " of a new catalogue";
+}
+
+// How a limit below the largest can be raised.
+std::string raisehint(const RunConfig& run) {
+  const std::string most = std::to_string(MaxLimit);
+  std::string how = "raise the limit in DLRLIST's configuration dialog (O), up to " + most;
+  if (run.source != LimitSource::File) how += ", and save it as " + run.file;
+  if (run.source == LimitSource::Defaults)
+    how += "; or scan into a new catalogue, whose configuration DLRSCAN writes with limits of " + most;
+  return how;
+}
+
+// Tells each limit the run would pass, where it came from, and how to raise
+// it.
+void tellexceededlimits(Report& report, const std::string& name, const RunConfig& run, uint64_t disks,
+                        uint64_t subdirs, uint64_t files) {
+  const Config& cfg = run.cfg;
+  bool raisable = false;
+  auto over = [&](uint64_t would, uint16_t limit, const std::string& what, const std::string& field) {
+    if (would <= limit) return;
+    raisable = raisable || limit < MaxLimit;
+    report.error(name, "not changed: it would hold " + std::to_string(would) + " " + what + ", " +
+                           std::to_string(would - limit) + " more than its limit of " + std::to_string(limit) +
+                           " (" + limitorigin(run, field) + ")");
+  };
+  over(disks, cfg.maxDisks, "disks", "maxDisks");
+  over(subdirs, cfg.maxSubdirs, "subdirectories (the root included)", "maxSubdirs");
+  over(files, cfg.maxFiles, "files (.ARC members and comment entries included)", "maxFiles");
+  if (raisable)
+    report.error(name, raisehint(run));
+  else
+    report.error(name, "no catalogue holds more than " + std::to_string(MaxLimit) +
+                           "; catalogue the other disks into another (-c)");
+}
+
+// The catalogue the run adds to: read when it exists (`found` Present),
+// else left empty. False when it cannot be read (the user has been told
+// why, and for one beyond the limits, where they came from).
+bool loadcatalogue(CommandHost& host, Report& report, Catalogue& cat, const std::string& name,
+                   const CatalogueLookup& found, const RunConfig& run) {
+  if (found.state == CatalogueFile::Missing) return true;  // a new catalogue
+  if (found.state == CatalogueFile::Unusable) {
+    report.error(name, found.why);
     return false;
   }
   std::unique_ptr<Stream> in = host.files().open(name, OpenMode::ReadBinary);
   if (!in) {
-    report.error(name, "cannot be read");
+    report.error(name, openfailure(host, name));
     return false;
   }
   LoadResult r = readcatalogue(cat, *in, name, host.availablememory());
@@ -162,7 +249,42 @@ bool loadcatalogue(CommandHost& host, Report& report, Catalogue& cat, const std:
     std::replace(text.begin(), text.end(), '\n', ' ');
     report.error(name, text);
   }
+  if (r.end == LoadEnd::TooLarge) {
+    const Config& cfg = run.cfg;
+    const std::string origin = run.source == LimitSource::File ? "those in " + run.file : limitorigin(run, "");
+    report.error(name, "the limits (" + std::to_string(cfg.maxFiles) + " files, " +
+                           std::to_string(cfg.maxSubdirs) + " subdirectories, " + std::to_string(cfg.maxDisks) +
+                           " disks) are " + origin + "; " + raisehint(run));
+  }
   return false;
+}
+
+// The configuration and the printer definition a new catalogue's folder
+// gets when it has none; the summary lines of what was written. False when
+// one could not be written (the user has been told why).
+bool writefolderfiles(CommandHost& host, Report& report, const RunConfig& run, std::vector<std::string>& lines) {
+  Files& files = host.files();
+  bool ok = true;
+  // Neither ever replaces a file that is there.
+  if (run.write && !nametaken(files, run.file)) {
+    if (std::string e = writenewconfig(files, run.file, run.cfg); e.empty()) {
+      lines.push_back("Wrote the configuration " + run.file + ": the defaults, with limits of " +
+                      std::to_string(MaxLimit) + " files, subdirectories and disks");
+    } else {
+      report.error(run.file, "the configuration " + e);
+      ok = false;
+    }
+  }
+  const std::string def = printdefinitionname(host);
+  if (!nametaken(files, def)) {
+    if (std::string e = writenewfile(files, def, PlainPrinterDefinition); e.empty()) {
+      lines.push_back("Wrote the printer definition " + def + ": a plain 80-column printer");
+    } else {
+      report.error(def, "the printer definition " + e);
+      ok = false;
+    }
+  }
+  return ok;
 }
 
 }  // namespace
@@ -304,21 +426,15 @@ int runscan(CommandHost& host, const ScanOptions& opts) {
   Report report(host, opts.quiet);
   Files& files = host.files();
 
-  Config cfg;
-  setdefaultlimits(cfg, host.availablememory());
-  const std::string cnf = configfilename(host, std::nullopt);
-  ConfigRead read = readconfigfile(files, cnf, cfg, host.availablememory());
-  if (read == ConfigRead::Damaged || read == ConfigRead::NoMemory) {
-    report.error(cnf, "damaged configuration file; the defaults are used");
-    cfg = Config();
-    setdefaultlimits(cfg, host.availablememory());
-  }
+  const std::string name = cataloguename(host, opts.catalogue);
+  const CatalogueLookup found = lookupcatalogue(host, name);
+  const RunConfig run = readrunconfig(host, report, found.state == CatalogueFile::Missing);
+  const Config& cfg = run.cfg;
   // The switch holds only when the file was read: its default, off, is the
   // dialog's, and a scan without a configuration lists the members.
-  const bool members = opts.arc.value_or(read != ConfigRead::Complete || cfg.extractArc != 0);
-  const std::string leftout = opts.arc ? "--no-arc" : "extractArc off in " + printable(cnf);
+  const bool members = opts.arc.value_or(run.source != LimitSource::File || cfg.extractArc != 0);
+  const std::string leftout = opts.arc ? "--no-arc" : "extractArc off in " + printable(run.file);
 
-  const std::string name = completename(opts.catalogue, host.getenv("DLRIDIR"), DefaultDatabaseName);
   const std::optional<std::string> linked = linkedfile(files, name);
   if (cfg.makeBakFiles && (isbackupname(name) || (linked && isbackupname(*linked)))) {
     report.error(name, "a catalogue named .BAK would be its own backup; give it another name");
@@ -329,7 +445,7 @@ int runscan(CommandHost& host, const ScanOptions& opts) {
     report.error(name, "not enough memory for the catalogue's tables");
     return 1;
   }
-  if (!loadcatalogue(host, report, cat, name)) return 1;
+  if (!loadcatalogue(host, report, cat, name, found, run)) return 1;
 
   const uint16_t today = fatdate(host.now());
   Tally tally(cat);
@@ -388,15 +504,7 @@ int runscan(CommandHost& host, const ScanOptions& opts) {
   report.endprogress();
 
   if (!placing) {
-    auto over = [&](uint64_t would, uint16_t limit, const std::string& what, const char* field) {
-      if (would > limit)
-        report.error(name, "not changed: it would hold " + std::to_string(would) + " " + what + ", " +
-                               std::to_string(would - limit) + " more than its limit of " + std::to_string(limit) +
-                               " (" + field + " in " + cnf + ")");
-    };
-    over(peakDisks, cfg.maxDisks, "disks", "maxDisks");
-    over(peakSubdirs, cfg.maxSubdirs, "subdirectories (the root included)", "maxSubdirs");
-    over(peakFiles, cfg.maxFiles, "files (.ARC members and comment entries included)", "maxFiles");
+    tellexceededlimits(report, name, run, peakDisks, peakSubdirs, peakFiles);
     return 1;
   }
   if (changed) {
@@ -404,6 +512,7 @@ int runscan(CommandHost& host, const ScanOptions& opts) {
       report.error(name, e);
       return 1;
     }
+    if (found.state == CatalogueFile::Missing && !writefolderfiles(host, report, run, summaries)) failed = true;
     if (!opts.quiet)
       for (const std::string& s : summaries) report.line(s);
   }

@@ -8,10 +8,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "common/platform/fake_host.h"
+#include "common/config/configfile.h"
+#include "tests/support/bigcatalogue.h"
 #include "tests/support/diskimages.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/golden.h"
+#include "tests/support/hosttest.h"
 
 namespace dlr {
 namespace {
@@ -25,6 +31,7 @@ class ScanTest : public ::testing::Test {
  protected:
   ScanTest() {
     host.env["DLRICNF"] = dir.path("DISKLORE.CNF");
+    host.env["DLRPRINT"] = dir.path("DLRPRINT.DEF");
     cat = dir.path("CAT.DIR");
     images::makefile(dir.dir, "README.TXT", 6, "1988-03-27 14:05:10");
     images::makefile(dir.dir, "A.TXT", 36, "1987-05-06 07:08:09");
@@ -119,6 +126,27 @@ class ScanTest : public ::testing::Test {
   std::string cat;
 };
 
+const char* const Existing = R"(
+disk FIRST total=1000 free=0
+subdir \OLD label=o1
+file A.TXT dir=o1 nametail=XY
+disk WORK
+diskcomment "Work disk" category=Business
+subdir \GAMES label=g
+subdir \GONE label=gone
+dircomment g "The games"
+dircomment gone "Old stuff"
+file README.TXT comment="Read me" category=Docs
+file T.ARC dir=g label=t
+file A.TXT member=t comment="member text"
+file OLDFILE.TXT comment="was here"
+disk LAST
+subdir \LASTDIR label=l
+file Z.ARC dir=l label=z
+file Y.TXT member=z comment="last member"
+file X.TXT dir=l comment="last file"
+)";
+
 TEST_F(ScanTest, ThreeImagesMakeANewCatalogue) {
   image("games1.img", "GAMES", "mmd -i IMG ::ARCADE ::ARCADE/OLD && mcopy -m -i IMG T.ARC ::ARCADE");
   image("letters.ima", "", "mcopy -m -i IMG README.TXT ::");
@@ -152,32 +180,106 @@ TEST_F(ScanTest, ThreeImagesMakeANewCatalogue) {
             "GAMES        total 1457664  free " + free0 + "  files 1  subdirectories 2  ARC members 2\n"
             "LETTERS      total 1457664  free " + free1 + "  files 1  subdirectories 0  ARC members 0\n"
             "BIGDISK      total " + std::to_string(c.disks[2].totalBytes()) + "  free " +
-                std::to_string(c.disks[2].freeBytes()) + "  files 1  subdirectories 0  ARC members 0\n");
-  // A new catalogue has no backup, and no temporary file is left.
-  EXPECT_EQ(names(), (std::vector<std::string>{"A.TXT", "B.DOC", "CAT.DIR", "README.TXT", "T.ARC", "big.img",
-                                               "games1.img", "letters.ima"}));
+                std::to_string(c.disks[2].freeBytes()) + "  files 1  subdirectories 0  ARC members 0\n"
+            "Wrote the configuration " + dir.path("DISKLORE.CNF") +
+                ": the defaults, with limits of 16379 files, subdirectories and disks\n"
+            "Wrote the printer definition " + dir.path("DLRPRINT.DEF") + ": a plain 80-column printer\n");
+  // A new catalogue has no backup, and no temporary file is left; without
+  // a configuration file its folder gets one, and a printer definition.
+  EXPECT_EQ(names(), (std::vector<std::string>{"A.TXT", "B.DOC", "CAT.DIR", "DISKLORE.CNF", "DLRPRINT.DEF",
+                                               "README.TXT", "T.ARC", "big.img", "games1.img", "letters.ima"}));
+  // The configuration is the one DLRLIST's dialog saves from its defaults
+  // with the limits raised and the .ARC switch on; the definition is the
+  // sample's.
+  FakeConsole<> list;
+  setcategorydefaults(list.cfg);
+  setconfigdefaults(list.con, list.cfg, std::nullopt);
+  list.cfg.maxFiles = list.cfg.maxDisks = list.cfg.maxSubdirs = 16379;
+  list.cfg.extractArc = 1;
+  putconf(list.con, list.cfg, DriveCheck{.on = false}, dir.path("REF.CNF"));
+  EXPECT_EQ(images::readbytes(dir.path("DISKLORE.CNF")), images::readbytes(dir.path("REF.CNF")));
+  EXPECT_EQ(images::readbytes(dir.path("DLRPRINT.DEF")), sourcebytes("sample/DLRPRINT.DEF"));
 }
 
-const char* const Existing = R"(
-disk FIRST total=1000 free=0
-subdir \OLD label=o1
-file A.TXT dir=o1 nametail=XY
-disk WORK
-diskcomment "Work disk" category=Business
-subdir \GAMES label=g
-subdir \GONE label=gone
-dircomment g "The games"
-dircomment gone "Old stuff"
-file README.TXT comment="Read me" category=Docs
-file T.ARC dir=g label=t
-file A.TXT member=t comment="member text"
-file OLDFILE.TXT comment="was here"
-disk LAST
-subdir \LASTDIR label=l
-file Z.ARC dir=l label=z
-file Y.TXT member=z comment="last member"
-file X.TXT dir=l comment="last file"
-)";
+// The configuration and the printer definition are written only beside a
+// catalogue that a run creates, only where there is none, and never over
+// anything that has their names.
+TEST_F(ScanTest, ANewCataloguesFolderGetsOnlyTheFilesItLacks) {
+  image("one.img", "ONE", "mcopy -m -i IMG README.TXT ::");
+  const std::string cnf = dir.path("DISKLORE.CNF"), def = dir.path("DLRPRINT.DEF");
+  struct Case {
+    const char* what;
+    std::function<void()> before;
+    std::vector<std::string> args;
+    int status;
+    bool cnfwritten, defwritten;
+  } cases[] = {
+      {"a configuration is there: its limits hold", [&] { configure(5, 5, 5); }, {"-c", cat}, 0, false, true},
+      {"a printer definition is there", [&] { images::writebytes(def, "mine\n"); }, {"-c", cat}, 0, true, false},
+      {"names taken by links to nothing",
+       [&] {
+         fs::create_symlink(dir.path("none1"), cnf);
+         fs::create_symlink(dir.path("none2"), def);
+       },
+       {"-c", cat}, 0, false, false},
+      {"the catalogue exists", [&] { images::writebytes(cat, catalogue(Existing)); }, {"-c", cat}, 0, false, false},
+      {"no source could be read", [] {}, {"-c", cat, dir.path("none.img")}, 1, false, false},
+      {"quiet", [] {}, {"-q", "-c", cat}, 0, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& f : {cnf, def, cat}) fs::remove(f);
+    c.before();
+    const std::optional<std::string> oldcnf = dir.read("DISKLORE.CNF"), olddef = dir.read("DLRPRINT.DEF");
+    std::vector<std::string> args = c.args;
+    if (c.status == 0) args.push_back(dir.path("one.img"));
+    ASSERT_EQ(run(args), c.status) << host.err.data;
+    EXPECT_EQ(host.out.data.find("Wrote the configuration") != std::string::npos, c.cnfwritten && c.args[0] != "-q");
+    EXPECT_EQ(host.out.data.find("Wrote the printer definition") != std::string::npos,
+              c.defwritten && c.args[0] != "-q");
+    if (c.cnfwritten) {
+      Config cfg;
+      ASSERT_EQ(readconfigfile(host.files(), cnf, cfg, 1u << 30), ConfigRead::Complete);
+      EXPECT_EQ(cfg.maxFiles, MaxTable);
+    } else {
+      EXPECT_EQ(dir.read("DISKLORE.CNF"), oldcnf);
+    }
+    if (c.defwritten)
+      EXPECT_EQ(images::readbytes(def), sourcebytes("sample/DLRPRINT.DEF"));
+    else
+      EXPECT_EQ(dir.read("DLRPRINT.DEF"), olddef);
+  }
+  // The run checks the limits of the configuration it writes: 3001 files
+  // pass them.
+  for (const std::string& f : {cnf, def, cat}) fs::remove(f);
+  const std::string many = dir.path("many");
+  fs::create_directories(many);
+  for (int i = 0; i < 3001; ++i) std::ofstream(many + "/F" + std::to_string(i));
+  EXPECT_EQ(run({"-q", "-c", cat, many}), 0) << host.err.data;
+
+  // A configuration that cannot be written is told; the catalogue stands.
+  for (const std::string& f : {cnf, def, cat}) fs::remove(f);
+  host.env["DLRICNF"] = dir.path("nowhere/DISKLORE.CNF");
+  EXPECT_EQ(run({"-c", cat, dir.path("one.img")}), 1);
+  EXPECT_EQ(host.err.data, "dlrscan: " + dir.path("nowhere/DISKLORE.CNF") + ": the configuration cannot be created\n");
+  EXPECT_TRUE(fs::exists(cat));
+  EXPECT_TRUE(fs::exists(def));
+}
+
+// What a new catalogue's configuration allows: a folder of 16000 files.
+TEST_F(ScanTest, AFolderOf16000FilesFitsANewCatalogue) {
+  const std::string top = dir.path("big");
+  fs::create_directories(top);
+  for (int i = 0; i < 16000; ++i) std::ofstream(top + "/F" + std::to_string(i) + ".TXT");
+  ASSERT_EQ(run({"-q", "-c", cat, top}), 0) << host.err.data;
+  EXPECT_EQ(host.err.data, "");
+  Config cfg;
+  ASSERT_EQ(readconfigfile(host.files(), dir.path("DISKLORE.CNF"), cfg, 1u << 30), ConfigRead::Complete);
+  EXPECT_EQ(cfg.maxFiles, 16379);
+  Catalogue c;
+  readfixture(c, host, images::readbytes(cat), 16379, cat);
+  EXPECT_EQ(c.numFiles, 16000);
+}
 
 TEST_F(ScanTest, NewDisksGoAfterTheOldOnesWhoseRecordsStayAsTheyWere) {
   const std::string before = catalogue(Existing);
@@ -251,7 +353,8 @@ TEST_F(ScanTest, AScanPastTheLimitsChangesNothingAndSaysByHowMuch) {
             "dlrscan: " + cat + ": not changed: it would hold 5 disks, 2 more than its limit of 3 (maxDisks in " +
                 cnf + ")\ndlrscan: " + cat +
                 ": not changed: it would hold 16 files (.ARC members and comment entries included), 4 more than its"
-                " limit of 12 (maxFiles in " + cnf + ")\n");
+                " limit of 12 (maxFiles in " + cnf + ")\n"
+                "dlrscan: " + cat + ": raise the limit in DLRLIST's configuration dialog (O), up to 16379\n");
   EXPECT_EQ(host.out.data, "");
   EXPECT_EQ(images::readbytes(cat), before);
   EXPECT_EQ(names(), (std::vector<std::string>{"A.TXT", "B.DOC", "CAT.DIR", "DISKLORE.CNF", "README.TXT", "T.ARC",
@@ -308,7 +411,11 @@ TEST_F(ScanTest, TheConfigurationsArcSwitchAndTheOptionsDecideWhetherMembersAreL
                                  note + "\nFOLDER"),
               std::string::npos)
         << host.out.data;
-    EXPECT_TRUE(host.out.data.ends_with("ARC members " + std::string(c.members ? "2" : "0") + note + "\n"))
+    // Without a configuration file the new catalogue's folder gets one,
+    // named after the summary lines.
+    const std::string written = c.config == File::None ? "Wrote the configuration " : "";
+    EXPECT_NE(host.out.data.find("ARC members " + std::string(c.members ? "2" : "0") + note + "\n" + written),
+              std::string::npos)
         << host.out.data;
   }
 }
@@ -327,6 +434,53 @@ TEST_F(ScanTest, MembersLeftOutCountAgainstNoLimitAndADamagedArchiveIsNotTold) {
   fs::remove(cat);
   EXPECT_EQ(run({"--arc", "-c", cat, dir.path("games.img")}), 1);
   EXPECT_NE(host.err.data.find("not changed: it would hold 6 files"), std::string::npos) << host.err.data;
+}
+
+// A limit's message names where it came from, and how it can be raised.
+TEST_F(ScanTest, LimitMessagesNameTheLimitsOrigin) {
+  image("one.img", "ONE");
+  const std::string cnf = dir.path("DISKLORE.CNF");
+  const std::string over = ": not changed: it would hold 301 disks, 1 more than its limit of ";
+  std::string full;
+  for (int i = 0; i < 300; ++i) full += "disk D" + std::to_string(i) + "\n";
+  struct Case {
+    const char* what;
+    std::function<void()> before;
+    std::string origin, hint;
+  } cases[] = {
+      {"no configuration file", [] {}, "300 (the default; no configuration file)",
+       "raise the limit in DLRLIST's configuration dialog (O), up to 16379, and save it as " + cnf +
+           "; or scan into a new catalogue, whose configuration DLRSCAN writes with limits of 16379"},
+      {"a damaged configuration file", [&] { images::writebytes(cnf, "DLRconfig\nAA"); },
+       "300 (the default; " + cnf + " cannot be read)",
+       "raise the limit in DLRLIST's configuration dialog (O), up to 16379, and save it as " + cnf},
+      {"the configuration file", [&] { configure(300, 1000, 1000); }, "300 (maxDisks in " + cnf + ")",
+       "raise the limit in DLRLIST's configuration dialog (O), up to 16379"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(cnf);
+    c.before();
+    images::writebytes(cat, catalogue(full));
+    EXPECT_EQ(run({"-c", cat, dir.path("one.img")}), 1);
+    std::string expected = "dlrscan: " + cat + over + c.origin + "\n";
+    if (c.what == std::string("a damaged configuration file"))
+      expected = "dlrscan: " + cnf + ": damaged configuration file; the defaults are used\n" + expected;
+    EXPECT_EQ(host.err.data, expected + "dlrscan: " + cat + ": " + c.hint + "\n");
+  }
+  // A catalogue already beyond the limits.
+  fs::remove(cnf);
+  images::writebytes(cat, catalogue(std::string(Existing) + "header files=3001\n"));
+  EXPECT_EQ(run({"-c", cat, dir.path("one.img")}), 1);
+  EXPECT_EQ(host.err.data.substr(host.err.data.rfind("dlrscan:")),
+            "dlrscan: " + cat + ": the limits (3000 files, 600 subdirectories, 300 disks) are the default; no"
+            " configuration file; " + cases[0].hint + "\n");
+  // At the largest limits there is nothing to raise.
+  configure(MaxTable, MaxTable, MaxTable);
+  images::writebytes(cat, bigcatalogue(MaxTable));
+  EXPECT_EQ(run({"-c", cat, dir.path("one.img")}), 1);
+  EXPECT_EQ(host.err.data.substr(host.err.data.rfind("dlrscan:")),
+            "dlrscan: " + cat + ": no catalogue holds more than 16379; catalogue the other disks into another (-c)\n");
 }
 
 TEST_F(ScanTest, SourcesThatCannotBeReadAreToldAndTheOthersAdded) {
@@ -490,6 +644,46 @@ TEST_F(ScanTest, BlockDevicesAreReadAsImages) {
   EXPECT_EQ(c.disks[0].name, "DEVICE     ");
   EXPECT_EQ(c.disks[0].totalBytes(), 1457664u);
   EXPECT_EQ(render(c), std::vector<std::string>{"DEVICE \\README.TXT"});
+}
+
+// -c: a name that exists is used as it is, a folder stands for the
+// catalogue in it, any other name is completed from DISKLORE.DIR; what was
+// looked for, and why it cannot be used, is told.
+TEST_F(ScanTest, CatalogueNamesOnTheCommandLine) {
+  image("one.img", "ONE");
+  configure(100, 100, 100);
+  fs::create_directories(dir.path("cats"));
+  fs::create_directories(dir.path("X.DIR"));
+  host.sources.unstattable[dir.path("locked/CAT.DIR")] = "Permission denied";
+  struct Case {
+    std::string given;
+    std::string written;  // the catalogue that gets the disk, or the message
+  } cases[] = {
+      {dir.path("NEW"), dir.path("NEW.DIR")},
+      {dir.path("PLAIN"), dir.path("PLAIN")},  // exists as given: no .DIR added
+      {dir.path("plain"), dir.path("PLAIN")},  // case ignored
+      {dir.path("cats"), dir.path("cats/DISKLORE.DIR")},
+      {dir.path("cats/"), dir.path("cats/DISKLORE.DIR")},
+      {dir.path("X"), "dlrscan: " + dir.path("X.DIR") + ": is a folder"},
+      {dir.path("locked/CAT.DIR"), "dlrscan: " + dir.path("locked/CAT.DIR") + ": Permission denied"},
+      {"Q:CAT.DIR", "dlrscan: Q:CAT.DIR: no such drive"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.given);
+    for (const char* f : {"NEW.DIR", "cats/DISKLORE.DIR"}) fs::remove(dir.path(f));
+    images::writebytes(dir.path("PLAIN"), catalogue(Existing));
+    const std::vector<std::string> before = names();
+    if (c.written.starts_with("dlrscan: ")) {
+      EXPECT_EQ(run({"-c", c.given, dir.path("one.img")}), 1);
+      EXPECT_EQ(host.err.data, c.written + "\n");
+      EXPECT_EQ(names(), before);
+      continue;
+    }
+    ASSERT_EQ(run({"-c", c.given, dir.path("one.img")}), 0) << host.err.data;
+    Catalogue after = load(c.written);
+    EXPECT_EQ(after.disks[after.numDisks - 1].name, "ONE        ");
+    EXPECT_EQ(fs::exists(dir.path("PLAIN.DIR")), false);
+  }
 }
 
 TEST_F(ScanTest, WrongCommandLinesEndWithStatusTwo) {

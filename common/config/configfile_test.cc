@@ -243,6 +243,29 @@ TEST_F(ConfigFileTest, ReadWithoutAConsoleGivesTheConfigFields) {
   EXPECT_TRUE(host.screen.bytes.empty());
 }
 
+// DLRSCAN writes a configuration without a console: the same bytes as
+// putconf for the same fields, and a failure leaves the old file.
+TEST_F(ConfigFileTest, WriteWithoutAConsoleGivesTheSameFile) {
+  dir.write("FOREIGN.CNF", layout(foreign()));
+  Program p;
+  ASSERT_EQ(getconf(p.con, p.cfg, check, dir.path("FOREIGN.CNF")), 0);
+  const ConfigScreen screen{p.con.snowCheck, p.con.videoSegment, p.con.screenMode, p.con.screenRows,
+                            p.con.screenColumns};
+  EXPECT_EQ(writeconfigfile(host.files(), name, p.cfg, screen), ReplaceStatus::Done);
+  EXPECT_EQ(dir.read("DISKLORE.CNF"), layout(foreign()));
+  // Without a console the screen fields are those the programs start with.
+  Program d;
+  EXPECT_EQ(writeconfigfile(host.files(), name, d.cfg, ConfigScreen{}), ReplaceStatus::Done);
+  EXPECT_EQ(dir.read("DISKLORE.CNF"), layout(Fields{}));
+
+  host.disk.written = 0;
+  host.disk.writelimit = 100;
+  EXPECT_EQ(writeconfigfile(host.files(), name, p.cfg, screen), ReplaceStatus::WriteFailed);
+  EXPECT_EQ(dir.read("DISKLORE.CNF"), layout(Fields{}));
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"DISKLORE.CNF", "FOREIGN.CNF"}));
+  EXPECT_TRUE(host.screen.bytes.empty());
+}
+
 TEST_F(ConfigFileTest, EachSwitchHasItsOwnPlace) {
   for (size_t i = 0; i < 20; ++i) {
     SCOPED_TRACE(i);

@@ -151,6 +151,56 @@ TEST(ScanTest, ReplaceKeepsACommentThatDlrnotesAdded) {
   EXPECT_TRUE(s.dir.read("DISKLORE.BAK"));
 }
 
+// The README's first step, as a new user takes it: in an empty folder, with
+// no configuration, no printer definition and no sample, DLRSCAN catalogues
+// the user's own images; DLRLIST then starts on that folder without its
+// configuration dialog, Enter loads DISKLORE.DIR, and a column listing
+// shows the disks' files on the screen, with nothing "not found".
+TEST(ScanTest, TheFirstStepInAnEmptyFolderEndsInAListingOfTheUsersDisks) {
+  TempDir home;
+  images::makefile(home.dir, "README.TXT", 6, "1988-03-27 14:05:10");
+  images::makefile(home.dir, "LETTER.DOC", 5000, "1988-02-29 18:30:44");
+  images::sh(home.dir,
+             "mformat -C -i games1.img -f 1440 -v GAMES1 :: && mcopy -m -i games1.img README.TXT :: && "
+             "mformat -C -i games2.img -f 720 -v GAMES2 :: && mcopy -m -i games2.img LETTER.DOC :: && "
+             "mformat -C -i letters.ima -f 360 :: && mcopy -m -i letters.ima README.TXT LETTER.DOC :: && "
+             "rm README.TXT LETTER.DOC");
+  PtyProcess scan;
+  ASSERT_TRUE(launched(scan, DLR_PROGRAM, home.dir, {"games1.img", "games2.img", "letters.ima"}));
+  Ending end = scan.waitend(10000);
+  ASSERT_TRUE(end.ended && end.exited && end.status == 0) << scan.screen.text();
+  EXPECT_TRUE(scan.screen.contains("Wrote the configuration DISKLORE.CNF")) << scan.screen.text();
+  EXPECT_TRUE(scan.screen.contains("Wrote the printer definition DLRPRINT.DEF")) << scan.screen.text();
+
+  PtyProcess list;
+  ASSERT_TRUE(launched(list, DLR_DLRLIST, home.dir));
+  auto answer = [&](std::string_view text, std::string_view keys) {
+    if (!list.waitfor(text, 10000)) {
+      ADD_FAILURE() << "no \"" << text << "\" in\n" << list.screen.text();
+      return false;
+    }
+    list.type(keys);
+    return true;
+  };
+  ASSERT_TRUE(answer("Name of input file (default DISKLORE.DIR)", "\r"));
+  ASSERT_TRUE(answer(Menu, "1"));
+  ASSERT_TRUE(answer("Name of printer configuration file (default", "\r"));
+  ASSERT_TRUE(answer("Enter list of desired options, 0 or RETURN for all files, ESC to abort:", "\r"));
+  ASSERT_TRUE(answer("Enter list of options separated by commas, RETURN for unsorted, ESC to abort:", "\r"));
+  ASSERT_TRUE(answer("Output to Printer, Screen or Disk (P/S/D)? ", "S"));
+  ASSERT_TRUE(answer("Hit any key for main menu...", " "));
+  std::string shown;
+  for (const std::string& line : list.screen.transcript()) shown += line + "\n";
+  for (const char* line : {"README   TXT       6   3/27/88  14:05:10  GAMES1", "LETTER   DOC    5000   2/29/88  18:30:44  GAMES2",
+                           "README   TXT       6   3/27/88  14:05:10  LETTERS"})
+    EXPECT_TRUE(list.screen.contains(line)) << line << " not in\n" << shown;
+  ASSERT_TRUE(answer(Menu, "\x11"));
+  end = list.waitend(10000);
+  EXPECT_TRUE(end.ended && end.exited && end.status == 0);
+  for (const char* never : {"not found", "Current configuration info", "No disks in database"})
+    EXPECT_TRUE(list.screen.lineswith(never).empty()) << never;
+}
+
 /// The names in the folder that a save's temporary files have.
 std::vector<std::string> temporaries(const TempDir& dir) {
   std::vector<std::string> out;
