@@ -52,7 +52,7 @@ std::string archivebase(const std::string& name) {
 
 class ArchiveWalk {
  public:
-  ArchiveWalk(ArchiveReader& archive, const std::string& name, const DiskContents& blank, ArchiveDisks& out)
+  ArchiveWalk(ArchiveReader& archive, const std::string& name, const DiskContents& blank, SourceDisks& out)
       : archive(archive), name(name), blank(blank), out(out) {}
 
   std::string read() {
@@ -130,10 +130,11 @@ class ArchiveWalk {
     MemberData got = archive.readdata(data, m.sizeKnown ? Prefix : MostMemberBytes);
     if (got == MemberData::Damaged) return damaged(m.path + ": " + archive.error());
     uint64_t size = m.sizeKnown ? m.size : got == MemberData::Whole ? data.size() : MostMemberBytes + 1;
-    const bool image = [&] {
+    const ImageKind kind = [&] {
       ByteView first(data, size);
-      return isdiskimage(first);
+      return imagekind(first);
     }();
+    const bool image = kind != ImageKind::None;
     if (!image && !m.sizeKnown && got == MemberData::TooLarge) {
       // A large plain file of a format without sizes: counted through.
       size = data.size();
@@ -160,7 +161,7 @@ class ArchiveWalk {
       }
       out.disks.push_back({blank, withoutextension(leaf), m.path});
       MemoryImage bytes(std::move(data));
-      if (std::string e = readimage(bytes, out.disks.back().contents); !e.empty()) {
+      if (std::string e = readimage(bytes, kind, out.disks.back().contents); !e.empty()) {
         out.disks.pop_back();
         out.errors.push_back(m.path + ": " + e);
       }
@@ -178,7 +179,7 @@ class ArchiveWalk {
   ArchiveReader& archive;
   const std::string& name;
   const DiskContents& blank;
-  ArchiveDisks& out;
+  SourceDisks& out;
   FileTree tree;
   uint64_t members = 0, images = 0, passed = 0;
   // Notes of the members a folder disk leaves out.
@@ -193,7 +194,7 @@ std::string withoutextension(const std::string& name) {
 }
 
 std::string readarchive(ArchiveReader& archive, const std::string& name, const DiskContents& blank,
-                        ArchiveDisks& out) {
+                        SourceDisks& out) {
   return ArchiveWalk(archive, name, blank, out).read();
 }
 

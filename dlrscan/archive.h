@@ -15,28 +15,8 @@ namespace dlr {
 /// The most of one member that is read into memory.
 constexpr uint64_t MostMemberBytes = 64u << 20;
 
-/// One disk of a source.
-struct SourceDisk {
-  DiskContents contents;
-  /// The name a volume without a label takes from it (the host name the
-  /// volume name is made from).
-  std::string base;
-  /// The member it was read from, as messages name it; empty for the
-  /// archive as a whole.
-  std::string member;
-};
-
-/// What an archive gives.
-struct ArchiveDisks {
-  std::vector<SourceDisk> disks;
-  /// Image members left out, each "MEMBER: why".
-  std::vector<std::string> errors;
-  /// What the user should know besides (members passed over).
-  std::vector<std::string> notes;
-};
-
 /// Reads the archive `name` (a host file name, for the names of its disks)
-/// to its end. Every member that is a disk image (isdiskimage) becomes a
+/// to its end. Every member that is a disk image (imagekind) becomes a
 /// disk in member order, its base the member's name without its
 /// extension; the other members are passed over and counted, and a member
 /// larger than MostMemberBytes that begins as an image is left out with
@@ -49,7 +29,7 @@ struct ArchiveDisks {
 /// listed). Returns an empty text, or why the archive cannot be catalogued
 /// (damaged, cut short, empty): then it gives no disk at all.
 std::string readarchive(ArchiveReader& archive, const std::string& name, const DiskContents& blank,
-                        ArchiveDisks& out);
+                        SourceDisks& out);
 
 /// The host name without the extension after its last dot (".IMG"), a
 /// dot at its start not counting.

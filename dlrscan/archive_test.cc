@@ -35,7 +35,7 @@ class ArchiveTest : public ::testing::Test {
   }
 
   /// The archive's disks, or why it cannot be read.
-  std::string read(const std::string& name, ArchiveDisks& out) {
+  std::string read(const std::string& name, SourceDisks& out) {
     MemoryImage bytes(images::readbytes(dir.path(name)));
     std::unique_ptr<ArchiveReader> a = openarchive(bytes);
     if (!a) return "not an archive";
@@ -91,7 +91,7 @@ TEST_F(ArchiveTest, EachImageIsADiskInTheOrderOfTheMembers) {
     for (const std::string& m : listed(t.list, t.prefix))
       if (m.find(".IMG") != std::string::npos) order.push_back(m);
     ASSERT_EQ(order.size(), 2u);
-    ArchiveDisks out;
+    SourceDisks out;
     ASSERT_EQ(read(t.name, out), "");
     ASSERT_EQ(out.disks.size(), 2u);
     for (size_t k = 0; k < 2; ++k) {
@@ -109,7 +109,7 @@ TEST_F(ArchiveTest, ImageDiskAndIsoMembersAreDisksToo) {
   images::writebytes(dir.path("DISK1.IMD"), imd::writeimd(flat, imd::floppylayout(flat.size())));
   images::sh(dir.dir, "mkdir cd && cp -p README.TXT cd && genisoimage -quiet -V CD -o CD.ISO cd && "
                       "zip -q a.zip DISK1.IMD CD.ISO");
-  ArchiveDisks out;
+  SourceDisks out;
   ASSERT_EQ(read("a.zip", out), "");
   ASSERT_EQ(out.disks.size(), 2u);
   EXPECT_EQ(recordsof(out.disks[0].contents), imagerecords("DISK1.IMG"));
@@ -124,7 +124,7 @@ TEST_F(ArchiveTest, OneCompressedImageIsOneDisk) {
     images::sh(dir.dir, "rm -f c.img c.img.* && cp DISK2.IMG c.img && " + tool + " c.img && ls c.img.* > name");
     std::string name = images::readbytes(dir.path("name"));
     name.pop_back();
-    ArchiveDisks out;
+    SourceDisks out;
     ASSERT_EQ(read(name, out), "");
     ASSERT_EQ(out.disks.size(), 1u);
     EXPECT_EQ(out.disks[0].member, "c.img");
@@ -132,7 +132,7 @@ TEST_F(ArchiveTest, OneCompressedImageIsOneDisk) {
     EXPECT_EQ(recordsof(out.disks[0].contents), imagerecords("DISK2.IMG"));
   }
   images::sh(dir.dir, "gzip -k README.TXT");
-  ArchiveDisks out;
+  SourceDisks out;
   EXPECT_EQ(read("README.TXT.gz", out), "a compressed file that is not a disk image");
   EXPECT_TRUE(out.disks.empty());
 }
@@ -148,7 +148,7 @@ TEST_F(ArchiveTest, AnArchiveOfPlainFilesIsOneDiskAsTheFolderReads) {
   const std::vector<std::string> expected = folderrecords("src", host);
   for (const char* name : {"folder.zip", "folder.tar.gz"}) {
     SCOPED_TRACE(name);
-    ArchiveDisks out;
+    SourceDisks out;
     ASSERT_EQ(read(name, out), "");
     ASSERT_EQ(out.disks.size(), 1u);
     const SourceDisk& d = out.disks[0];
@@ -165,13 +165,13 @@ TEST_F(ArchiveTest, MembersPastSixtyFourMegabytesAreLeftOutButPlainFilesListed) 
   images::sh(dir.dir, "cp DISK1.IMG BIG.IMG && truncate -s 65M BIG.IMG && zip -q -1 images.zip DISK1.IMG BIG.IMG && "
                       "truncate -s 65M BIG.DAT && zip -q -1 files.zip README.TXT BIG.DAT && "
                       "cp BIG.IMG huge.img && gzip -1 huge.img");
-  ArchiveDisks images;
+  SourceDisks images;
   ASSERT_EQ(read("images.zip", images), "");
   ASSERT_EQ(images.disks.size(), 1u);
   EXPECT_EQ(images.disks[0].member, "DISK1.IMG");
   EXPECT_EQ(images.errors, std::vector<std::string>{"BIG.IMG: larger than 64 MiB, not read; unpack it first"});
 
-  ArchiveDisks files;
+  SourceDisks files;
   ASSERT_EQ(read("files.zip", files), "");
   ASSERT_EQ(files.disks.size(), 1u);
   const std::vector<std::string> records = recordsof(files.disks[0].contents);
@@ -179,7 +179,7 @@ TEST_F(ArchiveTest, MembersPastSixtyFourMegabytesAreLeftOutButPlainFilesListed) 
   EXPECT_EQ(records[0].substr(0, 17), "\\BIG.DAT 68157440");
 
   // A compressed stream says nothing of its size: it is read up to the limit.
-  ArchiveDisks one;
+  SourceDisks one;
   ASSERT_EQ(read("huge.img.gz", one), "");
   EXPECT_TRUE(one.disks.empty());
   EXPECT_EQ(one.errors, std::vector<std::string>{"huge.img: larger than 64 MiB, not read; unpack it first"});
@@ -209,7 +209,7 @@ TEST_F(ArchiveTest, DamagedArchivesGiveNoDisk) {
     MemoryImage bytes(t.bytes);
     std::unique_ptr<ArchiveReader> a = openarchive(bytes);
     ASSERT_TRUE(a);
-    ArchiveDisks out;
+    SourceDisks out;
     const std::string why = readarchive(*a, "a", DiskContents(100, 100), out);
     EXPECT_EQ(why.rfind("a damaged archive (", 0), 0u) << why;
     EXPECT_TRUE(out.disks.empty());
@@ -227,7 +227,7 @@ TEST_F(ArchiveTest, WhatIsNoArchiveIsNotOpenedAsOne) {
   MemoryImage zip(empty);
   std::unique_ptr<ArchiveReader> a = openarchive(zip);
   ASSERT_TRUE(a);
-  ArchiveDisks out;
+  SourceDisks out;
   EXPECT_EQ(readarchive(*a, "empty.zip", DiskContents(100, 100), out), "an empty archive");
 }
 

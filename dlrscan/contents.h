@@ -77,6 +77,26 @@ struct DiskContents {
   size_t subdirRoom, fileRoom;
 };
 
+/// One disk of a source.
+struct SourceDisk {
+  DiskContents contents;
+  /// The name a volume without a label takes from it (the host name the
+  /// volume name is made from).
+  std::string base;
+  /// The member of an archive it was read from, as messages name it;
+  /// empty for the source as a whole.
+  std::string member;
+};
+
+/// What one source gives: a disk, or several (an archive of images).
+struct SourceDisks {
+  std::vector<SourceDisk> disks;
+  /// Members left out, each "MEMBER: why".
+  std::vector<std::string> errors;
+  /// What the user should know besides (members passed over).
+  std::vector<std::string> notes;
+};
+
 /// The path of subdirectory `name` of the folder at `parent` ("" for the
 /// root): "\GAMES\ARCADE". A byte that would end the path's text line in
 /// the catalogue (one whose low seven bits are a line feed) becomes "_".

@@ -6,14 +6,25 @@
 
 namespace dlr {
 
-bool isdiskimage(ImageBytes& image) {
-  if (isimdimage(image) || isisoimage(image)) return true;
-  return isfatimage(image);
+ImageKind imagekind(ImageBytes& image) {
+  if (isimdimage(image)) return ImageKind::ImageDisk;
+  // Before the FAT: a CD-ROM image may begin with a partition table that
+  // points at a FAT boot image on it.
+  if (isisoimage(image)) return ImageKind::Iso9660;
+  if (isfatimage(image)) return ImageKind::Fat;
+  return ImageKind::None;
 }
 
-std::string readimage(ImageBytes& image, DiskContents& out) {
-  if (isimdimage(image)) return readimd(image, out);
-  if (isisoimage(image)) return readiso(image, out);
+std::string readimage(ImageBytes& image, ImageKind kind, DiskContents& out) {
+  switch (kind) {
+    case ImageKind::ImageDisk:
+      return readimd(image, out);
+    case ImageKind::Iso9660:
+      return readiso(image, out);
+    case ImageKind::Fat:
+    case ImageKind::None:
+      break;
+  }
   return readfatimage(image, out);
 }
 

@@ -9,12 +9,15 @@
 
 namespace dlr {
 
-/// True when the bytes begin as a disk image of a kind read here (by
-/// ImageDisk's header, an ISO 9660 volume descriptor, a FAT boot sector
-/// or a partition table), whether or not it then reads whole.
-bool isdiskimage(ImageBytes& image);
+enum class ImageKind { None, ImageDisk, Iso9660, Fat };
 
-/// Reads the image by its kind: readimd, readiso, else readfatimage.
-std::string readimage(ImageBytes& image, DiskContents& out);
+/// What the bytes begin as: ImageDisk's header, an ISO 9660 volume
+/// descriptor, a FAT boot sector or a partition table that points at one
+/// (whether or not the rest then reads), else None.
+ImageKind imagekind(ImageBytes& image);
+
+/// Reads the image as the kind it is: readimd, readiso, else readfatimage
+/// (for None too, which then says why the bytes are no FAT disk).
+std::string readimage(ImageBytes& image, ImageKind kind, DiskContents& out);
 
 }  // namespace dlr

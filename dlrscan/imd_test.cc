@@ -67,9 +67,9 @@ TEST_F(ImdTest, ImagesGiveTheRecordsOfTheSameDiskAsARawImage) {
     t.shape(layout);
     MemoryImage file(imd::writeimd(flat, layout));
     EXPECT_TRUE(isimdimage(file));
-    EXPECT_TRUE(isdiskimage(file));
+    EXPECT_EQ(imagekind(file), ImageKind::ImageDisk);
     DiskContents c(50, 50);
-    ASSERT_EQ(readimage(file, c), "");
+    ASSERT_EQ(readimage(file, ImageKind::ImageDisk, c), "");
     EXPECT_EQ(c.label, "OLDDISK");
     EXPECT_EQ(recordsof(c), raw(flat));
     MemoryImage rawImage(flat);

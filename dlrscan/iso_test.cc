@@ -101,9 +101,9 @@ std::vector<std::string> isoinfolisting(const std::string& dir) {
 TEST_F(IsoTest, TheVolumeReadsAsIsoinfoListsIt) {
   MemoryImage image(iso);
   EXPECT_TRUE(isisoimage(image));
-  EXPECT_TRUE(isdiskimage(image));
+  EXPECT_EQ(imagekind(image), ImageKind::Iso9660);
   DiskContents c(50, 50);
-  ASSERT_EQ(readimage(image, c), "");
+  ASSERT_EQ(readimage(image, ImageKind::Iso9660, c), "");
   EXPECT_EQ(c.label, "SHAREWARE C");
   EXPECT_EQ(c.totalBytes, iso.size());
   EXPECT_EQ(c.freeBytes, 0u);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "common/platform/system.h"
@@ -42,7 +43,10 @@ class LibArchiveReader : public ArchiveReader {
       if (trial) archive_read_free(trial);
       if (builtin) enable(a);
     }
-    archive_read_support_format_zip(a);
+    // The central directory is read, so that a zip cut short is told; the
+    // streaming reader would take the members before the cut as a whole
+    // archive.
+    archive_read_support_format_zip_seekable(a);
     archive_read_support_format_7zip(a);
     archive_read_support_format_tar(a);
     archive_read_support_format_raw(a);
@@ -60,8 +64,21 @@ class LibArchiveReader : public ArchiveReader {
     // blank disk.
     if ((format & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_TAR && first == ArchiveStep::End) return false;
     if ((format & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_RAW &&
-        (archive_filter_count(a) <= 1 || archive_filter_code(a, 0) == ARCHIVE_FILTER_NONE))
-      return false;
+        (archive_filter_count(a) <= 1 || archive_filter_code(a, 0) == ARCHIVE_FILTER_NONE)) {
+      // What the zip reader refuses but is a zip: an empty one, and one
+      // whose central directory is missing (cut short).
+      char head[4];
+      if (bytes.size() < 4 || !bytes.readat(0, head, 4)) return false;
+      if (std::memcmp(head, "PK\x05\x06", 4) == 0) {
+        first = ArchiveStep::End;
+      } else if (std::memcmp(head, "PK\x03\x04", 4) == 0) {
+        first = ArchiveStep::Damaged;
+        why = "a zip without the central directory at its end; cut short?";
+      } else {
+        return false;
+      }
+      zip = true;
+    }
     return true;
   }
 
@@ -110,7 +127,9 @@ class LibArchiveReader : public ArchiveReader {
   }
 
   std::string error() const override { return why; }
-  bool single() const override { return (archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_RAW; }
+  bool single() const override {
+    return !zip && (archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_RAW;
+  }
 
  private:
   ArchiveStep header() {
@@ -201,6 +220,8 @@ class LibArchiveReader : public ArchiveReader {
   ArchiveMember current;
   ArchiveStep first = ArchiveStep::End;
   bool started = false;
+  // A zip the zip reader refused (and raw bytes to libarchive).
+  bool zip = false;
   // A byte of the member's data read ahead by readdata.
   char probe = 0;
   bool held = false;
