@@ -49,16 +49,30 @@ class DiscardDisplay : public Display {
 };
 
 /// The host's real files without the fake's write limit, and "NUL", an
-/// output that discards its bytes and never exists.
+/// output that discards its bytes and never exists. A report or a merge
+/// written to it goes through the safe replacement: its temporary files
+/// (NUL.dlrtmp.XXXXXX) discard their bytes too and take the name "NUL"
+/// without a trace.
 class BenchFiles : public FakeFiles {
  public:
   BenchFiles(FakeHost& h, uint64_t& discarded) : FakeFiles(h), discarded(discarded) {}
   std::unique_ptr<Stream> open(const std::string& name, OpenMode mode) override;
-  /// The merge's output: "NUL" as well.
   std::unique_ptr<Stream> createnew(const std::string& path, const PathStatus* like, bool& existed) override;
   bool exists(const std::string& name) override { return name != DiscardName && FakeFiles::exists(name); }
+  LinkResult linkpath(const std::string& from, const std::string& to) override {
+    return discards(from) ? LinkResult::Linked : FakeFiles::linkpath(from, to);
+  }
+  bool renamepath(const std::string& from, const std::string& to) override {
+    return discards(from) || FakeFiles::renamepath(from, to);
+  }
+  bool removepath(const std::string& path) override { return discards(path) || FakeFiles::removepath(path); }
 
  private:
+  /// "NUL" or one of its temporary files.
+  static bool discards(std::string_view path) {
+    return path == DiscardName || (path.starts_with(DiscardName) && path.substr(DiscardName.size()).starts_with('.'));
+  }
+
   uint64_t& discarded;
 };
 

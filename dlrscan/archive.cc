@@ -50,10 +50,27 @@ std::string archivebase(const std::string& name) {
   return stem;
 }
 
+// A member is taken for a disk image when its bytes begin as one and it is
+// as large as the smallest floppy or named as images are: a file of a
+// zipped folder that only holds a boot sector (BOOTSECT.BIN) is none.
+bool imagemember(const std::string& name, ImageKind kind, uint64_t size) {
+  constexpr uint64_t SmallestFloppy = 160 * 1024;
+  if (kind == ImageKind::None) return false;
+  if (size >= SmallestFloppy) return true;
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return false;
+  std::string ext = name.substr(dot + 1);
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  for (const char* known : {"img", "ima", "dsk", "vfd", "flp", "imd", "iso", "360", "720", "144"})
+    if (ext == known) return true;
+  return false;
+}
+
 class ArchiveWalk {
  public:
-  ArchiveWalk(ArchiveReader& archive, const std::string& name, const DiskContents& blank, SourceDisks& out)
-      : archive(archive), name(name), blank(blank), out(out) {}
+  ArchiveWalk(ArchiveReader& archive, const std::string& name, const DiskContents& blank, SourceDisks& out,
+              unsigned partition)
+      : archive(archive), name(name), blank(blank), out(out), partition(partition) {}
 
   std::string read() {
     ArchiveMember m;
@@ -134,7 +151,7 @@ class ArchiveWalk {
       ByteView first(data, size);
       return imagekind(first);
     }();
-    const bool image = kind != ImageKind::None;
+    const bool image = imagemember(leaf, kind, size);
     if (!image && !m.sizeKnown && got == MemberData::TooLarge) {
       // A large plain file of a format without sizes: counted through.
       size = data.size();
@@ -161,7 +178,7 @@ class ArchiveWalk {
       }
       out.disks.push_back({blank, withoutextension(leaf), m.path});
       MemoryImage bytes(std::move(data));
-      if (std::string e = readimage(bytes, kind, out.disks.back().contents); !e.empty()) {
+      if (std::string e = readimage(bytes, kind, out.disks.back().contents, partition); !e.empty()) {
         out.disks.pop_back();
         out.errors.push_back(m.path + ": " + e);
       }
@@ -180,6 +197,7 @@ class ArchiveWalk {
   const std::string& name;
   const DiskContents& blank;
   SourceDisks& out;
+  unsigned partition;
   FileTree tree;
   uint64_t members = 0, images = 0, passed = 0;
   // Notes of the members a folder disk leaves out.
@@ -194,8 +212,8 @@ std::string withoutextension(const std::string& name) {
 }
 
 std::string readarchive(ArchiveReader& archive, const std::string& name, const DiskContents& blank,
-                        SourceDisks& out) {
-  return ArchiveWalk(archive, name, blank, out).read();
+                        SourceDisks& out, unsigned partition) {
+  return ArchiveWalk(archive, name, blank, out, partition).read();
 }
 
 }  // namespace dlr

@@ -138,8 +138,10 @@ TEST_F(ArchiveTest, OneCompressedImageIsOneDisk) {
 }
 
 TEST_F(ArchiveTest, AnArchiveOfPlainFilesIsOneDiskAsTheFolderReads) {
-  // Über.txt, a name whose short name is in code page 437.
+  // Über.txt, a name whose short name is in code page 437; BOOTSECT.BIN, a
+  // copy of a boot sector but no disk image.
   images::sh(dir.dir, "mkdir -p src/GAMES/ARCADE src/Long\\ Folder\\ Name && cp -p README.TXT src && "
+                      "head -c 512 DISK1.IMG > src/BOOTSECT.BIN && touch -d '1989-01-01 UTC' src/BOOTSECT.BIN && "
                       "cp -p T.ARC src/GAMES && cp -p B.DOC src/GAMES/ARCADE && "
                       "cp -p A.TXT 'src/Long Folder Name/a rather long name.text' && "
                       "cp -p A.TXT src/\xc3\x9c" "ber.txt && "
@@ -155,7 +157,7 @@ TEST_F(ArchiveTest, AnArchiveOfPlainFilesIsOneDiskAsTheFolderReads) {
     EXPECT_EQ(d.base, "folder");
     EXPECT_EQ(d.member, "");
     EXPECT_EQ(recordsof(d.contents), expected);
-    EXPECT_EQ(d.contents.totalBytes, 6u + 5096 + 5000 + 36 + 36);
+    EXPECT_EQ(d.contents.totalBytes, 512u + 6 + 5096 + 5000 + 36 + 36);
     EXPECT_EQ(d.contents.freeBytes, 0u);
     EXPECT_TRUE(out.notes.empty());
   }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,8 +48,12 @@ struct DiskContents {
   bool listMembers = true;
   uint64_t membersLeftOut = 0;
   /// What the reader wants the user to know although the disk was read
-  /// (a damaged archive, a size that does not fit the format).
+  /// (a damaged archive, a size that does not fit the format, an entry
+  /// left out).
   std::vector<std::string> notes;
+  /// Entries of a folder that could not be read and are not catalogued
+  /// (a link to nothing, a file or subfolder the user may not read).
+  uint64_t leftOut = 0;
   /// What the medium says of itself (the comment of an ImageDisk image),
   /// one text a line of at most 254 characters: the disk's comment when it
   /// has none.
@@ -109,6 +114,8 @@ std::string toomany(const DiskContents& disk);
 /// True for the two system files of a DOS, first and second, as FORMAT /S
 /// and SYS write them: IBMBIO.COM and IBMDOS.COM, or IO.SYS and MSDOS.SYS.
 bool issystempair(std::string_view first, std::string_view second);
+/// True when the names ("NAME.EXT") hold both system files of one DOS.
+bool holdssystemfiles(const std::set<std::string>& names);
 
 /// The FAT date of a day, clamped to 1980-01-01 .. 2107-12-31.
 uint16_t fatdate(const DateTime& t);

@@ -15,17 +15,18 @@ ImageKind imagekind(ImageBytes& image) {
   return ImageKind::None;
 }
 
-std::string readimage(ImageBytes& image, ImageKind kind, DiskContents& out) {
+std::string readimage(ImageBytes& image, ImageKind kind, DiskContents& out, unsigned partition) {
+  const std::string none = " has no partitions (--partition is for hard disk images)";
   switch (kind) {
     case ImageKind::ImageDisk:
-      return readimd(image, out);
+      return partition ? "an ImageDisk image" + none : readimd(image, out);
     case ImageKind::Iso9660:
-      return readiso(image, out);
+      return partition ? "an ISO 9660 image" + none : readiso(image, out);
     case ImageKind::Fat:
     case ImageKind::None:
       break;
   }
-  return readfatimage(image, out);
+  return readfatimage(image, out, partition);
 }
 
 }  // namespace dlr

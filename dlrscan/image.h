@@ -12,12 +12,14 @@ namespace dlr {
 enum class ImageKind { None, ImageDisk, Iso9660, Fat };
 
 /// What the bytes begin as: ImageDisk's header, an ISO 9660 volume
-/// descriptor, a FAT boot sector or a partition table that points at one
-/// (whether or not the rest then reads), else None.
+/// descriptor, a FAT boot sector or a partition table (whether or not the
+/// rest then reads), else None.
 ImageKind imagekind(ImageBytes& image);
 
 /// Reads the image as the kind it is: readimd, readiso, else readfatimage
-/// (for None too, which then says why the bytes are no FAT disk).
-std::string readimage(ImageBytes& image, ImageKind kind, DiskContents& out);
+/// (for None too, which then says why the bytes are no FAT disk), at
+/// `partition` of a hard disk image (0: the first FAT one; refused for the
+/// images of floppies and CD-ROMs).
+std::string readimage(ImageBytes& image, ImageKind kind, DiskContents& out, unsigned partition = 0);
 
 }  // namespace dlr

@@ -1,6 +1,7 @@
 #include "dlrscan/scan.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 #include "common/catalogue/cataloguename.h"
@@ -106,8 +107,16 @@ class Report {
   int64_t last = 0;
 };
 
-// `leftout` says why members were left out, for a disk that had some.
-std::string summaryline(std::string_view volume, const DiskRecord& r, const DiskContents& c, bool replaced,
+// A source's name in a summary line: nothing in it acts on the terminal.
+std::string shownsource(std::string_view source) {
+  std::string out;
+  appendterminaltext(out, printable(source));
+  return out;
+}
+
+// The summary line of a disk, without what it replaced; `leftout` says why
+// members were left out, for a disk that had some.
+std::string summaryline(std::string_view volume, const DiskRecord& r, const DiskContents& c,
                         std::string_view leftout) {
   std::string name = shownvolume(volume);
   // Eleven columns, whatever the glyphs' byte lengths.
@@ -120,9 +129,49 @@ std::string summaryline(std::string_view volume, const DiskRecord& r, const Disk
                   std::to_string(c.numMembers);
   if (c.membersLeftOut)
     s += " (" + std::to_string(c.membersLeftOut) + " left out: " + std::string(leftout) + ")";
-  if (replaced) s += "  (replaced)";
+  if (c.leftOut) s += "  left out " + std::to_string(c.leftOut);
   return s;
 }
+
+// The summary lines of a run, and the source of each disk it catalogued,
+// so that a disk catalogued twice in one run tells which scan replaced
+// which.
+class Summaries {
+ public:
+  /// Disk d from `source`, with its line; `replaced` when it took the place
+  /// of a disk of that name. The source that gave disk d earlier in this
+  /// run, if one did.
+  std::optional<std::string> add(size_t d, const std::string& source, const std::string& line, bool replaced) {
+    auto [it, first] = bydisk.try_emplace(d, Disk{source, kept.size(), replaced});
+    std::string ending = replaced ? "  (replaced)" : "";
+    std::optional<std::string> earlier;
+    if (!first) {
+      Disk& before = it->second;
+      earlier = before.source;
+      kept[before.line].second = std::string(before.replaced ? "  (replaced, then replaced by " : "  (replaced by ") +
+                                 shownsource(source) + ")";
+      ending = "  (replaced " + shownsource(before.source) + ")";
+      before = {source, kept.size(), before.replaced};
+    }
+    kept.emplace_back(line, ending);
+    return earlier;
+  }
+
+  std::vector<std::string> lines() const {
+    std::vector<std::string> out;
+    for (const auto& [line, ending] : kept) out.push_back(line + ending);
+    return out;
+  }
+
+ private:
+  struct Disk {
+    std::string source;
+    size_t line;
+    bool replaced;  // a disk the catalogue had before the run
+  };
+  std::map<size_t, Disk> bydisk;
+  std::vector<std::pair<std::string, std::string>> kept;  // line, ending
+};
 
 // The last component of a host path.
 std::string lastpart(const std::string& path) {
@@ -290,6 +339,23 @@ bool writefolderfiles(CommandHost& host, Report& report, const RunConfig& run, s
   return ok;
 }
 
+// The number of --partition: 1 to 9999.
+std::string partitionnumber(const std::string& option, const std::string& value, unsigned& out) {
+  constexpr unsigned Most = 9999;
+  unsigned n = 0;
+  for (char c : value) {
+    if (c < '0' || c > '9' || n > Most) {
+      n = 0;
+      break;
+    }
+    n = n * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (n == 0 || n > Most)
+    return "option " + option + " needs a partition number (1-4 primary, 5 and up logical), not " + printable(value);
+  out = n;
+  return {};
+}
+
 }  // namespace
 
 std::string parsescanoptions(const std::vector<std::string>& args, ScanOptions& opts) {
@@ -315,7 +381,7 @@ std::string parsescanoptions(const std::vector<std::string>& args, ScanOptions& 
     } else if (a.size() > 2) {
       // -cFILE, -nNAME, or flags run together (-rq).
       char first = a[1];
-      if (first == 'c' || first == 'n') {
+      if (first == 'c' || first == 'n' || first == 'p') {
         option = a.substr(0, 2);
         value = a.substr(2);
       } else {
@@ -329,7 +395,7 @@ std::string parsescanoptions(const std::vector<std::string>& args, ScanOptions& 
       }
     }
     const bool takes = option == "-c" || option == "--catalogue" || option == "-n" || option == "--name" ||
-                       option == "--files-from";
+                       option == "--files-from" || option == "-p" || option == "--partition";
     if (takes && !value) {
       if (i + 1 >= args.size()) return "option " + option + " needs a value";
       value = args[++i];
@@ -345,6 +411,8 @@ std::string parsescanoptions(const std::vector<std::string>& args, ScanOptions& 
       if (name.size() > VolumeNameLength)
         return "the volume name " + printable(*value) + " is longer than 11 characters";
       opts.name = name;
+    } else if (option == "-p" || option == "--partition") {
+      if (std::string e = partitionnumber(option, *value, opts.partition); !e.empty()) return e;
     } else if (option == "-r" || option == "--replace") {
       opts.replace = true;
     } else if (option == "-q" || option == "--quiet") {
@@ -367,7 +435,8 @@ std::string parsescanoptions(const std::vector<std::string>& args, ScanOptions& 
   return {};
 }
 
-std::string scansource(CommandHost& host, const std::string& source, const DiskContents& blank, SourceDisks& out) {
+std::string scansource(CommandHost& host, const std::string& source, const DiskContents& blank, SourceDisks& out,
+                       unsigned partition) {
   std::optional<std::string> path = host.files().hostpath(source);
   if (!path) return "no such drive";
   std::string error;
@@ -384,6 +453,7 @@ std::string scansource(CommandHost& host, const std::string& source, const DiskC
     case MediaKind::Missing:
       return error.empty() ? "No such file or directory" : error;
     case MediaKind::Directory:
+      if (partition != 0) return "a folder has no partitions (--partition is for hard disk images)";
       return one(lastpart(media.canonical(*path)), [&](DiskContents& c) { return readfolder(media, *path, c); });
     case MediaKind::File:
     case MediaKind::BlockDevice: {
@@ -392,10 +462,10 @@ std::string scansource(CommandHost& host, const std::string& source, const DiskC
       const ImageKind kind = imagekind(*image);
       if (kind == ImageKind::None)
         if (std::unique_ptr<ArchiveReader> archive = openarchive(*image))
-          return readarchive(*archive, lastpart(*path), blank, out);
+          return readarchive(*archive, lastpart(*path), blank, out, partition);
       // An image's extension (.IMG, .IMA) is no part of the disk's name.
       std::string base = e.kind == MediaKind::File ? withoutextension(lastpart(*path)) : lastpart(*path);
-      return one(std::move(base), [&](DiskContents& c) { return readimage(*image, kind, c); });
+      return one(std::move(base), [&](DiskContents& c) { return readimage(*image, kind, c, partition); });
     }
     case MediaKind::Other:
       break;
@@ -437,6 +507,7 @@ std::string writecataloguefile(Files& files, const Catalogue& cat, const std::st
       return "write error (full disk?)" + unchanged;
     case ReplaceStatus::CloseFailed:
       return "error closing the new file" + unchanged;
+    case ReplaceStatus::NameTaken:
     case ReplaceStatus::RenameFailed:
       return "the new file cannot take its name" + unchanged;
   }
@@ -508,7 +579,7 @@ struct Part {
   Counts peak;
   bool changed = false;
   uint64_t added = 0;
-  std::vector<std::string> summaries;
+  Summaries summaries;
 };
 
 class ScanRun {
@@ -529,7 +600,7 @@ class ScanRun {
       const std::string& source = sources[i];
       report.progress(i, sources.size(), source);
       SourceDisks got;
-      if (std::string e = scansource(host, source, blank, got); !e.empty()) {
+      if (std::string e = scansource(host, source, blank, got, opts.partition); !e.empty()) {
         report.error(source, e);
         failed = true;
         continue;
@@ -542,6 +613,7 @@ class ScanRun {
         const std::string where = d.member.empty() ? source : source + ": " + d.member;
         const DiskContents& c = d.contents;
         for (const std::string& note : c.notes) report.error(where, note);
+        if (c.leftOut) failed = true;
         std::string volume = c.label;
         if (volume.empty() && opts.name) volume = numberedname(*opts.name, ++named);
         if (volume.empty()) volume = volumenamefor(d.base);
@@ -596,16 +668,17 @@ class ScanRun {
       report.error(part.name, e);
       return false;
     }
+    std::vector<std::string> lines = part.summaries.lines();
     if (opts.split)
-      part.summaries.push_back("Wrote " + printable(part.name) + ": " + std::to_string(part.added) + " disk" +
-                               (part.added == 1 ? "" : "s") + " added, " + std::to_string(part.cat->numDisks) +
-                               " disks and " + std::to_string(part.cat->numFiles) + " files in all");
+      lines.push_back("Wrote " + printable(part.name) + ": " + std::to_string(part.added) + " disk" +
+                      (part.added == 1 ? "" : "s") + " added, " + std::to_string(part.cat->numDisks) +
+                      " disks and " + std::to_string(part.cat->numFiles) + " files in all");
     if (part.found.state == CatalogueFile::Missing && !folderfiles) {
       folderfiles = true;
-      if (!writefolderfiles(host, report, run, part.summaries)) failed = true;
+      if (!writefolderfiles(host, report, run, lines)) failed = true;
     }
     if (!opts.quiet)
-      for (const std::string& line : part.summaries) report.line(line);
+      for (const std::string& line : lines) report.line(line);
     return true;
   }
 
@@ -646,19 +719,24 @@ class ScanRun {
       part.peak.subdirs = std::max(part.peak.subdirs, tally.numSubdirs);
       part.peak.files = std::max(part.peak.files, tally.numFiles);
       if (placing && (!c.complete() || !within(part.peak, cfg))) placing = false;
-      if (!placing) return true;
 
       const DiskRecord record = diskrecordof(c, volume, today);
-      placedisk(cat, static_cast<uint16_t>(d), record, c, carried);
-      part.changed = true;
-      ++part.added;
-      if (carried.dropped == 1)
-        report.error(where, "1 comment or category of a file or subdirectory no longer on the disk is not kept");
-      else if (carried.dropped > 1)
-        report.error(where, std::to_string(carried.dropped) +
-                                " comments or categories of files and subdirectories no longer on the disk are"
-                                " not kept");
-      part.summaries.push_back(summaryline(volume, record, c, target.has_value(), leftout));
+      if (placing) {
+        placedisk(cat, static_cast<uint16_t>(d), record, c, carried);
+        part.changed = true;
+        ++part.added;
+        if (carried.dropped == 1)
+          report.error(where, "1 comment or category of a file or subdirectory no longer on the disk is not kept");
+        else if (carried.dropped > 1)
+          report.error(where, std::to_string(carried.dropped) +
+                                  " comments or categories of files and subdirectories no longer on the disk are"
+                                  " not kept");
+      }
+      const std::optional<std::string> earlier =
+          part.summaries.add(d, where, summaryline(volume, record, c, leftout), target.has_value());
+      if (earlier)
+        report.error(where, "replaces " + shownvolume(volume) + ", catalogued from " + printable(*earlier) +
+                                " earlier in this run");
       return true;
     }
   }

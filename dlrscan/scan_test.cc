@@ -333,6 +333,39 @@ TEST_F(ScanTest, ReplaceCataloguesTheDiskInItsPlaceAndKeepsTheUsersTexts) {
   EXPECT_NE(host.out.data.find("(replaced)"), std::string::npos);
 }
 
+TEST_F(ScanTest, ReplacingOneVolumeTwiceInARunTellsWhichScanReplacedWhich) {
+  images::writebytes(cat, catalogue(Existing));
+  image("a.img", "WORK", "mcopy -m -i IMG README.TXT ::");
+  image("b.img", "WORK", "mcopy -m -i IMG README.TXT A.TXT ::");
+  image("c.img", "NEW", "mcopy -m -i IMG A.TXT ::");
+  image("d.img", "NEW");
+  const std::string a = dir.path("a.img"), b = dir.path("b.img"), c = dir.path("c.img"), d = dir.path("d.img");
+  ASSERT_EQ(run({"-r", "-c", cat, a, b, c, d}), 0) << host.err.data;
+  EXPECT_EQ(host.err.data, "dlrscan: " + a + ": 4 comments or categories of files and subdirectories no longer on the"
+                           " disk are not kept\n"
+                           "dlrscan: " + b + ": replaces WORK, catalogued from " + a + " earlier in this run\n"
+                           "dlrscan: " + d + ": replaces NEW, catalogued from " + c + " earlier in this run\n");
+  std::vector<std::string> endings;
+  for (size_t at = 0, end; (end = host.out.data.find('\n', at)) != std::string::npos; at = end + 1) {
+    const std::string line = host.out.data.substr(at, end - at);
+    const size_t open = line.find("  (");
+    endings.push_back(line.substr(0, 4) + (open == std::string::npos ? "" : line.substr(open)));
+  }
+  EXPECT_EQ(endings, (std::vector<std::string>{"WORK  (replaced, then replaced by " + b + ")",
+                                               "WORK  (replaced " + a + ")", "NEW   (replaced by " + d + ")",
+                                               "NEW   (replaced " + c + ")"}));
+  // The last scan of each name is kept, with the texts the first one carried.
+  Catalogue k = load(cat);
+  ASSERT_EQ(k.numDisks, 4);
+  EXPECT_EQ(k.disks[1].name, "WORK       ");
+  EXPECT_EQ(k.disks[3].name, "NEW        ");
+  std::vector<std::string> work;
+  for (const std::string& line : render(k))
+    if (line.rfind("WORK ", 0) == 0 || line.rfind("NEW ", 0) == 0) work.push_back(line);
+  EXPECT_EQ(work, (std::vector<std::string>{"WORK disk #Work disk @Business", "WORK \\README.TXT #Read me @Docs",
+                                            "WORK \\A.TXT"}));
+}
+
 TEST_F(ScanTest, DuplicateNameWithoutReplaceIsAddedAndWarnedAbout) {
   images::writebytes(cat, catalogue(Existing));
   image("work.img", "WORK");
@@ -492,7 +525,7 @@ TEST_F(ScanTest, LimitMessagesNameTheLimitsOrigin) {
 TEST_F(ScanTest, SourcesThatCannotBeReadAreToldAndTheOthersAdded) {
   image("good.img", "GOOD", "mcopy -m -i IMG README.TXT ::");
   images::writebytes(dir.path("text.img"), "not a disk image\n");
-  images::sh(dir.dir, "head -c 100000 good.img > cut.img");
+  images::sh(dir.dir, "head -c 10000 good.img > cut.img");
   host.sources.unreadable[dir.path("locked.img")] = "Permission denied";
   images::writebytes(dir.path("locked.img"), "");
   ASSERT_EQ(run({"-c", cat, dir.path("missing.img"), dir.path("text.img"), dir.path("cut.img"),
@@ -502,7 +535,8 @@ TEST_F(ScanTest, SourcesThatCannotBeReadAreToldAndTheOthersAdded) {
             "dlrscan: " + dir.path("missing.img") + ": No such file or directory\n"
             "dlrscan: " + dir.path("text.img") + ": not a FAT12 or FAT16 disk image (too short)\n"
             "dlrscan: " + dir.path("cut.img") +
-                ": the image is cut short: 100000 of the 1474560 bytes of its file system are there\n"
+                ": the image is cut short: 10000 of the 1474560 bytes of its file system are there, not even its"
+                " FATs and root directory\n"
             "dlrscan: " + dir.path("locked.img") + ": Permission denied\n");
   Catalogue c = load(cat);
   ASSERT_EQ(c.numDisks, 1);
@@ -619,15 +653,36 @@ TEST_F(ScanTest, FoldersThatCannotBeCataloguedAreTold) {
   fs::create_directory_symlink(top, top + "/sub/loop");
   ASSERT_EQ(run({"-c", cat, top}), 1);
   EXPECT_EQ(host.err.data, "dlrscan: " + top + ": sub/loop: the folder contains itself\n");
-  fs::remove(top + "/sub/loop");
-  host.sources.unreadable[top + "/sub/secret.txt"] = "Permission denied";
-  ASSERT_EQ(run({"-c", cat, top}), 1);
-  EXPECT_EQ(host.err.data, "dlrscan: " + top + ": sub/secret.txt: Permission denied\n");
-  host.sources.unreadable.clear();
-  fs::create_symlink(top + "/nothing", top + "/dangling");
-  ASSERT_EQ(run({"-c", cat, top}), 1);
-  EXPECT_EQ(host.err.data, "dlrscan: " + top + ": dangling: No such file or directory\n");
   EXPECT_FALSE(fs::exists(cat));
+}
+
+TEST_F(ScanTest, FolderEntriesThatCannotBeReadAreLeftOutAndTheRunEndsWithOne) {
+  const std::string top = dir.path("disk");
+  fs::create_directories(top + "/sub");
+  fs::create_directories(top + "/locked");
+  images::makefile(top, "readme.txt", 10, "1990-01-01 00:00:00");
+  images::makefile(top, "sub/secret.txt", 10, "1990-01-01 00:00:00");
+  fs::create_symlink(top + "/nothing", top + "/dangling");
+  host.sources.unreadable[top + "/sub/secret.txt"] = "Permission denied";
+  host.sources.unreadable[top + "/locked"] = "Permission denied";
+  EXPECT_EQ(run({"-c", cat, top}), 1);
+  EXPECT_EQ(host.err.data, "dlrscan: " + top + ": dangling: left out: No such file or directory\n"
+                           "dlrscan: " + top + ": locked: left out: Permission denied\n"
+                           "dlrscan: " + top + ": sub/secret.txt: left out: Permission denied\n");
+  // The new catalogue's folder gets its configuration and printer
+  // definition after the disk's line.
+  EXPECT_TRUE(host.out.data.starts_with(
+      "DISK         total 10  free 0  files 1  subdirectories 1  ARC members 0  left out 3\nWrote the configuration "))
+      << host.out.data;
+  Catalogue c = load(cat);
+  ASSERT_EQ(c.numDisks, 1);
+  EXPECT_EQ(subdirsof(c), (std::vector<std::string>{"0 Root", "0 \\SUB"}));
+  EXPECT_EQ(render(c), std::vector<std::string>{"DISK \\README.TXT"});
+  // Nothing left out: status 0.
+  host.sources.unreadable.clear();
+  fs::remove(top + "/dangling");
+  EXPECT_EQ(run({"-c", dir.path("CAT2.DIR"), top}), 0) << host.err.data;
+  EXPECT_EQ(host.out.data, "DISK         total 20  free 0  files 2  subdirectories 2  ARC members 0\n");
 }
 
 TEST_F(ScanTest, BlockDevicesAreReadAsImages) {
@@ -692,6 +747,34 @@ TEST_F(ScanTest, CatalogueNamesOnTheCommandLine) {
   }
 }
 
+TEST_F(ScanTest, PartitionPicksTheDriveOfAHardDiskImage) {
+  // Partition 1 a FAT12 file system, 5 another, the logical drive of extended 2.
+  images::sh(dir.dir,
+             "truncate -s 12M hd.img && mkfs.fat --offset=2048 -F 12 -n FIRST hd.img 2048 >/dev/null && "
+             "mkfs.fat --offset=8192 -F 12 -n SECOND hd.img 2048 >/dev/null && "
+             "mcopy -m -i hd.img@@4194304 README.TXT ::");
+  std::string bytes = images::readbytes(dir.path("hd.img"));
+  images::setpartition(bytes, 0, 0, 0x01, 2048, 4096);
+  images::setpartition(bytes, 0, 1, 0x05, 6144, 8192);
+  images::setpartition(bytes, 6144, 0, 0x01, 2048, 4096);
+  images::writebytes(dir.path("hd.img"), bytes);
+  const std::string hd = dir.path("hd.img");
+  ASSERT_EQ(run({"-c", cat, hd, "--partition", "5"}), 0) << host.err.data;
+  Catalogue c = load(cat);
+  ASSERT_EQ(c.numDisks, 1);
+  EXPECT_EQ(c.disks[0].name, "SECOND     ");
+  EXPECT_EQ(render(c), std::vector<std::string>{"SECOND \\README.TXT"});
+  // Without it, the first FAT partition; a folder has none.
+  fs::create_directories(dir.path("folder"));
+  ASSERT_EQ(run({"-c", cat, hd}), 0) << host.err.data;
+  EXPECT_EQ(load(cat).disks[1].name, "FIRST      ");
+  EXPECT_EQ(run({"-c", cat, "-p", "2", hd, dir.path("folder")}), 1);
+  EXPECT_EQ(host.err.data, "dlrscan: " + hd + ": partition 2 is an extended partition (2: extended (0x05)), which "
+                           "holds logical drives numbered from 5\n"
+                           "dlrscan: " + dir.path("folder") +
+                               ": a folder has no partitions (--partition is for hard disk images)\n");
+}
+
 TEST_F(ScanTest, WrongCommandLinesEndWithStatusTwo) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> table = {
       {{}, "no SOURCE given"},
@@ -702,14 +785,19 @@ TEST_F(ScanTest, WrongCommandLinesEndWithStatusTwo) {
       {{"--no-arc=1", "x"}, "option --no-arc takes no value"},
       {{"--name", "ABCDEFGHIJKL", "x"}, "the volume name ABCDEFGHIJKL is longer than 11 characters"},
       {{"--name=", "x"}, "option --name needs a volume name"},
+      {{"--partition", "0", "x"}, "option --partition needs a partition number (1-4 primary, 5 and up logical), not 0"},
+      {{"-p", "5a", "x"}, "option -p needs a partition number (1-4 primary, 5 and up logical), not 5a"},
+      {{"--partition=99999", "x"},
+       "option --partition needs a partition number (1-4 primary, 5 and up logical), not 99999"},
   };
   for (const auto& [args, message] : table) {
     EXPECT_EQ(run(args), 2);
     EXPECT_EQ(host.err.data, "dlrscan: " + message + "\nTry 'dlrscan --help' for more information.\n");
   }
   ScanOptions opts;
-  EXPECT_EQ(parsescanoptions({"-rq", "-cA.DIR", "-n", "lbl", "--", "-odd"}, opts), "");
+  EXPECT_EQ(parsescanoptions({"-rq", "-cA.DIR", "-n", "lbl", "-p6", "--", "-odd"}, opts), "");
   EXPECT_TRUE(opts.replace && opts.quiet);
+  EXPECT_EQ(opts.partition, 6u);
   EXPECT_EQ(opts.catalogue, "A.DIR");
   EXPECT_EQ(opts.name, "LBL");
   EXPECT_EQ(opts.sources, std::vector<std::string>{"-odd"});
@@ -770,11 +858,13 @@ TEST_F(ScanTest, AnArchiveOfImagesAddsADiskForEachImageInMemberOrder) {
 
   // Without --name: the members' names; an image that cannot be read is
   // told by its member's name and left out.
-  images::sh(dir.dir, "cp two.img cut.img && truncate -s 100000 cut.img && zip -q more.zip cut.img three.img");
+  // Its boot sector says the disk has 10 sectors.
+  images::sh(dir.dir, "cp two.img bad.img && printf '\\012\\000' | dd of=bad.img bs=1 seek=19 conv=notrunc "
+                      "2>/dev/null && zip -q more.zip bad.img three.img");
   fs::remove(cat);
   EXPECT_EQ(run({"-c", cat, dir.path("more.zip")}), 1);
-  EXPECT_EQ(host.err.data.rfind("dlrscan: " + dir.path("more.zip") + ": cut.img: the image is cut short", 0), 0u)
-      << host.err.data;
+  EXPECT_EQ(host.err.data, "dlrscan: " + dir.path("more.zip") +
+                               ": bad.img: damaged boot sector (no room for data clusters)\n");
   c = load(cat);
   ASSERT_EQ(c.numDisks, 1);
   EXPECT_EQ(c.disks[0].name, "THREE      ");

@@ -24,6 +24,8 @@ std::string failure(ReplaceStatus status) {
       return "error closing the new file";
     case ReplaceStatus::RenameFailed:
       return "the new file cannot take its name";
+    case ReplaceStatus::NameTaken:
+      return "not written: a file of that name appeared meanwhile, and is left as it is";
   }
   return "cannot be written";
 }
@@ -48,8 +50,10 @@ bool nametaken(Files& files, const std::string& name) {
 }
 
 std::string writenewfile(Files& files, const std::string& name, std::string_view bytes) {
+  // Given its name by a link once complete: a file that appeared meanwhile
+  // is never replaced.
   Replacement out(files);
-  ReplaceStatus status = out.begin(name);
+  ReplaceStatus status = out.beginnew(name);
   if (status == ReplaceStatus::Done) {
     if (writeblock(bytes.data(), bytes.size(), out.stream())) {
       status = out.finish();
@@ -63,7 +67,7 @@ std::string writenewfile(Files& files, const std::string& name, std::string_view
 
 std::string writenewconfig(Files& files, const std::string& name, const Config& cfg) {
   // The screen as the programs start on it: DOS calls, 25 rows of 80.
-  return failure(writeconfigfile(files, name, cfg, ConfigScreen{}));
+  return failure(writeconfigfile(files, name, cfg, ConfigScreen{}, true));
 }
 
 }  // namespace dlr

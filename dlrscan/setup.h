@@ -31,12 +31,14 @@ void setnewcatalogueconfig(Config& cfg);
 /// too): a file the setup never touches.
 bool nametaken(Files& files, const std::string& name);
 
-/// Writes the bytes as the new file `name` by the safe replacement; an
-/// empty text, or why it was not written (nothing is then left of it).
+/// Writes the bytes as the new file `name` by the safe replacement, the
+/// name given by a link once the file is complete, so that a file of that
+/// name made meanwhile is never replaced; an empty text, or why it was not
+/// written (nothing is then left of it).
 std::string writenewfile(Files& files, const std::string& name, std::string_view bytes);
 
-/// Writes the configuration file `name` for the Config; an empty text, or
-/// why it was not written.
+/// Writes the new configuration file `name` for the Config, as
+/// writenewfile writes; an empty text, or why it was not written.
 std::string writenewconfig(Files& files, const std::string& name, const Config& cfg);
 
 }  // namespace dlr

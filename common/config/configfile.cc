@@ -259,6 +259,7 @@ void putconf(Console& con, Config& cfg, const DriveCheck& check, const std::stri
     case ReplaceStatus::CannotCreate:
     case ReplaceStatus::BackupBlocked:
     case ReplaceStatus::BackupFailed:
+    case ReplaceStatus::NameTaken:
       std::snprintf(con.messageBuffer, sizeof con.messageBuffer, "Unable to open %s, configuration info not saved",
                     name.c_str());
       showmessage(con, con.messageBuffer, 0);
@@ -273,10 +274,11 @@ void putconf(Console& con, Config& cfg, const DriveCheck& check, const std::stri
 }
 
 ReplaceStatus writeconfigfile(Files& files, const std::string& name, const Config& cfg,
-                              const ConfigScreen& screen) {
+                              const ConfigScreen& screen, bool fresh) {
   // The old file stays whole until the complete new one takes its place.
   Replacement out(files);
-  if (ReplaceStatus begun = out.begin(name); begun != ReplaceStatus::Done) return begun;
+  if (ReplaceStatus begun = fresh ? out.beginnew(name) : out.begin(name); begun != ReplaceStatus::Done)
+    return begun;
   const std::string bytes = configbytes(cfg, screen);
   if (writeblock(bytes.data(), bytes.size(), out.stream())) return out.finish();
   out.abandon();

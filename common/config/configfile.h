@@ -66,9 +66,10 @@ void putconf(Console& con, Config& cfg, const DriveCheck& check, const std::stri
 /// For the programs without a console: writes the Config and the
 /// Console's fields given as `screen` to the named file by the safe
 /// replacement, with no drive check and no message. Done, or the step that
-/// failed (the old file, if any, then as it was).
+/// failed (the old file, if any, then as it was). With `fresh` the file must
+/// be new: NameTaken when anything has the name, before or meanwhile.
 ReplaceStatus writeconfigfile(Files& files, const std::string& name, const Config& cfg,
-                              const ConfigScreen& screen);
+                              const ConfigScreen& screen, bool fresh = false);
 
 /// Asks for a configuration file name and completes it from configFileName,
 /// which it replaces. An empty answer or ESC (commandAborted) keeps the name.

@@ -10,7 +10,7 @@
 namespace dlr {
 
 int FakeKeyboard::readchar() {
-  if (pos >= script.size()) host.exitprogram(1);
+  if (pos >= script.size()) endofinput(host);
   return static_cast<uint8_t>(script[pos++]);
 }
 

@@ -92,7 +92,12 @@ class FakeFiles : public Files {
   bool renamepath(const std::string& from, const std::string& to) override {
     return !failrename && real->renamepath(from, to);
   }
+  LinkResult renamenew(const std::string& from, const std::string& to) override {
+    return failrename ? LinkResult::Failed : real->renamenew(from, to);
+  }
   bool removepath(const std::string& path) override { return real->removepath(path); }
+  std::vector<std::string> listnames(const std::string& dir) override { return real->listnames(dir); }
+  bool removeunlocked(const std::string& path) override { return real->removeunlocked(path); }
   bool syncdirectory(const std::string& dir) override { return real->syncdirectory(dir); }
 
   std::unique_ptr<Files> real;

@@ -247,7 +247,9 @@ TEST(ScanTest, HelpAndVersion) {
   EXPECT_EQ(s.term->screen.row(2), SuiteLines[0]);
   EXPECT_EQ(s.term->screen.row(3), SuiteLines[1]);
   ASSERT_EQ(s.scan({"-h"}), 0);
-  EXPECT_EQ(s.term->screen.row(0).substr(0, 14), "Usage: dlrscan");
+  // The usage may be longer than the screen: its first line is in the
+  // transcript, what scrolled off included.
+  EXPECT_EQ(s.term->screen.transcript().at(0).substr(0, 14), "Usage: dlrscan");
   ASSERT_EQ(s.scan({"--bogus"}), 2);
   EXPECT_EQ(s.term->screen.row(0), "dlrscan: unknown option --bogus");
 }
