@@ -457,15 +457,23 @@ std::string scansource(CommandHost& host, const std::string& source, const DiskC
       return one(lastpart(media.canonical(*path)), [&](DiskContents& c) { return readfolder(media, *path, c); });
     case MediaKind::File:
     case MediaKind::BlockDevice: {
-      std::unique_ptr<ImageBytes> image = media.openimage(*path, &error);
-      if (!image) return error;
+      std::unique_ptr<ImageBytes> opened = media.openimage(*path, &error);
+      if (!opened) return error;
+      FirstSectorImage cached(*opened);
+      ImageBytes* image = &cached;
       const ImageKind kind = imagekind(*image);
       if (kind == ImageKind::None)
         if (std::unique_ptr<ArchiveReader> archive = openarchive(*image))
           return readarchive(*archive, lastpart(*path), blank, out, partition);
       // An image's extension (.IMG, .IMA) is no part of the disk's name.
       std::string base = e.kind == MediaKind::File ? withoutextension(lastpart(*path)) : lastpart(*path);
-      return one(std::move(base), [&](DiskContents& c) { return readimage(*image, kind, c, partition); });
+      return one(std::move(base), [&](DiskContents& c) {
+        std::string why = readimage(*image, kind, c, partition);
+        // It may have been an archive.
+        if (!why.empty() && kind == ImageKind::None && !archivesunavailable().empty())
+          why += "; " + archivesunavailable();
+        return why;
+      });
     }
     case MediaKind::Other:
       break;

@@ -32,15 +32,15 @@ done
 [ "$(field Description)" = "catalogue floppy disks and list, annotate, merge and search DISKLORE catalogues" ] ||
   fail "Description is '$(field Description)'"
 dpkg-deb --info "$deb" | grep -q '^  dlrdemo starts dlrlist' || fail "the long description is missing"
-# What dpkg-shlibdeps found: the C library and libarchive (DLRSCAN's
-# archives), at most the C++ runtime.
+# What dpkg-shlibdeps found, the C library, at most the C++ runtime; and
+# libarchive, which DLRSCAN loads for archives.
 depends=$(field Depends)
 echo "$depends" | grep -q '^libc6 (>= [0-9.]*)' || fail "Depends is '$depends', without libc6"
 echo "$depends" | tr ',' '\n' | sed 's/^ *//; s/ .*//' | grep -qx 'libarchive13' ||
   fail "Depends is '$depends', without libarchive13"
 echo "$depends" | tr ',' '\n' | sed 's/^ *//; s/ .*//' | while read -r dep; do
   case $dep in
-    libc6|libarchive13|libstdc++6|libgcc-s1) ;;
+    libc6|libarchive13|libarchive13t64|libstdc++6|libgcc-s1) ;;
     *) echo "FAIL: Depends names $dep"; exit 1 ;;
   esac
 done || failures=$((failures + 1))

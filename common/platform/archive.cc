@@ -1,14 +1,16 @@
 // The one user of libarchive: archives read through callbacks on the
-// bytes of an ImageBytes.
+// bytes of an ImageBytes, the library loaded on first use.
 #include "common/platform/archive.h"
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "common/platform/system.h"
@@ -18,12 +20,64 @@ namespace dlr {
 namespace {
 
 constexpr size_t Chunk = 64 * 1024;
+constexpr const char* LibArchiveName = "libarchive.so.13";
+
+// The functions of libarchive used here. The library is loaded when the
+// first archive is opened, not at start: a run that reads no archive does
+// not load it and the libraries it needs (about 1.7 ms and 4 MiB a run).
+#define DLR_LIBARCHIVE_FUNCTIONS(X)                                                                         \
+  X(archive_entry_filetype) X(archive_entry_hardlink) X(archive_entry_mtime) X(archive_entry_mtime_is_set)  \
+  X(archive_entry_pathname) X(archive_entry_pathname_utf8) X(archive_entry_size)                            \
+  X(archive_entry_size_is_set) X(archive_error_string) X(archive_filter_code) X(archive_filter_count)       \
+  X(archive_format) X(archive_read_data) X(archive_read_free) X(archive_read_new)                           \
+  X(archive_read_next_header) X(archive_read_open1) X(archive_read_set_callback_data)                       \
+  X(archive_read_set_read_callback) X(archive_read_set_seek_callback) X(archive_read_set_skip_callback)     \
+  X(archive_read_support_filter_bzip2) X(archive_read_support_filter_compress)                              \
+  X(archive_read_support_filter_gzip) X(archive_read_support_filter_lz4)                                    \
+  X(archive_read_support_filter_lzip) X(archive_read_support_filter_lzma) X(archive_read_support_filter_xz) \
+  X(archive_read_support_filter_zstd) X(archive_read_support_format_7zip)                                   \
+  X(archive_read_support_format_raw) X(archive_read_support_format_tar)                                     \
+  X(archive_read_support_format_zip_seekable) X(archive_set_error)
+
+struct LibArchive {
+#define DLR_DECLARE(f) decltype(&::f) f = nullptr;
+  DLR_LIBARCHIVE_FUNCTIONS(DLR_DECLARE)
+#undef DLR_DECLARE
+  /// Why the library could not be loaded; empty once it is.
+  std::string error;
+};
+
+LibArchive loadlibarchive() {
+  LibArchive lib;
+  void* handle = dlopen(LibArchiveName, RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    lib.error = std::string("archives cannot be read: ") + LibArchiveName + " (Debian's libarchive13) is not installed";
+    return lib;
+  }
+  bool complete = true;
+#define DLR_FIND(f)                                          \
+  lib.f = reinterpret_cast<decltype(&::f)>(dlsym(handle, #f)); \
+  complete = complete && lib.f != nullptr;
+  DLR_LIBARCHIVE_FUNCTIONS(DLR_FIND)
+#undef DLR_FIND
+  if (!complete) lib.error = std::string("archives cannot be read: ") + LibArchiveName + " lacks a function";
+  // The handle stays open to the end of the process.
+  return lib;
+}
+
+/// The library, loaded once, on first use; never changed after.
+const LibArchive& libarchive() {
+  static const LibArchive lib = loadlibarchive();
+  return lib;
+}
+
 
 class LibArchiveReader : public ArchiveReader {
  public:
-  explicit LibArchiveReader(ImageBytes& bytes) : bytes(bytes), buffer(Chunk), a(archive_read_new()) {}
+  LibArchiveReader(const LibArchive& lib, ImageBytes& bytes)
+      : lib(lib), bytes(bytes), buffer(Chunk), a(lib.archive_read_new()) {}
   ~LibArchiveReader() override {
-    if (a) archive_read_free(a);
+    if (a) lib.archive_read_free(a);
   }
 
   /// Opens the archive and reads the first header; false when the bytes
@@ -34,37 +88,37 @@ class LibArchiveReader : public ArchiveReader {
     // library missing) answers ARCHIVE_WARN when enabled; it is tried on
     // a handle of its own first and left out then.
     int (*const filters[])(struct archive*) = {
-        archive_read_support_filter_gzip, archive_read_support_filter_bzip2, archive_read_support_filter_xz,
-        archive_read_support_filter_lzma, archive_read_support_filter_lzip, archive_read_support_filter_zstd,
-        archive_read_support_filter_lz4,  archive_read_support_filter_compress};
+        lib.archive_read_support_filter_gzip, lib.archive_read_support_filter_bzip2, lib.archive_read_support_filter_xz,
+        lib.archive_read_support_filter_lzma, lib.archive_read_support_filter_lzip, lib.archive_read_support_filter_zstd,
+        lib.archive_read_support_filter_lz4,  lib.archive_read_support_filter_compress};
     for (auto enable : filters) {
-      struct archive* trial = archive_read_new();
+      struct archive* trial = lib.archive_read_new();
       const bool builtin = trial && enable(trial) == ARCHIVE_OK;
-      if (trial) archive_read_free(trial);
+      if (trial) lib.archive_read_free(trial);
       if (builtin) enable(a);
     }
     // The central directory is read, so that a zip cut short is told; the
     // streaming reader would take the members before the cut as a whole
     // archive.
-    archive_read_support_format_zip_seekable(a);
-    archive_read_support_format_7zip(a);
-    archive_read_support_format_tar(a);
-    archive_read_support_format_raw(a);
-    archive_read_set_read_callback(a, readcallback);
-    archive_read_set_skip_callback(a, skipcallback);
-    archive_read_set_seek_callback(a, seekcallback);
-    archive_read_set_callback_data(a, this);
-    if (archive_read_open1(a) != ARCHIVE_OK) return false;
+    lib.archive_read_support_format_zip_seekable(a);
+    lib.archive_read_support_format_7zip(a);
+    lib.archive_read_support_format_tar(a);
+    lib.archive_read_support_format_raw(a);
+    lib.archive_read_set_read_callback(a, readcallback);
+    lib.archive_read_set_skip_callback(a, skipcallback);
+    lib.archive_read_set_seek_callback(a, seekcallback);
+    lib.archive_read_set_callback_data(a, this);
+    if (lib.archive_read_open1(a) != ARCHIVE_OK) return false;
     first = header();
     // No format at all: the bytes are nothing libarchive knows. Raw bytes
     // without a compression: no archive.
-    const int format = archive_format(a);
+    const int format = lib.archive_format(a);
     if (format == 0) return false;
     // Blocks of zeros are an empty tar to libarchive; for us they are a
     // blank disk.
     if ((format & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_TAR && first == ArchiveStep::End) return false;
     if ((format & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_RAW &&
-        (archive_filter_count(a) <= 1 || archive_filter_code(a, 0) == ARCHIVE_FILTER_NONE)) {
+        (lib.archive_filter_count(a) <= 1 || lib.archive_filter_code(a, 0) == ARCHIVE_FILTER_NONE)) {
       // What the zip reader refuses but is a zip: an empty one, and one
       // whose central directory is missing (cut short).
       char head[4];
@@ -103,7 +157,7 @@ class LibArchiveReader : public ArchiveReader {
       const size_t want = static_cast<size_t>(std::min<uint64_t>(most, Chunk));
       const size_t at = out.size();
       out.resize(at + want);
-      const la_ssize_t got = archive_read_data(a, out.data() + at, want);
+      const la_ssize_t got = lib.archive_read_data(a, out.data() + at, want);
       if (got < 0) {
         out.resize(at);
         why = text();
@@ -116,7 +170,7 @@ class LibArchiveReader : public ArchiveReader {
     // As many bytes as asked for: more follow unless the data ends here.
     // A byte read to find out is kept for the next call.
     if (held) return MemberData::TooLarge;
-    const la_ssize_t more = archive_read_data(a, &probe, 1);
+    const la_ssize_t more = lib.archive_read_data(a, &probe, 1);
     if (more < 0) {
       why = text();
       return MemberData::Damaged;
@@ -128,7 +182,7 @@ class LibArchiveReader : public ArchiveReader {
 
   std::string error() const override { return why; }
   bool single() const override {
-    return !zip && (archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_RAW;
+    return !zip && (lib.archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_RAW;
   }
 
  private:
@@ -136,7 +190,7 @@ class LibArchiveReader : public ArchiveReader {
     entry = nullptr;
     held = false;
     int r;
-    do r = archive_read_next_header(a, &entry);
+    do r = lib.archive_read_next_header(a, &entry);
     while (r == ARCHIVE_RETRY);
     if (r == ARCHIVE_EOF) return ArchiveStep::End;
     if (r != ARCHIVE_OK && r != ARCHIVE_WARN) {
@@ -146,11 +200,11 @@ class LibArchiveReader : public ArchiveReader {
     }
     current = ArchiveMember();
     if (!single()) {
-      const char* path = archive_entry_pathname_utf8(entry);
-      if (!path) path = archive_entry_pathname(entry);
+      const char* path = lib.archive_entry_pathname_utf8(entry);
+      if (!path) path = lib.archive_entry_pathname(entry);
       current.path = path ? path : "";
     }
-    switch (archive_entry_filetype(entry)) {
+    switch (lib.archive_entry_filetype(entry)) {
       case AE_IFREG:
         current.kind = MediaKind::File;
         break;
@@ -164,19 +218,19 @@ class LibArchiveReader : public ArchiveReader {
       default:
         current.kind = MediaKind::Other;
     }
-    if (const char* link = archive_entry_hardlink(entry)) {
+    if (const char* link = lib.archive_entry_hardlink(entry)) {
       current.linkTarget = link;
       current.kind = MediaKind::File;
     }
-    current.sizeKnown = archive_entry_size_is_set(entry) != 0 && archive_entry_size(entry) >= 0;
-    if (current.sizeKnown) current.size = static_cast<uint64_t>(archive_entry_size(entry));
-    current.dated = archive_entry_mtime_is_set(entry) != 0;
-    if (current.dated) current.modified = localdatetime(archive_entry_mtime(entry));
+    current.sizeKnown = lib.archive_entry_size_is_set(entry) != 0 && lib.archive_entry_size(entry) >= 0;
+    if (current.sizeKnown) current.size = static_cast<uint64_t>(lib.archive_entry_size(entry));
+    current.dated = lib.archive_entry_mtime_is_set(entry) != 0;
+    if (current.dated) current.modified = localdatetime(lib.archive_entry_mtime(entry));
     return ArchiveStep::Member;
   }
 
   std::string text() const {
-    const char* s = archive_error_string(a);
+    const char* s = lib.archive_error_string(a);
     return s && *s ? s : "the archive cannot be read";
   }
 
@@ -186,7 +240,7 @@ class LibArchiveReader : public ArchiveReader {
     if (r->pos >= size) return 0;
     const size_t n = static_cast<size_t>(std::min<uint64_t>(Chunk, size - r->pos));
     if (!r->bytes.readat(r->pos, r->buffer.data(), n)) {
-      archive_set_error(a, EIO, "read error: %s", r->bytes.error().c_str());
+      r->lib.archive_set_error(a, EIO, "read error: %s", r->bytes.error().c_str());
       return -1;
     }
     r->pos += n;
@@ -212,6 +266,7 @@ class LibArchiveReader : public ArchiveReader {
     return to;
   }
 
+  const LibArchive& lib;
   ImageBytes& bytes;
   std::vector<char> buffer;
   uint64_t pos = 0;
@@ -231,9 +286,13 @@ class LibArchiveReader : public ArchiveReader {
 }  // namespace
 
 std::unique_ptr<ArchiveReader> openarchive(ImageBytes& bytes) {
-  auto r = std::make_unique<LibArchiveReader>(bytes);
+  const LibArchive& lib = libarchive();
+  if (!lib.error.empty()) return nullptr;
+  auto r = std::make_unique<LibArchiveReader>(lib, bytes);
   if (!r->open()) return nullptr;
   return r;
 }
+
+const std::string& archivesunavailable() { return libarchive().error; }
 
 }  // namespace dlr

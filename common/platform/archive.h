@@ -2,7 +2,8 @@
 // gzip, bzip2, xz, lzma, lzip, zstd, lz4 or compress), and one file
 // compressed with one of those. The decoding is libarchive's, and this is
 // the only interface to it; the bytes come from an ImageBytes, so an
-// archive in memory reads the same as one on disk. No decoder that starts
+// archive in memory reads the same as one on disk. The library is loaded
+// when the first archive is opened. No decoder that starts
 // another program is enabled, nor any format that reads files of the host
 // an archive names.
 #pragma once
@@ -57,7 +58,12 @@ class ArchiveReader {
 };
 
 /// The bytes opened as an archive; null when they are not one of the
-/// kinds read here (a file merely stored without compression is none).
+/// kinds read here (a file merely stored without compression is none), or
+/// when archives cannot be read at all.
 std::unique_ptr<ArchiveReader> openarchive(ImageBytes& bytes);
+
+/// Why no archive can be read (libarchive is not installed); empty when
+/// they can. The library is loaded by the first call of either.
+const std::string& archivesunavailable();
 
 }  // namespace dlr
