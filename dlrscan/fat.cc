@@ -446,6 +446,11 @@ std::string readfatimage(ImageBytes& image, DiskContents& out, unsigned partitio
   return FatReader(image, out, partition).read();
 }
 
+bool isfatbootsector(const uint8_t* sector) {
+  Geometry g;
+  return parseboot(sector, g) != BootKind::None;
+}
+
 bool isfatimage(ImageBytes& image) {
   DiskContents none(0, 0);
   return FatReader(image, none, 0).recognised();
