@@ -1,8 +1,9 @@
 // benchdata DIRECTORY: writes the inputs of the whole-process comparison
 // into the directory: IN1.DIR and IN2.DIR (16000 files and disks each, for
 // DLRJOIN), LIST.DIR (16379 files and disks, for DLRLIST), a DISKLORE.CNF
-// whose table limits hold LIST.DIR, and COLLECTION/DISKn.IMA, 1000 floppy
-// images of 160K for DLRSCAN.
+// whose table limits hold LIST.DIR, COLLECTION/DISKn.IMA, 1000 floppy
+// images of 160K for DLRSCAN, and MORE/DISKn.IMA, 9000 more (10000 in all,
+// 1.6 GB), and FLOPPY.IMG, a nearly full 1.44M image.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -18,7 +19,7 @@
 namespace {
 
 constexpr uint16_t MergeSize = 16000;
-constexpr int CollectionSize = 1000;
+constexpr int CollectionSize = 1000, LargeCollectionSize = 10000;
 
 bool writeone(const std::string& path, const dlr::BenchShape& shape) {
   std::string error;
@@ -42,11 +43,26 @@ int main(int argc, char** argv) {
       !writeone(dir + "LIST.DIR", dlr::benchshape(dlr::MaxLimit, 3)))
     return 1;
 
-  for (int n = 0; n < CollectionSize; ++n) {
+  // The first 1000 in COLLECTION, the other 9000 of the large collection
+  // in MORE.
+  for (int n = 0; n < LargeCollectionSize; ++n) {
     std::string error;
-    const std::string path = dir + "COLLECTION/DISK" + std::to_string(n) + ".IMA";
+    const std::string folder = dir + (n < CollectionSize ? "COLLECTION" : "MORE");
+    const std::string path = folder + "/DISK" + std::to_string(n) + ".IMA";
     std::string bytes = dlr::builddiskimage(dlr::benchfloppy(n, 160, 10, 2, 5), &error);
-    if (n == 0) std::filesystem::create_directories(dir + "COLLECTION");
+    if (n == 0 || n == CollectionSize) std::filesystem::create_directories(folder);
+    if (bytes.empty() || !dlr::writefixturefile(path, bytes, &error)) {
+      std::fprintf(stderr, "benchdata: %s: %s\n", path.c_str(), error.c_str());
+      return 1;
+    }
+  }
+
+  // A nearly full 1.44M image (6 folders, 120 files, 240 .ARC members), for
+  // the archive of one image.
+  {
+    std::string error;
+    const std::string path = dir + "FLOPPY.IMG";
+    std::string bytes = dlr::builddiskimage(dlr::benchfloppy(1, 1440, 120, 6, 20), &error);
     if (bytes.empty() || !dlr::writefixturefile(path, bytes, &error)) {
       std::fprintf(stderr, "benchdata: %s: %s\n", path.c_str(), error.c_str());
       return 1;
