@@ -262,6 +262,45 @@ std::vector<std::string> isos() {
   return {iso, iso.substr(0, 19 * Sector)};
 }
 
+/// A tar archive written here: each file a ustar header and its data in
+/// blocks of 512, then two empty blocks.
+std::string buildtar(const std::vector<std::pair<std::string, std::string>>& files) {
+  std::string tar;
+  for (const auto& [name, data] : files) {
+    std::string h(512, '\0');
+    h.replace(0, name.size(), name);
+    char field[32];
+    std::snprintf(field, sizeof field, "%07o", 0644);
+    h.replace(100, 8, field, 8);
+    h.replace(108, 8, "0000000", 8);
+    h.replace(116, 8, "0000000", 8);
+    std::snprintf(field, sizeof field, "%011o", static_cast<unsigned>(data.size()));
+    h.replace(124, 12, field, 12);
+    std::snprintf(field, sizeof field, "%011o", 575474400u);  // 1988-03-27
+    h.replace(136, 12, field, 12);
+    h[156] = '0';
+    h.replace(257, 8, std::string("ustar\0" "00", 8));
+    h.replace(148, 8, std::string(8, ' '));
+    unsigned sum = 0;
+    for (char c : h) sum += static_cast<unsigned char>(c);
+    std::snprintf(field, sizeof field, "%06o", sum);
+    h.replace(148, 7, field, 7);
+    tar += h + data + std::string((512 - data.size() % 512) % 512, '\0');
+  }
+  return tar + std::string(1024, '\0');
+}
+
+/// Archives of a floppy image and a text, and of plain files (a folder).
+std::vector<std::string> archives() {
+  std::string error;
+  const std::string image =
+      builddiskimage("image 160 label=TARSEED\nfile \\A.TXT size=300\narc \\T.ARC\nmember M.TXT size=40\n", &error);
+  if (!error.empty()) std::fprintf(stderr, "seed image: %s\n", error.c_str());
+  const std::string arc = buildarc({{"A.TXT", 0x1021, 0, "hello"}});
+  return {buildtar({{"DISK1.IMG", image}, {"README.TXT", "read me\n"}}),
+          buildtar({{"DOCS/README.TXT", "read me\n"}, {"DOCS/T.ARC", arc}, {"a long name.text", "x"}})};
+}
+
 }  // namespace
 }  // namespace dlr
 
@@ -292,6 +331,7 @@ int main(int argc, char** argv) {
   put("arc", arcs());
   put("imd", imds());
   put("iso", isos());
+  put("archive", archives());
   std::vector<std::string> finds;
   const char* lines[] = {"", "*.COM\n*.EXE", "--comment\ngame\n--arc", "--disk\nW*\n--category\n\n*.*",
                          "--json\nREAD*.*", "--csv\n*"};
