@@ -92,7 +92,7 @@ std::vector<std::string> configs() {
   cfg.exceptions.push_back({"", "BAK"});
   cfg.exceptions.push_back({"IBMBIO", ""});
   con.screenMode = ColourScreen;
-  con.screenRows = 43;
+  con.configRows = 43;
   putconf(con, cfg, ready, "B.CNF");
   std::string a = host.memfiles.content("A.CNF").value_or(""), b = host.memfiles.content("B.CNF").value_or("");
   return {a, b, a.substr(0, a.size() - 1), b.substr(0, 120)};

@@ -205,7 +205,7 @@ int getconf(Console& con, Config& cfg, const DriveCheck& check, const std::strin
     showmessage(con, con.messageBuffer, MsgNoBeep);
     return 1;
   }
-  ConfigScreen screen{con.snowCheck, con.videoSegment, con.screenMode, con.screenRows, con.screenColumns};
+  ConfigScreen screen{con.snowCheck, con.videoSegment, con.screenMode, con.configRows, con.screenColumns};
   ConfigRead result = readconfig(cfg, screen, *in, con.host.availablememory());
   in->close();
   // The fields take effect in file order: the console goes raw before the
@@ -214,7 +214,8 @@ int getconf(Console& con, Config& cfg, const DriveCheck& check, const std::strin
   if (screen.rawModeRead) setrawmode(con, cfg.rawState, cfg.rawMode != 0, 1);
   con.videoSegment = screen.videoSegment;
   con.screenMode = screen.screenMode;
-  con.screenRows = screen.screenRows;
+  con.configRows = screen.screenRows;
+  fitscreen(con);
   con.screenColumns = screen.screenColumns;
   if (screen.coloursRead) applycolours(con, 1);
   switch (result) {
@@ -251,7 +252,8 @@ ConfigRead readconfigfile(Files& files, const std::string& name, Config& cfg, ui
 void putconf(Console& con, Config& cfg, const DriveCheck& check, const std::string& name) {
   if (checknoblank(con, name)) return;
   if (checkdriveready(con, check, name)) return;
-  const ConfigScreen screen{con.snowCheck, con.videoSegment, con.screenMode, con.screenRows, con.screenColumns};
+  // The configured rows, not those a smaller terminal leaves.
+  const ConfigScreen screen{con.snowCheck, con.videoSegment, con.screenMode, con.configRows, con.screenColumns};
   switch (writeconfigfile(con.host.files(), name, cfg, screen)) {
     case ReplaceStatus::Done:
       return;

@@ -67,7 +67,7 @@ Fields fieldsof(const Config& cfg, const Console& con) {
              static_cast<uint16_t>(cfg.leftMargin),
              con.videoSegment,
              con.screenMode,
-             con.screenRows,
+             con.configRows,
              con.screenColumns};
   for (size_t i = 0; i < 4; ++i) {
     f.colours[i] = static_cast<uint16_t>(cfg.colourStyle[i]);
@@ -183,7 +183,7 @@ TEST_F(ConfigFileTest, WrittenFilesFollowTheLayoutAndReadBackTheSame) {
          c.leftMargin = 5;
          k.videoSegment = 0xB000;
          k.screenMode = 1;
-         k.screenRows = 43;
+         k.configRows = 43;
          k.screenColumns = 132;
          c.colourStyle = {3, 2, 1, 1};
          c.colourFore = {1, 2, 3, 4};
@@ -212,6 +212,24 @@ TEST_F(ConfigFileTest, WrittenFilesFollowTheLayoutAndReadBackTheSame) {
     ASSERT_EQ(getconf(r.con, r.cfg, check, dir.path("OTHER.CNF")), 0);
     ASSERT_EQ(getconf(r.con, r.cfg, check, name), 0);
     EXPECT_EQ(fieldsof(r.cfg, r.con), expected);
+  }
+}
+
+TEST_F(ConfigFileTest, ASmallerTerminalSetsTheScreenRowsButTheFileKeepsTheConfiguredOnes) {
+  struct Case {
+    int rows, columns;  // the terminal's
+    uint16_t screenRows;
+  } cases[] = {{24, 80, 24}, {50, 132, 43}, {20, 70, 19}, {12, 80, 16}};
+  dir.write("DISKLORE.CNF", layout(foreign()));  // 43 rows
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.columns) + " x " + std::to_string(c.rows));
+    host.screen.rows = c.rows;
+    host.screen.columns = c.columns;
+    ASSERT_EQ(getconf(con, cfg, check, name), 0);
+    EXPECT_EQ(con.screenRows, c.screenRows);
+    EXPECT_EQ(con.configRows, 43);
+    putconf(con, cfg, check, name);
+    EXPECT_EQ(dir.read("DISKLORE.CNF"), layout(foreign()));
   }
 }
 

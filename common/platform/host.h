@@ -365,6 +365,13 @@ class Display {
   /// Data bytes in code page 437: every byte is shown as its glyph, control
   /// bytes included, so nothing from data acts on the terminal.
   virtual void text(std::string_view bytes) = 0;
+  /// DOS-call mode: data bytes written on one row from `column` on, none
+  /// past its 80th column. A terminal narrower than that shows those that
+  /// fit on it.
+  virtual void rowtext(std::string_view bytes, int column) {
+    (void)column;
+    text(bytes);
+  }
   /// Bytes the Console itself means as controls: CR, LF, BS, BEL and the
   /// escape sequences it generates. Sent unchanged.
   virtual void control(std::string_view bytes) = 0;
@@ -379,6 +386,19 @@ class Display {
   virtual void shadow(const VideoFrame& f) = 0;
   /// Sends everything buffered to the terminal.
   virtual void flush() = 0;
+  /// The rows the screen has for a configuration of `configured` rows: the
+  /// configured count, or fewer on a smaller terminal (taken again after
+  /// every resize).
+  virtual int screenrows(int configured) { return configured; }
+  /// DOS-call mode: the Console's output has filled the 80th column of a
+  /// row. A terminal then moves its cursor on to the start of the next row
+  /// (scrolling at the bottom), as the DOS console did; nothing is sent
+  /// anywhere else.
+  virtual void linewrap() {}
+  /// The Console is about to clear the whole screen, which shows `f` now.
+  /// A terminal keeps it: the last screen before the clear at exit goes to
+  /// its scrollback.
+  virtual void clearing(const VideoFrame& f) { (void)f; }
 };
 
 struct DateTime {
@@ -487,11 +507,20 @@ extern const std::string_view LicenceLine;
 std::optional<int> answerinfo(int argc, char** argv, std::string_view usage, const ProgramInfo& info,
                               std::FILE* out = stdout);
 
+/// What an interactive program shows on its standard output: DLRLIST and
+/// DLRNOTES a screen, DLRJOIN a transcript of lines.
+enum class TerminalUse { Screen, Transcript };
+
 /// The real host on the process's terminal. Puts standard input into raw
 /// mode when it is a terminal and installs the signal handlers that restore
 /// it on every way out; takes a terminal on standard output as the screen
-/// (cleared, its scrolling region set to the screen's rows).
-std::unique_ptr<Host> makerealhost();
+/// (what it showed scrolled into its scrollback, cleared, its scrolling
+/// region set to the screen's rows). Standard output that is no terminal
+/// gets exactly the Console's bytes (a Screen program says so once on
+/// standard error, naming itself `program`) or, for a Transcript, plain
+/// lines. A Screen program on a terminal whose TERM is unset or "dumb" is
+/// refused: a one-line message on standard error and exit status 2.
+std::unique_ptr<Host> makerealhost(TerminalUse use, std::string_view program);
 
 /// The real host of a command-line program on the process's standard
 /// streams.
