@@ -230,7 +230,8 @@ bool loadcatalogue(CommandHost& host, const Config& cfg, const std::string& limi
 // A file name against a pattern of * (any characters) and ? (one), case
 // ignored.
 bool globmatch(std::string_view pattern, std::string_view name) {
-  auto same = [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b)); };
+  auto lower = [](char c) { return std::tolower(static_cast<unsigned char>(c)); };
+  auto same = [&](char a, char b) { return lower(a) == lower(b); };
   size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
   while (n < name.size()) {
     if (p < pattern.size() && pattern[p] == '*') {
@@ -307,12 +308,14 @@ std::vector<std::string> expandpattern(CommandHost& host, const std::string& pat
 
 }  // namespace
 
-std::vector<std::string> findcatalogues(CommandHost& host, const std::vector<std::string>& given, std::string* error) {
+std::vector<std::string> findcatalogues(CommandHost& host, const std::vector<std::string>& given,
+                                        std::string* error) {
   if (given.empty()) return {cataloguename(host, std::nullopt)};
   std::vector<std::string> names;
   for (const std::string& g : given) {
     const size_t separator = g.find_last_of("/\\:");
-    const std::string_view last = separator == std::string::npos ? std::string_view(g) : std::string_view(g).substr(separator + 1);
+    const std::string_view last =
+        separator == std::string::npos ? std::string_view(g) : std::string_view(g).substr(separator + 1);
     std::vector<std::string> these;
     if (last.find_first_of("*?") == std::string_view::npos) {
       these.push_back(cataloguename(host, g));

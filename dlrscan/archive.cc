@@ -84,8 +84,9 @@ class ArchiveWalk {
     }
     if (images) {
       if (passed)
-        out.notes.push_back(plural(passed, "member that is not a disk image was", "members that are not disk images were") +
-                            " passed over");
+        out.notes.push_back(
+            plural(passed, "member that is not a disk image was", "members that are not disk images were") +
+            " passed over");
       return {};
     }
     if (archive.single()) return "a compressed file that is not a disk image";

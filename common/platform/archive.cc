@@ -51,7 +51,8 @@ LibArchive loadlibarchive() {
   LibArchive lib;
   void* handle = dlopen(LibArchiveName, RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
-    lib.error = std::string("archives cannot be read: ") + LibArchiveName + " (Debian's libarchive13) is not installed";
+    lib.error =
+        std::string("archives cannot be read: ") + LibArchiveName + " (Debian's libarchive13) is not installed";
     return lib;
   }
   bool complete = true;
@@ -88,8 +89,9 @@ class LibArchiveReader : public ArchiveReader {
     // library missing) answers ARCHIVE_WARN when enabled; it is tried on
     // a handle of its own first and left out then.
     int (*const filters[])(struct archive*) = {
-        lib.archive_read_support_filter_gzip, lib.archive_read_support_filter_bzip2, lib.archive_read_support_filter_xz,
-        lib.archive_read_support_filter_lzma, lib.archive_read_support_filter_lzip, lib.archive_read_support_filter_zstd,
+        lib.archive_read_support_filter_gzip, lib.archive_read_support_filter_bzip2,
+        lib.archive_read_support_filter_xz,   lib.archive_read_support_filter_lzma,
+        lib.archive_read_support_filter_lzip, lib.archive_read_support_filter_zstd,
         lib.archive_read_support_filter_lz4,  lib.archive_read_support_filter_compress};
     for (auto enable : filters) {
       struct archive* trial = lib.archive_read_new();
@@ -260,7 +262,8 @@ class LibArchiveReader : public ArchiveReader {
   static la_int64_t seekcallback(struct archive*, void* self, la_int64_t offset, int whence) {
     auto* r = static_cast<LibArchiveReader*>(self);
     const int64_t size = static_cast<int64_t>(r->bytes.size());
-    int64_t to = whence == SEEK_SET ? offset : whence == SEEK_CUR ? static_cast<int64_t>(r->pos) + offset : size + offset;
+    const int64_t from = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<int64_t>(r->pos) : size;
+    const int64_t to = from + offset;
     if (to < 0) return ARCHIVE_FATAL;
     r->pos = static_cast<uint64_t>(to);
     return to;
