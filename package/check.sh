@@ -4,10 +4,9 @@
 # dependencies no wider than the C libraries and libarchive, lintian's
 # verdict when lintian is installed, the same tree as make install
 # (INSTALLED, staged with DESTDIR and PREFIX=/usr), then installed with dpkg
-# into a private root,
-# tried there (each program with its version, dlrdemo and the sample, an
-# archive read by dlrscan, the manual pages, the copyright file and the
-# changelog) and removed again without a trace.
+# into a private root, tried there (each program with its version, dlrdemo
+# and the sample, an archive read by dlrscan, the manual pages, the
+# copyright file and the changelog) and removed again without a trace.
 # Usage: sh package/check.sh BUILD INSTALLED
 set -u
 build=$1
