@@ -4,10 +4,10 @@ ASAN_BUILD    ?= build-asan
 RELEASE_BUILD ?= build-release
 JOBS          ?= $(shell nproc 2>/dev/null || echo 2)
 # What a build needs, what a package needs besides, and what the tests need.
-BUILD_PACKAGES   := cmake g++ make ninja-build
+BUILD_PACKAGES   := cmake g++ make ninja-build libarchive-dev
 PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev file man-db
 PACKAGES         := $(PACKAGE_PACKAGES) libgtest-dev libvterm-dev libbenchmark-dev pkg-config \
-                    mtools dosfstools arc
+                    mtools dosfstools arc zip unzip p7zip-full genisoimage xz-utils bzip2 zstd
 
 # No "Entering directory" lines from make run inside make (the Makefile
 # generator's, where Ninja is missing).

@@ -3,9 +3,10 @@
 // DLRJOIN), SMALL1.DIR and SMALL2.DIR (1000 each, the same merge small),
 // LIST.DIR (16379 files and disks, for DLRLIST), a DISKLORE.CNF whose
 // table limits hold LIST.DIR, and for DLRSCAN COLLECTION/DISKn.IMA, 1000
-// floppy images of 160K, FLOPPY.IMG, a nearly full 1.44M one, HALF.DIR,
-// a catalogue of 8000 files and disks to add them to, and LIMITS2K.CNF,
-// the configuration with limits of 2000.
+// floppy images of 160K, MORE/DISKn.IMA, 9000 more (10000 in all, 1.6 GB),
+// FLOPPY.IMG, a nearly full 1.44M one, HALF.DIR, a catalogue of 8000 files
+// and disks to add them to, and LIMITS2K.CNF, the configuration with limits
+// of 2000.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -23,7 +24,7 @@ namespace {
 constexpr uint16_t MergeSize = 16000;
 constexpr uint16_t SmallMergeSize = 1000;
 constexpr uint16_t HalfSize = 8000;
-constexpr int CollectionSize = 1000;
+constexpr int CollectionSize = 1000, LargeCollectionSize = 10000;
 
 bool writeone(const std::string& path, const dlr::BenchShape& shape) {
   std::string error;
@@ -59,11 +60,14 @@ int main(int argc, char** argv) {
     }
   }
 
-  for (int n = 0; n < CollectionSize; ++n) {
+  // The first 1000 in COLLECTION, the other 9000 of the large collection
+  // in MORE.
+  for (int n = 0; n < LargeCollectionSize; ++n) {
     std::string error;
-    const std::string path = dir + "COLLECTION/DISK" + std::to_string(n) + ".IMA";
+    const std::string folder = dir + (n < CollectionSize ? "COLLECTION" : "MORE");
+    const std::string path = folder + "/DISK" + std::to_string(n) + ".IMA";
     std::string bytes = dlr::builddiskimage(dlr::benchfloppy(n, 160, 10, 2, 5), &error);
-    if (n == 0) std::filesystem::create_directories(dir + "COLLECTION");
+    if (n == 0 || n == CollectionSize) std::filesystem::create_directories(folder);
     if (bytes.empty() || !dlr::writefixturefile(path, bytes, &error)) {
       std::fprintf(stderr, "benchdata: %s: %s\n", path.c_str(), error.c_str());
       return 1;

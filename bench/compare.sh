@@ -4,7 +4,9 @@
 # the catalogue plus writing as many bytes as it wrote; DLRLIST writing a
 # 4-column listing of 16379 files to a disk file against head writing as
 # many bytes, without the cost of starting the program; then DLRJOIN and
-# DLRSCAN (their section at the end). Prints each time and the ratio.
+# DLRSCAN (their section at the end), with DLRSCAN's catalogue of zipped
+# images and of 10000 images split over several catalogues. Prints each
+# time and the ratio.
 #
 # Usage: sh bench/compare.sh [BUILD-DIRECTORY] [RUNS]   (default build-bench, 10)
 # Each time is the best of seven batches, a batch being the mean of RUNS
@@ -292,3 +294,42 @@ if [ -x /usr/bin/time ]; then
   rm -f SCAN0.DIR
   echo "  memory      $small KB for 100 images, $large KB for 1000 (the tables grow with the disks)"
 fi
+
+# DLRSCAN reading archives: a zip of the nearly full 1.44M image against
+# unzip -p of it; the 1000 floppies of the collection zipped one a zip
+# against unzip -p of all of them (one process); and the 10000 images of
+# the large collection in one --split run, into catalogues of 16379
+# records each, against cat of the images.
+if command -v zip >/dev/null && command -v unzip >/dev/null; then
+  zip -q -j FLOPPY.ZIP FLOPPY.IMG
+  mkdir -p ZIPS
+  for image in COLLECTION/*.IMA; do
+    zip -q -j "ZIPS/$(basename "$image" .IMA).ZIP" "$image"
+  done
+  zipped() { rm -f ZIP.DIR; DLRICNF=DISKLORE.CNF "$bin/dlrscan" -q -c ZIP.DIR "$@"; }
+  zipped FLOPPY.ZIP || { echo "compare: dlrscan failed on FLOPPY.ZIP" >&2; exit 1; }
+  set -- $(pair 'zipped FLOPPY.ZIP' 'unzip -p FLOPPY.ZIP >/dev/null')
+  echo "DLRSCAN of a zip of a nearly full 1.44M image ($(size FLOPPY.ZIP) bytes):"
+  echo "  dlrscan     $(ms "$1")"
+  echo "  unzip -p    $(ms "$2")   (to /dev/null)"
+  echo "  ratio       $(ratio "$1" "$2")   (dlrscan / unzip -p)"
+  set -- $(pair 'zipped ZIPS/*.ZIP' "unzip -p 'ZIPS/*.ZIP' >/dev/null")
+  echo "DLRSCAN of 1000 zipped floppies of 160K, a zip each:"
+  echo "  dlrscan     $(ms "$1")"
+  echo "  unzip -p    $(ms "$2")   (every zip in one process, to /dev/null)"
+  echo "  ratio       $(ratio "$1" "$2")   (dlrscan / unzip -p)"
+else
+  echo "compare: zip or unzip missing; the archives are not timed" >&2
+fi
+# The 9000 more images stay on the disk ($work): 1.4 GB is too much for
+# the memory file system.
+splitrun() { rm -f SPLIT*.DIR; DLRICNF=DISKLORE.CNF "$bin/dlrscan" -q --split -c SPLIT.DIR COLLECTION/*.IMA "$work"/MORE/*.IMA; }
+splitrun || { echo "compare: dlrscan --split failed" >&2; exit 1; }
+saved=$runs
+runs=1
+set -- $(pair 'splitrun' 'cat COLLECTION/*.IMA "$work"/MORE/*.IMA >/dev/null')
+runs=$saved
+echo "DLRSCAN --split of 10000 floppy images of 160K into $(ls SPLIT*.DIR | wc -l | tr -d ' ') new catalogues:"
+echo "  dlrscan     $(ms "$1")"
+echo "  cat         $(ms "$2")   (reading every image whole)"
+echo "  ratio       $(ratio "$1" "$2")   (dlrscan / cat)"

@@ -46,10 +46,10 @@ void scanfile(benchmark::State& state, BenchInputs& inputs) {
     return;
   }
   FakeCommandHost host;
+  const DiskContents blank(MaxLimit, MaxLimit);
   for (auto _ : state) {
-    DiskContents c(MaxLimit, MaxLimit);
-    std::string base;
-    if (!scansource(host, path, c, base).empty()) {
+    SourceDisks disks;
+    if (!scansource(host, path, blank, disks).empty()) {
       state.SkipWithError("the image was not read");
       break;
     }

@@ -142,24 +142,20 @@ class Writer {
       }
     }
   }
+  /// Text that is UTF-8 already, as it is.
+  void utf8(std::string_view text) { put(text); }
   /// A CSV field: quoted, its quotes doubled, when it holds a comma or a
-  /// quote. After the glyphs no line end is left in a text. A text already
-  /// in UTF-8 for the terminal (`shown`) is put as it is.
-  void csvfield(std::string_view text, bool shown = false) {
-    auto body = [&](std::string_view part) {
-      if (shown)
-        put(part);
-      else
-        glyphs(part);
-    };
+  /// quote. After the glyphs no line end is left in a text.
+  void csvfield(std::string_view text, bool isutf8 = false) {
+    auto plain = [&](std::string_view part) { isutf8 ? utf8(part) : glyphs(part); };
     if (text.find(',') == std::string_view::npos && text.find('"') == std::string_view::npos) {
-      body(text);
+      plain(text);
       return;
     }
     put('"');
     for (size_t start = 0;;) {
       size_t quote = text.find('"', start);
-      body(text.substr(start, quote - start));
+      plain(text.substr(start, quote - start));
       if (quote == std::string_view::npos) break;
       put("\"\"");
       start = quote + 1;
@@ -168,12 +164,13 @@ class Writer {
   }
   /// A JSON string: the text's characters, control characters written as
   /// escapes (they are characters of the text, but never raw bytes here).
-  void jsonstring(std::string_view text) {
+  /// The bytes above 0x7F are code page 437, or UTF-8 kept as it is.
+  void jsonstring(std::string_view text, bool isutf8 = false) {
     constexpr char hex[] = "0123456789abcdef";
     put('"');
     for (char c : text) {
       uint8_t b = static_cast<uint8_t>(c);
-      if (plainascii(b) && c != '"' && c != '\\') {
+      if ((plainascii(b) && c != '"' && c != '\\') || (isutf8 && b >= 0x80)) {
         *at++ = c;
       } else if (b >= 0x80) {
         const GlyphTable::Glyph& g = table.glyphs[b];
@@ -274,13 +271,12 @@ void setentry(Entry& out, const Catalogue& cat, uint16_t f) {
   out.category = &e.category;
 }
 
-/// The source field of each disk, made once: the text as the terminal
-/// shows it (also for CSV), and the JSON value.
+/// The source field of each disk of a catalogue, made once: the text as
+/// the terminal shows it (also for CSV), and the JSON value.
 class SourceFields {
  public:
   SourceFields(const Catalogue& cat, const DiskSources* sources) : cat(cat) {
     if (!sources) return;
-    on = true;
     for (const std::optional<DiskSource>& s : *sources) {
       std::string text, json = "null";
       if (s) {
@@ -293,7 +289,6 @@ class SourceFields {
       jsons.push_back(std::move(json));
     }
   }
-  bool shown() const { return on; }
   /// Of the disk of entry f; empty (null) for a disk without a source.
   std::string_view text(uint16_t f) const { return pick(texts, f, ""); }
   std::string_view json(uint16_t f) const { return pick(jsons, f, "null"); }
@@ -329,7 +324,6 @@ class SourceFields {
   }
 
   const Catalogue& cat;
-  bool on = false;
   std::vector<std::string> texts, jsons;
 };
 
@@ -364,81 +358,109 @@ size_t textbytes(const std::array<std::string_view, FieldCount>& row) {
   return n;
 }
 
-void emitcolumns(Catalogue& cat, const Config& cfg, const std::vector<uint16_t>& entries, const SourceFields& sources,
-                 Writer& w) {
-  // The widths first, then the lines: each byte shows as one glyph, so a
-  // text's bytes are its width.
+/// The characters of UTF-8 text.
+size_t characters(std::string_view text) {
+  size_t n = 0;
+  for (char c : text) n += (static_cast<uint8_t>(c) & 0xC0) != 0x80;
+  return n;
+}
+
+void emitcolumns(const std::vector<FoundEntries>& found, const Config& cfg, bool catalogueField, Writer& w) {
+  // The source, where there is one, is the last column.
+  // The widths first, then the lines: each byte of a catalogue text shows
+  // as one glyph, so a text's bytes are its width.
   std::array<size_t, FieldCount> width{};
+  size_t catalogueWidth = 0;
   NumberTexts numbers;
   Entry e;
-  for (uint16_t f : entries) {
-    setentry(e, cat, f);
-    std::array<std::string_view, FieldCount> row = textfields(cat, cfg, e, numbers);
-    for (size_t k = 0; k < FieldCount; ++k) width[k] = std::max(width[k], row[k].size());
+  for (const FoundEntries& group : found) {
+    catalogueWidth = std::max(catalogueWidth, characters(group.name));
+    for (uint16_t f : group.entries) {
+      setentry(e, *group.cat, f);
+      std::array<std::string_view, FieldCount> row = textfields(*group.cat, cfg, e, numbers);
+      for (size_t k = 0; k < FieldCount; ++k) width[k] = std::max(width[k], row[k].size());
+    }
   }
   size_t widths = 0;
   for (size_t k = 0; k < FieldCount; ++k) widths += width[k];
-  for (uint16_t f : entries) {
-    setentry(e, cat, f);
-    std::array<std::string_view, FieldCount> row = textfields(cat, cfg, e, numbers);
-    // The source, where there is one, is the last column.
-    const std::string_view source = sources.text(f);
-    w.beginline(widths + source.size());
-    size_t last = 0;
-    for (size_t k = 0; k < FieldCount; ++k)
-      if (!row[k].empty() || !source.empty()) last = k;
-    bool first = true;
-    for (size_t k = 0; k <= last; ++k) {
-      if (width[k] == 0) continue;
-      if (!first) w.put(ColumnGap);
-      first = false;
-      size_t pad = width[k] - row[k].size();
-      if (k == Size) w.blanks(pad);
-      w.glyphs(row[k]);
-      if (k != Size && (k < last || !source.empty())) w.blanks(pad);
+  for (const FoundEntries& group : found) {
+    const SourceFields sources(*group.cat, group.sources);
+    for (uint16_t f : group.entries) {
+      setentry(e, *group.cat, f);
+      std::array<std::string_view, FieldCount> row = textfields(*group.cat, cfg, e, numbers);
+      const std::string_view source = sources.text(f);
+      w.beginline(widths + (catalogueField ? group.name.size() + catalogueWidth : 0) + source.size());
+      if (catalogueField) {
+        w.utf8(group.name);
+        w.blanks(catalogueWidth - characters(group.name));
+      }
+      size_t last = 0;
+      for (size_t k = 0; k < FieldCount; ++k)
+        if (!row[k].empty() || !source.empty()) last = k;
+      bool first = !catalogueField;
+      for (size_t k = 0; k <= last; ++k) {
+        if (width[k] == 0) continue;
+        if (!first) w.put(ColumnGap);
+        first = false;
+        size_t pad = width[k] - row[k].size();
+        if (k == Size) w.blanks(pad);
+        w.glyphs(row[k]);
+        if (k != Size && (k < last || !source.empty())) w.blanks(pad);
+      }
+      if (!source.empty()) {
+        if (!first) w.put(ColumnGap);
+        w.utf8(source);
+      }
+      w.endline("\n");
     }
-    if (!source.empty()) {
-      if (!first) w.put(ColumnGap);
-      w.put(source);
-    }
-    w.endline("\n");
   }
 }
 
 /// One line per entry of its fields, tabs between them; or CSV.
-void emitdelimited(Catalogue& cat, const Config& cfg, const std::vector<uint16_t>& entries,
-                   const SourceFields& sources, Writer& w, bool csv) {
+void emitdelimited(const std::vector<FoundEntries>& found, const Config& cfg, bool catalogueField, bool sourceField,
+                   Writer& w, bool csv) {
   NumberTexts numbers;
   Entry e;
-  for (uint16_t f : entries) {
-    setentry(e, cat, f);
-    std::array<std::string_view, FieldCount> row = textfields(cat, cfg, e, numbers);
-    w.beginline(textbytes(row) + sources.text(f).size());
-    for (size_t k = 0; k < FieldCount; ++k) {
-      if (k > 0) w.put(csv ? ',' : '\t');
-      if (csv)
-        w.csvfield(row[k]);
-      else
-        w.glyphs(row[k]);
+  for (const FoundEntries& group : found) {
+    const SourceFields sources(*group.cat, group.sources);
+    for (uint16_t f : group.entries) {
+      setentry(e, *group.cat, f);
+      std::array<std::string_view, FieldCount> row = textfields(*group.cat, cfg, e, numbers);
+      w.beginline(textbytes(row) + (catalogueField ? group.name.size() : 0) + sources.text(f).size());
+      if (catalogueField) {
+        if (csv)
+          w.csvfield(group.name, true);
+        else
+          w.utf8(group.name);
+        w.put(csv ? ',' : '\t');
+      }
+      for (size_t k = 0; k < FieldCount; ++k) {
+        if (k > 0) w.put(csv ? ',' : '\t');
+        if (csv)
+          w.csvfield(row[k]);
+        else
+          w.glyphs(row[k]);
+      }
+      if (csv) {
+        w.put(',');
+        w.put(kindname(e.kind));
+      }
+      if (sourceField) {
+        w.put(csv ? ',' : '\t');
+        if (csv)
+          w.csvfield(sources.text(f), true);
+        else
+          w.utf8(sources.text(f));
+      }
+      w.endline(csv ? "\r\n" : "\n");
     }
-    if (csv) {
-      w.put(',');
-      w.put(kindname(e.kind));
-    }
-    if (sources.shown()) {
-      w.put(csv ? ',' : '\t');
-      if (csv)
-        w.csvfield(sources.text(f), true);
-      else
-        w.put(sources.text(f));
-    }
-    w.endline(csv ? "\r\n" : "\n");
   }
 }
 
-void emitcsv(Catalogue& cat, const Config& cfg, const std::vector<uint16_t>& entries, const SourceFields& sources,
+void emitcsv(const std::vector<FoundEntries>& found, const Config& cfg, bool catalogueField, bool sourceField,
              Writer& w) {
   w.beginline(0);
+  if (catalogueField) w.put("catalogue,");
   for (size_t k = 0; k < FieldCount; ++k) {
     if (k > 0) w.put(',');
     w.put(FieldNames[k]);
@@ -446,9 +468,9 @@ void emitcsv(Catalogue& cat, const Config& cfg, const std::vector<uint16_t>& ent
   // CSV, as JSON, tells what each entry is; the tab-separated lines keep
   // their nine fields.
   w.put(",kind");
-  if (sources.shown()) w.put(",source");
+  if (sourceField) w.put(",source");
   w.endline("\r\n");
-  emitdelimited(cat, cfg, entries, sources, w, true);
+  emitdelimited(found, cfg, catalogueField, sourceField, w, true);
 }
 
 void jsontext(Writer& w, const std::optional<std::string>& text) {
@@ -483,44 +505,54 @@ void jsondate(Writer& w, const Catalogue& cat, uint16_t packed) {
 
 size_t textsize(const std::optional<std::string>& text) { return text ? text->size() : 0; }
 
-void emitjson(Catalogue& cat, const std::vector<uint16_t>& entries, const SourceFields& sources, Writer& w) {
+void emitjson(const std::vector<FoundEntries>& found, bool catalogueField, bool sourceField, Writer& w) {
   Entry e;
-  for (uint16_t f : entries) {
-    setentry(e, cat, f);
-    w.beginline(e.volume.size() + e.path.size() + e.name.length + e.archive.length + textsize(*e.comment) +
-                textsize(*e.category) + sources.json(f).size());
-    w.put("{\"volume\":");
-    w.jsonstring(e.volume);
-    w.put(",\"path\":");
-    w.jsonstring(e.path);
-    w.put(",\"name\":");
-    w.jsonstring(e.name.view());
-    w.put(",\"size\":");
-    if (e.hasFileData()) {
-      w.number(e.size);
-      unpackfiledate(cat, f);
-      w.put(",\"date\":");
-      jsondate(w, cat, cat.files[f].date());
-    } else {
-      w.put("null,\"date\":null");
+  for (const FoundEntries& group : found) {
+    const SourceFields sources(*group.cat, group.sources);
+    for (uint16_t f : group.entries) {
+      Catalogue& cat = *group.cat;
+      setentry(e, cat, f);
+      w.beginline(e.volume.size() + e.path.size() + e.name.length + e.archive.length + textsize(*e.comment) +
+                  textsize(*e.category) + group.name.size() + sources.json(f).size());
+      w.put('{');
+      if (catalogueField) {
+        w.put("\"catalogue\":");
+        w.jsonstring(group.name, true);
+        w.put(',');
+      }
+      w.put("\"volume\":");
+      w.jsonstring(e.volume);
+      w.put(",\"path\":");
+      w.jsonstring(e.path);
+      w.put(",\"name\":");
+      w.jsonstring(e.name.view());
+      w.put(",\"size\":");
+      if (e.hasFileData()) {
+        w.number(e.size);
+        unpackfiledate(cat, f);
+        w.put(",\"date\":");
+        jsondate(w, cat, cat.files[f].date());
+      } else {
+        w.put("null,\"date\":null");
+      }
+      w.put(",\"archive\":");
+      if (e.kind == EntryKind::Member)
+        w.jsonstring(e.archive.view());
+      else
+        w.put("null");
+      w.put(",\"comment\":");
+      jsontext(w, *e.comment);
+      w.put(",\"category\":");
+      jsontext(w, *e.category);
+      w.put(",\"kind\":\"");
+      w.put(kindname(e.kind));
+      w.put('"');
+      if (sourceField) {
+        w.put(",\"source\":");
+        w.put(sources.json(f));
+      }
+      w.endline("}\n");
     }
-    w.put(",\"archive\":");
-    if (e.kind == EntryKind::Member)
-      w.jsonstring(e.archive.view());
-    else
-      w.put("null");
-    w.put(",\"comment\":");
-    jsontext(w, *e.comment);
-    w.put(",\"category\":");
-    jsontext(w, *e.category);
-    w.put(",\"kind\":\"");
-    w.put(kindname(e.kind));
-    w.put('"');
-    if (sources.shown()) {
-      w.put(",\"source\":");
-      w.put(sources.json(f));
-    }
-    w.endline("}\n");
   }
 }
 
@@ -528,20 +560,24 @@ void emitjson(Catalogue& cat, const std::vector<uint16_t>& entries, const Source
 
 bool emitentries(Catalogue& cat, const Config& cfg, const std::vector<uint16_t>& entries, OutputForm form,
                  Stream& out, const DiskSources* sources) {
+  return emitentries({FoundEntries{&cat, entries, {}, sources}}, cfg, form, false, out, sources != nullptr);
+}
+
+bool emitentries(const std::vector<FoundEntries>& found, const Config& cfg, OutputForm form, bool catalogueField,
+                 Stream& out, bool sourceField) {
   Writer w(out);
-  const SourceFields fields(cat, sources);
   switch (form) {
     case OutputForm::Columns:
-      emitcolumns(cat, cfg, entries, fields, w);
+      emitcolumns(found, cfg, catalogueField, w);
       break;
     case OutputForm::Tabs:
-      emitdelimited(cat, cfg, entries, fields, w, false);
+      emitdelimited(found, cfg, catalogueField, sourceField, w, false);
       break;
     case OutputForm::Csv:
-      emitcsv(cat, cfg, entries, fields, w);
+      emitcsv(found, cfg, catalogueField, sourceField, w);
       break;
     case OutputForm::Json:
-      emitjson(cat, entries, fields, w);
+      emitjson(found, catalogueField, sourceField, w);
       break;
   }
   return w.finish();

@@ -294,5 +294,46 @@ TEST(EmitTest, AFailedWriteIsReported) {
   }
 }
 
+// With several catalogues each entry begins with its catalogue's name (UTF-8
+// as the host gives it): quoted in CSV where it holds a comma or a quote,
+// a JSON string, the first tab-separated field, a column of its own.
+TEST(EmitTest, SeveralCataloguesNameEachEntrysCatalogueFirst) {
+  LoadedCatalogue a, b("disk OTHER\nfile X.TXT\n");
+  const std::string odd = "\xC3\x9C" "ber \"alt\", 2.DIR";  // Über "alt", 2.DIR
+  const std::vector<FoundEntries> found = {{&a.cat, {2}, "CAT.DIR"}, {&b.cat, {0}, odd}};
+  auto emitted = [&](OutputForm form) {
+    MemoryStream out;
+    EXPECT_TRUE(emitentries(found, Config{}, form, true, out));
+    return out.data;
+  };
+  std::string error;
+  std::optional<Records> csv = readcsv(emitted(OutputForm::Csv), &error);
+  ASSERT_TRUE(csv) << error;
+  ASSERT_EQ(csv->size(), 3u);
+  EXPECT_EQ((*csv)[0][0], "catalogue");
+  EXPECT_EQ((*csv)[1][0], "CAT.DIR");
+  EXPECT_EQ((*csv)[1][1], "WORK");
+  EXPECT_EQ((*csv)[2][0], odd);
+  EXPECT_EQ((*csv)[2][3], "X.TXT");
+
+  const std::vector<std::string> json = split(emitted(OutputForm::Json), '\n');
+  ASSERT_EQ(json.size(), 3u);
+  for (size_t k = 0; k < 2; ++k) {
+    std::optional<JsonValue> v = parsejson(json[k], &error);
+    ASSERT_TRUE(v) << error << "\n" << json[k];
+    EXPECT_EQ(v->order.front(), "catalogue");
+    EXPECT_EQ(v->member("catalogue")->text, k == 0 ? "CAT.DIR" : odd);
+  }
+
+  EXPECT_EQ(emitted(OutputForm::Tabs), "CAT.DIR\tWORK\tRoot\tCOMMAND.COM\t25307\t03/17/87\t12:00:00\t\t\tSystem\n" + odd +
+                                           "\tOTHER\tRoot\tX.TXT\t0\t01/01/88\t00:00:00\t\t\t\n");
+  // The widths count characters: the name of 17 characters (18 bytes)
+  // takes 17 columns.
+  const std::vector<std::string> columns = split(emitted(OutputForm::Columns), '\n');
+  ASSERT_EQ(columns.size(), 3u);
+  EXPECT_EQ(columns[0].substr(0, 7 + 10 + 2 + 4), "CAT.DIR" + std::string(10, ' ') + "  WORK");
+  EXPECT_EQ(columns[1].substr(0, odd.size() + 2 + 5), odd + "  OTHER");
+}
+
 }  // namespace
 }  // namespace dlr

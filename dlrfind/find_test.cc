@@ -18,7 +18,7 @@ TEST(FindArgsTest, OptionsPatternsAndInformationWords) {
                               "--arc", "--json", "READ*.*"});
   ASSERT_FALSE(a.error) << *a.error;
   EXPECT_FALSE(a.info);
-  EXPECT_EQ(a.catalogue, "X.DIR");
+  EXPECT_EQ(a.catalogues, std::vector<std::string>{"X.DIR"});
   ASSERT_EQ(a.query.names.size(), 2u);
   EXPECT_EQ(a.query.names[0].name, "*");
   EXPECT_EQ(a.query.names[0].ext, "COM");
@@ -29,7 +29,8 @@ TEST(FindArgsTest, OptionsPatternsAndInformationWords) {
   EXPECT_TRUE(a.query.arcOnly);
   EXPECT_EQ(a.format, Format::Json);
 
-  EXPECT_EQ(parsefindargs({"-cX.DIR"}).catalogue, "X.DIR");
+  EXPECT_EQ(parsefindargs({"-cX.DIR"}).catalogues, std::vector<std::string>{"X.DIR"});
+  EXPECT_EQ(parsefindargs({"-c", "A.DIR", "-cB*.DIR"}).catalogues, (std::vector<std::string>{"A.DIR", "B*.DIR"}));
   FindArgs getback = parsefindargs({"--source", "--extract", "OUT", "--force", "X.COM"});
   ASSERT_FALSE(getback.error) << *getback.error;
   EXPECT_TRUE(getback.source);
@@ -70,7 +71,6 @@ TEST(FindArgsTest, CommandLineErrors) {
       {{"--disk"}, "--disk needs a value"},
       {{"*.COM", "-c"}, "-c needs a value"},
       {{"-c", ""}, "-c needs a catalogue name"},
-      {{"-c", "A.DIR", "-cB.DIR"}, "-c given twice"},
       {{"--disk", "A", "--disk=B"}, "--disk given twice"},
       {{"--comment", "a", "--comment", "b"}, "--comment given twice"},
       {{"--disk="}, "bad disk pattern \"\": empty pattern"},
@@ -341,6 +341,53 @@ TEST_F(FindTest, MessagesCannotActOnTheTerminal) {
   EXPECT_EQ(run({}), ErrorStatus);
   EXPECT_EQ(err(), "dlrfind: Error reading database, nv, ns, nf = 0, 0, 1.\n"
                    "dlrfind: Last good, first bad: \u2190[2J. on \u00A22J         and B.TXT on \u00A22J        \n");
+}
+
+// -c several times, and patterns that DLRFIND expands itself: the
+// catalogues searched in turn, each entry named by its catalogue in every
+// form; one that cannot be read is told and the others searched.
+TEST_F(FindTest, SeveralCataloguesAreSearchedInTurnAndNamedInEveryForm) {
+  write("FLOPPIES.DIR", "disk ONE\nfile A.COM\n");
+  write("FLOPPIES2.DIR", "disk TWO\nfile B.COM\nfile C.TXT\n");
+  write("floppies10.dir", "disk TEN\nfile D.COM\n");
+  write("OTHER.DIR", "disk OTHER\nfile E.COM\n");
+  std::filesystem::create_directories(dir.path("FLOPPIES3.DIR"));  // a folder: no catalogue
+  const std::string f1 = dir.path("FLOPPIES.DIR"), f2 = dir.path("FLOPPIES2.DIR"),
+                    f10 = dir.path("floppies10.dir"), other = dir.path("OTHER.DIR");
+
+  // Name order, numbers by their value, case ignored.
+  ASSERT_EQ(run({"-c", dir.path("Floppies*.DIR"), "-c", other, "*.COM"}), FoundStatus) << err();
+  EXPECT_EQ(out(), f1 + "\tONE\tRoot\tA.COM\t0\t01/01/88\t00:00:00\t\t\t\n" +
+                   f2 + "\tTWO\tRoot\tB.COM\t0\t01/01/88\t00:00:00\t\t\t\n" +
+                   f10 + "\tTEN\tRoot\tD.COM\t0\t01/01/88\t00:00:00\t\t\t\n" +
+                   other + "\tOTHER\tRoot\tE.COM\t0\t01/01/88\t00:00:00\t\t\t\n");
+  EXPECT_EQ(err(), "");
+
+  ASSERT_EQ(run({"-c", f2, "-c", other, "--csv", "?.COM"}), FoundStatus);
+  EXPECT_EQ(out(), "catalogue,volume,path,name,size,date,time,archive,comment,category,kind\r\n" + f2 +
+                       ",TWO,Root,B.COM,0,01/01/88,00:00:00,,,,file\r\n" + other +
+                       ",OTHER,Root,E.COM,0,01/01/88,00:00:00,,,,file\r\n");
+  ASSERT_EQ(run({"-c", f2, "-c", other, "--json", "E.COM"}), FoundStatus);
+  EXPECT_EQ(out().substr(0, 14 + other.size()), "{\"catalogue\":\"" + other);
+  host.terminal = true;
+  ASSERT_EQ(run({"-c", f2, "-c", other, "*.COM"}), FoundStatus);
+  host.terminal = false;
+  // Aligned over all of them, the catalogue names too.
+  EXPECT_EQ(out(), f2 + "  TWO    Root  B.COM  0  01/01/88  00:00:00\n" + other +
+                       "      OTHER  Root  E.COM  0  01/01/88  00:00:00\n");
+
+  // One catalogue, even from a pattern: no catalogue field; a name given
+  // twice is searched once.
+  ASSERT_EQ(run({"-c", dir.path("OTH*"), "-c", other, "*.COM"}), FoundStatus);
+  EXPECT_EQ(out(), "OTHER\tRoot\tE.COM\t0\t01/01/88\t00:00:00\t\t\t\n");
+
+  // A catalogue that cannot be read: told, the others searched, status 2.
+  EXPECT_EQ(run({"-c", dir.path("NONE.DIR"), "-c", other, "*.COM"}), ErrorStatus);
+  EXPECT_EQ(err(), "dlrfind: File " + dir.path("NONE.DIR") + " not found\n");
+  EXPECT_EQ(out(), other + "\tOTHER\tRoot\tE.COM\t0\t01/01/88\t00:00:00\t\t\t\n");
+  EXPECT_EQ(run({"-c", dir.path("NO*.DIR")}), ErrorStatus);
+  EXPECT_EQ(err(), "dlrfind: No catalogue matches " + dir.path("NO*.DIR") + "\n");
+  EXPECT_EQ(out(), "");
 }
 
 }  // namespace

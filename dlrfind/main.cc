@@ -18,7 +18,8 @@ constexpr std::string_view Usage =
     "\"READ*.*\"; \"*\" is a name without extension), or every file without one.\n"
     "\n"
     "  -c CATALOGUE     the catalogue (default: DLRIDIR, then DISKLORE.DIR; a\n"
-    "                   folder: DISKLORE.DIR in it; /dev/stdin reads a pipe)\n"
+    "                   folder: DISKLORE.DIR in it; /dev/stdin reads a pipe);\n"
+    "                   again for more, or a pattern: -c 'FLOPPIES*.DIR'\n"
     "  --disk PATTERN   only the disks whose volume name matches the pattern\n"
     "  --comment TEXT   only entries whose comment contains the text\n"
     "  --category TEXT  only entries whose category contains the text\n"
@@ -31,11 +32,10 @@ constexpr std::string_view Usage =
     "                   (from the sources file beside the catalogue)\n"
     "  -h, --help       this text\n"
     "  --version        the version\n"
-    "\n"
     "Fields: volume, path, name, size, date, time, archive, comment, category\n"
-    "(CSV and JSON add the kind); aligned on a terminal, separated by tabs\n"
-    "elsewhere. The configuration (DLRICNF, then DISKLORE.CNF) gives the date\n"
-    "style and the limits.\n"
+    "(CSV and JSON add the kind; the catalogue first when there are several),\n"
+    "aligned on a terminal, else tab-separated. Date style and limits: from\n"
+    "the configuration (DLRICNF, then DISKLORE.CNF).\n"
     "Exit status: 0 when an entry was found, 1 when none was, 2 on an error.\n";
 
 }  // namespace

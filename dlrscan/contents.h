@@ -54,6 +54,10 @@ struct DiskContents {
   /// Entries of a folder that could not be read and are not catalogued
   /// (a link to nothing, a file or subfolder the user may not read).
   uint64_t leftOut = 0;
+  /// What the medium says of itself (the comment of an ImageDisk image),
+  /// one text a line of at most 254 characters: the disk's comment when it
+  /// has none.
+  std::vector<std::string> comments;
 
   /// Every record met is kept.
   bool complete() const { return paths.size() == numSubdirs && files.size() == numFiles; }
@@ -76,6 +80,26 @@ struct DiskContents {
 
  private:
   size_t subdirRoom, fileRoom;
+};
+
+/// One disk of a source.
+struct SourceDisk {
+  DiskContents contents;
+  /// The name a volume without a label takes from it (the host name the
+  /// volume name is made from).
+  std::string base;
+  /// The member of an archive it was read from, as messages name it;
+  /// empty for the source as a whole.
+  std::string member;
+};
+
+/// What one source gives: a disk, or several (an archive of images).
+struct SourceDisks {
+  std::vector<SourceDisk> disks;
+  /// Members left out, each "MEMBER: why".
+  std::vector<std::string> errors;
+  /// What the user should know besides (members passed over).
+  std::vector<std::string> notes;
 };
 
 /// The path of subdirectory `name` of the folder at `parent` ("" for the

@@ -129,6 +129,14 @@ class FatReader {
     return subdirectories("", pending);
   }
 
+  /// The image begins as a disk: a boot sector (FAT32 too), a partition
+  /// table, or a DOS 1 disk's size and FAT.
+  bool recognised() {
+    uint8_t s[SectorSize];
+    if (image.size() < SectorSize || !image.readat(0, s, SectorSize)) return false;
+    return parseboot(s, g) != BootKind::None || ispartitiontable(s) || dos1disk() != nullptr;
+  }
+
  private:
   std::string readerror() const { return "read error: " + image.error(); }
 
@@ -436,6 +444,16 @@ class FatReader {
 
 std::string readfatimage(ImageBytes& image, DiskContents& out, unsigned partition) {
   return FatReader(image, out, partition).read();
+}
+
+bool isfatbootsector(const uint8_t* sector) {
+  Geometry g;
+  return parseboot(sector, g) != BootKind::None;
+}
+
+bool isfatimage(ImageBytes& image) {
+  DiskContents none(0, 0);
+  return FatReader(image, none, 0).recognised();
 }
 
 }  // namespace dlr

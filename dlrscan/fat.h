@@ -21,6 +21,7 @@
 // subdirectory.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "common/platform/media.h"
@@ -51,5 +52,14 @@ namespace dlr {
 /// first two files are a DOS's system files, IBMBIO.COM and IBMDOS.COM or
 /// IO.SYS and MSDOS.SYS, where FORMAT /S and SYS put them.
 std::string readfatimage(ImageBytes& image, DiskContents& out, unsigned partition = 0);
+
+/// True when the 512 bytes are a FAT boot sector with its BIOS parameter
+/// block (FAT32 too).
+bool isfatbootsector(const uint8_t* sector);
+
+/// True when the image begins as the sectors of a disk: a FAT boot sector
+/// (FAT32 included), a partition table, or a DOS 1 disk's size and FAT;
+/// whether or not the rest then reads.
+bool isfatimage(ImageBytes& image);
 
 }  // namespace dlr

@@ -13,8 +13,10 @@
 #include "common/platform/errorlines.h"
 #include "common/platform/media.h"
 #include "dlrscan/append.h"
+#include "dlrscan/archive.h"
 #include "dlrscan/fat.h"
 #include "dlrscan/folder.h"
+#include "dlrscan/image.h"
 #include "dlrscan/setup.h"
 #include "dlrscan/shortnames.h"
 
@@ -251,9 +253,9 @@ std::string raisehint(const RunConfig& run) {
 }
 
 // Tells each limit the run would pass, where it came from, and how to raise
-// it.
+// it or go on into more catalogues (`split`).
 void tellexceededlimits(Report& report, const std::string& name, const RunConfig& run, uint64_t disks,
-                        uint64_t subdirs, uint64_t files) {
+                        uint64_t subdirs, uint64_t files, const std::string& split) {
   const Config& cfg = run.cfg;
   bool raisable = false;
   auto over = [&](uint64_t would, uint16_t limit, const std::string& what, const std::string& field) {
@@ -266,11 +268,12 @@ void tellexceededlimits(Report& report, const std::string& name, const RunConfig
   over(disks, cfg.maxDisks, "disks", "maxDisks");
   over(subdirs, cfg.maxSubdirs, "subdirectories (the root included)", "maxSubdirs");
   over(files, cfg.maxFiles, "files (.ARC members and comment entries included)", "maxFiles");
-  if (raisable)
+  if (raisable) {
     report.error(name, raisehint(run));
-  else
-    report.error(name, "no catalogue holds more than " + std::to_string(MaxLimit) +
-                           "; catalogue the other disks into another (-c)");
+    report.error(name, "or " + split);
+  } else {
+    report.error(name, "no catalogue holds more than " + std::to_string(MaxLimit) + "; " + split);
+  }
 }
 
 // The catalogue the run adds to: read when it exists (`found` Present),
@@ -385,13 +388,14 @@ std::string parsescanoptions(const std::vector<std::string>& args, ScanOptions& 
         for (size_t k = 1; k < a.size(); ++k) {
           if (a[k] == 'r') opts.replace = true;
           else if (a[k] == 'q') opts.quiet = true;
+          else if (a[k] == '0') opts.nulSeparated = true;
           else return "unknown option -" + printable(std::string(1, a[k]));
         }
         continue;
       }
     }
     const bool takes = option == "-c" || option == "--catalogue" || option == "-n" || option == "--name" ||
-                       option == "-p" || option == "--partition";
+                       option == "--files-from" || option == "-p" || option == "--partition";
     if (takes && !value) {
       if (i + 1 >= args.size()) return "option " + option + " needs a value";
       value = args[++i];
@@ -415,37 +419,61 @@ std::string parsescanoptions(const std::vector<std::string>& args, ScanOptions& 
       opts.quiet = true;
     } else if (option == "--arc" || option == "--no-arc") {
       opts.arc = option == "--arc";
+    } else if (option == "--files-from") {
+      if (value->empty()) return "option --files-from needs a file name";
+      opts.filesFrom = *value;
+    } else if (option == "-0" || option == "--null") {
+      opts.nulSeparated = true;
+    } else if (option == "--split") {
+      opts.split = true;
     } else {
       return "unknown option " + printable(option);
     }
   }
-  if (opts.sources.empty()) return "no SOURCE given";
+  if (opts.nulSeparated && !opts.filesFrom) return "-0 goes with --files-from";
+  if (opts.sources.empty() && !opts.filesFrom) return "no SOURCE given";
   return {};
 }
 
-std::string scansource(CommandHost& host, const std::string& source, DiskContents& out, std::string& base,
+std::string scansource(CommandHost& host, const std::string& source, const DiskContents& blank, SourceDisks& out,
                        unsigned partition) {
   std::optional<std::string> path = host.files().hostpath(source);
   if (!path) return "no such drive";
   std::string error;
   Media& media = host.media();
   MediaEntry e = media.stat(*path, &error);
+  // One disk of the source as a whole, read by `read`.
+  auto one = [&](std::string base, auto read) {
+    out.disks.push_back({blank, std::move(base), {}});
+    std::string why = read(out.disks.back().contents);
+    if (!why.empty()) out.disks.clear();
+    return why;
+  };
   switch (e.kind) {
     case MediaKind::Missing:
       return error.empty() ? "No such file or directory" : error;
     case MediaKind::Directory:
       if (partition != 0) return "a folder has no partitions (--partition is for hard disk images)";
-      base = lastpart(media.canonical(*path));
-      return readfolder(media, *path, out);
+      return one(lastpart(media.canonical(*path)), [&](DiskContents& c) { return readfolder(media, *path, c); });
     case MediaKind::File:
     case MediaKind::BlockDevice: {
-      base = lastpart(*path);
+      std::unique_ptr<ImageBytes> opened = media.openimage(*path, &error);
+      if (!opened) return error;
+      FirstSectorImage cached(*opened);
+      ImageBytes* image = &cached;
+      const ImageKind kind = imagekind(*image);
+      if (kind == ImageKind::None)
+        if (std::unique_ptr<ArchiveReader> archive = openarchive(*image))
+          return readarchive(*archive, lastpart(*path), blank, out, partition);
       // An image's extension (.IMG, .IMA) is no part of the disk's name.
-      if (size_t dot = base.rfind('.'); e.kind == MediaKind::File && dot != std::string::npos && dot > 0)
-        base.erase(dot);
-      std::unique_ptr<ImageBytes> image = media.openimage(*path, &error);
-      if (!image) return error;
-      return readfatimage(*image, out, partition);
+      std::string base = e.kind == MediaKind::File ? withoutextension(lastpart(*path)) : lastpart(*path);
+      return one(std::move(base), [&](DiskContents& c) {
+        std::string why = readimage(*image, kind, c, partition);
+        // It may have been an archive.
+        if (!why.empty() && kind == ImageKind::None && !archivesunavailable().empty())
+          why += "; " + archivesunavailable();
+        return why;
+      });
     }
     case MediaKind::Other:
       break;
@@ -494,117 +522,282 @@ std::string writecataloguefile(Files& files, const Catalogue& cat, const std::st
   return "cannot be written";
 }
 
-int runscan(CommandHost& host, const ScanOptions& opts) {
-  Report report(host, opts.quiet);
-  Files& files = host.files();
+namespace {
 
-  const std::string name = cataloguename(host, opts.catalogue);
-  const CatalogueLookup found = lookupcatalogue(host, name);
-  const RunConfig run = readrunconfig(host, report, found.state == CatalogueFile::Missing);
-  const Config& cfg = run.cfg;
-  // The switch holds only when the file was read: its default, off, is the
-  // dialog's, and a scan without a configuration lists the members.
-  const bool members = opts.arc.value_or(run.source != LimitSource::File || cfg.extractArc != 0);
-  const std::string leftout = opts.arc ? "--no-arc" : "extractArc off in " + printable(run.file);
+/// Part k (from 1) of a split catalogue: FLOPPIES.DIR, FLOPPIES2.DIR, ...
+/// (the number before the extension, or at the end of a name without one).
+std::string partname(const std::string& name, size_t k) {
+  if (k == 1) return name;
+  const size_t separator = name.find_last_of("/\\:");
+  const size_t dot = name.rfind('.');
+  const bool hasext = dot != std::string::npos && (separator == std::string::npos || dot > separator + 1);
+  const size_t at = hasext ? dot : name.size();
+  return name.substr(0, at) + std::to_string(k) + name.substr(at);
+}
 
-  const std::optional<std::string> linked = linkedfile(files, name);
-  if (cfg.makeBakFiles && (isbackupname(name) || (linked && isbackupname(*linked)))) {
-    report.error(name, "a catalogue named .BAK would be its own backup; give it another name");
-    return 1;
+/// The --name of the k-th disk of one source that takes it: NAME, NAME2,
+/// NAME3 ..., cut to leave room for the number.
+std::string numberedname(const std::string& name, size_t k) {
+  if (k == 1) return name;
+  const std::string n = std::to_string(k);
+  return name.substr(0, VolumeNameLength - std::min(n.size(), VolumeNameLength)) + n;
+}
+
+/// The medium's own comment lines (an ImageDisk image's) as the disk's
+/// comment entries, first, when the disk has none.
+void addmediumcomments(CarriedTexts& carried, const DiskContents& c, uint16_t d) {
+  if (c.comments.empty()) return;
+  for (const FileEntry& e : carried.comments)
+    if (e.parent() == 0) return;
+  std::vector<FileEntry> lines;
+  for (const std::string& text : c.comments) {
+    FileEntry e;
+    e.block.setDisk(d);
+    e.comment = text;
+    lines.push_back(std::move(e));
   }
-  // The tables grow with what the run brings; that those for the limits
-  // would fit is still the first check.
-  Catalogue cat;
-  const LoadLimits limits{cfg.maxDisks, cfg.maxSubdirs, cfg.maxFiles};
-  if (cataloguetablebytes(limits.disks, limits.subdirs, limits.files) > host.availablememory() ||
-      !allocatecatalogue(cat, host, 0, 1, 0)) {
-    report.error(name, "not enough memory for the catalogue's tables");
-    return 1;
-  }
-  if (!loadcatalogue(host, report, cat, name, found, run)) return 1;
+  carried.comments.insert(carried.comments.begin(), lines.begin(), lines.end());
+}
 
-  const uint16_t today = fatdate(host.now());
-  Tally tally(cat);
-  // The most each table would have held at any point of the run.
-  uint64_t peakDisks = tally.disks.size(), peakSubdirs = tally.numSubdirs, peakFiles = tally.numFiles;
-  bool placing = true, failed = false, changed = false;
+/// The records of a catalogue.
+struct Counts {
+  uint64_t disks = 0, subdirs = 0, files = 0;
+};
+
+/// The catalogue's records with disk d (past the end: a new disk) holding
+/// so many.
+Counts withdisk(const Tally& t, size_t d, uint64_t subdirs, uint64_t files) {
+  const bool old = d < t.disks.size();
+  return {old ? t.disks.size() : t.disks.size() + 1, t.numSubdirs - (old ? t.disks[d].subdirs : 0) + subdirs,
+          t.numFiles - (old ? t.disks[d].files : 0) + files};
+}
+
+bool within(const Counts& n, const Config& cfg) {
+  return n.disks <= cfg.maxDisks && n.subdirs <= cfg.maxSubdirs && n.files <= cfg.maxFiles;
+}
+
+/// One catalogue being added to: the run's only one, or a part of a split
+/// run.
+struct Part {
+  std::string name;
+  CatalogueLookup found;
+  std::unique_ptr<Catalogue> cat = std::make_unique<Catalogue>();
+  std::optional<Tally> tally;
+  /// The most each table would have held at any point of the run.
+  Counts peak;
+  bool changed = false;
+  uint64_t added = 0;
   Summaries summaries;
-  for (size_t i = 0; i < opts.sources.size(); ++i) {
-    const std::string& source = opts.sources[i];
-    report.progress(i, opts.sources.size(), source);
-    DiskContents c(cfg.maxSubdirs, cfg.maxFiles);
-    c.listMembers = members;
-    std::string base;
-    if (std::string e = scansource(host, source, c, base, opts.partition); !e.empty()) {
-      report.error(source, e);
-      failed = true;
-      continue;
+};
+
+class ScanRun {
+ public:
+  ScanRun(CommandHost& host, const ScanOptions& opts, Report& report)
+      : host(host), opts(opts), report(report), first(cataloguename(host, opts.catalogue)),
+        run(readrunconfig(host, report, lookupcatalogue(host, first).state == CatalogueFile::Missing)),
+        cfg(run.cfg), limits{cfg.maxDisks, cfg.maxSubdirs, cfg.maxFiles},
+        members(opts.arc.value_or(run.source != LimitSource::File || cfg.extractArc != 0)),
+        leftout(opts.arc ? "--no-arc" : "extractArc off in " + printable(run.file)),
+        today(fatdate(host.now())) {}
+
+  int go(const std::vector<std::string>& sources) {
+    if (!openpart(1)) return 1;
+    DiskContents blank(cfg.maxSubdirs, cfg.maxFiles);
+    blank.listMembers = members;
+    for (size_t i = 0; i < sources.size(); ++i) {
+      const std::string& source = sources[i];
+      report.progress(i, sources.size(), source);
+      SourceDisks got;
+      if (std::string e = scansource(host, source, blank, got, opts.partition); !e.empty()) {
+        report.error(source, e);
+        failed = true;
+        continue;
+      }
+      for (const std::string& note : got.notes) report.error(source, note);
+      for (const std::string& e : got.errors) report.error(source, e);
+      if (!got.errors.empty()) failed = true;
+      size_t named = 0;
+      for (SourceDisk& d : got.disks) {
+        const std::string where = d.member.empty() ? source : source + ": " + d.member;
+        const DiskContents& c = d.contents;
+        for (const std::string& note : c.notes) report.error(where, note);
+        if (c.leftOut) failed = true;
+        std::string volume = c.label;
+        if (volume.empty() && opts.name) volume = numberedname(*opts.name, ++named);
+        if (volume.empty()) volume = volumenamefor(d.base);
+        if (volume.empty()) volume = NoName;
+        volume = diskrecordof(c, volume, 0).name;
+        if (!add(where, volume, c)) return 1;
+      }
     }
-    for (const std::string& note : c.notes) report.error(source, note);
-    if (c.leftOut) failed = true;
-
-    std::string volume = c.label;
-    if (volume.empty()) volume = opts.name.value_or(volumenamefor(base));
-    if (volume.empty()) volume = NoName;
-    volume = diskrecordof(c, volume, 0).name;
-
-    std::optional<size_t> target = tally.find(volume);
-    if (target && !opts.replace) {
-      report.error(source, "duplicate volume name " + shownvolume(volume) +
-                               " (--replace catalogues a disk again in its place)");
-      target.reset();
-    }
-    CarriedTexts carried;
-    if (target && *target < cat.numDisks) carried = carrytexts(cat, static_cast<uint16_t>(*target), c);
-    const size_t d = target.value_or(tally.disks.size());
-    tally.set(d, volume, c.numSubdirs, c.numFiles + carried.comments.size());
-    peakDisks = std::max<uint64_t>(peakDisks, tally.disks.size());
-    peakSubdirs = std::max(peakSubdirs, tally.numSubdirs);
-    peakFiles = std::max(peakFiles, tally.numFiles);
-    if (placing && (!c.complete() || peakDisks > cfg.maxDisks || peakSubdirs > cfg.maxSubdirs ||
-                    peakFiles > cfg.maxFiles))
-      placing = false;
-
-    const DiskRecord record = diskrecordof(c, volume, today);
-    if (placing) {
-      placedisk(cat, static_cast<uint16_t>(d), record, c, carried, limits);
-      changed = true;
-      if (carried.dropped == 1)
-        report.error(source, "1 comment or category of a file or subdirectory no longer on the disk is not kept");
-      else if (carried.dropped > 1)
-        report.error(source, std::to_string(carried.dropped) +
-                                 " comments or categories of files and subdirectories no longer on the disk are"
-                                 " not kept");
-    }
-    const std::optional<std::string> earlier =
-        summaries.add(d, source, summaryline(volume, record, c, leftout), target.has_value());
-    if (earlier)
-      report.error(source, "replaces " + shownvolume(volume) + ", catalogued from " + printable(*earlier) +
-                               " earlier in this run");
-  }
-  report.endprogress();
-
-  if (!placing) {
-    tellexceededlimits(report, name, run, peakDisks, peakSubdirs, peakFiles);
-    return 1;
-  }
-  if (changed) {
-    if (std::string e = writecataloguefile(files, cat, name, cfg.makeBakFiles != 0); !e.empty()) {
-      report.error(name, e);
+    report.endprogress();
+    if (!opts.split && !placing) {
+      tellexceededlimits(report, part.name, run, part.peak.disks, part.peak.subdirs, part.peak.files,
+                         "--split goes on into " + printable(lastpart(partname(part.name, 2))) + ", " +
+                             printable(lastpart(partname(part.name, 3))) + " ... when the catalogue is full");
       return 1;
     }
-    std::vector<std::string> written;
-    if (found.state == CatalogueFile::Missing && !writefolderfiles(host, report, run, written)) failed = true;
-    if (!opts.quiet) {
-      for (const std::string& s : summaries.lines()) report.line(s);
-      for (const std::string& s : written) report.line(s);
+    if (!finishpart()) return 1;
+    if (!host.standardoutput().flush()) {
+      report.error("standard output", "write error");
+      return 1;
+    }
+    return failed ? 1 : 0;
+  }
+
+ private:
+  // Makes part k the catalogue added to: read when it exists, else empty.
+  bool openpart(size_t k) {
+    part = Part();
+    part.name = partname(first, k);
+    number = k;
+    part.found = lookupcatalogue(host, part.name);
+    const std::optional<std::string> linked = linkedfile(host.files(), part.name);
+    if (cfg.makeBakFiles && (isbackupname(part.name) || (linked && isbackupname(*linked)))) {
+      report.error(part.name, "a catalogue named .BAK would be its own backup; give it another name");
+      return false;
+    }
+    // The tables grow with what the run brings; that those for the limits
+    // would fit is still the first check.
+    if (cataloguetablebytes(limits.disks, limits.subdirs, limits.files) > host.availablememory() ||
+        !allocatecatalogue(*part.cat, host, 0, 1, 0)) {
+      report.error(part.name, "not enough memory for the catalogue's tables");
+      return false;
+    }
+    if (!loadcatalogue(host, report, *part.cat, part.name, part.found, run)) return false;
+    part.tally.emplace(*part.cat);
+    part.peak = {part.tally->disks.size(), part.tally->numSubdirs, part.tally->numFiles};
+    return true;
+  }
+
+  // Writes the part when it changed, with the files a new catalogue's
+  // folder gets, and shows its summary lines; false when it could not be
+  // written (the user has been told why).
+  bool finishpart() {
+    if (!part.changed) return true;
+    if (std::string e = writecataloguefile(host.files(), *part.cat, part.name, cfg.makeBakFiles != 0); !e.empty()) {
+      report.error(part.name, e);
+      return false;
+    }
+    std::vector<std::string> lines = part.summaries.lines();
+    if (opts.split)
+      lines.push_back("Wrote " + printable(part.name) + ": " + std::to_string(part.added) + " disk" +
+                      (part.added == 1 ? "" : "s") + " added, " + std::to_string(part.cat->numDisks) +
+                      " disks and " + std::to_string(part.cat->numFiles) + " files in all");
+    if (part.found.state == CatalogueFile::Missing && !folderfiles) {
+      folderfiles = true;
+      if (!writefolderfiles(host, report, run, lines)) failed = true;
+    }
+    if (!opts.quiet)
+      for (const std::string& line : lines) report.line(line);
+    return true;
+  }
+
+  // Adds the disk to the catalogue, or to the next part with room when
+  // split; false when the run cannot go on (a part could not be written or
+  // read).
+  bool add(const std::string& where, const std::string& volume, const DiskContents& c) {
+    for (;;) {
+      Tally& tally = *part.tally;
+      Catalogue& cat = *part.cat;
+      const std::optional<size_t> same = tally.find(volume);
+      const std::optional<size_t> target = opts.replace ? same : std::nullopt;
+      CarriedTexts carried;
+      if (target && *target < cat.numDisks) carried = carrytexts(cat, static_cast<uint16_t>(*target), c);
+      const size_t d = target.value_or(tally.disks.size());
+      addmediumcomments(carried, c, static_cast<uint16_t>(d));
+      const uint64_t files = c.numFiles + carried.comments.size();
+      if (opts.split) {
+        if (!c.complete() || !within({1, 1 + c.numSubdirs, c.numFiles + c.comments.size()}, cfg)) {
+          report.error(where, "not added: " + std::to_string(c.numFiles) + " files and " +
+                                  std::to_string(c.numSubdirs) + " subdirectories, more than a catalogue of " +
+                                  std::to_string(cfg.maxFiles) + " files and " + std::to_string(cfg.maxSubdirs) +
+                                  " subdirectories holds");
+          failed = true;
+          return true;
+        }
+        if (!within(withdisk(tally, d, c.numSubdirs, files), cfg)) {
+          // Full: the disk goes on into the next part.
+          if (!finishpart() || !openpart(number + 1)) return false;
+          continue;
+        }
+      }
+      if (same && !target)
+        report.error(where, "duplicate volume name " + shownvolume(volume) +
+                                " (--replace catalogues a disk again in its place)");
+      tally.set(d, volume, c.numSubdirs, files);
+      part.peak.disks = std::max<uint64_t>(part.peak.disks, tally.disks.size());
+      part.peak.subdirs = std::max(part.peak.subdirs, tally.numSubdirs);
+      part.peak.files = std::max(part.peak.files, tally.numFiles);
+      if (placing && (!c.complete() || !within(part.peak, cfg))) placing = false;
+
+      const DiskRecord record = diskrecordof(c, volume, today);
+      if (placing) {
+        placedisk(cat, static_cast<uint16_t>(d), record, c, carried, limits);
+        part.changed = true;
+        ++part.added;
+        if (carried.dropped == 1)
+          report.error(where, "1 comment or category of a file or subdirectory no longer on the disk is not kept");
+        else if (carried.dropped > 1)
+          report.error(where, std::to_string(carried.dropped) +
+                                  " comments or categories of files and subdirectories no longer on the disk are"
+                                  " not kept");
+      }
+      const std::optional<std::string> earlier =
+          part.summaries.add(d, where, summaryline(volume, record, c, leftout), target.has_value());
+      if (earlier)
+        report.error(where, "replaces " + shownvolume(volume) + ", catalogued from " + printable(*earlier) +
+                                " earlier in this run");
+      return true;
     }
   }
-  if (!host.standardoutput().flush()) {
-    report.error("standard output", "write error");
-    return 1;
+
+  CommandHost& host;
+  const ScanOptions& opts;
+  Report& report;
+  const std::string first;
+  const RunConfig run;
+  const Config& cfg;
+  const LoadLimits limits;
+  const bool members;
+  const std::string leftout;
+  const uint16_t today;
+  Part part;
+  size_t number = 1;
+  bool placing = true, failed = false, folderfiles = false;
+};
+
+}  // namespace
+
+int runscan(CommandHost& host, const ScanOptions& opts) {
+  Report report(host, opts.quiet);
+  std::vector<std::string> sources = opts.sources;
+  if (opts.filesFrom) {
+    const std::string list = *opts.filesFrom == "-" ? "/dev/stdin" : *opts.filesFrom;
+    std::unique_ptr<Stream> in = host.files().open(list, OpenMode::ReadBinary);
+    if (!in) {
+      report.error(*opts.filesFrom, openfailure(host, list));
+      return 1;
+    }
+    std::string text;
+    char buf[65536];
+    for (size_t n; (n = in->read(buf, sizeof buf)) > 0;) text.append(buf, n);
+    in->close();
+    const char end = opts.nulSeparated ? '\0' : '\n';
+    for (size_t at = 0; at < text.size();) {
+      size_t next = text.find(end, at);
+      if (next == std::string::npos) next = text.size();
+      std::string name = text.substr(at, next - at);
+      if (!opts.nulSeparated && !name.empty() && name.back() == '\r') name.pop_back();
+      if (!name.empty()) sources.push_back(std::move(name));
+      at = next + 1;
+    }
+    if (sources.empty()) {
+      report.error(*opts.filesFrom, "names no source");
+      return 1;
+    }
   }
-  return failed ? 1 : 0;
+  return ScanRun(host, opts, report).go(sources);
 }
 
 int scanmain(CommandHost& host, const std::vector<std::string>& args) {

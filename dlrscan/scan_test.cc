@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 
 #include "common/platform/fake_host.h"
 #include "common/config/configfile.h"
@@ -18,6 +19,7 @@
 #include "tests/support/fixtures.h"
 #include "tests/support/golden.h"
 #include "tests/support/hosttest.h"
+#include "tests/support/imdwriter.h"
 
 namespace dlr {
 namespace {
@@ -26,6 +28,8 @@ namespace fs = std::filesystem;
 using images::q;
 
 constexpr uint16_t Today = images::fatdate(2026, 12, 25);
+// What a run past the limits says of --split, for the catalogue CAT.DIR.
+const std::string SplitHint = "--split goes on into CAT2.DIR, CAT3.DIR ... when the catalogue is full";
 
 class ScanTest : public ::testing::Test {
  protected:
@@ -387,7 +391,8 @@ TEST_F(ScanTest, AScanPastTheLimitsChangesNothingAndSaysByHowMuch) {
                 cnf + ")\ndlrscan: " + cat +
                 ": not changed: it would hold 16 files (.ARC members and comment entries included), 4 more than its"
                 " limit of 12 (maxFiles in " + cnf + ")\n"
-                "dlrscan: " + cat + ": raise the limit in DLRLIST's configuration dialog (O), up to 16379\n");
+                "dlrscan: " + cat + ": raise the limit in DLRLIST's configuration dialog (O), up to 16379\n"
+                "dlrscan: " + cat + ": or " + SplitHint + "\n");
   EXPECT_EQ(host.out.data, "");
   EXPECT_EQ(images::readbytes(cat), before);
   EXPECT_EQ(names(), (std::vector<std::string>{"A.TXT", "B.DOC", "CAT.DIR", "DISKLORE.CNF", "README.TXT", "T.ARC",
@@ -499,7 +504,8 @@ TEST_F(ScanTest, LimitMessagesNameTheLimitsOrigin) {
     std::string expected = "dlrscan: " + cat + over + c.origin + "\n";
     if (c.what == std::string("a damaged configuration file"))
       expected = "dlrscan: " + cnf + ": damaged configuration file; the defaults are used\n" + expected;
-    EXPECT_EQ(host.err.data, expected + "dlrscan: " + cat + ": " + c.hint + "\n");
+    EXPECT_EQ(host.err.data, expected + "dlrscan: " + cat + ": " + c.hint + "\n" + "dlrscan: " + cat + ": or " +
+                                 SplitHint + "\n");
   }
   // A catalogue already beyond the limits.
   fs::remove(cnf);
@@ -513,7 +519,7 @@ TEST_F(ScanTest, LimitMessagesNameTheLimitsOrigin) {
   images::writebytes(cat, bigcatalogue(MaxTable));
   EXPECT_EQ(run({"-c", cat, dir.path("one.img")}), 1);
   EXPECT_EQ(host.err.data.substr(host.err.data.rfind("dlrscan:")),
-            "dlrscan: " + cat + ": no catalogue holds more than 16379; catalogue the other disks into another (-c)\n");
+            "dlrscan: " + cat + ": no catalogue holds more than 16379; " + SplitHint + "\n");
 }
 
 TEST_F(ScanTest, SourcesThatCannotBeReadAreToldAndTheOthersAdded) {
@@ -831,6 +837,196 @@ TEST_F(ScanTest, ProgressIsShownOnATerminalWhileManySourcesAreScanned) {
   }
   EXPECT_EQ(chars, 1u + 79u);  // the CR, then the line's 79 columns
   EXPECT_EQ(line.substr(line.size() - 6), "\xc3\xa9.img");
+}
+
+TEST_F(ScanTest, AnArchiveOfImagesAddsADiskForEachImageInMemberOrder) {
+  image("one.img", "ONE", "mcopy -m -i IMG README.TXT ::");
+  image("two.img", "");
+  image("three.img", "", "mcopy -m -i IMG T.ARC ::");
+  images::sh(dir.dir, "zip -q set.zip two.img one.img README.TXT three.img");
+  ASSERT_EQ(run({"-c", cat, "--name", "GAME", dir.path("set.zip")}), 0) << host.err.data;
+  EXPECT_EQ(host.err.data, "dlrscan: " + dir.path("set.zip") + ": 1 member that is not a disk image was passed over\n");
+  Catalogue c = load(cat);
+  ASSERT_EQ(c.numDisks, 3);
+  // No label: --name, with a number from the second such disk on.
+  EXPECT_EQ(c.disks[0].name, "GAME       ");
+  EXPECT_EQ(c.disks[1].name, "ONE        ");
+  EXPECT_EQ(c.disks[2].name, "GAME2      ");
+  EXPECT_EQ(render(c), (std::vector<std::string>{"ONE \\README.TXT", "GAME2 \\T.ARC", "GAME2 \\T.ARC|A.TXT",
+                                                 "GAME2 \\T.ARC|B.DOC"}));
+  EXPECT_EQ(host.out.data.substr(0, 6), "GAME  ");
+
+  // Without --name: the members' names; an image that cannot be read is
+  // told by its member's name and left out.
+  // Its boot sector says the disk has 10 sectors.
+  images::sh(dir.dir, "cp two.img bad.img && printf '\\012\\000' | dd of=bad.img bs=1 seek=19 conv=notrunc "
+                      "2>/dev/null && zip -q more.zip bad.img three.img");
+  fs::remove(cat);
+  EXPECT_EQ(run({"-c", cat, dir.path("more.zip")}), 1);
+  EXPECT_EQ(host.err.data, "dlrscan: " + dir.path("more.zip") +
+                               ": bad.img: damaged boot sector (no room for data clusters)\n");
+  c = load(cat);
+  ASSERT_EQ(c.numDisks, 1);
+  EXPECT_EQ(c.disks[0].name, "THREE      ");
+}
+
+TEST_F(ScanTest, AnImageDiskCommentIsTheDisksCommentWhenItHasNone) {
+  images::writebytes(cat, catalogue(Existing));
+  auto imd = [&](const std::string& name, const std::string& label) {
+    image("x.img", label, "mcopy -m -i IMG README.TXT ::");
+    const std::string flat = images::readbytes(dir.path("x.img"));
+    imd::Layout layout = imd::floppylayout(flat.size());
+    layout.comment = "Lotus 1-2-3 disk 1\r\nSerial 0042\r\n";
+    images::writebytes(dir.path(name), imd::writeimd(flat, layout));
+  };
+  imd("new.imd", "NEWDISK");
+  imd("work.imd", "WORK");
+  imd("last.imd", "LAST");
+  ASSERT_EQ(run({"-c", cat, "--replace", dir.path("new.imd"), dir.path("work.imd"), dir.path("last.imd")}), 0)
+      << host.err.data;
+  const std::vector<std::string> r = render(load(cat));
+  // WORK keeps its own comment; LAST had none and NEWDISK is new: they
+  // take the image's.
+  auto has = [&](const std::string& line) { return std::find(r.begin(), r.end(), line) != r.end(); };
+  EXPECT_TRUE(has("WORK disk #Work disk @Business"));
+  EXPECT_FALSE(has("WORK disk #Lotus 1-2-3 disk 1"));
+  for (const std::string disk : {"LAST", "NEWDISK"}) {
+    SCOPED_TRACE(disk);
+    auto first = std::find(r.begin(), r.end(), disk + " disk #Lotus 1-2-3 disk 1");
+    ASSERT_NE(first, r.end());
+    ASSERT_NE(first + 1, r.end());
+    EXPECT_EQ(first[1], disk + " disk #Serial 0042");
+    EXPECT_TRUE(has(disk + " \\README.TXT"));
+  }
+}
+
+TEST_F(ScanTest, AnIsoImageIsADisk) {
+  images::sh(dir.dir, "mkdir -p cd/DOCS && cp -p README.TXT cd/DOCS && cp -p T.ARC cd && "
+                      "genisoimage -quiet -V SHAREWARE_1994 -o cd.iso cd");
+  ASSERT_EQ(run({"-c", cat, dir.path("cd.iso")}), 0) << host.err.data;
+  Catalogue c = load(cat);
+  ASSERT_EQ(c.numDisks, 1);
+  EXPECT_EQ(c.disks[0].name, "SHAREWARE_1");
+  EXPECT_EQ(c.disks[0].totalBytes(), fs::file_size(dir.path("cd.iso")));
+  EXPECT_EQ(c.disks[0].freeBytes(), 0u);
+  EXPECT_EQ(render(c), (std::vector<std::string>{"SHAREWARE_1 \\T.ARC", "SHAREWARE_1 \\T.ARC|A.TXT",
+                                                 "SHAREWARE_1 \\T.ARC|B.DOC", "SHAREWARE_1 \\DOCS\\README.TXT"}));
+}
+
+TEST_F(ScanTest, DamagedArchivesAndImagesLeaveTheCatalogueAsItWas) {
+  image("one.img", "ONE", "mcopy -m -i IMG README.TXT ::");
+  images::sh(dir.dir, "zip -q a.zip one.img && tar czf a.tgz one.img && mkdir cd && cp README.TXT cd && "
+                      "genisoimage -quiet -o cd.iso cd");
+  const std::string zip = images::readbytes(dir.path("a.zip")), tgz = images::readbytes(dir.path("a.tgz"));
+  std::string loop = images::readbytes(dir.path("cd.iso"));
+  // The root's record of itself as a folder named A: a folder inside itself.
+  {
+    const size_t root = 2048 * static_cast<uint8_t>(loop[16 * 2048 + 158]);
+    const size_t self = root, entry = root + static_cast<uint8_t>(loop[root]) * 2;
+    std::string record = loop.substr(self, static_cast<uint8_t>(loop[self]));
+    record[25] = 2;
+    record[33] = 'A';
+    loop.replace(entry, record.size(), record);
+    loop[entry + record.size()] = 0;
+  }
+  struct Case {
+    const char* what;
+    std::string name, bytes, reason;
+  };
+  const Case table[] = {
+      {"a zip cut short", "cut.zip", zip.substr(0, zip.size() - 30), "a damaged archive ("},
+      {"a tar.gz cut short", "cut.tgz", tgz.substr(0, tgz.size() / 2), "a damaged archive ("},
+      {"an ImageDisk image without its header's end", "bad.imd", "IMD 1.18: 25/12/2026 14:05:09\r\n",
+       "damaged ImageDisk header (no end mark 0x1A)"},
+      {"an ISO image whose folder contains itself", "loop.iso", loop, "the directory A contains itself"},
+  };
+  const std::string before = catalogue(Existing);
+  for (const Case& t : table) {
+    SCOPED_TRACE(t.what);
+    images::writebytes(cat, before);
+    images::writebytes(dir.path(t.name), t.bytes);
+    EXPECT_EQ(run({"-c", cat, dir.path(t.name)}), 1);
+    EXPECT_EQ(host.err.data.rfind("dlrscan: " + dir.path(t.name) + ": " + t.reason, 0), 0u) << host.err.data;
+    EXPECT_EQ(images::readbytes(cat), before);
+    EXPECT_FALSE(fs::exists(dir.path("CAT.BAK")));
+    fs::remove(dir.path(t.name));
+  }
+}
+
+TEST_F(ScanTest, FilesFromNamesTheSourcesOneALineOrSeparatedByNul) {
+  image("one.img", "ONE");
+  image("two.img", "TWO");
+  image("three.img", "THREE");
+  images::writebytes(dir.path("list.txt"), dir.path("two.img") + "\n\n" + dir.path("three.img") + "\r\n");
+  ASSERT_EQ(run({"-c", cat, dir.path("one.img"), "--files-from", dir.path("list.txt")}), 0) << host.err.data;
+  Catalogue c = load(cat);
+  ASSERT_EQ(c.numDisks, 3);
+  EXPECT_EQ(c.disks[1].name, "TWO        ");
+  EXPECT_EQ(c.disks[2].name, "THREE      ");
+
+  // find -print0: names that may hold a line feed.
+  image("new\nline.img", "ODD");
+  fs::remove(cat);
+  images::writebytes(dir.path("list0"), dir.path("two.img") + std::string(1, '\0') + dir.path("new\nline.img"));
+  ASSERT_EQ(run({"-c", cat, "--files-from=" + dir.path("list0"), "-0"}), 0) << host.err.data;
+  c = load(cat);
+  ASSERT_EQ(c.numDisks, 2);
+  EXPECT_EQ(c.disks[1].name, "ODD        ");
+
+  EXPECT_EQ(run({"-c", cat, "--files-from", dir.path("missing.txt")}), 1);
+  EXPECT_EQ(host.err.data, "dlrscan: " + dir.path("missing.txt") + ": No such file or directory\n");
+  images::writebytes(dir.path("empty.txt"), "\n\n");
+  EXPECT_EQ(run({"-c", cat, "--files-from", dir.path("empty.txt")}), 1);
+  EXPECT_EQ(host.err.data, "dlrscan: " + dir.path("empty.txt") + ": names no source\n");
+  EXPECT_EQ(run({"-c", cat, "-0", dir.path("one.img")}), 2);
+  EXPECT_NE(host.err.data.find("-0 goes with --files-from"), std::string::npos) << host.err.data;
+}
+
+TEST_F(ScanTest, SplitFillsEachCatalogueAndGoesOnIntoTheNext) {
+  // Room for 3 disks a catalogue; each image one file.
+  configure(3, 100, 100, false);
+  std::vector<std::string> args = {"-c", cat, "--split"};
+  for (int i = 1; i <= 7; ++i) {
+    image("d" + std::to_string(i) + ".img", "DISK" + std::to_string(i), "mcopy -m -i IMG README.TXT ::");
+    args.push_back(dir.path("d" + std::to_string(i) + ".img"));
+  }
+  // CAT2.DIR is there with one disk: it is added to while it has room.
+  const std::string cat2 = dir.path("CAT2.DIR"), cat3 = dir.path("CAT3.DIR");
+  images::writebytes(cat2, catalogue("disk KEPT\nfile K.TXT\n"));
+  ASSERT_EQ(run(args), 0) << host.err.data;
+  EXPECT_EQ(host.err.data, "");
+  auto volumes = [&](const std::string& path) {
+    std::vector<std::string> out;
+    Catalogue c = load(path);
+    for (uint16_t d = 0; d < c.numDisks; ++d) out.push_back(c.disks[d].name.substr(0, 5));
+    return out;
+  };
+  EXPECT_EQ(volumes(cat), (std::vector<std::string>{"DISK1", "DISK2", "DISK3"}));
+  EXPECT_EQ(volumes(cat2), (std::vector<std::string>{"KEPT ", "DISK4", "DISK5"}));
+  EXPECT_EQ(volumes(cat3), (std::vector<std::string>{"DISK6", "DISK7"}));
+  // The summary names each catalogue after its disks.
+  std::vector<std::string> wrote;
+  std::istringstream out(host.out.data);
+  for (std::string line; std::getline(out, line);)
+    if (line.rfind("Wrote ", 0) == 0) wrote.push_back(line);
+  EXPECT_EQ(wrote, (std::vector<std::string>{"Wrote " + cat + ": 3 disks added, 3 disks and 3 files in all",
+                                             "Wrote the printer definition " + dir.path("DLRPRINT.DEF") +
+                                                 ": a plain 80-column printer",
+                                             "Wrote " + cat2 + ": 2 disks added, 3 disks and 3 files in all",
+                                             "Wrote " + cat3 + ": 2 disks added, 2 disks and 2 files in all"}));
+
+  // A disk no catalogue of these limits holds is told; the others go on.
+  configure(3, 100, 2, false);
+  image("big.img", "BIG", "mcopy -m -i IMG README.TXT A.TXT B.DOC ::");
+  fs::remove(cat);
+  fs::remove(cat2);
+  fs::remove(cat3);
+  EXPECT_EQ(run({"-c", cat, "--split", dir.path("big.img"), dir.path("d1.img")}), 1);
+  EXPECT_EQ(host.err.data, "dlrscan: " + dir.path("big.img") +
+                               ": not added: 3 files and 0 subdirectories, more than a catalogue of 2 files and 100"
+                               " subdirectories holds\n");
+  EXPECT_EQ(volumes(cat), std::vector<std::string>{"DISK1"});
+  EXPECT_FALSE(fs::exists(cat2));
 }
 
 }  // namespace

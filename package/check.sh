@@ -1,12 +1,12 @@
 #!/bin/sh
 # The Debian package of BUILD, checked as far as that goes without root:
 # its fields and files (dpkg-deb --info and --contents), stripped programs,
-# dependencies no wider than the C libraries, lintian's verdict when lintian
-# is installed, the same tree as make install (INSTALLED, staged with
-# DESTDIR and PREFIX=/usr), then installed with dpkg into a private root,
-# tried there (each program with its version, dlrdemo and the sample, the
-# manual pages, the copyright file and the changelog) and removed again
-# without a trace.
+# dependencies no wider than the C libraries and libarchive, lintian's
+# verdict when lintian is installed, the same tree as make install
+# (INSTALLED, staged with DESTDIR and PREFIX=/usr), then installed with dpkg
+# into a private root, tried there (each program with its version, dlrdemo
+# and the sample, an archive read by dlrscan, the manual pages, the
+# copyright file and the changelog) and removed again without a trace.
 # Usage: sh package/check.sh BUILD INSTALLED
 set -u
 build=$1
@@ -32,12 +32,15 @@ done
 [ "$(field Description)" = "catalogue floppy disks and list, annotate, merge and search DISKLORE catalogues" ] ||
   fail "Description is '$(field Description)'"
 dpkg-deb --info "$deb" | grep -q '^  dlrdemo starts dlrlist' || fail "the long description is missing"
-# What dpkg-shlibdeps found: the C library, at most the C++ runtime.
+# What dpkg-shlibdeps found, the C library, at most the C++ runtime; and
+# libarchive, which DLRSCAN loads for archives.
 depends=$(field Depends)
-echo "$depends" | grep -q '^libc6 (>= [0-9.]*)' || fail "Depends is '$depends', without libc6"
+echo "$depends" | tr ',' '\n' | sed 's/^ *//' | grep -q '^libc6 (>= [0-9.]*)' || fail "Depends is '$depends', without libc6"
+echo "$depends" | tr ',' '\n' | sed 's/^ *//; s/ .*//' | grep -qx 'libarchive13' ||
+  fail "Depends is '$depends', without libarchive13"
 echo "$depends" | tr ',' '\n' | sed 's/^ *//; s/ .*//' | while read -r dep; do
   case $dep in
-    libc6|libstdc++6|libgcc-s1) ;;
+    libc6|libarchive13|libarchive13t64|libstdc++6|libgcc-s1) ;;
     *) echo "FAIL: Depends names $dep"; exit 1 ;;
   esac
 done || failures=$((failures + 1))
@@ -122,6 +125,12 @@ gzip -dc "$doc/changelog.Debian.gz" >"$work/changelog" || fail "changelog.Debian
 [ "$(dpkg-parsechangelog -l "$work/changelog" -S Maintainer)" = "$(field Maintainer)" ] ||
   fail "the changelog's first entry is not signed by the package's maintainer"
 
+# DLRSCAN loads libarchive when it meets an archive: a gzipped image of the
+# sample is catalogued by the installed program.
+mkdir "$work/scan"
+gzip -c "$dpkg/usr/share/disklore/GAMES1.IMA" >"$work/scan/GAMES1.IMA.gz"
+(cd "$work/scan" && "$dpkg/usr/bin/dlrscan" -q -c SCAN.DIR GAMES1.IMA.gz) >"$work/scan.log" 2>&1 && [ -s "$work/scan/SCAN.DIR" ] ||
+  { cat "$work/scan.log"; fail "the installed dlrscan cannot read a gzipped image"; }
 sh "$root/sample/dlrdemo_test.sh" "$dpkg/usr/bin" "$dpkg/usr/share/disklore" || fail "dlrdemo of the installed package"
 
 # dpkg -r takes every file and folder of the package away.

@@ -1,8 +1,8 @@
 # The Debian package: the programs (stripped), dlrdemo and the sample, the
 # manual pages, the copyright file and the Debian changelog, installed under
 # /usr. The runtime dependencies are what dpkg-shlibdeps finds in the
-# programs (libc6; the C++ runtime is linked in). make package builds it in
-# build-release/.
+# programs (libc6; the C++ runtime is linked in), and libarchive13, which
+# DLRSCAN loads for archives. make package builds it in build-release/.
 set(DLR_PACKAGE_NAME disklore-utilities)
 # The one field a distributor sets; the placeholder is no real address.
 set(DLR_PACKAGE_MAINTAINER "DISKLORE utilities developers <maintainers@disklore.invalid>"
@@ -48,6 +48,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# DLRSCAN loads libarchive when it meets an archive, so dpkg-shlibdeps does
+# not see it (the package of its soname was renamed in Debian 13).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libarchive13 | libarchive13t64")
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/" "/demo/")
 include(CPack)

@@ -18,11 +18,13 @@
 
 namespace dlr {
 
-bool MemoryImage::readat(uint64_t offset, void* buf, size_t n) {
-  if (offset > data.size() || n > data.size() - offset) return false;
-  std::memcpy(buf, data.data() + offset, n);
+bool ByteView::readat(uint64_t offset, void* buf, size_t n) {
+  if (offset > bytes.size() || n > bytes.size() - offset) return false;
+  if (n > 0) std::memcpy(buf, bytes.data() + offset, n);
   return true;
 }
+
+bool MemoryImage::readat(uint64_t offset, void* buf, size_t n) { return ByteView(data).readat(offset, buf, n); }
 
 namespace {
 

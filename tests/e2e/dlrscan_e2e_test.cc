@@ -11,9 +11,11 @@
 #include "common/catalogue/loader.h"
 #include "common/platform/fake_host.h"
 #include "tests/e2e/launch.h"
+#include "tests/e2e/piped.h"
 #include "tests/support/bigcatalogue.h"
 #include "tests/support/diskimages.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/imdwriter.h"
 
 namespace dlr::e2e {
 namespace {
@@ -237,6 +239,51 @@ TEST(ScanTest, TerminationWhileTheCatalogueIsWrittenRemovesTheTemporaryFile) {
     hitwrite = end.signal == SIGTERM && now == old && !s.dir.read("X.BAK");
   }
   EXPECT_TRUE(hitwrite) << "no SIGTERM came while the new catalogue was written";
+}
+
+// A collection as people keep it, named by find in a pipe: images, a zip
+// of two, an ImageDisk image and a gzipped image in folders, catalogued in
+// one run into catalogues of two disks each, then searched across them.
+TEST(ScanTest, ACollectionFromFindGoesIntoSeveralCataloguesThatDlrfindSearches) {
+  Session s;
+  writeconfig(s.dir.path("DISKLORE.CNF"), [](Config& cfg, Console&) {
+    cfg.extractArc = 1;
+    cfg.maxDisks = 2;
+  });
+  images::sh(s.dir.dir, "mkdir -p 'coll/a' 'coll/b' 'coll/c' 'coll/with space' && "
+                        "mformat -C -i coll/a/one.img -f 360 -v ONE :: && mcopy -m -i coll/a/one.img README.TXT :: && "
+                        "mformat -C -i two.img -f 720 :: && mcopy -m -i two.img README.TXT T.ARC :: && "
+                        "mformat -C -i three.img -f 360 -v THREE :: && zip -q coll/b/pair.zip two.img three.img && "
+                        "mformat -C -i four.img -f 1440 -v FOUR :: && mcopy -m -i four.img LETTER.DOC :: && "
+                        "mformat -C -i 'coll/with space/five.img' -f 360 -v FIVE :: && "
+                        "mcopy -m -i 'coll/with space/five.img' README.TXT :: && gzip 'coll/with space/five.img'");
+  const std::string flat = images::readbytes(s.dir.path("four.img"));
+  images::writebytes(s.dir.path("coll/c/four.imd"), imd::writeimd(flat, imd::floppylayout(flat.size())));
+
+  Launch how;
+  how.program = "/bin/sh";
+  how.args = {"-c", "find coll -type f -print0 | sort -z | '" + std::string(DLR_PROGRAM) +
+                        "' -c FLOPPIES.DIR --split --files-from - -0"};
+  how.dir = s.dir.dir;
+  how.env.emplace_back("DLRICNF", "DISKLORE.CNF");
+  PipedRun scan = runpiped(how);
+  ASSERT_TRUE(scan.end.ended && scan.end.exited) << scan.err;
+  EXPECT_EQ(scan.end.status, 0) << scan.err;
+  EXPECT_EQ(scan.err, "");
+  EXPECT_NE(scan.out.find("Wrote FLOPPIES.DIR: 2 disks added, 2 disks and "), std::string::npos) << scan.out;
+  EXPECT_NE(scan.out.find("Wrote FLOPPIES2.DIR: 2 disks added"), std::string::npos) << scan.out;
+  EXPECT_NE(scan.out.find("Wrote FLOPPIES3.DIR: 1 disk added"), std::string::npos) << scan.out;
+
+  how.program = DLR_DLRFIND;
+  how.args = {"-c", "FLOPPIES*.DIR", "README.TXT"};
+  PipedRun find = runpiped(how);
+  ASSERT_TRUE(find.end.ended && find.end.exited);
+  EXPECT_EQ(find.end.status, 0) << find.err;
+  // The disks in the order of their sources: ONE and TWO (from the zip) in
+  // the first catalogue, THREE and FOUR (no README) in the second, FIVE.
+  EXPECT_EQ(find.out, "FLOPPIES.DIR\tONE\tRoot\tREADME.TXT\t6\t03/27/88\t14:05:10\t\t\t\n"
+                      "FLOPPIES.DIR\tTWO\tRoot\tREADME.TXT\t6\t03/27/88\t14:05:10\t\t\t\n"
+                      "FLOPPIES3.DIR\tFIVE\tRoot\tREADME.TXT\t6\t03/27/88\t14:05:10\t\t\t\n");
 }
 
 TEST(ScanTest, HelpAndVersion) {
