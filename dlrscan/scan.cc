@@ -9,16 +9,13 @@
 #include "common/config/config.h"
 #include "common/config/configfile.h"
 #include "common/console/completion.h"
+#include "common/disks/shortnames.h"
+#include "common/disks/source.h"
 #include "common/platform/cp437.h"
 #include "common/platform/errorlines.h"
 #include "common/platform/media.h"
 #include "dlrscan/append.h"
-#include "dlrscan/archive.h"
-#include "dlrscan/fat.h"
-#include "dlrscan/folder.h"
-#include "dlrscan/image.h"
 #include "dlrscan/setup.h"
-#include "dlrscan/shortnames.h"
 
 namespace dlr {
 
@@ -173,13 +170,6 @@ class Summaries {
   std::vector<std::pair<std::string, std::string>> kept;  // line, ending
 };
 
-// The last component of a host path.
-std::string lastpart(const std::string& path) {
-  std::string p = path;
-  while (p.size() > 1 && p.back() == '/') p.pop_back();
-  size_t slash = p.rfind('/');
-  return slash == std::string::npos ? p : p.substr(slash + 1);
-}
 
 // Where the run's table limits came from, for the messages that name one.
 enum class LimitSource { File, Defaults, Unreadable, NewConfig };
@@ -439,46 +429,7 @@ std::string scansource(CommandHost& host, const std::string& source, const DiskC
                        unsigned partition) {
   std::optional<std::string> path = host.files().hostpath(source);
   if (!path) return "no such drive";
-  std::string error;
-  Media& media = host.media();
-  MediaEntry e = media.stat(*path, &error);
-  // One disk of the source as a whole, read by `read`.
-  auto one = [&](std::string base, auto read) {
-    out.disks.push_back({blank, std::move(base), {}});
-    std::string why = read(out.disks.back().contents);
-    if (!why.empty()) out.disks.clear();
-    return why;
-  };
-  switch (e.kind) {
-    case MediaKind::Missing:
-      return error.empty() ? "No such file or directory" : error;
-    case MediaKind::Directory:
-      if (partition != 0) return "a folder has no partitions (--partition is for hard disk images)";
-      return one(lastpart(media.canonical(*path)), [&](DiskContents& c) { return readfolder(media, *path, c); });
-    case MediaKind::File:
-    case MediaKind::BlockDevice: {
-      std::unique_ptr<ImageBytes> opened = media.openimage(*path, &error);
-      if (!opened) return error;
-      FirstSectorImage cached(*opened);
-      ImageBytes* image = &cached;
-      const ImageKind kind = imagekind(*image);
-      if (kind == ImageKind::None)
-        if (std::unique_ptr<ArchiveReader> archive = openarchive(*image))
-          return readarchive(*archive, lastpart(*path), blank, out, partition);
-      // An image's extension (.IMG, .IMA) is no part of the disk's name.
-      std::string base = e.kind == MediaKind::File ? withoutextension(lastpart(*path)) : lastpart(*path);
-      return one(std::move(base), [&](DiskContents& c) {
-        std::string why = readimage(*image, kind, c, partition);
-        // It may have been an archive.
-        if (!why.empty() && kind == ImageKind::None && !archivesunavailable().empty())
-          why += "; " + archivesunavailable();
-        return why;
-      });
-    }
-    case MediaKind::Other:
-      break;
-  }
-  return "not a disk image, a block device or a folder";
+  return readsource(host.media(), *path, blank, out, partition);
 }
 
 std::string backupof(Files& files, const std::string& name) {

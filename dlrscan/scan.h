@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "common/catalogue/catalogue.h"
+#include "common/disks/contents.h"
 #include "common/platform/host.h"
-#include "dlrscan/contents.h"
 
 namespace dlr {
 

@@ -7,9 +7,9 @@
 
 #include "common/catalogue/catalogue.h"
 #include "common/catalogue/loader.h"
+#include "common/disks/contents.h"
 #include "common/platform/fake_host.h"
 #include "dlrscan/append.h"
-#include "dlrscan/contents.h"
 #include "fuzz/fuzzinput.h"
 
 namespace dlr::fuzz {

@@ -105,12 +105,13 @@ std::string_view kindword(SourceKind k) {
     case SourceKind::Image: return "image";
     case SourceKind::Device: return "device";
     case SourceKind::Folder: return "folder";
+    case SourceKind::Archive: return "archive";
   }
   return "";
 }
 
 std::optional<SourceKind> kindofword(std::string_view word) {
-  for (SourceKind k : {SourceKind::Image, SourceKind::Device, SourceKind::Folder})
+  for (SourceKind k : {SourceKind::Image, SourceKind::Device, SourceKind::Folder, SourceKind::Archive})
     if (kindword(k) == word) return k;
   return std::nullopt;
 }

@@ -15,7 +15,9 @@
 //    5 free       free bytes
 //    6 files      the file count
 //    7 kind       what the disk was read from: "image" (a disk image
-//                 file), "device" (a block device), "folder"
+//                 file, or a member of an archive), "device" (a block
+//                 device), "folder", "archive" (an archive of plain files
+//                 read as a folder)
 //    8 path       the source's absolute host path
 //    9 member     the member of an archive that held the image; empty
 //                 when there is none
@@ -71,7 +73,7 @@ DiskIdentity identityof(const DiskRecord& d);
 /// Of a volume name as stored and the DiskBlockSize bytes of a disk block.
 DiskIdentity identityof(std::string_view volume, const uint8_t* block);
 
-enum class SourceKind { Image, Device, Folder };
+enum class SourceKind { Image, Device, Folder, Archive };
 
 /// The word of a kind in the file ("image"), and the kind of a word.
 std::string_view kindword(SourceKind k);

@@ -1,4 +1,4 @@
-#include "dlrscan/arc.h"
+#include "common/disks/arc.h"
 
 #include <cstring>
 

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "common/disks/contents.h"
 #include "common/platform/media.h"
-#include "dlrscan/contents.h"
 
 namespace dlr {
 

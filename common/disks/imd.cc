@@ -1,11 +1,11 @@
-#include "dlrscan/imd.h"
+#include "common/disks/imd.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "common/catalogue/records.h"
-#include "dlrscan/fat.h"
+#include "common/disks/fat.h"
 
 namespace dlr {
 

@@ -1,11 +1,12 @@
-#include "dlrscan/archive.h"
+#include "common/disks/archive.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "dlrscan/folder.h"
-#include "dlrscan/image.h"
-#include "dlrscan/tree.h"
+#include "common/disks/folder.h"
+#include "common/disks/image.h"
+#include "common/disks/source.h"
+#include "common/disks/tree.h"
 
 namespace dlr {
 
@@ -16,11 +17,6 @@ namespace {
 // disk mostly at 32256 or 1 MiB.
 constexpr uint64_t Prefix = (1u << 20) + 4096;
 constexpr uint8_t ArcMark = 0x1A;
-
-std::string lastpart(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 std::string plural(uint64_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -91,7 +87,7 @@ class ArchiveWalk {
     }
     if (archive.single()) return "a compressed file that is not a disk image";
     if (members == 0) return "an empty archive";
-    out.disks.push_back({blank, archivebase(lastpart(name)), {}});
+    out.disks.push_back({blank, archivebase(lastpart(name)), {}, SourceKind::Archive});
     DiskContents& c = out.disks.back().contents;
     c.notes = std::move(left);
     if (std::string e = readfolder(tree, "/", c); !e.empty()) {
@@ -153,6 +149,10 @@ class ArchiveWalk {
       return imagekind(first);
     }();
     const bool image = imagemember(leaf, kind, size);
+    if (image && blank.onlyMember && *blank.onlyMember != m.path) {
+      ++images;
+      return {};
+    }
     if (!image && !m.sizeKnown && got == MemberData::TooLarge) {
       // A large plain file of a format without sizes: counted through.
       size = data.size();
@@ -166,7 +166,9 @@ class ArchiveWalk {
       got = MemberData::TooLarge;
     }
     const bool arc = !image && mayholdarc(leaf, data);
-    if ((image || arc) && got == MemberData::TooLarge && size <= MostMemberBytes) {
+    // A file taken out of the archive needs its bytes as well.
+    const bool keep = arc || (!image && blank.taker);
+    if ((image || keep) && got == MemberData::TooLarge && size <= MostMemberBytes) {
       got = archive.readdata(data, MostMemberBytes - data.size());
       if (got == MemberData::Damaged) return damaged(m.path + ": " + archive.error());
     }
@@ -187,7 +189,7 @@ class ArchiveWalk {
     }
     ++passed;
     const uint32_t n = tree.file(folder, leaf, size, when);
-    if (arc && whole)
+    if (keep && whole)
       tree.setbytes(n, std::move(data));
     else if (arc)
       left.push_back(m.path + ": larger than 64 MiB, its .ARC members are not listed; unpack it first");

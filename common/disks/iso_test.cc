@@ -1,7 +1,7 @@
 // The ISO 9660 reader on images made by genisoimage from a folder the test
 // writes, checked against what isoinfo lists of them; damaged and looping
 // directory trees refused.
-#include "dlrscan/iso.h"
+#include "common/disks/iso.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include <sstream>
 
 #include "common/catalogue/textline.h"
+#include "common/disks/image.h"
+#include "common/disks/shortnames.h"
 #include "common/platform/fake_host.h"
-#include "dlrscan/image.h"
-#include "dlrscan/shortnames.h"
 #include "tests/support/diskimages.h"
 #include "tests/support/diskrecords.h"
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
+#include "common/disks/contents.h"
 #include "common/platform/media.h"
-#include "dlrscan/contents.h"
 
 namespace dlr {
 

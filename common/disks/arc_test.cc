@@ -1,7 +1,7 @@
 // The ARC reader on archives made by arc: members in archive order with
 // their names, dates, times and original sizes, and damaged archives
 // listed up to the damage.
-#include "dlrscan/arc.h"
+#include "common/disks/arc.h"
 
 #include <gtest/gtest.h>
 

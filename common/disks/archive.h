@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "common/disks/contents.h"
 #include "common/platform/archive.h"
-#include "dlrscan/contents.h"
 
 namespace dlr {
 

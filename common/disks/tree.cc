@@ -1,4 +1,4 @@
-#include "dlrscan/tree.h"
+#include "common/disks/tree.h"
 
 namespace dlr {
 

@@ -2,15 +2,15 @@
 // images made by mtools: each image a disk in the order the tools list the
 // members, a zipped folder one disk as the folder itself reads, damaged
 // archives refused whole.
-#include "dlrscan/archive.h"
+#include "common/disks/archive.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
+#include "common/disks/fat.h"
+#include "common/disks/folder.h"
 #include "common/platform/fake_host.h"
-#include "dlrscan/fat.h"
-#include "dlrscan/folder.h"
 #include "tests/support/diskimages.h"
 #include "tests/support/diskrecords.h"
 #include "tests/support/imdwriter.h"

@@ -1,4 +1,4 @@
-#include "dlrscan/shortnames.h"
+#include "common/disks/shortnames.h"
 
 #include <cstdint>
 #include <optional>

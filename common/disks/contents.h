@@ -3,13 +3,17 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/catalogue/records.h"
+#include "common/catalogue/sources.h"
 #include "common/platform/host.h"
+#include "common/platform/media.h"
+#include "common/util/sha256.h"
 
 namespace dlr {
 
@@ -22,6 +26,20 @@ struct ArcMember {
   std::string name, ext;  // at most 8 and 3 characters
   uint16_t date = 0, time = 0;
   uint32_t size = 0;  // original (unpacked) size
+};
+
+struct DiskContents;
+
+/// What wants the bytes of a disk's files as the disk is read (DLRFIND's
+/// --extract): the readers hand each file over as they meet it.
+class FileTaker {
+ public:
+  virtual ~FileTaker() = default;
+  /// File `number` of the disk (its record in disk.files) and its bytes as
+  /// the disk holds them: a FAT file's cluster chain up to its size (fewer
+  /// bytes when the chain ends first, none without a first cluster), the
+  /// file of a folder, the extent of a CD-ROM's file, an archive member.
+  virtual void take(const DiskContents& disk, uint32_t number, ImageBytes& bytes) = 0;
 };
 
 /// The records of one disk. Subdirectory k (from 1; 0 is the root) has the
@@ -59,6 +77,23 @@ struct DiskContents {
   /// has none.
   std::vector<std::string> comments;
 
+  /// The structure of the disk as it was read, for telling later whether
+  /// the source still is what it was: a FAT disk's boot sector (and the
+  /// partition table before it), its FATs and its directories, not its
+  /// files; a folder's listings (names, kinds, sizes, times).
+  Sha256 structure;
+  /// The partition of a hard disk image that was read, as Linux numbers
+  /// them; 0 for an image without a partition table.
+  unsigned partition = 0;
+  /// When set, the readers hand it every file's bytes.
+  FileTaker* taker = nullptr;
+  /// When set, of an archive of images only the member of this path is
+  /// read (the others are passed over unread).
+  std::optional<std::string> onlyMember;
+
+  /// The digest of the structure read so far, in hexadecimal.
+  std::string digest() const;
+
   /// Every record met is kept.
   bool complete() const { return paths.size() == numSubdirs && files.size() == numFiles; }
 
@@ -91,6 +126,9 @@ struct SourceDisk {
   /// The member of an archive it was read from, as messages name it;
   /// empty for the source as a whole.
   std::string member;
+  /// What it was read from: an image (a file, or a member of an archive),
+  /// a device, a folder, or an archive read as a folder.
+  SourceKind kind = SourceKind::Image;
 };
 
 /// What one source gives: a disk, or several (an archive of images).
@@ -106,6 +144,10 @@ struct SourceDisks {
 /// root): "\GAMES\ARCADE". A byte that would end the path's text line in
 /// the catalogue (one whose low seven bits are a line feed) becomes "_".
 std::string subdirpath(const std::string& parent, std::string_view name);
+
+/// The key that tells a file of a disk from the others: its folder's path
+/// as the catalogue reads it back (bit 7 cleared), its name and extension.
+std::string filekey(std::string_view path, const FileBlock& b);
 
 /// Why a disk of so many records cannot be read on (no catalogue numbers
 /// more than 65535 of them); empty while it can.

@@ -1,13 +1,13 @@
-#include "dlrscan/iso.h"
+#include "common/disks/iso.h"
 
 #include <cstring>
 #include <map>
 #include <vector>
 
 #include "common/catalogue/textline.h"
-#include "dlrscan/folder.h"
-#include "dlrscan/shortnames.h"
-#include "dlrscan/tree.h"
+#include "common/disks/folder.h"
+#include "common/disks/shortnames.h"
+#include "common/disks/tree.h"
 
 namespace dlr {
 

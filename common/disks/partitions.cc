@@ -1,4 +1,4 @@
-#include "dlrscan/partitions.h"
+#include "common/disks/partitions.h"
 
 #include <algorithm>
 #include <cstdio>

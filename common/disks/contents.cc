@@ -1,6 +1,11 @@
-#include "dlrscan/contents.h"
+#include "common/disks/contents.h"
 
 namespace dlr {
+
+std::string DiskContents::digest() const {
+  Sha256 copy = structure;
+  return hexdigest(copy.finish());
+}
 
 uint32_t DiskContents::addsubdir(std::string path) {
   if (paths.size() == numSubdirs && paths.size() < subdirRoom) paths.push_back(std::move(path));
@@ -42,6 +47,16 @@ std::string subdirpath(const std::string& parent, std::string_view name) {
   std::string path = parent + "\\";
   for (char c : name) path.push_back((c & 0x7F) == '\n' ? '_' : c);
   return path;
+}
+
+std::string filekey(std::string_view path, const FileBlock& b) {
+  std::string key(path);
+  for (char& c : key) c = static_cast<char>(c & 0x7F);
+  key += '\\';
+  key += b.nameview();
+  key += '.';
+  key += b.extview();
+  return key;
 }
 
 std::string toomany(const DiskContents& disk) {

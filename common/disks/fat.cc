@@ -1,12 +1,12 @@
-#include "dlrscan/fat.h"
+#include "common/disks/fat.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "common/catalogue/textline.h"
-#include "dlrscan/arc.h"
-#include "dlrscan/partitions.h"
+#include "common/disks/arc.h"
+#include "common/disks/partitions.h"
 
 namespace dlr {
 
@@ -121,6 +121,7 @@ class FatReader {
     if (std::string e = readfat(); !e.empty()) return e;
     std::vector<uint8_t> root(static_cast<size_t>(g.rootEntries) * EntrySize);
     if (!image.readat(rootAt, root.data(), root.size())) return readerror();
+    out.structure.update(root.data(), root.size());
     std::vector<Pending> pending;
     bool ended = false;
     if (std::string e = entries(root.data(), g.rootEntries, "", 0, pending, ended); !e.empty()) return e;
@@ -147,12 +148,13 @@ class FatReader {
     uint8_t s[SectorSize];
     if (image.size() < SectorSize) return "not a FAT12 or FAT16 disk image (too short)";
     if (!image.readat(0, s, SectorSize)) return readerror();
+    out.structure.update(s, SectorSize);
     BootKind kind = parseboot(s, g);
     const bool table = kind == BootKind::None && ispartitiontable(s);
     if (partition != 0 && !table)
       return "no partition table, so no partition " + std::to_string(partition) +
              " (--partition is for hard disk images)";
-    if (kind == BootKind::Fat) return takeboot(s, 0, UINT64_MAX);
+    if (kind == BootKind::Fat) return takeboot(s, 0, UINT64_MAX, 0);
     if (kind == BootKind::Fat32) return Fat32;
     std::vector<Partition> parts;
     if (table) {
@@ -161,7 +163,7 @@ class FatReader {
       for (const Partition& p : parts) {
         if (isextendedtype(p.type)) continue;
         if (std::string e = readpartitionboot(p, kind); !e.empty()) return e;
-        if (kind == BootKind::Fat) return takeboot(bootsector, p.first, p.length);
+        if (kind == BootKind::Fat) return takeboot(bootsector, p.first, p.length, p.number);
       }
     }
     if (const Dos1Disk* d = dos1disk()) {
@@ -189,7 +191,7 @@ class FatReader {
       return n + " begins past the end of the image";
     BootKind kind = BootKind::None;
     if (std::string e = readpartitionboot(*it, kind); !e.empty()) return e;
-    if (kind == BootKind::Fat) return takeboot(bootsector, it->first, it->length);
+    if (kind == BootKind::Fat) return takeboot(bootsector, it->first, it->length, it->number);
     if (kind == BootKind::Fat32) return n + " holds " + Fat32;
     return n + " (" + describepartition(*it) + ") is not a FAT12 or FAT16 file system";
   }
@@ -224,9 +226,12 @@ class FatReader {
     return nullptr;
   }
 
-  std::string takeboot(const uint8_t* s, uint64_t at, uint64_t room) {
+  // The boot sector s at `at`, of partition `number` (0 for none).
+  std::string takeboot(const uint8_t* s, uint64_t at, uint64_t room, unsigned number) {
     base = at;
     limit = room;
+    out.partition = number;
+    if (number != 0) out.structure.update(s, SectorSize);
     if (s[38] == 0x29) {
       std::string label = labelof(s + 43);
       if (label != "NO NAME") bootLabel = label;
@@ -272,9 +277,12 @@ class FatReader {
 
   // The free clusters; and, of an image whose end is missing, whether the
   // clusters in use are all there.
+  // The FATs, all of them in one read: the first is the one used, and
+  // every copy is part of what the disk's structure was.
   std::string readfat() {
-    fat.resize(fatBytes);
+    fat.resize(std::max<uint64_t>(fatBytes, uint64_t{g.fats} * g.sectorsPerFat * g.bytesPerSector));
     if (!image.readat(fatAt, fat.data(), fat.size())) return readerror();
+    out.structure.update(fat.data(), fat.size());
     uint64_t free = 0;
     uint32_t lastUsed = 0;
     for (uint32_t c = 2; c < clusters + 2; ++c) {
@@ -373,6 +381,10 @@ class FatReader {
         out.notes.push_back("the directory entry of " + whole + " gives " + std::to_string(size) +
                             " bytes but no first cluster" +
                             (ext == "ARC" ? "; the archive's members are not listed" : ""));
+      if (out.taker) {
+        MemoryImage none;
+        out.taker->take(out, n, none);
+      }
       return {};
     }
     std::vector<uint64_t> offsets;
@@ -382,6 +394,7 @@ class FatReader {
       out.notes.push_back("the FAT chain of " + whole + " ends after " + std::to_string(held) + " of its " +
                           std::to_string(size) + " bytes");
     ChainBytes bytes(image, offsets, clusterBytes, held);
+    if (out.taker) out.taker->take(out, n, bytes);
     return addmembers(out, bytes, whole, ext, n);
   }
 
@@ -403,6 +416,7 @@ class FatReader {
         bool ended = false;
         for (size_t k = 0; k < offsets.size() && !ended; ++k) {
           if (!image.readat(offsets[k], cluster.data(), cluster.size())) return readerror();
+          out.structure.update(cluster.data(), cluster.size());
           if (std::string e = entries(cluster.data(), clusterBytes / EntrySize, sub, number, inner, ended); !e.empty())
             return e;
         }

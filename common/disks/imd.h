@@ -19,8 +19,8 @@
 
 #include <string>
 
+#include "common/disks/contents.h"
 #include "common/platform/media.h"
-#include "dlrscan/contents.h"
 
 namespace dlr {
 

@@ -24,8 +24,8 @@
 #include <cstdint>
 #include <string>
 
+#include "common/disks/contents.h"
 #include "common/platform/media.h"
-#include "dlrscan/contents.h"
 
 namespace dlr {
 

@@ -1,6 +1,6 @@
 // The folder walker on folders made in the test: entries that cannot be
 // read are left out with a note and counted, the rest is catalogued.
-#include "dlrscan/folder.h"
+#include "common/disks/folder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "dlrscan/folder.h"
+#include "common/disks/folder.h"
 
 #include <algorithm>
 #include <set>
 #include <utility>
 #include <vector>
 
-#include "dlrscan/arc.h"
-#include "dlrscan/shortnames.h"
+#include "common/disks/arc.h"
+#include "common/disks/shortnames.h"
 
 namespace dlr {
 
@@ -16,6 +16,28 @@ constexpr uint64_t Largest = 0xFFFFFFFF;
 
 std::string joined(const std::string& dir, const std::string& name) {
   return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+// An entry of a listing into the structure's digest: its name, kind and
+// size, and its time as the file system keeps it (a tree of a CD-ROM or an
+// archive has only the local time it recorded).
+void hashentry(Sha256& h, const MediaName& m) {
+  auto number = [&](int64_t v) {
+    uint8_t b[8];
+    for (int i = 0; i < 8; ++i) b[i] = static_cast<uint8_t>(static_cast<uint64_t>(v) >> (8 * i));
+    h.update(b, sizeof b);
+  };
+  h.update(m.name.data(), m.name.size() + 1);  // with its terminator, so that names cannot run together
+  number(static_cast<int64_t>(m.entry.kind));
+  number(static_cast<int64_t>(m.entry.size));
+  if (m.entry.mtime != 0 || m.entry.mtimeNanoseconds != 0) {
+    number(m.entry.mtime);
+    number(m.entry.mtimeNanoseconds);
+  } else {
+    const DateTime& t = m.entry.modified;
+    for (int v : {t.year, t.month, t.day, t.hour, t.minute, t.second}) number(v);
+  }
+  number(m.error.empty() ? 0 : 1);
 }
 
 class FolderReader {
@@ -58,6 +80,7 @@ class FolderReader {
     for (const MediaName& m : entries) names.push_back(m.name);
     const std::vector<ShortName> dos = shortnames(names);
 
+    for (const MediaName& m : entries) hashentry(out.structure, m);
     std::vector<size_t> folders;
     for (size_t i = 0; i < entries.size(); ++i) {
       const MediaName& m = entries[i];
@@ -106,7 +129,7 @@ class FolderReader {
   std::string file(const std::string& host, const std::string& where, const MediaEntry& e, const ShortName& dos,
                    const std::string& dospath, uint32_t number) {
     std::unique_ptr<ImageBytes> bytes;
-    if (e.size >= 2 || dos.ext == "ARC") {
+    if (e.size >= 2 || dos.ext == "ARC" || out.taker) {
       std::string error;
       bytes = media.openimage(host, &error);
       if (!bytes) {
@@ -125,6 +148,7 @@ class FolderReader {
                                    static_cast<uint32_t>(size), number);
     if (std::string t = toomany(out); !t.empty()) return t;
     if (!bytes) return {};
+    if (out.taker) out.taker->take(out, n, *bytes);
     return addmembers(out, *bytes, dospath + "\\" + whole(dos), dos.ext, n);
   }
 

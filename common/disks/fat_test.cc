@@ -1,7 +1,7 @@
 // The FAT reader on images made by mtools and dosfstools: every record
 // compared with what the tools were told to write, and each kind of damage
 // refused with its reason.
-#include "dlrscan/fat.h"
+#include "common/disks/fat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Short names for host names, and volume names made from host names.
-#include "dlrscan/shortnames.h"
+#include "common/disks/shortnames.h"
 
 #include <gtest/gtest.h>
 

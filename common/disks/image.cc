@@ -1,11 +1,11 @@
-#include "dlrscan/image.h"
+#include "common/disks/image.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "dlrscan/fat.h"
-#include "dlrscan/imd.h"
-#include "dlrscan/iso.h"
+#include "common/disks/fat.h"
+#include "common/disks/imd.h"
+#include "common/disks/iso.h"
 
 namespace dlr {
 

@@ -1,13 +1,13 @@
 // The ImageDisk reader on images written by the test's own writer from
 // floppies made by mtools: the same records as the raw image gives, the
 // sectors ImageDisk could not read counted, and damaged files refused.
-#include "dlrscan/imd.h"
+#include "common/disks/imd.h"
 
 #include <gtest/gtest.h>
 
+#include "common/disks/fat.h"
+#include "common/disks/image.h"
 #include "common/platform/fake_host.h"
-#include "dlrscan/fat.h"
-#include "dlrscan/image.h"
 #include "tests/support/diskimages.h"
 #include "tests/support/diskrecords.h"
 #include "tests/support/imdwriter.h"
