@@ -210,13 +210,6 @@ class Writer {
   bool ok = true;
 };
 
-bool leapyear(unsigned year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-unsigned daysinmonth(unsigned year, unsigned month) {
-  constexpr unsigned days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && leapyear(year) ? 29 : days[month - 1];
-}
-
 /// A file's NAME.EXT, kept in the entry.
 struct NameText {
   char bytes[FileNameField + FileExtField] = {};
@@ -365,7 +358,8 @@ size_t characters(std::string_view text) {
   return n;
 }
 
-void emitcolumns(const std::vector<FoundEntries>& found, const Config& cfg, bool catalogueField, Writer& w) {
+void emitcolumns(const std::vector<FoundEntries>& found, const Config& cfg, bool catalogueField, bool sourceField,
+                 Writer& w) {
   // The source, where there is one, is the last column.
   // The widths first, then the lines: each byte of a catalogue text shows
   // as one glyph, so a text's bytes are its width.
@@ -384,7 +378,7 @@ void emitcolumns(const std::vector<FoundEntries>& found, const Config& cfg, bool
   size_t widths = 0;
   for (size_t k = 0; k < FieldCount; ++k) widths += width[k];
   for (const FoundEntries& group : found) {
-    const SourceFields sources(*group.cat, group.sources);
+    const SourceFields sources(*group.cat, sourceField ? group.sources : nullptr);
     for (uint16_t f : group.entries) {
       setentry(e, *group.cat, f);
       std::array<std::string_view, FieldCount> row = textfields(*group.cat, cfg, e, numbers);
@@ -422,7 +416,7 @@ void emitdelimited(const std::vector<FoundEntries>& found, const Config& cfg, bo
   NumberTexts numbers;
   Entry e;
   for (const FoundEntries& group : found) {
-    const SourceFields sources(*group.cat, group.sources);
+    const SourceFields sources(*group.cat, sourceField ? group.sources : nullptr);
     for (uint16_t f : group.entries) {
       setentry(e, *group.cat, f);
       std::array<std::string_view, FieldCount> row = textfields(*group.cat, cfg, e, numbers);
@@ -486,7 +480,7 @@ void jsontext(Writer& w, const std::optional<std::string>& text) {
 void jsondate(Writer& w, const Catalogue& cat, uint16_t packed) {
   unsigned year = 1980 + (packed >> 9);
   unsigned month = cat.workMonth, day = cat.workDay;
-  if (month < 1 || month > 12 || day < 1 || day > daysinmonth(year, month)) {
+  if (!calendardate(year, month, day)) {
     w.put("null");
     return;
   }
@@ -508,7 +502,7 @@ size_t textsize(const std::optional<std::string>& text) { return text ? text->si
 void emitjson(const std::vector<FoundEntries>& found, bool catalogueField, bool sourceField, Writer& w) {
   Entry e;
   for (const FoundEntries& group : found) {
-    const SourceFields sources(*group.cat, group.sources);
+    const SourceFields sources(*group.cat, sourceField ? group.sources : nullptr);
     for (uint16_t f : group.entries) {
       Catalogue& cat = *group.cat;
       setentry(e, cat, f);
@@ -568,7 +562,7 @@ bool emitentries(const std::vector<FoundEntries>& found, const Config& cfg, Outp
   Writer w(out);
   switch (form) {
     case OutputForm::Columns:
-      emitcolumns(found, cfg, catalogueField, w);
+      emitcolumns(found, cfg, catalogueField, sourceField, w);
       break;
     case OutputForm::Tabs:
       emitdelimited(found, cfg, catalogueField, sourceField, w, false);

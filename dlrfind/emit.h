@@ -31,7 +31,7 @@ struct FoundEntries {
   std::vector<uint16_t> entries;
   /// The catalogue's name as it is shown: UTF-8 without control bytes.
   std::string name;
-  /// The sources of its disks, when they are shown.
+  /// The sources of its disks, when they were read (--source, --extract).
   const DiskSources* sources = nullptr;
 };
 

@@ -12,6 +12,7 @@
 #include "common/platform/cp437.h"
 #include "common/platform/errorlines.h"
 #include "common/platform/media.h"
+#include "dlrfind/extract.h"
 
 namespace dlr {
 
@@ -336,6 +337,23 @@ std::vector<std::string> expandpattern(CommandHost& host, const std::string& pat
   return matched;
 }
 
+// --extract: the files found copied out of their sources into the folder
+// `dir` (a DOS-style name, as -c takes); false when one could not be.
+bool extractfiles(CommandHost& host, const std::vector<FoundEntries>& found, const std::string& dir, bool force) {
+  const std::optional<std::string> path = host.files().hostpath(dir);
+  std::string why = "no such drive";
+  std::unique_ptr<ExtractFolder> folder = path ? host.extractfolder(*path, &why) : nullptr;
+  if (!folder) {
+    tell(host, dir + ": " + why + "; nothing is extracted");
+    return false;
+  }
+  std::string shown = *path;
+  while (shown.size() > 1 && shown.back() == '/') shown.pop_back();
+  const ExtractTally tally = extractfound(host.media(), found, *folder, shown, force,
+                                          [&](std::string_view text) { tell(host, text); });
+  return tally.missed == 0;
+}
+
 }  // namespace
 
 std::vector<std::string> findcatalogues(CommandHost& host, const std::vector<std::string>& given,
@@ -406,6 +424,7 @@ int runfind(Finder& finder, const FindArgs& args) {
     tell(host, "Output error (full disk?)");
     return ErrorStatus;
   }
+  if (args.extract && any && !extractfiles(host, found, *args.extract, args.force)) failed = true;
   if (failed) return ErrorStatus;
   return any ? FoundStatus : NothingFoundStatus;
 }
