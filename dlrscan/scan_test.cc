@@ -17,6 +17,7 @@
 #include "common/platform/fake_host.h"
 #include "common/catalogue/sources.h"
 #include "common/config/configfile.h"
+#include "common/disks/source.h"
 #include "tests/support/bigcatalogue.h"
 #include "tests/support/diskimages.h"
 #include "tests/support/fixtures.h"
@@ -1157,6 +1158,16 @@ TEST_F(ScanTest, SplitFillsEachCatalogueAndGoesOnIntoTheNext) {
   EXPECT_EQ(volumes(cat), (std::vector<std::string>{"DISK1", "DISK2", "DISK3"}));
   EXPECT_EQ(volumes(cat2), (std::vector<std::string>{"KEPT ", "DISK4", "DISK5"}));
   EXPECT_EQ(volumes(cat3), (std::vector<std::string>{"DISK6", "DISK7"}));
+  // Each catalogue has the sources of its own disks, numbered in it.
+  auto sources = [&](const std::string& path) {
+    std::vector<std::string> out;
+    CatalogueSources found = readcataloguesources(host.files(), path);
+    for (const DiskSource& s : found.file.lines) out.push_back(std::to_string(s.disk) + " " + lastpart(s.path));
+    return out;
+  };
+  EXPECT_EQ(sources(cat), (std::vector<std::string>{"0 d1.img", "1 d2.img", "2 d3.img"}));
+  EXPECT_EQ(sources(cat2), (std::vector<std::string>{"1 d4.img", "2 d5.img"}));
+  EXPECT_EQ(sources(cat3), (std::vector<std::string>{"0 d6.img", "1 d7.img"}));
   // The summary names each catalogue after its disks.
   std::vector<std::string> wrote;
   std::istringstream out(host.out.data);

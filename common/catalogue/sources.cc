@@ -321,7 +321,8 @@ std::vector<std::optional<DiskSource>> matchsources(const std::vector<DiskIdenti
     if (auto it = groups.find(key(lines[k].identity)); it != groups.end()) it->second.lines.push_back(k);
 
   std::vector<std::optional<DiskSource>> found(disks.size());
-  for (const auto& [id, g] : groups) {
+  for (const auto& group : groups) {
+    const Group& g = group.second;
     if (g.lines.empty()) continue;
     auto innumbers = [&](size_t k) {
       return std::find(g.disks.begin(), g.disks.end(), lines[k].disk) != g.disks.end();
