@@ -170,7 +170,6 @@ class Summaries {
   std::vector<std::pair<std::string, std::string>> kept;  // line, ending
 };
 
-
 // Where the run's table limits came from, for the messages that name one.
 enum class LimitSource { File, Defaults, Unreadable, NewConfig };
 
@@ -491,8 +490,8 @@ std::string writecataloguefile(Files& files, const Catalogue& cat, const std::st
   if (sources) {
     const ReplaceStatus s = side.finish();
     if (s != ReplaceStatus::Done)
-      return "written, but its sources file " + sources->name + " " +
-             replacefailure(s, "", "") + " (it tells the sources of the disks as they were)";
+      return "written, but its sources file " + sources->name + ": " + replacefailure(s, "", "") +
+             "; it still tells the sources of the disks as they were";
   }
   return {};
 }

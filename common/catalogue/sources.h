@@ -30,7 +30,7 @@
 //                 ("1766657472.123456789"); "-" as for size
 //   13 digest     SHA-256, 64 lower-case hexadecimal digits, of the file
 //                 system's structure as it was read: the boot sector, the
-//                 FATs and the directories of an image (not its files),
+//                 FAT and the directories of an image (not its files),
 //                 the names, kinds, sizes and times a folder's listings gave
 //
 // Fields past the thirteenth are ignored, for a later version's additions.

@@ -79,8 +79,9 @@ struct DiskContents {
 
   /// The structure of the disk as it was read, for telling later whether
   /// the source still is what it was: a FAT disk's boot sector (and the
-  /// partition table before it), its FATs and its directories, not its
-  /// files; a folder's listings (names, kinds, sizes, times).
+  /// partition table before it), the FAT its chains are read from and the
+  /// entries of its directories, not its files; a folder's listings
+  /// (names, kinds, sizes, times).
   Sha256 structure;
   /// The partition of a hard disk image that was read, as Linux numbers
   /// them; 0 for an image without a partition table.

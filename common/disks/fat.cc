@@ -121,7 +121,6 @@ class FatReader {
     if (std::string e = readfat(); !e.empty()) return e;
     std::vector<uint8_t> root(static_cast<size_t>(g.rootEntries) * EntrySize);
     if (!image.readat(rootAt, root.data(), root.size())) return readerror();
-    out.structure.update(root.data(), root.size());
     std::vector<Pending> pending;
     bool ended = false;
     if (std::string e = entries(root.data(), g.rootEntries, "", 0, pending, ended); !e.empty()) return e;
@@ -277,10 +276,10 @@ class FatReader {
 
   // The free clusters; and, of an image whose end is missing, whether the
   // clusters in use are all there.
-  // The FATs, all of them in one read: the first is the one used, and
-  // every copy is part of what the disk's structure was.
+  // The first FAT, the entries of its clusters: the one every chain is
+  // read from, and so part of the disk's structure.
   std::string readfat() {
-    fat.resize(std::max<uint64_t>(fatBytes, uint64_t{g.fats} * g.sectorsPerFat * g.bytesPerSector));
+    fat.resize(fatBytes);
     if (!image.readat(fatAt, fat.data(), fat.size())) return readerror();
     out.structure.update(fat.data(), fat.size());
     uint64_t free = 0;
@@ -338,15 +337,16 @@ class FatReader {
   }
 
   // The entries of one directory: files added, subdirectories kept for
-  // later. `ended` once the end mark is met.
+  // later. `ended` once the end mark is met. The entries before the mark
+  // are part of the disk's structure.
   std::string entries(const uint8_t* p, size_t count, const std::string& path, uint32_t number,
                       std::vector<Pending>& pending, bool& ended) {
     const bool root = path.empty();
-    for (size_t i = 0; i < count && !ended; ++i, p += EntrySize) {
-      if (p[0] == EndMark) {
-        ended = true;
-        break;
-      }
+    size_t used = 0;
+    while (used < count && p[used * EntrySize] != EndMark) ++used;
+    out.structure.update(p, used * EntrySize);
+    ended = used < count;
+    for (size_t i = 0; i < used; ++i, p += EntrySize) {
       if (p[0] == Deleted) continue;
       const uint8_t attr = p[11];
       if ((attr & AttrMask) == AttrLongName) continue;
@@ -416,7 +416,6 @@ class FatReader {
         bool ended = false;
         for (size_t k = 0; k < offsets.size() && !ended; ++k) {
           if (!image.readat(offsets[k], cluster.data(), cluster.size())) return readerror();
-          out.structure.update(cluster.data(), cluster.size());
           if (std::string e = entries(cluster.data(), clusterBytes / EntrySize, sub, number, inner, ended); !e.empty())
             return e;
         }

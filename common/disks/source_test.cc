@@ -103,8 +103,8 @@ TEST_F(SourceTest, AFloppysFilesAreHandedOverAsMcopyGetsThem) {
 }
 
 // The digest is of the structure: the same image twice, or with a file's
-// bytes changed in place, gives the same; a changed directory entry or a
-// changed copy of the FAT another.
+// bytes or the FAT's second copy changed in place, gives the same; a
+// changed directory entry or a change to the FAT read another.
 TEST_F(SourceTest, TheDigestFollowsTheStructureNotTheFiles) {
   const std::string img = floppy("a.img");
   const std::string digest = read(img).contents.digest();
@@ -123,7 +123,10 @@ TEST_F(SourceTest, TheDigestFollowsTheStructureNotTheFiles) {
   // The second FAT starts after the reserved sector and the 9 of the first.
   bytes[512 + 9 * 512 + 100] ^= 1;
   images::writebytes(dir.path("c.img"), bytes);
-  EXPECT_NE(read(dir.path("c.img")).contents.digest(), digest);
+  EXPECT_EQ(read(dir.path("c.img")).contents.digest(), digest);
+  bytes[512 + 100] ^= 1;
+  images::writebytes(dir.path("d.img"), bytes);
+  EXPECT_NE(read(dir.path("d.img")).contents.digest(), digest);
 }
 
 TEST_F(SourceTest, AFoldersDigestFollowsItsListings) {

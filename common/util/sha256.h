@@ -1,5 +1,5 @@
 // SHA-256 (FIPS 180-4), for the fingerprints of what a disk's file system
-// holds: a source's boot sector, FATs and directories.
+// holds: a source's boot sector, FAT and directories.
 #pragma once
 
 #include <array>
@@ -22,13 +22,25 @@ class Sha256 {
   Sha256Digest finish();
 
  private:
-  void block(const uint8_t* p);
+  /// Takes n whole blocks of 64 bytes.
+  void blocks(const uint8_t* p, size_t n);
 
   std::array<uint32_t, 8> state;
   std::array<uint8_t, 64> pending{};
   size_t held = 0;
   uint64_t length = 0;  // bytes given
 };
+
+/// The compression of whole blocks into the state, in both forms, so that
+/// the tests check each: in plain code, and by the processor's SHA
+/// instructions (x86-64, where instructionsthere says it has them).
+namespace sha256detail {
+void portableblocks(uint32_t* state, const uint8_t* p, size_t n);
+#if defined(__x86_64__)
+void instructionblocks(uint32_t* state, const uint8_t* p, size_t n);
+#endif
+bool instructionsthere();
+}  // namespace sha256detail
 
 /// The digest in 64 lower-case hexadecimal digits.
 std::string hexdigest(const Sha256Digest& d);

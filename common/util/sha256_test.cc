@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace dlr {
@@ -49,6 +50,28 @@ TEST(Sha256Test, PaddingAtBlockEnds) {
       EXPECT_EQ(hexdigest(h.finish()), c.digest) << c.length << " in pieces of " << piece;
     }
   }
+}
+
+// The processor's SHA instructions and the plain code compress the same
+// blocks into the same state (the digests above come from whichever the
+// machine has).
+TEST(Sha256Test, BothFormsOfTheCompressionAgree) {
+#if defined(__x86_64__)
+  if (!sha256detail::instructionsthere()) GTEST_SKIP() << "no SHA instructions on this processor";
+  std::string bytes;
+  uint32_t x = 12345;
+  for (int i = 0; i < 64 * 7; ++i) bytes += static_cast<char>((x = x * 1103515245 + 12345) >> 24);
+  for (size_t n = 1; n <= 7; ++n) {
+    uint32_t a[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+    uint32_t b[8];
+    std::copy(a, a + 8, b);
+    sha256detail::portableblocks(a, reinterpret_cast<const uint8_t*>(bytes.data()), n);
+    sha256detail::instructionblocks(b, reinterpret_cast<const uint8_t*>(bytes.data()), n);
+    EXPECT_TRUE(std::equal(a, a + 8, b)) << n << " blocks";
+  }
+#else
+  GTEST_SKIP() << "the SHA instructions are x86-64's";
+#endif
 }
 
 TEST(Sha256Test, StartsAgainAfterFinish) {
