@@ -7,7 +7,7 @@
 #include "bench/floppies.h"
 #include "common/config/config.h"
 #include "common/config/configfile.h"
-#include "dlrscan/fat.h"
+#include "common/disks/fat.h"
 #include "dlrscan/scan.h"
 #include "tools/diskimage.h"
 #include "tools/fixture.h"

@@ -7,8 +7,8 @@
 #include <fstream>
 
 #include "bench/benchsetup.h"
-#include "dlrscan/folder.h"
-#include "dlrscan/shortnames.h"
+#include "common/disks/folder.h"
+#include "common/disks/shortnames.h"
 
 namespace dlr {
 namespace {

@@ -210,13 +210,6 @@ class Writer {
   bool ok = true;
 };
 
-bool leapyear(unsigned year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-unsigned daysinmonth(unsigned year, unsigned month) {
-  constexpr unsigned days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && leapyear(year) ? 29 : days[month - 1];
-}
-
 /// A file's NAME.EXT, kept in the entry.
 struct NameText {
   char bytes[FileNameField + FileExtField] = {};
@@ -271,6 +264,62 @@ void setentry(Entry& out, const Catalogue& cat, uint16_t f) {
   out.category = &e.category;
 }
 
+/// The source field of each disk of a catalogue, made once: the text as
+/// the terminal shows it (also for CSV), and the JSON value.
+class SourceFields {
+ public:
+  SourceFields(const Catalogue& cat, const DiskSources* sources) : cat(cat) {
+    if (!sources) return;
+    for (const std::optional<DiskSource>& s : *sources) {
+      std::string text, json = "null";
+      if (s) {
+        appendterminaltext(text, sourcetext(*s));
+        json = "{\"path\":" + jsonhost(s->path) + ",\"member\":" +
+               (s->member.empty() ? std::string("null") : jsonhost(s->member)) +
+               ",\"partition\":" + (s->partition ? std::to_string(s->partition) : std::string("null")) + "}";
+      }
+      texts.push_back(std::move(text));
+      jsons.push_back(std::move(json));
+    }
+  }
+  /// Of the disk of entry f; empty (null) for a disk without a source.
+  std::string_view text(uint16_t f) const { return pick(texts, f, ""); }
+  std::string_view json(uint16_t f) const { return pick(jsons, f, "null"); }
+
+ private:
+  std::string_view pick(const std::vector<std::string>& v, uint16_t f, std::string_view none) const {
+    const uint16_t d = filedisk(cat, f);
+    return d < v.size() ? std::string_view(v[d]) : none;
+  }
+  /// A host text as a JSON string: its UTF-8 characters, controls as
+  /// escapes, a byte that is no UTF-8 as its code page 437 glyph.
+  static std::string jsonhost(std::string_view bytes) {
+    constexpr char hex[] = "0123456789abcdef";
+    std::string out = "\"";
+    for (size_t i = 0; i < bytes.size();) {
+      const size_t start = i;
+      std::optional<char32_t> cp = nextutf8(bytes, i);
+      if (!cp) {
+        i = start + 1;
+        appendglyph(out, static_cast<uint8_t>(bytes[start]), true);
+      } else if (*cp == '"' || *cp == '\\') {
+        out += '\\';
+        out += static_cast<char>(*cp);
+      } else if (*cp < 0x20 || (*cp >= 0x7F && *cp < 0xA0)) {
+        out += "\\u00";
+        out += hex[*cp >> 4];
+        out += hex[*cp & 15];
+      } else {
+        out.append(bytes.substr(start, i - start));
+      }
+    }
+    return out + "\"";
+  }
+
+  const Catalogue& cat;
+  std::vector<std::string> texts, jsons;
+};
+
 /// The texts of an entry's size, date and time.
 struct NumberTexts {
   char size[10], date[DateTextRoom], time[8];
@@ -309,7 +358,9 @@ size_t characters(std::string_view text) {
   return n;
 }
 
-void emitcolumns(const std::vector<FoundEntries>& found, const Config& cfg, bool catalogueField, Writer& w) {
+void emitcolumns(const std::vector<FoundEntries>& found, const Config& cfg, bool catalogueField, bool sourceField,
+                 Writer& w) {
+  // The source, where there is one, is the last column.
   // The widths first, then the lines: each byte of a catalogue text shows
   // as one glyph, so a text's bytes are its width.
   std::array<size_t, FieldCount> width{};
@@ -326,18 +377,20 @@ void emitcolumns(const std::vector<FoundEntries>& found, const Config& cfg, bool
   }
   size_t widths = 0;
   for (size_t k = 0; k < FieldCount; ++k) widths += width[k];
-  for (const FoundEntries& group : found)
+  for (const FoundEntries& group : found) {
+    const SourceFields sources(*group.cat, sourceField ? group.sources : nullptr);
     for (uint16_t f : group.entries) {
       setentry(e, *group.cat, f);
       std::array<std::string_view, FieldCount> row = textfields(*group.cat, cfg, e, numbers);
-      w.beginline(widths + (catalogueField ? group.name.size() + catalogueWidth : 0));
+      const std::string_view source = sources.text(f);
+      w.beginline(widths + (catalogueField ? group.name.size() + catalogueWidth : 0) + source.size());
       if (catalogueField) {
         w.utf8(group.name);
         w.blanks(catalogueWidth - characters(group.name));
       }
       size_t last = 0;
       for (size_t k = 0; k < FieldCount; ++k)
-        if (!row[k].empty()) last = k;
+        if (!row[k].empty() || !source.empty()) last = k;
       bool first = !catalogueField;
       for (size_t k = 0; k <= last; ++k) {
         if (width[k] == 0) continue;
@@ -346,22 +399,28 @@ void emitcolumns(const std::vector<FoundEntries>& found, const Config& cfg, bool
         size_t pad = width[k] - row[k].size();
         if (k == Size) w.blanks(pad);
         w.glyphs(row[k]);
-        if (k != Size && k < last) w.blanks(pad);
+        if (k != Size && (k < last || !source.empty())) w.blanks(pad);
+      }
+      if (!source.empty()) {
+        if (!first) w.put(ColumnGap);
+        w.utf8(source);
       }
       w.endline("\n");
     }
+  }
 }
 
 /// One line per entry of its fields, tabs between them; or CSV.
-void emitdelimited(const std::vector<FoundEntries>& found, const Config& cfg, bool catalogueField, Writer& w,
-                   bool csv) {
+void emitdelimited(const std::vector<FoundEntries>& found, const Config& cfg, bool catalogueField, bool sourceField,
+                   Writer& w, bool csv) {
   NumberTexts numbers;
   Entry e;
-  for (const FoundEntries& group : found)
+  for (const FoundEntries& group : found) {
+    const SourceFields sources(*group.cat, sourceField ? group.sources : nullptr);
     for (uint16_t f : group.entries) {
       setentry(e, *group.cat, f);
       std::array<std::string_view, FieldCount> row = textfields(*group.cat, cfg, e, numbers);
-      w.beginline(textbytes(row) + (catalogueField ? group.name.size() : 0));
+      w.beginline(textbytes(row) + (catalogueField ? group.name.size() : 0) + sources.text(f).size());
       if (catalogueField) {
         if (csv)
           w.csvfield(group.name, true);
@@ -380,11 +439,20 @@ void emitdelimited(const std::vector<FoundEntries>& found, const Config& cfg, bo
         w.put(',');
         w.put(kindname(e.kind));
       }
+      if (sourceField) {
+        w.put(csv ? ',' : '\t');
+        if (csv)
+          w.csvfield(sources.text(f), true);
+        else
+          w.utf8(sources.text(f));
+      }
       w.endline(csv ? "\r\n" : "\n");
     }
+  }
 }
 
-void emitcsv(const std::vector<FoundEntries>& found, const Config& cfg, bool catalogueField, Writer& w) {
+void emitcsv(const std::vector<FoundEntries>& found, const Config& cfg, bool catalogueField, bool sourceField,
+             Writer& w) {
   w.beginline(0);
   if (catalogueField) w.put("catalogue,");
   for (size_t k = 0; k < FieldCount; ++k) {
@@ -394,8 +462,9 @@ void emitcsv(const std::vector<FoundEntries>& found, const Config& cfg, bool cat
   // CSV, as JSON, tells what each entry is; the tab-separated lines keep
   // their nine fields.
   w.put(",kind");
+  if (sourceField) w.put(",source");
   w.endline("\r\n");
-  emitdelimited(found, cfg, catalogueField, w, true);
+  emitdelimited(found, cfg, catalogueField, sourceField, w, true);
 }
 
 void jsontext(Writer& w, const std::optional<std::string>& text) {
@@ -411,7 +480,7 @@ void jsontext(Writer& w, const std::optional<std::string>& text) {
 void jsondate(Writer& w, const Catalogue& cat, uint16_t packed) {
   unsigned year = 1980 + (packed >> 9);
   unsigned month = cat.workMonth, day = cat.workDay;
-  if (month < 1 || month > 12 || day < 1 || day > daysinmonth(year, month)) {
+  if (!calendardate(year, month, day)) {
     w.put("null");
     return;
   }
@@ -430,14 +499,15 @@ void jsondate(Writer& w, const Catalogue& cat, uint16_t packed) {
 
 size_t textsize(const std::optional<std::string>& text) { return text ? text->size() : 0; }
 
-void emitjson(const std::vector<FoundEntries>& found, bool catalogueField, Writer& w) {
+void emitjson(const std::vector<FoundEntries>& found, bool catalogueField, bool sourceField, Writer& w) {
   Entry e;
-  for (const FoundEntries& group : found)
+  for (const FoundEntries& group : found) {
+    const SourceFields sources(*group.cat, sourceField ? group.sources : nullptr);
     for (uint16_t f : group.entries) {
       Catalogue& cat = *group.cat;
       setentry(e, cat, f);
       w.beginline(e.volume.size() + e.path.size() + e.name.length + e.archive.length + textsize(*e.comment) +
-                  textsize(*e.category) + group.name.size());
+                  textsize(*e.category) + group.name.size() + sources.json(f).size());
       w.put('{');
       if (catalogueField) {
         w.put("\"catalogue\":");
@@ -470,35 +540,48 @@ void emitjson(const std::vector<FoundEntries>& found, bool catalogueField, Write
       jsontext(w, *e.category);
       w.put(",\"kind\":\"");
       w.put(kindname(e.kind));
-      w.endline("\"}\n");
+      w.put('"');
+      if (sourceField) {
+        w.put(",\"source\":");
+        w.put(sources.json(f));
+      }
+      w.endline("}\n");
     }
+  }
 }
 
 }  // namespace
 
 bool emitentries(Catalogue& cat, const Config& cfg, const std::vector<uint16_t>& entries, OutputForm form,
-                 Stream& out) {
-  return emitentries({FoundEntries{&cat, entries, {}}}, cfg, form, false, out);
+                 Stream& out, const DiskSources* sources) {
+  return emitentries({FoundEntries{&cat, entries, {}, sources}}, cfg, form, false, out, sources != nullptr);
 }
 
 bool emitentries(const std::vector<FoundEntries>& found, const Config& cfg, OutputForm form, bool catalogueField,
-                 Stream& out) {
+                 Stream& out, bool sourceField) {
   Writer w(out);
   switch (form) {
     case OutputForm::Columns:
-      emitcolumns(found, cfg, catalogueField, w);
+      emitcolumns(found, cfg, catalogueField, sourceField, w);
       break;
     case OutputForm::Tabs:
-      emitdelimited(found, cfg, catalogueField, w, false);
+      emitdelimited(found, cfg, catalogueField, sourceField, w, false);
       break;
     case OutputForm::Csv:
-      emitcsv(found, cfg, catalogueField, w);
+      emitcsv(found, cfg, catalogueField, sourceField, w);
       break;
     case OutputForm::Json:
-      emitjson(found, catalogueField, w);
+      emitjson(found, catalogueField, sourceField, w);
       break;
   }
   return w.finish();
+}
+
+std::string sourcetext(const DiskSource& s) {
+  std::string text = s.path;
+  if (!s.member.empty()) text += "//" + s.member;
+  if (s.partition) text += " (partition " + std::to_string(s.partition) + ")";
+  return text;
 }
 
 }  // namespace dlr

@@ -218,6 +218,63 @@ TEST(EmitTest, DatesFollowTheConfiguredStyle) {
   }
 }
 
+// --source: the source of each entry's disk as one more field in every
+// form; a path's bytes that could act on a terminal or break a form (tab,
+// comma, quote, a byte that is no UTF-8) are shown safely, JSON keeps its
+// characters.
+TEST(EmitTest, TheSourceIsOneMoreFieldInEveryForm) {
+  LoadedCatalogue c;
+  DiskSource work;
+  work.path = "/disks/a\tb, \"c\"\xFF\xC3\xA9.img";
+  work.member = "DISK1.IMG";
+  work.partition = 2;
+  DiskSources sources = {work, std::nullopt};
+  const std::string shown = "/disks/a\u25CBb, \"c\"\u00A0\u00E9.img//DISK1.IMG (partition 2)";
+  const std::vector<uint16_t> entries = {2, 8};  // COMMAND.COM on WORK, CHESS.EXE on the other disk
+  auto emitted = [&](OutputForm form) {
+    MemoryStream out;
+    EXPECT_TRUE(emitentries(c.cat, Config{}, entries, form, out, &sources));
+    return out.data;
+  };
+
+  std::vector<std::string> lines = split(emitted(OutputForm::Tabs), '\n');
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(split(lines[0], '\t'), (std::vector<std::string>{"WORK", "Root", "COMMAND.COM", "25307", "03/17/87",
+                                                             "12:00:00", "", "", "System", shown}));
+  EXPECT_EQ(split(lines[1], '\t').size(), 10u);
+  EXPECT_EQ(split(lines[1], '\t').back(), "");
+
+  std::string error;
+  std::optional<Records> csv = readcsv(emitted(OutputForm::Csv), &error);
+  ASSERT_TRUE(csv) << error;
+  ASSERT_EQ(csv->size(), 3u);
+  EXPECT_EQ((*csv)[0].back(), "source");
+  EXPECT_EQ((*csv)[0].size(), 11u);
+  EXPECT_EQ((*csv)[1].back(), shown);
+  EXPECT_EQ((*csv)[2].back(), "");
+
+  lines = split(emitted(OutputForm::Json), '\n');
+  ASSERT_EQ(lines.size(), 3u);
+  std::optional<JsonValue> first = parsejson(lines[0], &error), second = parsejson(lines[1], &error);
+  ASSERT_TRUE(first && second) << error;
+  EXPECT_EQ(first->order.back(), "source");
+  const JsonValue* source = first->member("source");
+  ASSERT_NE(source, nullptr);
+  ASSERT_NE(source->member("path"), nullptr);
+  EXPECT_EQ(source->member("path")->text, "/disks/a\tb, \"c\"\u00A0\u00E9.img");
+  EXPECT_EQ(source->member("member")->text, "DISK1.IMG");
+  EXPECT_EQ(source->member("partition")->text, "2");
+  EXPECT_TRUE(second->member("source")->isnull());
+
+  // On a terminal the last column; an entry without one ends as before.
+  lines = split(emitted(OutputForm::Columns), '\n');
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_TRUE(lines[0].ends_with("  System  " + shown)) << lines[0];
+  EXPECT_TRUE(lines[1].ends_with("08:00:00")) << lines[1];
+  for (OutputForm form : {OutputForm::Columns, OutputForm::Tabs, OutputForm::Json, OutputForm::Csv})
+    EXPECT_EQ(strayControls(emitted(form), "\r\n\t"), "");
+}
+
 TEST(EmitTest, NothingFoundWritesNothingButTheCsvHeader) {
   LoadedCatalogue c;
   for (OutputForm form : {OutputForm::Columns, OutputForm::Tabs, OutputForm::Json, OutputForm::Csv}) {

@@ -6,11 +6,13 @@
 
 #include "common/catalogue/cataloguename.h"
 #include "common/catalogue/loader.h"
+#include "common/catalogue/sources.h"
 #include "common/config/config.h"
 #include "common/config/configfile.h"
 #include "common/platform/cp437.h"
 #include "common/platform/errorlines.h"
 #include "common/platform/media.h"
+#include "dlrfind/extract.h"
 
 namespace dlr {
 
@@ -22,10 +24,11 @@ constexpr std::string_view Program = "dlrfind";
 void tell(CommandHost& host, std::string_view text) { tellerror(host, Program, text); }
 
 // The options that take a value.
-enum class ValueOption { Catalogue, Disk, Comment, Category };
+enum class ValueOption { Catalogue, Disk, Comment, Category, Extract };
 
 std::optional<ValueOption> valueoption(std::string_view name) {
   if (name == "-c") return ValueOption::Catalogue;
+  if (name == "--extract") return ValueOption::Extract;
   if (name == "--disk") return ValueOption::Disk;
   if (name == "--comment") return ValueOption::Comment;
   if (name == "--category") return ValueOption::Category;
@@ -88,6 +91,7 @@ FindArgs ArgReader::read() {
     if (!(isoption ? option(word) : pattern(word))) return std::move(out);
   }
   out.format = format.value_or(Format::Text);
+  if (out.force && !out.extract) fail("--force goes with --extract");
   return std::move(out);
 }
 
@@ -102,6 +106,10 @@ bool ArgReader::option(const std::string& word) {
   }
   if (word == "--arc") {
     out.query.arcOnly = true;
+    return true;
+  }
+  if (word == "--source" || word == "--force") {
+    (word == "--source" ? out.source : out.force) = true;
     return true;
   }
   if (word == "--csv" || word == "--json") {
@@ -137,6 +145,11 @@ bool ArgReader::value(ValueOption which, std::string_view name, std::string_view
     case ValueOption::Catalogue:
       if (text.empty()) return fail("-c needs a catalogue name");
       out.catalogues.emplace_back(text);
+      return true;
+    case ValueOption::Extract:
+      if (out.extract) break;
+      if (text.empty()) return fail("--extract needs a folder");
+      out.extract = std::string(text);
       return true;
     case ValueOption::Disk:
       if (out.query.disk) break;
@@ -227,6 +240,24 @@ bool loadcatalogue(CommandHost& host, const Config& cfg, const std::string& limi
   return true;
 }
 
+// The source of each disk of the catalogue `name`, from its sources file;
+// what of that file cannot be read is told, and its disks have none.
+DiskSources loadsources(CommandHost& host, const std::string& name, const Catalogue& cat) {
+  CatalogueSources found = readcataloguesources(host.files(), name);
+  switch (found.state) {
+    case CatalogueSources::State::None:
+      break;
+    case CatalogueSources::State::Unreadable:
+      tell(host, found.name + ": " + found.why + "; the disks' sources are not known");
+      break;
+    case CatalogueSources::State::Read:
+      for (const SourcesFile::Damage& d : found.file.damaged)
+        tell(host, found.name + ", line " + std::to_string(d.line) + ": " + d.why + "; left out");
+      break;
+  }
+  return matchsources(identitiesof(cat.disks, cat.numDisks), found.file.lines);
+}
+
 // A file name against a pattern of * (any characters) and ? (one), case
 // ignored.
 bool globmatch(std::string_view pattern, std::string_view name) {
@@ -306,6 +337,23 @@ std::vector<std::string> expandpattern(CommandHost& host, const std::string& pat
   return matched;
 }
 
+// --extract: the files found copied out of their sources into the folder
+// `dir` (a DOS-style name, as -c takes); false when one could not be.
+bool extractfiles(CommandHost& host, const std::vector<FoundEntries>& found, const std::string& dir, bool force) {
+  const std::optional<std::string> path = host.files().hostpath(dir);
+  std::string why = "no such drive";
+  std::unique_ptr<ExtractFolder> folder = path ? host.extractfolder(*path, &why) : nullptr;
+  if (!folder) {
+    tell(host, dir + ": " + why + "; nothing is extracted");
+    return false;
+  }
+  std::string shown = *path;
+  while (shown.size() > 1 && shown.back() == '/') shown.pop_back();
+  const ExtractTally tally = extractfound(host.media(), found, *folder, shown, force,
+                                          [&](std::string_view text) { tell(host, text); });
+  return tally.missed == 0;
+}
+
 }  // namespace
 
 std::vector<std::string> findcatalogues(CommandHost& host, const std::vector<std::string>& given,
@@ -356,7 +404,12 @@ int runfind(Finder& finder, const FindArgs& args) {
     any = any || !entries.empty();
     std::string shown;
     appendterminaltext(shown, name);
-    found.push_back({cat.get(), std::move(entries), std::move(shown)});
+    const DiskSources* sources = nullptr;
+    if (args.source || args.extract) {
+      finder.sources.push_back(std::make_unique<DiskSources>(loadsources(host, name, *cat)));
+      sources = finder.sources.back().get();
+    }
+    found.push_back({cat.get(), std::move(entries), std::move(shown), sources});
     finder.cats.push_back(std::move(cat));
   }
   // Nothing to show when no catalogue could be read.
@@ -366,11 +419,12 @@ int runfind(Finder& finder, const FindArgs& args) {
                     : host.outputisterminal()     ? OutputForm::Columns
                                                   : OutputForm::Tabs;
   Stream& out = host.standardoutput();
-  bool written = emitentries(found, finder.cfg, form, names.size() > 1, out);
+  bool written = emitentries(found, finder.cfg, form, names.size() > 1, out, args.source);
   if (!out.flush() || !written) {
     tell(host, "Output error (full disk?)");
     return ErrorStatus;
   }
+  if (args.extract && any && !extractfiles(host, found, *args.extract, args.force)) failed = true;
   if (failed) return ErrorStatus;
   return any ? FoundStatus : NothingFoundStatus;
 }

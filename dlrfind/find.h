@@ -38,6 +38,12 @@ struct FindArgs {
   std::vector<std::string> catalogues;
   Query query;
   Format format = Format::Text;
+  /// --source: where each entry's disk came from, as one more field.
+  bool source = false;
+  /// --extract DIR: the files found copied out of their sources into DIR.
+  std::optional<std::string> extract;
+  /// --force: from sources that changed since they were catalogued too.
+  bool force = false;
 };
 
 /// Reads the arguments (after the program name) up to the first error or
@@ -53,6 +59,8 @@ struct Finder {
   CommandHost& host;
   Config cfg;
   std::vector<std::unique_ptr<Catalogue>> cats;
+  /// With --source or --extract, the sources of each catalogue's disks.
+  std::vector<std::unique_ptr<DiskSources>> sources;
 };
 
 /// The catalogues the -c values name, in the order searched: a name as

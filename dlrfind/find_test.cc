@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "common/catalogue/sources.h"
 #include "tests/support/findcatalogue.h"
 
 namespace dlr {
@@ -30,6 +31,12 @@ TEST(FindArgsTest, OptionsPatternsAndInformationWords) {
 
   EXPECT_EQ(parsefindargs({"-cX.DIR"}).catalogues, std::vector<std::string>{"X.DIR"});
   EXPECT_EQ(parsefindargs({"-c", "A.DIR", "-cB*.DIR"}).catalogues, (std::vector<std::string>{"A.DIR", "B*.DIR"}));
+  FindArgs getback = parsefindargs({"--source", "--extract", "OUT", "--force", "X.COM"});
+  ASSERT_FALSE(getback.error) << *getback.error;
+  EXPECT_TRUE(getback.source);
+  EXPECT_EQ(getback.extract, "OUT");
+  EXPECT_TRUE(getback.force);
+  EXPECT_FALSE(parsefindargs({"X.COM"}).source);
   EXPECT_EQ(parsefindargs({}).format, Format::Text);
   EXPECT_EQ(parsefindargs({"--csv", "--csv"}).format, Format::Csv);
   // After "--" and as an option's value, a word is no option.
@@ -72,6 +79,11 @@ TEST(FindArgsTest, CommandLineErrors) {
       {{"LONGNAME.TEXT"},
        "bad pattern \"LONGNAME.TEXT\": a file name has at most 8 characters and an extension at most 3"},
       {{""}, "bad pattern \"\": empty pattern"},
+      {{"--extract"}, "--extract needs a value"},
+      {{"--extract="}, "--extract needs a folder"},
+      {{"--extract", "A", "--extract", "B"}, "--extract given twice"},
+      {{"--force", "*.COM"}, "--force goes with --extract"},
+      {{"--source=1"}, "unknown option --source=1"},
   };
   for (const Case& c : cases) EXPECT_EQ(parsefindargs(c.args).error, c.error) << c.args[0];
 }
@@ -262,6 +274,44 @@ TEST_F(FindTest, ATerminalGetsAlignedColumns) {
   // --csv and --json are the same on a terminal.
   EXPECT_EQ(run({"--json", "COMMAND.COM"}), FoundStatus);
   EXPECT_EQ(out().substr(0, 11), "{\"volume\":\"");
+}
+
+// --source reads the sources file beside the catalogue: a disk's line
+// gives its source; a catalogue without one, a damaged line and a file
+// that cannot be read leave the disks without a source, the last two told.
+TEST_F(FindTest, SourcesComeFromTheFileBesideTheCatalogue) {
+  write("FIND.DIR", FindCatalogue);
+  LoadedCatalogue loaded;
+  DiskSource work;
+  work.disk = 0;
+  work.identity = identityof(loaded.cat.disks[0]);
+  work.path = "/disks/work.img";
+  work.digest = std::string(64, '0');
+
+  EXPECT_EQ(run({"--source", "COMMAND.COM", "CHESS.EXE"}), FoundStatus);
+  EXPECT_EQ(err(), "");
+  EXPECT_EQ(out(), "WORK\tRoot\tCOMMAND.COM\t25307\t03/17/87\t12:00:00\t\t\tSystem\t\n"
+                   "G\u00C4MES\tRoot\tCHESS.EXE\t3000000000\t12/31/99\t08:00:00\t\t\t\t\n");
+
+  dir.write("FIND.SRC", "DISKLORE sources 1\n" + sourceline(work) + "\nbroken line\n");
+  EXPECT_EQ(run({"--source", "COMMAND.COM", "CHESS.EXE"}), FoundStatus);
+  EXPECT_EQ(err(), "dlrfind: " + dir.path("FIND.SRC") + ", line 3: 1 fields where 13 are needed; left out\n");
+  EXPECT_EQ(out(), "WORK\tRoot\tCOMMAND.COM\t25307\t03/17/87\t12:00:00\t\t\tSystem\t/disks/work.img\n"
+                   "G\u00C4MES\tRoot\tCHESS.EXE\t3000000000\t12/31/99\t08:00:00\t\t\t\t\n");
+  // Without --source nothing of it is read or shown.
+  EXPECT_EQ(run({"COMMAND.COM"}), FoundStatus);
+  EXPECT_EQ(err(), "");
+  EXPECT_EQ(out(), "WORK\tRoot\tCOMMAND.COM\t25307\t03/17/87\t12:00:00\t\t\tSystem\n");
+
+  dir.write("FIND.SRC", "DISKLORE sources 9\n");
+  EXPECT_EQ(run({"--source", "COMMAND.COM"}), FoundStatus);
+  EXPECT_EQ(err(), "dlrfind: " + dir.path("FIND.SRC") +
+                       ": written by a later version (DISKLORE sources 9); the disks' sources are not known\n");
+  std::filesystem::remove(dir.path("FIND.SRC"));
+  std::filesystem::create_directories(dir.path("FIND.SRC"));
+  EXPECT_EQ(run({"--source", "--json", "COMMAND.COM"}), FoundStatus);
+  EXPECT_EQ(err(), "dlrfind: " + dir.path("FIND.SRC") + ": a folder, not a sources file; the disks' sources are not known\n");
+  EXPECT_TRUE(out().ends_with(",\"source\":null}\n")) << out();
 }
 
 TEST_F(FindTest, MemoryAndOutputFailuresAreErrors) {

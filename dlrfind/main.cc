@@ -11,7 +11,8 @@ namespace {
 
 constexpr std::string_view Usage =
     "Usage: dlrfind [-c CATALOGUE] [--disk PATTERN] [--comment TEXT]\n"
-    "               [--category TEXT] [--arc] [--csv | --json] [PATTERN...]\n"
+    "               [--category TEXT] [--arc] [--csv | --json] [--source]\n"
+    "               [--extract DIR [--force]] [PATTERN...]\n"
     "Lists the entries of a DISKLORE catalogue whose file name matches one of\n"
     "the patterns (NAME.EXT with * and ?, as DLRLIST selects files: \"*.COM\",\n"
     "\"READ*.*\"; \"*\" is a name without extension), or every file without one.\n"
@@ -27,13 +28,21 @@ constexpr std::string_view Usage =
     "  --arc            only .ARC files and their members\n"
     "  --csv            comma-separated values with a header row\n"
     "  --json           one JSON object per line\n"
+    "  --source         where each entry's disk came from, as one more field\n"
+    "                   (from the sources file beside the catalogue)\n"
+    "  --extract DIR    copy the files found out of their disks' sources into\n"
+    "                   DIR/VOLUME/PATH/NAME.EXT (an .ARC member: its .ARC\n"
+    "                   file), never over a file that is there\n"
+    "  --force          extract from sources that changed since they were\n"
+    "                   catalogued, and files whose size changed\n"
     "  -h, --help       this text\n"
     "  --version        the version\n"
     "Fields: volume, path, name, size, date, time, archive, comment, category\n"
     "(CSV and JSON add the kind; the catalogue first when there are several),\n"
     "aligned on a terminal, else tab-separated. Date style and limits: from\n"
     "the configuration (DLRICNF, then DISKLORE.CNF).\n"
-    "Exit status: 0 when an entry was found, 1 when none was, 2 on an error.\n";
+    "Exit status: 0 when an entry was found, 1 when none was, 2 on an error\n"
+    "(with --extract also when a file found could not be extracted).\n";
 
 }  // namespace
 

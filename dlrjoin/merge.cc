@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/config/config.h"
+#include "dlrjoin/sources.h"
 #include "dlrjoin/volumenames.h"
 
 namespace dlr {
@@ -26,6 +27,8 @@ void print(Console& con, std::string_view text) { outtext(con, text, 1); }
 struct Input {
   std::unique_ptr<Stream> stream;
   DatabaseHeader header;
+  /// The name as typed and the disks as read, for the sources.
+  JoinInput sources;
 };
 
 /// The working storage of one run.
@@ -37,6 +40,7 @@ struct Join {
   /// The merged file, written beside its name and given it only whole.
   Replacement output;
   Stream* out = nullptr;  // output's stream once it is begun
+  std::string outname;
   std::optional<std::string> category1, category2;
   VolumeNameCheck names;
 };
@@ -60,6 +64,8 @@ int openinput(Join& j, Input& in, std::string_view prompt) {
   if (!name) return stop(j, "Need a file name!\n");
   in.stream = j.con.host.files().open(*name, OpenMode::ReadBinary);
   if (!in.stream) return stop(j, "Can't open file\n");
+  in.sources.name = *name;
+  in.sources.kept = hassources(j.con.host.files(), *name);
 
   switch (readheaderlines(in.header, *in.stream)) {
     case HeaderStatus::ReadError:
@@ -96,6 +102,7 @@ int openoutput(Join& j) {
   switch (j.output.beginnew(*name)) {
     case ReplaceStatus::Done:
       j.out = &j.output.stream();
+      j.outname = *name;
       return 0;
     case ReplaceStatus::NameTaken:
       return stop(j, "File already exists\n");
@@ -126,8 +133,10 @@ std::optional<std::string> askcategory(Console& con, std::string_view prompt) {
 
 RecordCopy copydisks(Join& j, Input& in) {
   DiskRecord d;
-  return copydiskrecords(*in.stream, *j.out, in.header.numDisks, d,
-                         [&](std::string_view name) { j.names.add(name); });
+  return copydiskrecords(*in.stream, *j.out, in.header.numDisks, d, [&](std::string_view name, const uint8_t* block) {
+    j.names.add(name);
+    if (in.sources.kept) in.sources.disks.push_back(identityof(name, block));
+  });
 }
 
 /// Names every volume name that occurs more than once, once each, in
@@ -251,6 +260,14 @@ int runjoin(Console& con) {
   }
   j.first.stream->close();
   j.second.stream->close();
+  // The sources file is written whole beside its name before the catalogue
+  // takes its own, so that a full disk leaves neither; nothing is said of
+  // it unless it cannot be read or written.
+  const JoinedSources sources = joinsources(con.host.files(), j.first.sources, j.second.sources, j.first.header.numDisks);
+  for (const std::string& m : sources.messages) print(con, m + "\n");
+  MergedSources merged(con.host.files(), j.outname);
+  if (sources.any && merged.write(sources.lines) == ReplaceStatus::WriteFailed)
+    return stop(j, "Error writing output file\n");
   // What the buffer still holds fails as a write, not as the close; a name
   // taken while the merge ran is never replaced.
   switch (j.output.finish()) {
@@ -262,6 +279,12 @@ int runjoin(Console& con) {
       return stop(j, "File already exists\n");
     default:
       return stop(j, "Error closing output file\n");
+  }
+  if (sources.any) {
+    if (std::string e = merged.finish(); !e.empty()) {
+      print(con, e + "\n");
+      return 1;
+    }
   }
   print(con, "** Done **\n");
   return 0;

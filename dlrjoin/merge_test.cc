@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "common/catalogue/sources.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/hosttest.h"
 #include "tests/support/transcript.h"
@@ -90,10 +91,8 @@ file PAC.ARC disk=3 dir=3 size=1234
 file PAC.DOC disk=3 member=10 comment=Inside
 )";
 
-TEST_F(JoinTest, MergesAndRenumbersTheSecondInput) {
-  EXPECT_EQ(merge(catalogue(FirstInput), catalogue(SecondInput)), 0);
-  EXPECT_EQ(output(), catalogue(MergedOutput));
-  EXPECT_EQ(transcript(),
+// What the user sees of that merge.
+const char* const MergedTranscript =
             "DISKLORE database merging utility version 3.3 March 27, 1988\n"
             "\n"
             "Standard version for most MS/PC-DOS machines\n"
@@ -108,7 +107,12 @@ TEST_F(JoinTest, MergesAndRenumbersTheSecondInput) {
             "In any case, existing categories will not be overwritten\n"
             "Enter common category for first database: \n"
             "Enter common category for second database: \n"
-            "** Done **\n");
+            "** Done **\n";
+
+TEST_F(JoinTest, MergesAndRenumbersTheSecondInput) {
+  EXPECT_EQ(merge(catalogue(FirstInput), catalogue(SecondInput)), 0);
+  EXPECT_EQ(output(), catalogue(MergedOutput));
+  EXPECT_EQ(transcript(), MergedTranscript);
 }
 
 TEST_F(JoinTest, SecondInputMemberKeepsItsMarkAndPointsAtItsArcFile) {
@@ -316,6 +320,102 @@ TEST_F(JoinTest, ErrorsStopWithStatusOneAndNoOutput) {
     EXPECT_EQ(host.keys.pos, c.keys.size()) << c.ending;
     EXPECT_EQ(output(), std::nullopt) << c.ending;
   }
+}
+
+// The sources files of the inputs: each input's lines tied to its disks,
+// the second's renumbered behind the first's, written beside the merged
+// catalogue; the dialogue and the catalogue are as without them.
+class JoinSourcesTest : public JoinTest {
+ protected:
+  /// A line for disk d of the catalogue bytes, with the path.
+  static DiskSource line(const std::string& bytes, uint16_t d, const std::string& path) {
+    MemoryStream in(bytes);
+    DatabaseHeader h;
+    EXPECT_EQ(readheader(h, in), HeaderStatus::Ok);
+    DiskRecord r;
+    for (uint16_t i = 0; i <= d; ++i) EXPECT_TRUE(readdisk(r, in));
+    DiskSource s;
+    s.disk = d;
+    s.identity = identityof(r);
+    s.path = path;
+    s.digest = std::string(64, '1');
+    return s;
+  }
+  static std::string file(const std::vector<DiskSource>& lines, const std::string& more = "") {
+    std::string text = "DISKLORE sources 1\n";
+    for (const DiskSource& s : lines) text += sourceline(s) + "\n";
+    return text + more;
+  }
+};
+
+TEST_F(JoinSourcesTest, TheMergedCatalogueGetsTheLinesOfBoth) {
+  const std::string first = catalogue(FirstInput), second = catalogue(SecondInput);
+  DiskSource stale = line(first, 1, "/two.img");
+  stale.identity.freeBytes += 1;  // disk TWO changed since: its line fits no disk
+  dir.write("A.SRC", file({line(first, 0, "/one.img"), stale}));
+  dir.write("b.src", file({line(second, 1, "/four.img"), line(second, 0, "/three\tdir")}));
+  EXPECT_EQ(merge(first, second), 0);
+  EXPECT_EQ(output(), catalogue(MergedOutput));
+  EXPECT_EQ(transcript(), MergedTranscript);
+  DiskSource one = line(first, 0, "/one.img"), three = line(second, 0, "/three\tdir"),
+             four = line(second, 1, "/four.img");
+  three.disk = 2;
+  four.disk = 3;
+  EXPECT_EQ(dir.read("OUT.SRC"), file({one, three, four}));
+
+  // One input with sources is enough; none, and there is no sources file.
+  std::filesystem::remove(dir.path("OUT.DIR"));
+  std::filesystem::remove(dir.path("OUT.SRC"));
+  std::filesystem::remove(dir.path("A.SRC"));
+  EXPECT_EQ(merge(first, second), 0);
+  EXPECT_EQ(dir.read("OUT.SRC"), file({three, four}));
+  std::filesystem::remove(dir.path("OUT.DIR"));
+  std::filesystem::remove(dir.path("OUT.SRC"));
+  std::filesystem::remove(dir.path("b.src"));
+  EXPECT_EQ(merge(first, second), 0);
+  EXPECT_FALSE(dir.read("OUT.SRC"));
+}
+
+TEST_F(JoinSourcesTest, WhatCannotBeReadOrWrittenIsTold) {
+  const std::string first = catalogue(FirstInput), second = catalogue(SecondInput);
+  dir.write("A.SRC", file({line(first, 0, "/one.img")}, "not a line\n"));
+  std::filesystem::create_directory(dir.path("B.SRC"));
+  EXPECT_EQ(merge(first, second), 0);
+  EXPECT_TRUE(transcript().ends_with("Enter common category for second database: \n"
+                                     "Sources file D:A.SRC, line 3: 1 fields where 13 are needed; left out\n"
+                                     "Sources file D:B.SRC: a folder, not a sources file; its sources are not merged\n"
+                                     "** Done **\n"))
+      << transcript();
+  EXPECT_EQ(dir.read("OUT.SRC"), file({line(first, 0, "/one.img")}));
+
+  // A sources file of the output's name is never written over.
+  std::filesystem::remove(dir.path("OUT.DIR"));
+  dir.write("OUT.SRC", "precious");
+  EXPECT_EQ(merge(first, second), 1);
+  EXPECT_TRUE(transcript().ends_with("Sources file D:OUT.SRC already exists; the merged catalogue has no sources\n"))
+      << transcript();
+  EXPECT_EQ(dir.read("OUT.SRC"), "precious");
+  EXPECT_EQ(output(), catalogue(MergedOutput));
+}
+
+// The disk full while the sources are written: neither the catalogue nor
+// its sources file is there, as for a catalogue that could not be written.
+TEST_F(JoinSourcesTest, AFullDiskLeavesNeitherTheCatalogueNorItsSources) {
+  const std::string first = catalogue(FirstInput), second = catalogue(SecondInput);
+  const std::string lines = file({line(first, 0, "/one.img")});
+  dir.write("A.SRC", lines);
+  for (size_t more : {size_t{0}, size_t{10}, lines.size() - 1}) {
+    host.screen.bytes.clear();
+    host.disk.written = 0;
+    host.disk.writelimit = catalogue(MergedOutput).size() + more;
+    EXPECT_EQ(merge(first, second), 1) << more;
+    EXPECT_TRUE(transcript().ends_with("database: \nError writing output file\n")) << transcript();
+    EXPECT_EQ(names(), (std::vector<std::string>{"A.DIR", "A.SRC", "B.DIR"})) << more;
+  }
+  host.disk.written = 0;
+  host.disk.writelimit = catalogue(MergedOutput).size() + lines.size();
+  EXPECT_EQ(merge(first, second), 0);
+  EXPECT_EQ(dir.read("OUT.SRC"), lines);
 }
 
 TEST_F(JoinTest, ExistingOutputIsNeverTouched) {

@@ -21,9 +21,8 @@ std::string asread(std::string_view path) {
 
 std::string nameext(const FileBlock& b) { return b.name() + "." + b.ext(); }
 
-// The key of a file: its subdirectory's path, name and extension; of an
-// .ARC member, its .ARC file's key and the member's name and extension.
-std::string filekey(std::string_view path, const FileBlock& b) { return asread(path) + "\\" + nameext(b); }
+// The key of an .ARC member: its .ARC file's key (filekey) and the
+// member's name and extension.
 std::string memberkey(const std::string& arckey, const FileBlock& b) { return arckey + "\x01" + nameext(b); }
 
 // The key of every file of the new scan, by its number there.

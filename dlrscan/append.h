@@ -13,7 +13,7 @@
 
 #include "common/catalogue/catalogue.h"
 #include "common/catalogue/loader.h"
-#include "dlrscan/contents.h"
+#include "common/disks/contents.h"
 
 namespace dlr {
 

@@ -9,16 +9,13 @@
 #include "common/config/config.h"
 #include "common/config/configfile.h"
 #include "common/console/completion.h"
+#include "common/disks/shortnames.h"
+#include "common/disks/source.h"
 #include "common/platform/cp437.h"
 #include "common/platform/errorlines.h"
 #include "common/platform/media.h"
 #include "dlrscan/append.h"
-#include "dlrscan/archive.h"
-#include "dlrscan/fat.h"
-#include "dlrscan/folder.h"
-#include "dlrscan/image.h"
 #include "dlrscan/setup.h"
-#include "dlrscan/shortnames.h"
 
 namespace dlr {
 
@@ -172,14 +169,6 @@ class Summaries {
   std::map<size_t, Disk> bydisk;
   std::vector<std::pair<std::string, std::string>> kept;  // line, ending
 };
-
-// The last component of a host path.
-std::string lastpart(const std::string& path) {
-  std::string p = path;
-  while (p.size() > 1 && p.back() == '/') p.pop_back();
-  size_t slash = p.rfind('/');
-  return slash == std::string::npos ? p : p.substr(slash + 1);
-}
 
 // Where the run's table limits came from, for the messages that name one.
 enum class LimitSource { File, Defaults, Unreadable, NewConfig };
@@ -439,46 +428,7 @@ std::string scansource(CommandHost& host, const std::string& source, const DiskC
                        unsigned partition) {
   std::optional<std::string> path = host.files().hostpath(source);
   if (!path) return "no such drive";
-  std::string error;
-  Media& media = host.media();
-  MediaEntry e = media.stat(*path, &error);
-  // One disk of the source as a whole, read by `read`.
-  auto one = [&](std::string base, auto read) {
-    out.disks.push_back({blank, std::move(base), {}});
-    std::string why = read(out.disks.back().contents);
-    if (!why.empty()) out.disks.clear();
-    return why;
-  };
-  switch (e.kind) {
-    case MediaKind::Missing:
-      return error.empty() ? "No such file or directory" : error;
-    case MediaKind::Directory:
-      if (partition != 0) return "a folder has no partitions (--partition is for hard disk images)";
-      return one(lastpart(media.canonical(*path)), [&](DiskContents& c) { return readfolder(media, *path, c); });
-    case MediaKind::File:
-    case MediaKind::BlockDevice: {
-      std::unique_ptr<ImageBytes> opened = media.openimage(*path, &error);
-      if (!opened) return error;
-      FirstSectorImage cached(*opened);
-      ImageBytes* image = &cached;
-      const ImageKind kind = imagekind(*image);
-      if (kind == ImageKind::None)
-        if (std::unique_ptr<ArchiveReader> archive = openarchive(*image))
-          return readarchive(*archive, lastpart(*path), blank, out, partition);
-      // An image's extension (.IMG, .IMA) is no part of the disk's name.
-      std::string base = e.kind == MediaKind::File ? withoutextension(lastpart(*path)) : lastpart(*path);
-      return one(std::move(base), [&](DiskContents& c) {
-        std::string why = readimage(*image, kind, c, partition);
-        // It may have been an archive.
-        if (!why.empty() && kind == ImageKind::None && !archivesunavailable().empty())
-          why += "; " + archivesunavailable();
-        return why;
-      });
-    }
-    case MediaKind::Other:
-      break;
-  }
-  return "not a disk image, a block device or a folder";
+  return readsource(host.media(), *path, blank, out, partition);
 }
 
 std::string backupof(Files& files, const std::string& name) {
@@ -487,19 +437,11 @@ std::string backupof(Files& files, const std::string& name) {
   return backupname(linked ? *linked : name);
 }
 
-std::string writecataloguefile(Files& files, const Catalogue& cat, const std::string& name, bool backup) {
-  const std::string bak = backupof(files, name);
-  Replacement out(files);
-  ReplaceStatus status = out.begin(name, backup && files.exists(name) ? std::optional<std::string>(bak) : std::nullopt);
-  if (status == ReplaceStatus::Done) {
-    if (writecatalogue(cat, out.stream())) {
-      status = out.finish();
-    } else {
-      out.abandon();
-      status = ReplaceStatus::WriteFailed;
-    }
-  }
-  const std::string unchanged = "; the file is as it was";
+namespace {
+
+// What a failed step of a replacement leaves to say; `unchanged` ends the
+// messages of the steps after which the files are as they were.
+std::string replacefailure(ReplaceStatus status, const std::string& bak, const std::string& unchanged) {
   switch (status) {
     case ReplaceStatus::Done:
       return {};
@@ -520,6 +462,38 @@ std::string writecataloguefile(Files& files, const Catalogue& cat, const std::st
       return "the new file cannot take its name" + unchanged;
   }
   return "cannot be written";
+}
+
+}  // namespace
+
+std::string writecataloguefile(Files& files, const Catalogue& cat, const std::string& name, bool backup,
+                               const SourcesToWrite* sources) {
+  const std::string bak = backupof(files, name);
+  const std::string unchanged = "; the file is as it was";
+  Replacement out(files), side(files);
+  ReplaceStatus status = out.begin(name, backup && files.exists(name) ? std::optional<std::string>(bak) : std::nullopt);
+  if (status == ReplaceStatus::Done && !writecatalogue(cat, out.stream())) status = ReplaceStatus::WriteFailed;
+  if (status != ReplaceStatus::Done) return replacefailure(status, bak, unchanged);
+  // The sources file is written whole, and both files are on the disk,
+  // before either takes its name: a full disk leaves both as they were.
+  if (sources) {
+    const std::string what = "its sources file " + sources->name + ": ";
+    const std::string both = "; neither it nor the catalogue is changed";
+    ReplaceStatus s = side.begin(sources->name);
+    if (s == ReplaceStatus::Done && !writesources(sources->lines, side.stream())) s = ReplaceStatus::WriteFailed;
+    if (s == ReplaceStatus::Done && !side.stream().sync()) s = ReplaceStatus::WriteFailed;
+    if (s != ReplaceStatus::Done) return what + replacefailure(s, "", both);
+  }
+  if (!out.stream().sync()) return replacefailure(ReplaceStatus::WriteFailed, bak, unchanged);
+  status = out.finish();
+  if (status != ReplaceStatus::Done) return replacefailure(status, bak, unchanged);
+  if (sources) {
+    const ReplaceStatus s = side.finish();
+    if (s != ReplaceStatus::Done)
+      return "written, but its sources file " + sources->name + ": " + replacefailure(s, "", "") +
+             "; it still tells the sources of the disks as they were";
+  }
+  return {};
 }
 
 namespace {
@@ -588,6 +562,11 @@ struct Part {
   bool changed = false;
   uint64_t added = 0;
   Summaries summaries;
+  /// Its sources file's name (none for a catalogue named .SRC), whether
+  /// there is one, and the source of each of its disks.
+  std::optional<std::string> sourcesName;
+  bool hadSources = false;
+  std::vector<std::optional<DiskSource>> sources;
 };
 
 class ScanRun {
@@ -617,9 +596,11 @@ class ScanRun {
       for (const std::string& e : got.errors) report.error(source, e);
       if (!got.errors.empty()) failed = true;
       size_t named = 0;
+      const std::optional<std::string> path = host.files().hostpath(source);
       for (SourceDisk& d : got.disks) {
         const std::string where = d.member.empty() ? source : source + ": " + d.member;
         const DiskContents& c = d.contents;
+        std::optional<DiskSource> from = path ? sourceof(host.media(), *path, d) : std::nullopt;
         for (const std::string& note : c.notes) report.error(where, note);
         if (c.leftOut) failed = true;
         std::string volume = c.label;
@@ -627,7 +608,7 @@ class ScanRun {
         if (volume.empty()) volume = volumenamefor(d.base);
         if (volume.empty()) volume = NoName;
         volume = diskrecordof(c, volume, 0).name;
-        if (!add(where, volume, c)) return 1;
+        if (!add(where, volume, c, from)) return 1;
       }
     }
     report.endprogress();
@@ -665,17 +646,64 @@ class ScanRun {
       return false;
     }
     if (!loadcatalogue(host, report, *part.cat, part.name, part.found, run)) return false;
+    if (!loadsources()) return false;
     part.tally.emplace(*part.cat);
     part.peak = {part.tally->disks.size(), part.tally->numSubdirs, part.tally->numFiles};
     return true;
   }
 
-  // Writes the part when it changed, with the files a new catalogue's
-  // folder gets, and shows its summary lines; false when it could not be
-  // written (the user has been told why).
+  // The sources of the part's disks, from its sources file. One that
+  // cannot be read whole is never written over: the run stops, the
+  // catalogue as it was.
+  bool loadsources() {
+    Files& files = host.files();
+    const Catalogue& cat = *part.cat;
+    part.sources.assign(cat.numDisks, std::nullopt);
+    part.sourcesName = sourcesname(files, part.name);
+    if (!part.sourcesName) {
+      report.error(part.name, "a catalogue named .SRC keeps no sources file; the disks' sources are not recorded");
+      return true;
+    }
+    CatalogueSources found = readcataloguesources(files, part.name);
+    part.hadSources = found.state != CatalogueSources::State::None;
+    const std::string refused = "; fix or remove it (the catalogue is not changed)";
+    if (found.state == CatalogueSources::State::Unreadable) {
+      report.error(found.name, found.why + refused);
+      return false;
+    }
+    if (!found.file.damaged.empty()) {
+      for (const SourcesFile::Damage& d : found.file.damaged)
+        report.error(found.name, "line " + std::to_string(d.line) + ": " + d.why);
+      report.error(found.name, "damaged" + refused);
+      return false;
+    }
+    part.sources = matchsources(identitiesof(cat.disks, cat.numDisks), found.file.lines);
+    return true;
+  }
+
+  // Writes the part when it changed, with its sources file and the files a
+  // new catalogue's folder gets, and shows its summary lines; false when it
+  // could not be written (the user has been told why).
   bool finishpart() {
     if (!part.changed) return true;
-    if (std::string e = writecataloguefile(host.files(), *part.cat, part.name, cfg.makeBakFiles != 0); !e.empty()) {
+    std::optional<SourcesToWrite> sources;
+    if (part.sourcesName) {
+      sources.emplace();
+      sources->name = *part.sourcesName;
+      const Catalogue& cat = *part.cat;
+      for (size_t d = 0; d < part.sources.size() && d < cat.numDisks; ++d) {
+        if (!part.sources[d]) continue;
+        DiskSource line = *part.sources[d];
+        line.disk = static_cast<uint16_t>(d);
+        line.identity = identityof(cat.disks[d]);
+        sources->lines.push_back(std::move(line));
+      }
+      // A catalogue without sources gets none until a disk has one.
+      if (sources->lines.empty() && !part.hadSources) sources.reset();
+    }
+    if (std::string e = writecataloguefile(host.files(), *part.cat, part.name, cfg.makeBakFiles != 0,
+                                           sources ? &*sources : nullptr);
+        !e.empty()) {
       report.error(part.name, e);
       return false;
     }
@@ -696,7 +724,8 @@ class ScanRun {
   // Adds the disk to the catalogue, or to the next part with room when
   // split; false when the run cannot go on (a part could not be written or
   // read).
-  bool add(const std::string& where, const std::string& volume, const DiskContents& c) {
+  bool add(const std::string& where, const std::string& volume, const DiskContents& c,
+           const std::optional<DiskSource>& from) {
     for (;;) {
       Tally& tally = *part.tally;
       Catalogue& cat = *part.cat;
@@ -734,6 +763,8 @@ class ScanRun {
       const DiskRecord record = diskrecordof(c, volume, today);
       if (placing) {
         placedisk(cat, static_cast<uint16_t>(d), record, c, carried, limits);
+        if (d >= part.sources.size()) part.sources.resize(d + 1);
+        part.sources[d] = from;
         part.changed = true;
         ++part.added;
         if (carried.dropped == 1)

@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "common/catalogue/catalogue.h"
+#include "common/catalogue/sources.h"
+#include "common/disks/contents.h"
 #include "common/platform/host.h"
-#include "dlrscan/contents.h"
 
 namespace dlr {
 
@@ -22,7 +23,8 @@ constexpr std::string_view ScanUsage =
     "Adds disks to a DISKLORE catalogue. A SOURCE is a FAT12 or FAT16 disk image\n"
     "(raw sectors, ImageDisk .IMD), an ISO 9660 .iso, a block device, a folder,\n"
     "or an archive (.zip, .7z, .tar, .gz ...): a disk for each image in it, or\n"
-    "one disk for an archive of plain files. See dlrscan(1).\n"
+    "one disk for an archive of plain files. Where each disk came from is kept\n"
+    "beside the catalogue, in NAME.SRC (see dlrscan(1)).\n"
     "  -c, --catalogue FILE  the catalogue (default: DLRIDIR, else DISKLORE.DIR;\n"
     "                        a folder: DISKLORE.DIR in it); a new one gets a\n"
     "                        configuration and a printer definition beside it\n"
@@ -77,12 +79,22 @@ std::string parsescanoptions(const std::vector<std::string>& args, ScanOptions& 
 std::string scansource(CommandHost& host, const std::string& source, const DiskContents& blank, SourceDisks& out,
                        unsigned partition = 0);
 
+/// A catalogue's sources file as a save writes it.
+struct SourcesToWrite {
+  std::string name;
+  std::vector<DiskSource> lines;
+};
+
 /// Writes the catalogue to the file `name` in place of what is there, by
 /// the safe replacement of the host (Replacement), keeping the old file as
-/// its .BAK when `backup` (beside the file a link names, for a link). An
-/// empty text, or what failed; the file and its .BAK are then as they were
-/// and no temporary file is left.
-std::string writecataloguefile(Files& files, const Catalogue& cat, const std::string& name, bool backup);
+/// its .BAK when `backup` (beside the file a link names, for a link); with
+/// `sources`, its sources file the same way (without a backup), both
+/// written whole before either takes its name. An empty text, or what
+/// failed; the files and the .BAK are then as they were and no temporary
+/// file is left, unless the catalogue took its name and only the sources
+/// file could not (the message says so).
+std::string writecataloguefile(Files& files, const Catalogue& cat, const std::string& name, bool backup,
+                               const SourcesToWrite* sources = nullptr);
 
 /// The whole run; returns the exit status.
 int runscan(CommandHost& host, const ScanOptions& opts);

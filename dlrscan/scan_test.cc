@@ -12,8 +12,12 @@
 #include <functional>
 #include <sstream>
 
+#include <sys/stat.h>
+
 #include "common/platform/fake_host.h"
+#include "common/catalogue/sources.h"
 #include "common/config/configfile.h"
+#include "common/disks/source.h"
 #include "tests/support/bigcatalogue.h"
 #include "tests/support/diskimages.h"
 #include "tests/support/fixtures.h"
@@ -125,6 +129,15 @@ class ScanTest : public ::testing::Test {
 
   std::vector<std::string> names() const { return dir.names(); }
 
+  /// The lines of the catalogue's sources file; the test fails unless it
+  /// reads whole.
+  std::vector<DiskSource> sourcelines() {
+    CatalogueSources found = readcataloguesources(host.files(), cat);
+    EXPECT_EQ(found.state, CatalogueSources::State::Read) << found.why;
+    EXPECT_TRUE(found.file.damaged.empty());
+    return found.file.lines;
+  }
+
   TempDir dir;
   FakeCommandHost host;
   std::string cat;
@@ -188,10 +201,12 @@ TEST_F(ScanTest, ThreeImagesMakeANewCatalogue) {
             "Wrote the configuration " + dir.path("DISKLORE.CNF") +
                 ": the defaults, with limits of 16379 files, subdirectories and disks\n"
             "Wrote the printer definition " + dir.path("DLRPRINT.DEF") + ": a plain 80-column printer\n");
-  // A new catalogue has no backup, and no temporary file is left; without
-  // a configuration file its folder gets one, and a printer definition.
-  EXPECT_EQ(names(), (std::vector<std::string>{"A.TXT", "B.DOC", "CAT.DIR", "DISKLORE.CNF", "DLRPRINT.DEF",
-                                               "README.TXT", "T.ARC", "big.img", "games1.img", "letters.ima"}));
+  // A new catalogue has no backup, and no temporary file is left; it has
+  // its sources file; without a configuration file its folder gets one,
+  // and a printer definition.
+  EXPECT_EQ(names(), (std::vector<std::string>{"A.TXT", "B.DOC", "CAT.DIR", "CAT.SRC", "DISKLORE.CNF",
+                                               "DLRPRINT.DEF", "README.TXT", "T.ARC", "big.img", "games1.img",
+                                               "letters.ima"}));
   // The configuration is the one DLRLIST's dialog saves from its defaults
   // with the limits raised and the .ARC switch on; the definition is the
   // sample's.
@@ -768,11 +783,150 @@ TEST_F(ScanTest, PartitionPicksTheDriveOfAHardDiskImage) {
   fs::create_directories(dir.path("folder"));
   ASSERT_EQ(run({"-c", cat, hd}), 0) << host.err.data;
   EXPECT_EQ(load(cat).disks[1].name, "FIRST      ");
+  // The sources tell the partition read, asked for or found.
+  const std::vector<DiskSource> lines = sourcelines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].partition, 5u);
+  EXPECT_EQ(lines[1].partition, 1u);
   EXPECT_EQ(run({"-c", cat, "-p", "2", hd, dir.path("folder")}), 1);
   EXPECT_EQ(host.err.data, "dlrscan: " + hd + ": partition 2 is an extended partition (2: extended (0x05)), which "
                            "holds logical drives numbered from 5\n"
                            "dlrscan: " + dir.path("folder") +
                                ": a folder has no partitions (--partition is for hard disk images)\n");
+}
+
+// Every disk added is recorded in the sources file beside the catalogue:
+// where it came from (the path made absolute, the member of an archive),
+// what it was read as, and the size and time of the file read.
+TEST_F(ScanTest, EachDiskAddedIsRecordedWithItsSource) {
+  image("games1.img", "GAMES1", "mmd -i IMG ::SUB && mcopy -m -i IMG README.TXT ::SUB");
+  image("two.img", "TWO");
+  image("three.img", "THREE");
+  fs::create_directories(dir.path("fold/inner"));
+  images::sh(dir.dir, "cp README.TXT fold/inner && zip -q pair.zip two.img three.img && "
+                      "cd fold && zip -qr ../zipped.zip inner && cd .. && ln -s games1.img link.img");
+  host.env["PWD"] = dir.dir;
+  ASSERT_EQ(run({"-c", cat, dir.path("link.img"), dir.path("fold") + "/", dir.path("pair.zip"),
+                 dir.path("zipped.zip")}),
+            0)
+      << host.err.data;
+  const Catalogue c = load(cat);
+  ASSERT_EQ(c.numDisks, 5);
+  const std::vector<DiskSource> lines = sourcelines();
+  ASSERT_EQ(lines.size(), 5u);
+  struct Want {
+    std::string path, member;
+    SourceKind kind;
+  } want[] = {
+      {"games1.img", "", SourceKind::Image},   // the link resolved
+      {"fold", "", SourceKind::Folder},
+      {"pair.zip", "two.img", SourceKind::Image},
+      {"pair.zip", "three.img", SourceKind::Image},
+      {"zipped.zip", "", SourceKind::Archive},
+  };
+  for (uint16_t d = 0; d < 5; ++d) {
+    SCOPED_TRACE(d);
+    const DiskSource& s = lines[d];
+    EXPECT_EQ(s.disk, d);
+    EXPECT_EQ(s.identity, identityof(c.disks[d]));
+    EXPECT_EQ(s.path, fs::canonical(dir.path(want[d].path)).string());
+    EXPECT_EQ(s.member, want[d].member);
+    EXPECT_EQ(s.kind, want[d].kind);
+    EXPECT_EQ(s.partition, 0u);
+    EXPECT_EQ(s.digest.size(), 64u);
+    if (s.kind == SourceKind::Folder) {
+      EXPECT_FALSE(s.size);
+      EXPECT_FALSE(s.modified);
+      continue;
+    }
+    struct stat st;
+    ASSERT_EQ(stat(s.path.c_str(), &st), 0);
+    EXPECT_EQ(s.size, static_cast<uint64_t>(st.st_size));
+    EXPECT_EQ(s.modified, (SourceTime{st.st_mtim.tv_sec, static_cast<uint32_t>(st.st_mtim.tv_nsec)}));
+  }
+  // The two images of the archive are different disks.
+  EXPECT_NE(lines[2].digest, lines[3].digest);
+}
+
+// --replace gives the disk's line the new scan's source; a disk added to a
+// catalogue that has no sources file (made under DOS, by DLRJOIN) is the
+// first line of a new one, the old disks without a source.
+TEST_F(ScanTest, ReplaceUpdatesTheLineAndACatalogueWithoutSourcesGetsThem) {
+  images::writebytes(cat, catalogue(Existing));
+  image("work.img", "WORK", "mcopy -m -i IMG README.TXT ::");
+  image("new.img", "NEW");
+  ASSERT_EQ(run({"-c", cat, dir.path("new.img")}), 0) << host.err.data;
+  std::vector<DiskSource> lines = sourcelines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].disk, 3);
+  EXPECT_EQ(lines[0].path, dir.path("new.img"));
+
+  ASSERT_EQ(run({"-c", cat, "--replace", dir.path("work.img")}), 0) << host.err.data;
+  lines = sourcelines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].disk, 1);
+  EXPECT_EQ(lines[0].path, dir.path("work.img"));
+  const std::string first = lines[0].digest;
+  // The same disk again from another image with another file.
+  image("work2.img", "WORK", "mcopy -m -i IMG A.TXT ::");
+  ASSERT_EQ(run({"-c", cat, "--replace", dir.path("work2.img")}), 0) << host.err.data;
+  lines = sourcelines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].disk, 1);
+  EXPECT_EQ(lines[0].path, dir.path("work2.img"));
+  EXPECT_NE(lines[0].digest, first);
+  EXPECT_EQ(lines[0].identity, identityof(load(cat).disks[1]));
+  EXPECT_EQ(lines[1].path, dir.path("new.img"));
+}
+
+// A sources file that cannot be read whole is never written over: the run
+// changes nothing; one that cannot be replaced leaves the catalogue as it
+// was too.
+TEST_F(ScanTest, ASourcesFileThatCannotBeReadOrWrittenStopsTheRun) {
+  const std::string before = catalogue(Existing);
+  images::writebytes(cat, before);
+  image("one.img", "ONE");
+  const std::string src = dir.path("CAT.SRC");
+  struct Case {
+    std::string bytes;
+    std::string messages;
+  } cases[] = {
+      {"DISKLORE sources 1\nbroken\n",
+       "dlrscan: " + src + ": line 2: 1 fields where 13 are needed\n"
+       "dlrscan: " + src + ": damaged; fix or remove it (the catalogue is not changed)\n"},
+      {"something else\n", "dlrscan: " + src + ": not a sources file; fix or remove it (the catalogue is not changed)\n"},
+  };
+  for (const Case& k : cases) {
+    images::writebytes(src, k.bytes);
+    EXPECT_EQ(run({"-c", cat, dir.path("one.img")}), 1);
+    EXPECT_EQ(host.err.data, k.messages);
+    EXPECT_EQ(images::readbytes(cat), before);
+    EXPECT_EQ(images::readbytes(src), k.bytes);
+  }
+  // Read-only: neither file is changed.
+  images::writebytes(src, "DISKLORE sources 1\n");
+  fs::permissions(src, fs::perms::owner_read | fs::perms::group_read);
+  EXPECT_EQ(run({"-c", cat, dir.path("one.img")}), 1);
+  EXPECT_EQ(host.err.data, "dlrscan: " + cat + ": its sources file " + src + ": read-only, not replaced\n");
+  EXPECT_EQ(images::readbytes(cat), before);
+  EXPECT_EQ(names(), (std::vector<std::string>{"A.TXT", "B.DOC", "CAT.DIR", "CAT.SRC", "README.TXT", "T.ARC",
+                                               "one.img"}));
+  // A full disk while the sources are written: neither.
+  fs::permissions(src, fs::perms::owner_read | fs::perms::owner_write);
+  host.disk.written = 0;
+  host.disk.writelimit = before.size() + 100;
+  EXPECT_EQ(run({"-c", cat, dir.path("one.img")}), 1);
+  EXPECT_EQ(host.err.data, "dlrscan: " + cat + ": its sources file " + src +
+                               ": write error (full disk?); neither it nor the catalogue is changed\n");
+  EXPECT_EQ(images::readbytes(cat), before);
+  EXPECT_EQ(images::readbytes(src), "DISKLORE sources 1\n");
+  EXPECT_EQ(names(), (std::vector<std::string>{"A.TXT", "B.DOC", "CAT.DIR", "CAT.SRC", "README.TXT", "T.ARC",
+                                               "one.img"}));
+  // A catalogue named .SRC keeps none, and says so.
+  host.disk.writelimit = SIZE_MAX;
+  EXPECT_EQ(run({"-c", dir.path("ODD.SRC"), dir.path("one.img")}), 0);
+  EXPECT_EQ(host.err.data, "dlrscan: " + dir.path("ODD.SRC") +
+                               ": a catalogue named .SRC keeps no sources file; the disks' sources are not recorded\n");
 }
 
 TEST_F(ScanTest, WrongCommandLinesEndWithStatusTwo) {
@@ -1004,6 +1158,16 @@ TEST_F(ScanTest, SplitFillsEachCatalogueAndGoesOnIntoTheNext) {
   EXPECT_EQ(volumes(cat), (std::vector<std::string>{"DISK1", "DISK2", "DISK3"}));
   EXPECT_EQ(volumes(cat2), (std::vector<std::string>{"KEPT ", "DISK4", "DISK5"}));
   EXPECT_EQ(volumes(cat3), (std::vector<std::string>{"DISK6", "DISK7"}));
+  // Each catalogue has the sources of its own disks, numbered in it.
+  auto sources = [&](const std::string& path) {
+    std::vector<std::string> out;
+    CatalogueSources found = readcataloguesources(host.files(), path);
+    for (const DiskSource& s : found.file.lines) out.push_back(std::to_string(s.disk) + " " + lastpart(s.path));
+    return out;
+  };
+  EXPECT_EQ(sources(cat), (std::vector<std::string>{"0 d1.img", "1 d2.img", "2 d3.img"}));
+  EXPECT_EQ(sources(cat2), (std::vector<std::string>{"1 d4.img", "2 d5.img"}));
+  EXPECT_EQ(sources(cat3), (std::vector<std::string>{"0 d6.img", "1 d7.img"}));
   // The summary names each catalogue after its disks.
   std::vector<std::string> wrote;
   std::istringstream out(host.out.data);

@@ -4,8 +4,8 @@
 // begins as one.
 #include <string>
 
+#include "common/disks/arc.h"
 #include "common/platform/media.h"
-#include "dlrscan/arc.h"
 #include "fuzz/fuzzinput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

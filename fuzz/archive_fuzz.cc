@@ -4,8 +4,8 @@
 // member's disk named for its member.
 #include <string>
 
+#include "common/disks/archive.h"
 #include "common/platform/archive.h"
-#include "dlrscan/archive.h"
 #include "fuzz/diskcheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

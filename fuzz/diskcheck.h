@@ -3,13 +3,14 @@
 // a disk read whole, a place in a catalogue that is written and read back.
 #pragma once
 
+#include <algorithm>
 #include <string>
 
 #include "common/catalogue/catalogue.h"
 #include "common/catalogue/loader.h"
+#include "common/disks/contents.h"
 #include "common/platform/fake_host.h"
 #include "dlrscan/append.h"
-#include "dlrscan/contents.h"
 #include "fuzz/fuzzinput.h"
 
 namespace dlr::fuzz {
@@ -56,12 +57,26 @@ inline void checkplaced(const DiskContents& c, size_t room) {
   check(again.numSubdirs == c.paths.size() + 1 && again.numFiles == c.files.size(), "every record loads back");
 }
 
-/// The input read as a disk by `reader` into `c` (of Room records), its
-/// records checked, and placed when read whole; the reader's answer.
+/// Reads every file's bytes as DLRFIND's extraction does, up to a
+/// megabyte of each: read whole or failing cleanly.
+class ReadingTaker : public FileTaker {
+ public:
+  void take(const DiskContents&, uint32_t, ImageBytes& bytes) override {
+    std::string data(static_cast<size_t>(std::min<uint64_t>(bytes.size(), 1u << 20)), '\0');
+    (void)bytes.readat(0, data.data(), data.size());
+  }
+};
+
+/// The input read as a disk by `reader` into `c` (of Room records), every
+/// file's bytes read, its records checked, and placed when read whole; the
+/// reader's answer.
 inline std::string checkreader(std::string (*reader)(ImageBytes&, DiskContents&), const uint8_t* data, size_t size,
                                DiskContents& c) {
   MemoryImage image(wholeinput(data, size));
+  ReadingTaker taker;
+  c.taker = &taker;
   const std::string why = reader(image, c);
+  c.taker = nullptr;
   checkrecords(c, Room);
   if (why.empty() && c.complete()) checkplaced(c, Room);
   return why;

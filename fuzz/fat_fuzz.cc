@@ -2,7 +2,7 @@
 // ends with a reason or with records that keep every rule the catalogue
 // needs, and those records take their place in a catalogue that is written
 // and read back whole.
-#include "dlrscan/fat.h"
+#include "common/disks/fat.h"
 #include "fuzz/diskcheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -2,7 +2,7 @@
 // disk whose records keep the catalogue's rules (checked as the FAT
 // reader's are) and whose comment lines fit a catalogue line without a
 // line end or a control character in them.
-#include "dlrscan/imd.h"
+#include "common/disks/imd.h"
 #include "fuzz/diskcheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

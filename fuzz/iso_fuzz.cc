@@ -2,7 +2,7 @@
 // with a reason or with a disk whose records keep the catalogue's rules
 // (checked as the FAT reader's are), a volume name of at most 11
 // characters, no free space and no boot flag.
-#include "dlrscan/iso.h"
+#include "common/disks/iso.h"
 #include "fuzz/diskcheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

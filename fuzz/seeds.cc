@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/catalogue/sources.h"
 #include "common/catalogue/textline.h"
 #include "common/config/config.h"
 #include "common/config/configfile.h"
@@ -337,5 +338,17 @@ int main(int argc, char** argv) {
                          "--json\nREAD*.*", "--csv\n*"};
   for (size_t i = 0; i < cats.size(); ++i) finds.push_back(fuzz::joinparts({cats[i], lines[i % std::size(lines)]}));
   put("find", finds);
+  DiskSource line;
+  line.disk = 1;
+  line.identity = {"GAMES07    ", 0x5D99, 1457664, 12800, 42};
+  line.path = "/home/me/disks/a\tb\\c\xFF.img";
+  line.member = "DISK1.IMG";
+  line.partition = 5;
+  line.size = 1474560;
+  line.modified = SourceTime{1766657472, 123456789};
+  line.digest = std::string(64, 'a');
+  const std::string text = std::string(SourcesHeader) + "\n" + sourceline(line) + "\n";
+  put("sources", {text, text + "0\tX\t1980-00-00\t0\t0\t0\tfolder\t/\t\t0\t-\t-\t" + std::string(64, '0') + "\n",
+                  text + "broken\n\\x\t\n"});
   return 0;
 }

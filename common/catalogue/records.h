@@ -308,16 +308,19 @@ inline size_t plainfilerecord(std::basic_string_view<uint8_t> bytes, bool catego
 }
 
 /// readdisk and writedisk of `count` disk records, showing `seen` (a
-/// callable taking std::string_view) each volume name as stored. `d` lends
-/// its storage to a record read apart.
+/// callable taking std::string_view and const uint8_t*) each volume name as
+/// stored and the disk block's DiskBlockSize bytes. `d` lends its storage
+/// to a record read apart.
 template <typename Seen>
 RecordCopy copydiskrecords(Stream& in, Stream& out, uint32_t count, DiskRecord& d, Seen&& seen) {
   return copyrecords(
       in, out, count, plaindiskrecord,
-      [&](const uint8_t* record) { seen(std::string_view(reinterpret_cast<const char*>(record), VolumeNameLength)); },
+      [&](const uint8_t* record) {
+        seen(std::string_view(reinterpret_cast<const char*>(record), VolumeNameLength), record + VolumeNameLength);
+      },
       [&] {
         if (!readdisk(d, in)) return RecordCopy::ReadError;
-        seen(std::string_view(d.name));
+        seen(std::string_view(d.name), d.block.bytes.data());
         return writedisk(d, out) ? RecordCopy::Ok : RecordCopy::WriteError;
       });
 }

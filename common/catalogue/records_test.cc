@@ -355,7 +355,7 @@ TEST(Records, RunsOfRecordsCopyAsTheRecordsOneByOne) {
       "disks", make, &RecordMaker::disk,
       [](Stream& in, Stream& out, uint32_t count, std::vector<std::string>& seen) {
         DiskRecord d;
-        return copydiskrecords(in, out, count, d, [&](std::string_view name) { seen.emplace_back(name); });
+        return copydiskrecords(in, out, count, d, [&](std::string_view name, const uint8_t*) { seen.emplace_back(name); });
       },
       [](Stream& in, Stream& out, uint32_t count, std::vector<std::string>& seen) {
         DiskRecord d;

@@ -22,6 +22,13 @@ char* putnumber(char* p, unsigned v, char fill) {
 
 }  // namespace
 
+bool calendardate(unsigned year, unsigned month, unsigned day) {
+  constexpr unsigned days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12 || day < 1) return false;
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return day <= (month == 2 && leap ? 29 : days[month - 1]);
+}
+
 std::string_view monthname(int month) {
   return month >= 1 && month <= 12 ? MonthNames[month] : MonthNames[0];
 }

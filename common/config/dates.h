@@ -16,6 +16,9 @@ namespace dlr {
 /// damaged date gives.
 std::string_view monthname(int month);
 
+/// True when the day is one of the calendar (full year, month 1-12).
+bool calendardate(unsigned year, unsigned month, unsigned day);
+
 /// The day, month and year in the order of the numeric date styles.
 std::array<unsigned, 3> inorder(const std::array<DatePart, 3>& order, unsigned day, unsigned month,
                                 unsigned year);

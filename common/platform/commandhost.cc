@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "common/platform/extractfolder.h"
 #include "common/platform/host.h"
 #include "common/platform/media.h"
 #include "common/platform/realservices.h"
@@ -54,6 +55,9 @@ class RealCommandHost : public CommandHost {
   Stream& standarderror() override { return *err; }
   bool outputisterminal() override { return isatty(STDOUT_FILENO) == 1; }
   Media& media() override { return *host; }
+  std::unique_ptr<ExtractFolder> extractfolder(const std::string& dir, std::string* error) override {
+    return openextractfolder(dir, error);
+  }
 
   DateTime now() override { return systemnow(); }
   void sleepms(int ms) override { systemsleep(ms); }

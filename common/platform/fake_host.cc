@@ -1,5 +1,7 @@
 #include "common/platform/fake_host.h"
 
+#include "common/platform/extractfolder.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -120,6 +122,38 @@ std::unique_ptr<Stream> FakeFiles::createnew(const std::string& path, const Path
   auto s = real->createnew(path, like, existed);
   if (!s) return s;
   return std::make_unique<LimitedStream>(std::move(s), *this);
+}
+
+namespace {
+
+// The real extract folder, the streams of its files limited as the fake's
+// disk is.
+class LimitedExtractFolder : public ExtractFolder {
+ public:
+  LimitedExtractFolder(std::unique_ptr<ExtractFolder> real, FakeFiles& files) : real(std::move(real)), files(files) {}
+  PlaceStatus begin(const std::vector<std::string>& folders, const std::string& name,
+                    std::unique_ptr<Stream>& out) override {
+    PlaceStatus s = real->begin(folders, name, out);
+    if (s == PlaceStatus::Done) out = std::make_unique<LimitedStream>(std::move(out), files);
+    return s;
+  }
+  PlaceStatus finish(std::unique_ptr<Stream> out, const std::optional<DateTime>& modified) override {
+    return real->finish(std::move(out), modified);
+  }
+  void abandon() override { real->abandon(); }
+  std::string reason() const override { return real->reason(); }
+
+ private:
+  std::unique_ptr<ExtractFolder> real;
+  FakeFiles& files;
+};
+
+}  // namespace
+
+std::unique_ptr<ExtractFolder> FakeCommandHost::extractfolder(const std::string& dir, std::string* error) {
+  std::unique_ptr<ExtractFolder> real = openextractfolder(dir, error);
+  if (!real) return real;
+  return std::make_unique<LimitedExtractFolder>(std::move(real), disk);
 }
 
 FakeHost::FakeHost() {}

@@ -204,6 +204,8 @@ class FakeCommandHost : public CommandHost {
   Stream& standarderror() override { return err; }
   bool outputisterminal() override { return terminal; }
   Media& media() override { return sources; }
+  /// The real folder, its files' writes counted against `disk`'s limit.
+  std::unique_ptr<ExtractFolder> extractfolder(const std::string& dir, std::string* error) override;
   DateTime now() override { return clock; }
   void sleepms(int ms) override { slept += ms; }
   uint64_t availablememory() override { return memory; }

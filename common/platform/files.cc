@@ -16,6 +16,7 @@
 
 #include "common/platform/host.h"
 #include "common/platform/hostpaths.h"
+#include "common/platform/system.h"
 #include "common/platform/textstream.h"
 
 namespace dlr {
@@ -194,18 +195,39 @@ std::optional<std::string> findnocase(const std::string& dir, const std::string&
 
 bool samefile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// Takes the advisory lock of a file just created as path, without waiting,
-// and makes sure it is still the file of that name (no other process took
-// it away for a stale one in the moment between). -1 when it is not; else
-// a second descriptor that holds the lock, or -2 where the file system
-// has no locks.
-int lockcreated(int fd, const std::string& path) {
+}  // namespace
+
+int lockcreatedat(int dirfd, const std::string& name, int fd) {
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK ? -1 : -2;
   struct stat mine, named;
-  if (fstat(fd, &mine) != 0 || lstat(path.c_str(), &named) != 0 || !samefile(mine, named)) return -1;
+  if (fstat(fd, &mine) != 0 || fstatat(dirfd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !samefile(mine, named))
+    return -1;
   int held = fcntl(fd, F_DUPFD_CLOEXEC, 0);
   return held >= 0 ? held : -2;
 }
+
+bool removeunlockedat(int dirfd, const std::string& name) {
+  struct stat named;
+  if (fstatat(dirfd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
+      named.st_nlink != 1)
+    return false;
+  int fd = ::openat(dirfd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) fd = ::openat(dirfd, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat opened, again;
+  bool removed = fstat(fd, &opened) == 0 && samefile(opened, named) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                 fstatat(dirfd, name.c_str(), &again, AT_SYMLINK_NOFOLLOW) == 0 && samefile(again, opened) &&
+                 again.st_nlink == 1 && ::unlinkat(dirfd, name.c_str(), 0) == 0;
+  ::close(fd);
+  return removed;
+}
+
+std::unique_ptr<Stream> makelockedstream(int fd, int lockfd) {
+  return std::make_unique<FileStream>(fd, true, std::make_shared<OpenWrites>(), lockfd);
+}
+
+namespace {
 
 bool isdirectory(const std::string& path) {
   struct stat st;
@@ -335,7 +357,7 @@ class HostFiles : public Files {
       existed = errno == EEXIST;
       return nullptr;
     }
-    const int lockfd = lockcreated(fd, path);
+    const int lockfd = lockcreatedat(AT_FDCWD, path, fd);
     if (lockfd == -1) {
       // Another save removed it as stale before it was locked.
       ::close(fd);
@@ -405,19 +427,7 @@ class HostFiles : public Files {
 
   // Opened without following a link or waiting, locked without waiting,
   // and removed only while the lock is ours and the name still the file's.
-  bool removeunlocked(const std::string& path) override {
-    struct stat named;
-    if (lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode) || named.st_nlink != 1) return false;
-    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat opened, again;
-    bool removed = fstat(fd, &opened) == 0 && samefile(opened, named) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-                   lstat(path.c_str(), &again) == 0 && samefile(again, opened) && again.st_nlink == 1 &&
-                   ::unlink(path.c_str()) == 0;
-    ::close(fd);
-    return removed;
-  }
+  bool removeunlocked(const std::string& path) override { return removeunlockedat(AT_FDCWD, path); }
 
   bool syncdirectory(const std::string& dir) override {
     int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -20,6 +20,7 @@
 
 namespace dlr {
 
+class ExtractFolder;
 class Host;
 class Media;
 
@@ -479,6 +480,10 @@ class CommandHost : public Host {
   virtual bool outputisterminal() = 0;
   /// Image files, block devices and folders as media to catalogue.
   virtual Media& media() = 0;
+  /// The folder at the host path `dir` that files are copied out into
+  /// (extractfolder.h), made when it does not exist; null with *error set
+  /// when it cannot be opened or made.
+  virtual std::unique_ptr<ExtractFolder> extractfolder(const std::string& dir, std::string* error) = 0;
 };
 
 /// Environment lookup as the host's file layer sees it (DLR_DRIVE_X).

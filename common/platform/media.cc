@@ -49,6 +49,8 @@ MediaEntry entryof(const struct stat& st) {
     e.kind = MediaKind::Other;
   if (e.kind == MediaKind::File) e.size = static_cast<uint64_t>(st.st_size);
   e.modified = localtimeof(st.st_mtime);
+  e.mtime = static_cast<int64_t>(st.st_mtim.tv_sec);
+  e.mtimeNanoseconds = static_cast<uint32_t>(st.st_mtim.tv_nsec);
   e.device = static_cast<uint64_t>(st.st_dev);
   e.inode = static_cast<uint64_t>(st.st_ino);
   return e;

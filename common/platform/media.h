@@ -24,6 +24,10 @@ struct MediaEntry {
   /// The modification time in local time; years outside 1900-9999 are
   /// brought to those ends.
   DateTime modified;
+  /// The modification time as the file system keeps it: seconds since
+  /// 1970-01-01 UTC and nanoseconds (0 where the media have no such time).
+  int64_t mtime = 0;
+  uint32_t mtimeNanoseconds = 0;
   /// Identity of the file or directory, for finding a folder inside itself.
   uint64_t device = 0, inode = 0;
 };

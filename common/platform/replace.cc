@@ -1,10 +1,6 @@
 // The safe replacement of a file, written once over the single file-system
 // steps of Files, so that the real file layer and the tests' doubles go
 // through the same sequence.
-#include <sys/random.h>
-#include <time.h>
-#include <unistd.h>
-
 #include "common/platform/host.h"
 #include "common/platform/hostpaths.h"
 #include "common/platform/tempfiles.h"
@@ -18,11 +14,6 @@ namespace {
 constexpr int MaxLinkDepth = 40;
 // Names tried for a temporary file before giving up.
 constexpr int NameTries = 100;
-constexpr size_t SuffixLength = 6;
-// Between the file's name and the random suffix, so that no name a user
-// gives a file of their own ("X.DIR.backup") is ever taken for one of ours.
-constexpr std::string_view TempMark = ".dlrtmp.";
-constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 // The path a chain of symbolic links ends at (the path itself when it is no
 // link); none for a loop.
@@ -39,34 +30,6 @@ std::optional<std::string> followlinks(Files& files, std::string path) {
 // A file whose write bits are all clear is read-only even for root, as the
 // DOS read-only attribute was.
 bool readonly(const PathStatus& st) { return !st.writable || (st.mode & 0222) == 0; }
-
-// A name for a temporary file beside path that nobody is likely to take:
-// path.dlrtmp.XXXXXX, the six characters random.
-std::string tempnamefor(const std::string& path) {
-  unsigned char bytes[SuffixLength];
-  if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    unsigned long long x = static_cast<unsigned long long>(ts.tv_nsec) * 0x9E3779B97F4A7C15ull ^
-                           static_cast<unsigned long long>(getpid());
-    for (unsigned char& b : bytes) {
-      b = static_cast<unsigned char>(x >> 56);
-      x = x * 6364136223846793005ull + 1442695040888963407ull;
-    }
-  }
-  std::string name = path + std::string(TempMark);
-  for (unsigned char b : bytes) name += Letters[b % (sizeof Letters - 1)];
-  return name;
-}
-
-// True when entry is the name tempnamefor gives a file of that base name.
-bool istempname(std::string_view entry, std::string_view base) {
-  if (entry.size() != base.size() + TempMark.size() + SuffixLength || !entry.starts_with(base)) return false;
-  entry.remove_prefix(base.size());
-  if (!entry.starts_with(TempMark)) return false;
-  entry.remove_prefix(TempMark.size());
-  return entry.find_first_not_of(Letters) == std::string_view::npos;
-}
 
 // A directory of "" is the current one.
 PathStatus directorystatus(Files& files, const std::string& dir) {

@@ -1,6 +1,8 @@
 #include "common/platform/tempfiles.h"
 
 #include <limits.h>
+#include <sys/random.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -10,6 +12,12 @@
 namespace dlr {
 
 namespace {
+
+constexpr size_t SuffixLength = 6;
+// Between the file's name and the random suffix, so that no name a user
+// gives a file of their own ("X.DIR.backup") is ever taken for one of ours.
+constexpr std::string_view TempMark = ".dlrtmp.";
+constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 // A save holds one file at a time; a few places spare.
 constexpr int Places = 4;
@@ -133,5 +141,30 @@ DeferredSignals::DeferredSignals() {
 }
 
 DeferredSignals::~DeferredSignals() { sigprocmask(SIG_SETMASK, &saved, nullptr); }
+
+std::string tempnamefor(const std::string& path) {
+  unsigned char bytes[SuffixLength];
+  if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    unsigned long long x = static_cast<unsigned long long>(ts.tv_nsec) * 0x9E3779B97F4A7C15ull ^
+                           static_cast<unsigned long long>(getpid());
+    for (unsigned char& b : bytes) {
+      b = static_cast<unsigned char>(x >> 56);
+      x = x * 6364136223846793005ull + 1442695040888963407ull;
+    }
+  }
+  std::string name = path + std::string(TempMark);
+  for (unsigned char b : bytes) name += Letters[b % (sizeof Letters - 1)];
+  return name;
+}
+
+bool istempname(std::string_view entry, std::string_view base) {
+  if (entry.size() != base.size() + TempMark.size() + SuffixLength || !entry.starts_with(base)) return false;
+  entry.remove_prefix(base.size());
+  if (!entry.starts_with(TempMark)) return false;
+  entry.remove_prefix(TempMark.size());
+  return entry.find_first_not_of(Letters) == std::string_view::npos;
+}
 
 }  // namespace dlr

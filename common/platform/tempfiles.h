@@ -6,8 +6,15 @@
 #include <signal.h>
 
 #include <string>
+#include <string_view>
 
 namespace dlr {
+
+/// A name for a temporary file beside path that nobody is likely to take:
+/// path.dlrtmp.XXXXXX, the six characters random.
+std::string tempnamefor(const std::string& path);
+/// True when entry is a name tempnamefor gives a file of that base name.
+bool istempname(std::string_view entry, std::string_view base);
 
 /// Notes a temporary file that a terminating signal or an exit is to
 /// remove. While one is held, the terminating signals that would end the

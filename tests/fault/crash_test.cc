@@ -12,6 +12,7 @@
 #include <string>
 
 #include "common/catalogue/loader.h"
+#include "common/catalogue/sources.h"
 #include "common/config/configfile.h"
 #include "common/platform/fake_memoryfiles.h"
 #include "dlrjoin/merge.h"
@@ -205,6 +206,16 @@ TEST(ConfigurationCrash, EveryStepLeavesAWholeConfigurationFile) {
   everystep(setup, save, check);
 }
 
+/// The catalogue `old` read as DLRSCAN reads it, with a disk NEW added.
+Catalogue withnewdisk(MemoryHost& host, const std::string& old) {
+  Catalogue cat;
+  readfixture(cat, host, old, 10, "X.DIR");
+  DiskContents disk(10, 10);
+  disk.addfile("NEW", "TXT", 0x1021, 0, 10, 0);
+  placedisk(cat, cat.numDisks, diskrecordof(disk, "NEW", 0x1021), disk, CarriedTexts{}, LoadLimits{10, 10, 10});
+  return cat;
+}
+
 // DLRSCAN's write of a catalogue with one disk added, backups on, an old
 // .BAK there.
 TEST(ScanCrash, EveryStepLeavesAWholeCatalogueAndEveryFailureLeavesTheFilesAsTheyWere) {
@@ -214,12 +225,7 @@ TEST(ScanCrash, EveryStepLeavesAWholeCatalogueAndEveryFailureLeavesTheFilesAsThe
     fs.put("X.BAK", OlderBackup);
   };
   auto save = [&](MemoryHost& host) {
-    Catalogue cat;
-    readfixture(cat, host, old, 10, "X.DIR");
-    DiskContents disk(10, 10);
-    disk.addfile("NEW", "TXT", 0x1021, 0, 10, 0);
-    placedisk(cat, cat.numDisks, diskrecordof(disk, "NEW", 0x1021), disk, CarriedTexts{}, LoadLimits{10, 10, 10});
-    return writecataloguefile(host.memfiles, cat, "X.DIR", true).empty();
+    return writecataloguefile(host.memfiles, withnewdisk(host, old), "X.DIR", true).empty();
   };
   auto check = [&](const SaveRun& clean, const SaveRun& crashed, const SaveRun& failed, const std::string& step) {
     const std::string fresh = clean.files.at("X.DIR");
@@ -232,6 +238,56 @@ TEST(ScanCrash, EveryStepLeavesAWholeCatalogueAndEveryFailureLeavesTheFilesAsThe
     }
     EXPECT_FALSE(failed.done);
     EXPECT_EQ(failed.files, (FileSet{{"X.DIR", old}, {"X.BAK", OlderBackup}}));
+  };
+  everystep(setup, save, check);
+}
+
+// The same with the catalogue's sources file, which is written whole with
+// it: after a crash each file is the old or the new one, and the new
+// sources file only beside the new catalogue; after a failure both are as
+// they were, unless only the sources file's last step failed (the
+// catalogue then stands new, and the run says so).
+TEST(ScanCrash, TheSourcesFileIsWrittenWithTheCatalogue) {
+  const std::string old = catalogue(Work);
+  const std::string oldSources = "DISKLORE sources 1\n";
+  auto setup = [&](MemoryFiles& fs) {
+    fs.put("X.DIR", old);
+    fs.put("X.BAK", OlderBackup);
+    fs.put("X.SRC", oldSources);
+  };
+  auto save = [&](MemoryHost& host) {
+    const Catalogue cat = withnewdisk(host, old);
+    SourcesToWrite sources;
+    sources.name = "X.SRC";
+    DiskSource line;
+    line.disk = 2;
+    line.identity = identityof(cat.disks[2]);
+    line.path = "/disks/new.img";
+    line.digest = std::string(64, '0');
+    sources.lines.push_back(line);
+    return writecataloguefile(host.memfiles, cat, "X.DIR", true, &sources).empty();
+  };
+  auto check = [&](const SaveRun& clean, const SaveRun& crashed, const SaveRun& failed, const std::string& step) {
+    const std::string fresh = clean.files.at("X.DIR"), freshSources = clean.files.at("X.SRC");
+    const FileSet left = userfiles(*crashed.crashed, {"X.DIR", "X.BAK", "X.SRC"});
+    EXPECT_TRUE(left.count("X.DIR") && (left.at("X.DIR") == old || left.at("X.DIR") == fresh)) << step;
+    EXPECT_TRUE(left.count("X.SRC") && (left.at("X.SRC") == oldSources || left.at("X.SRC") == freshSources)) << step;
+    if (left.count("X.SRC") && left.at("X.SRC") == freshSources) {
+      EXPECT_EQ(left.at("X.DIR"), fresh) << step;
+    }
+    if (verbof(step) == "syncdir" || verbof(step) == "remove") {
+      EXPECT_TRUE(failed.done) << step;
+      return;
+    }
+    EXPECT_FALSE(failed.done) << step;
+    // Only the sources file's own last steps come after the catalogue took
+    // its name.
+    const FileSet after = userfiles(failed.files, {"X.DIR", "X.SRC"});
+    const bool late = after.count("X.DIR") && after.at("X.DIR") == fresh;
+    if (late) {
+      EXPECT_TRUE(verbof(step) == "sync" || verbof(step) == "close" || verbof(step) == "rename") << step;
+    }
+    EXPECT_EQ(after, (FileSet{{"X.DIR", late ? fresh : old}, {"X.SRC", oldSources}})) << step;
   };
   everystep(setup, save, check);
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "dlrscan/contents.h"
+#include "common/disks/contents.h"
 
 namespace dlr {
 

@@ -1,0 +1,472 @@
+#include "common/disks/fat.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "common/catalogue/textline.h"
+#include "common/disks/arc.h"
+#include "common/disks/partitions.h"
+
+namespace dlr {
+
+namespace {
+
+constexpr size_t SectorSize = 512;
+constexpr size_t EntrySize = 32;
+constexpr uint32_t Fat12Limit = 4085, Fat16Limit = 65525;
+constexpr uint8_t AttrVolume = 0x08, AttrDirectory = 0x10, AttrLongName = 0x0F, AttrMask = 0x3F;
+constexpr uint8_t EndMark = 0x00, Deleted = 0xE5, KanjiE5 = 0x05;
+
+struct Geometry {
+  uint32_t bytesPerSector = 0, sectorsPerCluster = 0, reserved = 0, fats = 0, rootEntries = 0, sectors = 0,
+           sectorsPerFat = 0;
+};
+
+enum class BootKind { Fat, Fat32, None };
+
+bool poweroftwo(uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
+
+BootKind parseboot(const uint8_t* s, Geometry& g) {
+  if (s[0] != 0xEB && s[0] != 0xE9) return BootKind::None;
+  g.bytesPerSector = decodeword(s + 11);
+  g.sectorsPerCluster = s[13];
+  g.reserved = decodeword(s + 14);
+  g.fats = s[16];
+  g.rootEntries = decodeword(s + 17);
+  g.sectors = decodeword(s + 19) ? decodeword(s + 19) : decodelong(s + 32);
+  g.sectorsPerFat = decodeword(s + 22);
+  if (g.bytesPerSector < 512 || g.bytesPerSector > 4096 || !poweroftwo(g.bytesPerSector) ||
+      !poweroftwo(g.sectorsPerCluster) || g.reserved == 0 || g.fats == 0 || g.sectors == 0)
+    return BootKind::None;
+  if (g.rootEntries == 0 && g.sectorsPerFat == 0 && decodelong(s + 36) != 0) return BootKind::Fat32;
+  if (g.rootEntries == 0 || g.sectorsPerFat == 0) return BootKind::None;
+  return BootKind::Fat;
+}
+
+// The disks of DOS 1, which have no parameter block: size, media byte and
+// geometry.
+struct Dos1Disk {
+  uint64_t size;
+  uint8_t media;
+  Geometry g;
+};
+constexpr Dos1Disk Dos1Disks[] = {
+    {163840, 0xFE, {512, 1, 1, 2, 64, 320, 1}},
+    {184320, 0xFC, {512, 1, 1, 2, 64, 360, 2}},
+    {327680, 0xFF, {512, 2, 1, 2, 112, 640, 1}},
+    {368640, 0xFD, {512, 2, 1, 2, 112, 720, 2}},
+};
+
+std::string trimmed(const uint8_t* p, size_t n) {
+  std::string s(reinterpret_cast<const char*>(p), n);
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+// A volume label's 11 bytes: the blanks and NULs that pad it dropped; none
+// when it is only padding and 0xFF bytes (what formatters leave when there
+// is no label, and DOS shows none for).
+std::string labelof(const uint8_t* p) {
+  std::string s(reinterpret_cast<const char*>(p), 11);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+  for (char c : s)
+    if (c != ' ' && c != '\0' && c != '\xFF') return s;
+  return {};
+}
+
+// A file's bytes through its cluster chain, for the archive reader.
+class ChainBytes : public ImageBytes {
+ public:
+  ChainBytes(ImageBytes& image, const std::vector<uint64_t>& offsets, uint32_t clusterBytes, uint64_t size)
+      : image(image), offsets(offsets), clusterBytes(clusterBytes), bytes(size) {}
+  uint64_t size() const override { return bytes; }
+  bool readat(uint64_t offset, void* buf, size_t n) override {
+    auto* p = static_cast<uint8_t*>(buf);
+    if (offset > bytes || n > bytes - offset) return false;
+    while (n > 0) {
+      uint64_t k = offset / clusterBytes, within = offset % clusterBytes;
+      if (k >= offsets.size()) return false;
+      size_t take = static_cast<size_t>(std::min<uint64_t>(n, clusterBytes - within));
+      if (!image.readat(offsets[k] + within, p, take)) return false;
+      p += take;
+      offset += take;
+      n -= take;
+    }
+    return true;
+  }
+  std::string error() const override { return image.error(); }
+
+ private:
+  ImageBytes& image;
+  const std::vector<uint64_t>& offsets;
+  uint32_t clusterBytes;
+  uint64_t bytes;
+};
+
+// A subdirectory met in a directory, walked once the directory is done.
+struct Pending {
+  std::string name;
+  uint32_t cluster;
+};
+
+class FatReader {
+ public:
+  FatReader(ImageBytes& image, DiskContents& out, unsigned partition)
+      : image(image), out(out), partition(partition) {}
+
+  std::string read() {
+    if (std::string e = locate(); !e.empty()) return e;
+    if (std::string e = layout(); !e.empty()) return e;
+    if (std::string e = readfat(); !e.empty()) return e;
+    std::vector<uint8_t> root(static_cast<size_t>(g.rootEntries) * EntrySize);
+    if (!image.readat(rootAt, root.data(), root.size())) return readerror();
+    std::vector<Pending> pending;
+    bool ended = false;
+    if (std::string e = entries(root.data(), g.rootEntries, "", 0, pending, ended); !e.empty()) return e;
+    if (out.label.empty()) out.label = bootLabel;
+    out.bootable = bootSignature && firstFiles.size() == 2 && issystempair(firstFiles[0], firstFiles[1]);
+    return subdirectories("", pending);
+  }
+
+  /// The image begins as a disk: a boot sector (FAT32 too), a partition
+  /// table, or a DOS 1 disk's size and FAT.
+  bool recognised() {
+    uint8_t s[SectorSize];
+    if (image.size() < SectorSize || !image.readat(0, s, SectorSize)) return false;
+    return parseboot(s, g) != BootKind::None || ispartitiontable(s) || dos1disk() != nullptr;
+  }
+
+ private:
+  std::string readerror() const { return "read error: " + image.error(); }
+
+  // Finds the boot sector: at the start, or at a partition the table there
+  // holds (the one asked for, else the first FAT12 or FAT16 one); a DOS 1
+  // disk by its size and media byte.
+  std::string locate() {
+    uint8_t s[SectorSize];
+    if (image.size() < SectorSize) return "not a FAT12 or FAT16 disk image (too short)";
+    if (!image.readat(0, s, SectorSize)) return readerror();
+    out.structure.update(s, SectorSize);
+    BootKind kind = parseboot(s, g);
+    const bool table = kind == BootKind::None && ispartitiontable(s);
+    if (partition != 0 && !table)
+      return "no partition table, so no partition " + std::to_string(partition) +
+             " (--partition is for hard disk images)";
+    if (kind == BootKind::Fat) return takeboot(s, 0, UINT64_MAX, 0);
+    if (kind == BootKind::Fat32) return Fat32;
+    std::vector<Partition> parts;
+    if (table) {
+      parts = readpartitions(image, s);
+      if (partition != 0) return takepartition(parts);
+      for (const Partition& p : parts) {
+        if (isextendedtype(p.type)) continue;
+        if (std::string e = readpartitionboot(p, kind); !e.empty()) return e;
+        if (kind == BootKind::Fat) return takeboot(bootsector, p.first, p.length, p.number);
+      }
+    }
+    if (const Dos1Disk* d = dos1disk()) {
+      g = d->g;
+      base = 0;
+      limit = d->size;
+      return {};
+    }
+    if (!parts.empty()) return "not a FAT12 or FAT16 disk image: its partition table holds " + listof(parts);
+    if (table) return "not a FAT12 or FAT16 disk image (its partition table is empty)";
+    return "not a FAT12 or FAT16 disk image";
+  }
+
+  // The partition asked for with --partition.
+  std::string takepartition(const std::vector<Partition>& parts) {
+    const std::string n = "partition " + std::to_string(partition);
+    auto it = std::find_if(parts.begin(), parts.end(), [&](const Partition& p) { return p.number == partition; });
+    if (it == parts.end())
+      return parts.empty() ? "no " + n + " (the partition table is empty)"
+                           : "no " + n + "; the partition table holds " + listof(parts);
+    if (isextendedtype(it->type))
+      return n + " is an extended partition (" + describepartition(*it) +
+             "), which holds logical drives numbered from 5";
+    if (it->first >= image.size() || image.size() - it->first < SectorSize)
+      return n + " begins past the end of the image";
+    BootKind kind = BootKind::None;
+    if (std::string e = readpartitionboot(*it, kind); !e.empty()) return e;
+    if (kind == BootKind::Fat) return takeboot(bootsector, it->first, it->length, it->number);
+    if (kind == BootKind::Fat32) return n + " holds " + Fat32;
+    return n + " (" + describepartition(*it) + ") is not a FAT12 or FAT16 file system";
+  }
+
+  // Reads the first sector of a partition into bootsector and tells its
+  // kind; None for one that begins past the end of the image.
+  std::string readpartitionboot(const Partition& p, BootKind& kind) {
+    kind = BootKind::None;
+    if (p.first == 0 || p.length == 0 || p.first >= image.size() || image.size() - p.first < SectorSize) return {};
+    if (!image.readat(p.first, bootsector, SectorSize)) return readerror();
+    kind = parseboot(bootsector, g);
+    return {};
+  }
+
+  // The partitions for a message; those of an image whose end was cut off
+  // may lie past it.
+  std::string listof(const std::vector<Partition>& parts) const {
+    std::string list;
+    for (const Partition& p : parts)
+      list += (list.empty() ? "" : ", ") + describepartition(p) +
+              (p.first >= image.size() ? " past the end of the image" : "");
+    return list;
+  }
+
+  // The DOS 1 disk the image is, known by the media byte that begins its
+  // FAT; an image of one whose unused end was cut off is one too.
+  const Dos1Disk* dos1disk() {
+    uint8_t fat[3];
+    if (!image.readat(SectorSize, fat, 3) || fat[1] != 0xFF || fat[2] != 0xFF) return nullptr;
+    for (const Dos1Disk& d : Dos1Disks)
+      if (image.size() <= d.size && fat[0] == d.media) return &d;
+    return nullptr;
+  }
+
+  // The boot sector s at `at`, of partition `number` (0 for none).
+  std::string takeboot(const uint8_t* s, uint64_t at, uint64_t room, unsigned number) {
+    base = at;
+    limit = room;
+    out.partition = number;
+    if (number != 0) out.structure.update(s, SectorSize);
+    if (s[38] == 0x29) {
+      std::string label = labelof(s + 43);
+      if (label != "NO NAME") bootLabel = label;
+    }
+    bootSignature = s[510] == 0x55 && s[511] == 0xAA;
+    return {};
+  }
+
+  std::string layout() {
+    const uint64_t bps = g.bytesPerSector;
+    const uint64_t rootSectors = (uint64_t{g.rootEntries} * EntrySize + bps - 1) / bps;
+    const uint64_t firstData = g.reserved + uint64_t{g.fats} * g.sectorsPerFat + rootSectors;
+    if (firstData >= g.sectors) return "damaged boot sector (no room for data clusters)";
+    const uint64_t count = (g.sectors - firstData) / g.sectorsPerCluster;
+    if (count == 0) return "damaged boot sector (no room for data clusters)";
+    if (count >= Fat16Limit)
+      return "damaged boot sector (its " + std::to_string(g.sectors) + " sectors would make " + std::to_string(count) +
+             " clusters, more than FAT16 has)";
+    clusters = static_cast<uint32_t>(count);
+    fat16 = clusters >= Fat12Limit;
+    clusterBytes = g.bytesPerSector * g.sectorsPerCluster;
+    const uint64_t needed = fat16 ? (uint64_t{clusters} + 2) * 2 : ((uint64_t{clusters} + 2) * 3 + 1) / 2;
+    if (uint64_t{g.sectorsPerFat} * bps < needed)
+      return "damaged boot sector (a FAT of " + std::to_string(g.sectorsPerFat) + " sectors is too small for the " +
+             std::to_string(clusters) + " clusters of its " + std::to_string(g.sectors) + " sectors)";
+    fatBytes = static_cast<size_t>(needed);
+    extent = uint64_t{g.sectors} * bps;
+    if (extent > limit) return "damaged partition table (the file system is larger than its partition)";
+    present = image.size() - base;
+    if (present < firstData * bps)
+      return cutshort() + ", not even its FATs and root directory";
+    fatAt = base + uint64_t{g.reserved} * bps;
+    rootAt = fatAt + uint64_t{g.fats} * g.sectorsPerFat * bps;
+    dataAt = base + firstData * bps;
+    out.totalBytes = uint64_t{clusters} * clusterBytes;
+    return {};
+  }
+
+  std::string cutshort() const {
+    return "the image is cut short: " + std::to_string(present) + " of the " + std::to_string(extent) +
+           " bytes of its file system are there";
+  }
+
+  // The free clusters; and, of an image whose end is missing, whether the
+  // clusters in use are all there.
+  // The first FAT, the entries of its clusters: the one every chain is
+  // read from, and so part of the disk's structure.
+  std::string readfat() {
+    fat.resize(fatBytes);
+    if (!image.readat(fatAt, fat.data(), fat.size())) return readerror();
+    out.structure.update(fat.data(), fat.size());
+    uint64_t free = 0;
+    uint32_t lastUsed = 0;
+    for (uint32_t c = 2; c < clusters + 2; ++c) {
+      const uint32_t e = entry(c);
+      if (e == 0)
+        ++free;
+      else if (e != badcluster())
+        lastUsed = c;
+    }
+    out.freeBytes = free * clusterBytes;
+    owner.assign(size_t{clusters} + 2, 0);
+    if (present < extent) {
+      const uint64_t used = dataAt - base + (lastUsed ? uint64_t{lastUsed - 1} * clusterBytes : 0);
+      if (present < used) return cutshort() + ", and the clusters in use need the first " + std::to_string(used);
+      out.notes.push_back("the image is shorter than its file system: " + std::to_string(present) + " of its " +
+                          std::to_string(extent) + " bytes are there, and no cluster in use is missing");
+    }
+    return {};
+  }
+
+  uint32_t entry(uint32_t c) const {
+    if (fat16) return decodeword(&fat[size_t{c} * 2]);
+    uint32_t w = decodeword(&fat[c + c / 2]);
+    return c & 1 ? w >> 4 : w & 0xFFF;
+  }
+  uint32_t endofchain() const { return fat16 ? 0xFFF8 : 0xFF8; }
+  uint32_t badcluster() const { return fat16 ? 0xFFF7 : 0xFF7; }
+  uint64_t clusteroffset(uint32_t c) const { return dataAt + uint64_t{c - 2} * clusterBytes; }
+
+  // Claims the clusters of the chain from start for `path`; their offsets
+  // in order.
+  std::string chain(uint32_t start, const std::string& path, std::vector<uint64_t>& offsets) {
+    names.push_back(path);
+    const uint32_t id = static_cast<uint32_t>(names.size());
+    offsets.clear();
+    for (uint32_t c = start;;) {
+      if (c < 2 || c >= clusters + 2)
+        return "the FAT chain of " + path + " points outside the disk (cluster " + std::to_string(c) + ")";
+      if (owner[c] == id) return "the FAT chain of " + path + " loops";
+      if (owner[c] != 0) {
+        if (std::find(ancestors.begin(), ancestors.end(), owner[c]) != ancestors.end())
+          return "the directory " + path + " contains itself";
+        return path + " and " + names[owner[c] - 1] + " share clusters";
+      }
+      owner[c] = id;
+      offsets.push_back(clusteroffset(c));
+      const uint32_t next = entry(c);
+      if (next >= endofchain()) return {};
+      if (next == badcluster()) return "the FAT chain of " + path + " runs into a bad cluster";
+      if (next == 0) return "the FAT chain of " + path + " runs into a free cluster";
+      c = next;
+    }
+  }
+
+  // The entries of one directory: files added, subdirectories kept for
+  // later. `ended` once the end mark is met. The entries before the mark
+  // are part of the disk's structure.
+  std::string entries(const uint8_t* p, size_t count, const std::string& path, uint32_t number,
+                      std::vector<Pending>& pending, bool& ended) {
+    const bool root = path.empty();
+    size_t used = 0;
+    while (used < count && p[used * EntrySize] != EndMark) ++used;
+    out.structure.update(p, used * EntrySize);
+    ended = used < count;
+    for (size_t i = 0; i < used; ++i, p += EntrySize) {
+      if (p[0] == Deleted) continue;
+      const uint8_t attr = p[11];
+      if ((attr & AttrMask) == AttrLongName) continue;
+      if (attr & AttrVolume) {
+        if (root && out.label.empty()) out.label = labelof(p);
+        continue;
+      }
+      uint8_t raw[11];
+      std::memcpy(raw, p, 11);
+      if (raw[0] == KanjiE5) raw[0] = Deleted;
+      std::string name = trimmed(raw, 8), ext = trimmed(raw + 8, 3);
+      if (name == "." || name == "..") continue;
+      const uint32_t start = decodeword(p + 26);
+      if (attr & AttrDirectory) {
+        pending.push_back({ext.empty() ? name : name + "." + ext, start});
+        continue;
+      }
+      if (root && firstFiles.size() < 2) firstFiles.push_back(name + "." + ext);
+      if (std::string e = file(name, ext, p, path, number); !e.empty()) return e;
+    }
+    return {};
+  }
+
+  std::string file(const std::string& name, const std::string& ext, const uint8_t* p, const std::string& path,
+                   uint32_t number) {
+    const uint32_t start = decodeword(p + 26), size = decodelong(p + 28);
+    const std::string whole = path + "\\" + (ext.empty() ? name : name + "." + ext);
+    const uint32_t n = out.addfile(name, ext, decodeword(p + 24), decodeword(p + 22), size, number);
+    if (std::string e = toomany(out); !e.empty()) return e;
+    if (start == 0) {
+      if (size > 0)
+        out.notes.push_back("the directory entry of " + whole + " gives " + std::to_string(size) +
+                            " bytes but no first cluster" +
+                            (ext == "ARC" ? "; the archive's members are not listed" : ""));
+      if (out.taker) {
+        MemoryImage none;
+        out.taker->take(out, n, none);
+      }
+      return {};
+    }
+    std::vector<uint64_t> offsets;
+    if (std::string e = chain(start, whole, offsets); !e.empty()) return e;
+    const uint64_t held = std::min<uint64_t>(size, uint64_t{clusterBytes} * offsets.size());
+    if (held < size)
+      out.notes.push_back("the FAT chain of " + whole + " ends after " + std::to_string(held) + " of its " +
+                          std::to_string(size) + " bytes");
+    ChainBytes bytes(image, offsets, clusterBytes, held);
+    if (out.taker) out.taker->take(out, n, bytes);
+    return addmembers(out, bytes, whole, ext, n);
+  }
+
+  std::string subdirectories(const std::string& path, const std::vector<Pending>& pending) {
+    for (const Pending& d : pending) {
+      const std::string sub = subdirpath(path, d.name);
+      if (sub.size() > MaxPathLength) return "the path " + sub + " is longer than 254 characters";
+      if (d.cluster == 0) return "the directory " + sub + " contains itself";
+      std::vector<uint64_t> offsets;
+      if (std::string e = chain(d.cluster, sub, offsets); !e.empty()) return e;
+      const uint32_t number = out.addsubdir(sub);
+      if (std::string e = toomany(out); !e.empty()) return e;
+      ancestors.push_back(static_cast<uint32_t>(names.size()));
+      std::vector<Pending> inner;
+      {
+        // Released before the folders inside are walked, so that the
+        // memory held stays one cluster however deep the tree.
+        std::vector<uint8_t> cluster(clusterBytes);
+        bool ended = false;
+        for (size_t k = 0; k < offsets.size() && !ended; ++k) {
+          if (!image.readat(offsets[k], cluster.data(), cluster.size())) return readerror();
+          if (std::string e = entries(cluster.data(), clusterBytes / EntrySize, sub, number, inner, ended); !e.empty())
+            return e;
+        }
+      }
+      if (std::string e = subdirectories(sub, inner); !e.empty()) return e;
+      ancestors.pop_back();
+    }
+    return {};
+  }
+
+  static inline const std::string Fat32 = "a FAT32 file system (only FAT12 and FAT16 are read)";
+
+  ImageBytes& image;
+  DiskContents& out;
+  // The partition asked for, as Linux numbers them; 0 for the first FAT one.
+  unsigned partition;
+  uint8_t bootsector[SectorSize] = {};
+  Geometry g;
+  uint64_t base = 0, limit = 0;
+  // The bytes of the file system, and how many of them the image holds.
+  uint64_t extent = 0, present = 0;
+  uint32_t clusters = 0, clusterBytes = 0;
+  bool fat16 = false;
+  size_t fatBytes = 0;
+  uint64_t fatAt = 0, rootAt = 0, dataAt = 0;
+  std::vector<uint8_t> fat;
+  // The chain each cluster belongs to (1-based into names), 0 for none.
+  std::vector<uint32_t> owner;
+  std::vector<std::string> names;
+  // The chains of the directories being walked, outermost first.
+  std::vector<uint32_t> ancestors;
+  std::string bootLabel;
+  bool bootSignature = false;
+  // The names of the root's first two files.
+  std::vector<std::string> firstFiles;
+};
+
+}  // namespace
+
+std::string readfatimage(ImageBytes& image, DiskContents& out, unsigned partition) {
+  return FatReader(image, out, partition).read();
+}
+
+bool isfatbootsector(const uint8_t* sector) {
+  Geometry g;
+  return parseboot(sector, g) != BootKind::None;
+}
+
+bool isfatimage(ImageBytes& image) {
+  DiskContents none(0, 0);
+  return FatReader(image, none, 0).recognised();
+}
+
+}  // namespace dlr
