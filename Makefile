@@ -85,7 +85,7 @@ fuzz:
 BENCH_BUILD ?= build-bench
 bench: deps
 	@$(call configure,$(BENCH_BUILD),$(RELEASE_OPTIONS) -DDLR_BENCH=ON -DDLR_TESTS=ON -DDLR_E2E=OFF)
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target dlrbench benchdata dlrjoin dlrlist dlrscan dlrfind
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target dlrbench benchdata dlrjoin dlrlist dlrnotes dlrscan dlrfind
 	sh bench/run.sh $(BENCH_BUILD)
 
 # Installs the optimised, stripped programs, dlrdemo, the sample and the

@@ -1,8 +1,9 @@
 // benchdata DIRECTORY: writes the inputs of the whole-process comparison
 // into the directory: IN1.DIR and IN2.DIR (16000 files and disks each, for
-// DLRJOIN), LIST.DIR (16379 files and disks, for DLRLIST), a DISKLORE.CNF
-// whose table limits hold LIST.DIR, and COLLECTION/DISKn.IMA, 1000 floppy
-// images of 160K for DLRSCAN.
+// DLRJOIN), LIST.DIR (16379 files and disks, for DLRLIST, DLRFIND and
+// DLRNOTES), COMMENTS.TXT (20000 comment lines naming files of LIST.DIR,
+// for DLRNOTES), a DISKLORE.CNF whose table limits hold LIST.DIR, and
+// COLLECTION/DISKn.IMA, 1000 floppy images of 160K for DLRSCAN.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -19,6 +20,7 @@ namespace {
 
 constexpr uint16_t MergeSize = 16000;
 constexpr int CollectionSize = 1000;
+constexpr size_t CommentLines = 20000;
 
 bool writeone(const std::string& path, const dlr::BenchShape& shape) {
   std::string error;
@@ -41,6 +43,12 @@ int main(int argc, char** argv) {
   if (!writeone(dir + "IN1.DIR", dlr::benchshape(MergeSize, 1)) || !writeone(dir + "IN2.DIR", dlr::benchshape(MergeSize, 2)) ||
       !writeone(dir + "LIST.DIR", dlr::benchshape(dlr::MaxLimit, 3)))
     return 1;
+  const std::string comments = dir + "COMMENTS.TXT";
+  if (std::string error; !dlr::writefixturefile(
+          comments, dlr::benchcomments(dlr::benchshape(dlr::MaxLimit, 3), CommentLines), &error)) {
+    std::fprintf(stderr, "benchdata: %s: %s\n", comments.c_str(), error.c_str());
+    return 1;
+  }
 
   for (int n = 0; n < CollectionSize; ++n) {
     std::string error;
