@@ -1,6 +1,7 @@
 #include "common/catalogue/records.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace dlr {
@@ -91,6 +92,33 @@ void setfieldtext(uint8_t* field, size_t room, std::string_view text) {
 }
 
 }  // namespace
+
+namespace {
+
+/// The first n (at most 8) bytes of a text as a number that orders as the
+/// text before its first zero byte does: the bytes from the most
+/// significant down, zeros after the text.
+inline uint64_t orderof(const uint8_t* text, size_t n) {
+  uint64_t word = 0;
+  std::memcpy(&word, text, n);
+  // The first byte lowest.
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  // The lowest zero byte is found exactly (a borrow reaches only higher
+  // bytes); it and every byte above it are cleared.
+  constexpr uint64_t Ones = 0x0101010101010101ull, Highs = Ones << 7;
+  const uint64_t zeros = (word - Ones) & ~word & Highs;
+  if (zeros) word &= (zeros & (~zeros + 1)) - 1;
+  return __builtin_bswap64(word);
+}
+
+}  // namespace
+
+uint64_t FileBlock::nameorder() const { return orderof(&bytes[0], FileNameField - 1); }
+uint64_t FileBlock::extorder() const { return orderof(&bytes[FileNameField], FileExtField - 1); }
+
+uint64_t FileBlock::fieldorder(std::string_view text, size_t chars) {
+  return orderof(reinterpret_cast<const uint8_t*>(text.data()), std::min({text.size(), chars, size_t{8}}));
+}
 
 std::string FileBlock::name() const { return std::string(nameview()); }
 std::string FileBlock::ext() const { return std::string(extview()); }

@@ -159,6 +159,15 @@ struct FileBlock {
   /// name() and ext() as views into the block.
   std::string_view nameview() const;
   std::string_view extview() const;
+  /// The name (extension) as a number that orders as the texts do, byte
+  /// by byte unsigned and a text before the longer ones it begins: the
+  /// sorts and the name index compare these.
+  uint64_t nameorder() const;
+  uint64_t extorder() const;
+  /// The order number of a text as a field of `chars` characters holds it:
+  /// the characters before its first zero byte, at most `chars` (8 or
+  /// fewer) of them.
+  static uint64_t fieldorder(std::string_view text, size_t chars);
   uint16_t date() const { return decodeword(&bytes[13]); }
   uint16_t time() const { return decodeword(&bytes[15]); }
   uint32_t size() const { return decodelong(&bytes[17]); }
