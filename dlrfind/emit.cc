@@ -83,6 +83,67 @@ const GlyphTable& glyphtable() {
 
 bool plainascii(uint8_t b) { return b >= 0x20 && b < 0x7F; }
 
+constexpr uint64_t EveryByte = 0x0101010101010101ull, HighBits = EveryByte << 7;
+
+/// Eight bytes of a text, the first the lowest.
+uint64_t eightbytes(const char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+
+/// True when one of the eight bytes is zero.
+bool anyzero(uint64_t w) { return ((w - EveryByte) & ~w & HighBits) != 0; }
+
+/// True when all eight bytes are plain ASCII (0x20 to 0x7E): none below
+/// 0x20 (the subtraction takes bit 7 into it), none of 0x7F and up.
+bool allplain(uint64_t w) { return (((w - EveryByte * 0x20) | (w + EveryByte) | w) & HighBits) == 0; }
+
+/// True when all eight bytes are plain ASCII and none is one of `unwanted`.
+template <char... Unwanted>
+bool allwanted(uint64_t w) {
+  return allplain(w) && (!anyzero(w ^ (EveryByte * static_cast<uint8_t>(Unwanted))) && ...);
+}
+
+/// Four bytes of a text, the first the lowest.
+uint32_t fourbytes(const char* p) {
+  uint32_t w;
+  std::memcpy(&w, p, 4);
+  return w;
+}
+
+/// Copies the text to `to` when every byte of it is plain ASCII and none
+/// is one of `unwanted`, which is then its own output, and returns true;
+/// false, with nothing copied, otherwise. The bytes are read and written a
+/// word at a time, the last word overlapping the one before it, so that
+/// nothing beyond the text is read.
+template <char... Unwanted>
+bool copyplain(std::string_view text, char*& to) {
+  const char* p = text.data();
+  const size_t n = text.size();
+  if (n >= 8) {
+    for (size_t i = 0; i + 8 < n; i += 8)
+      if (!allwanted<Unwanted...>(eightbytes(p + i))) return false;
+    const uint64_t last = eightbytes(p + n - 8);
+    if (!allwanted<Unwanted...>(last)) return false;
+    for (size_t i = 0; i + 8 < n; i += 8) std::memcpy(to + i, p + i, 8);
+    std::memcpy(to + n - 8, &last, 8);
+  } else if (n >= 4) {
+    const uint32_t first = fourbytes(p), last = fourbytes(p + n - 4);
+    if (!allwanted<Unwanted...>(first | uint64_t{last} << 32)) return false;
+    std::memcpy(to + n - 4, &last, 4);
+    std::memcpy(to, &first, 4);
+  } else if (n > 0) {
+    // Up to three bytes, the word's other bytes a plain letter.
+    const uint64_t w = uint64_t{static_cast<uint8_t>(p[0])} | uint64_t{static_cast<uint8_t>(p[n / 2])} << 8 |
+                       uint64_t{static_cast<uint8_t>(p[n - 1])} << 16 | (EveryByte * 'A' << 24);
+    if (!allwanted<Unwanted...>(w)) return false;
+    for (size_t i = 0; i < n; ++i) to[i] = p[i];
+  }
+  to += n;
+  return true;
+}
+
 /// No byte of a text takes more than this many bytes of output: a JSON
 /// escape \u00XX (a glyph takes three at most, a padded column four).
 constexpr size_t MostPerByte = 6;
@@ -129,22 +190,16 @@ class Writer {
   void two(unsigned v) { at = puttwo(at, v); }
   void time(const Catalogue& cat) { at = puttime(at, cat); }
   void number(uint32_t v) { at = std::to_chars(at, at + 10, v).ptr; }
-  /// The text with every byte as its glyph in UTF-8.
+  /// The text with every byte as its glyph in UTF-8: a text of plain
+  /// ASCII, which is its own glyph, is copied whole.
   void glyphs(std::string_view text) {
-    for (char c : text) {
-      uint8_t b = static_cast<uint8_t>(c);
-      if (plainascii(b)) {
-        *at++ = c;
-      } else {
-        const GlyphTable::Glyph& g = table.glyphs[b];
-        std::memcpy(at, g.bytes, 3);
-        at += g.length;
-      }
-    }
+    if (copyplain(text, at)) return;
+    for (char c : text) glyph(c);
   }
   /// A CSV field: quoted, its quotes doubled, when it holds a comma or a
   /// quote. After the glyphs no line end is left in a text.
   void csvfield(std::string_view text) {
+    if (copyplain<',', '"'>(text, at)) return;
     if (text.find(',') == std::string_view::npos && text.find('"') == std::string_view::npos) {
       glyphs(text);
       return;
@@ -164,14 +219,17 @@ class Writer {
   void jsonstring(std::string_view text) {
     constexpr char hex[] = "0123456789abcdef";
     put('"');
+    // A text of plain ASCII without a quote or a backslash goes as it is.
+    if (copyplain<'"', '\\'>(text, at)) {
+      put('"');
+      return;
+    }
     for (char c : text) {
       uint8_t b = static_cast<uint8_t>(c);
       if (plainascii(b) && c != '"' && c != '\\') {
         *at++ = c;
       } else if (b >= 0x80) {
-        const GlyphTable::Glyph& g = table.glyphs[b];
-        std::memcpy(at, g.bytes, 3);
-        at += g.length;
+        glyph(c);
       } else {
         *at++ = '\\';
         switch (c) {
@@ -193,6 +251,18 @@ class Writer {
   }
 
  private:
+  /// One byte as its glyph.
+  void glyph(char c) {
+    const uint8_t b = static_cast<uint8_t>(c);
+    if (plainascii(b)) {
+      *at++ = c;
+      return;
+    }
+    const GlyphTable::Glyph& g = table.glyphs[b];
+    std::memcpy(at, g.bytes, 3);
+    at += g.length;
+  }
+
   void pass() {
     size_t n = static_cast<size_t>(at - buffer.data());
     if (n > 0 && out.put(buffer.data(), n) != n) ok = false;
@@ -298,16 +368,35 @@ size_t textbytes(const std::array<std::string_view, FieldCount>& row) {
   return n;
 }
 
+/// The number of decimal digits of v.
+size_t digitsof(uint32_t v) {
+  size_t n = 1;
+  for (; v >= 10; v /= 10) ++n;
+  return n;
+}
+
 void emitcolumns(Catalogue& cat, const Config& cfg, const std::vector<uint16_t>& entries, Writer& w) {
   // The widths first, then the lines: each byte shows as one glyph, so a
-  // text's bytes are its width.
+  // text's bytes are its width. The widths are taken without making the
+  // texts: a size has its digits, and a date and a time, every number of
+  // them in two digits, have the same width in every entry.
   std::array<size_t, FieldCount> width{};
   NumberTexts numbers;
+  const size_t dateWidth = static_cast<size_t>(putdatetext(numbers.date, cfg, 1, 1, 1, DatePadding::Zeros) - numbers.date);
+  const size_t timeWidth = static_cast<size_t>(puttime(numbers.time, cat) - numbers.time);
   Entry e;
   for (uint16_t f : entries) {
     setentry(e, cat, f);
-    std::array<std::string_view, FieldCount> row = textfields(cat, cfg, e, numbers);
-    for (size_t k = 0; k < FieldCount; ++k) width[k] = std::max(width[k], row[k].size());
+    const size_t row[FieldCount] = {e.volume.size(),
+                                    e.path.size(),
+                                    e.name.length,
+                                    e.hasFileData() ? digitsof(e.size) : 0,
+                                    e.hasFileData() ? dateWidth : 0,
+                                    e.hasFileData() ? timeWidth : 0,
+                                    e.archive.length,
+                                    *e.comment ? (*e.comment)->size() : 0,
+                                    *e.category ? (*e.category)->size() : 0};
+    for (size_t k = 0; k < FieldCount; ++k) width[k] = std::max(width[k], row[k]);
   }
   size_t widths = 0;
   for (size_t k = 0; k < FieldCount; ++k) widths += width[k];
