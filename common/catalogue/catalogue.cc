@@ -6,7 +6,6 @@ namespace dlr {
 
 namespace {
 
-constexpr std::string_view UnknownVolume = "???????????";
 
 // Drops the texts of the entries under the counts; the counts stay.
 void releasetexts(Catalogue& cat) {
@@ -85,34 +84,8 @@ bool writecatalogue(const Catalogue& cat, Stream& out) {
   return true;
 }
 
-uint16_t filedisk(const Catalogue& cat, uint16_t n) { return cat.files[n].disk() & DiskNumberMask; }
-
-bool isarcmember(const Catalogue& cat, uint16_t n) { return (cat.files[n].disk() & ArcMemberFlag) != 0; }
-
-uint16_t arcfileof(const Catalogue& cat, uint16_t n) { return cat.files[n].parent(); }
-
-uint16_t filesubdir(const Catalogue& cat, uint16_t n) {
-  if (!isarcmember(cat, n)) return cat.files[n].parent();
-  uint16_t arc = arcfileof(cat, n);
-  return arc < cat.numFiles ? cat.files[arc].parent() : 0;
-}
-
-uint16_t homeof(const Catalogue& cat, uint16_t n) {
-  if (!isarcmember(cat, n)) return n;
-  uint16_t arc = arcfileof(cat, n);
-  return arc < cat.numFiles ? arc : n;
-}
-
-std::string_view subdirpathof(const Catalogue& cat, uint16_t n) {
-  uint16_t s = filesubdir(cat, n);
-  return s < cat.numSubdirs ? std::string_view(cat.subdirs[s].path) : std::string_view();
-}
-
 std::string volumename(const Catalogue& cat, uint16_t d) { return std::string(volumeview(cat, d)); }
 
-std::string_view volumeview(const Catalogue& cat, uint16_t d) {
-  return d < cat.numDisks ? std::string_view(cat.disks[d].name) : UnknownVolume;
-}
 
 void unpackdate(Catalogue& cat, uint16_t date) {
   cat.workDay = date & 0x1F;

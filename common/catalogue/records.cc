@@ -80,11 +80,6 @@ bool writesubdir(const SubdirRecord& s, Stream& out) {
 
 namespace {
 
-std::string_view fieldview(const uint8_t* field, size_t room) {
-  const uint8_t* end = std::find(field, field + room - 1, 0);
-  return std::string_view(reinterpret_cast<const char*>(field), static_cast<size_t>(end - field));
-}
-
 void setfieldtext(uint8_t* field, size_t room, std::string_view text) {
   size_t n = std::min(text.size(), room - 1);
   std::copy_n(text.data(), n, field);
@@ -99,15 +94,9 @@ namespace {
 /// text before its first zero byte does: the bytes from the most
 /// significant down, zeros after the text.
 inline uint64_t orderof(const uint8_t* text, size_t n) {
-  uint64_t word = 0;
-  std::memcpy(&word, text, n);
-  // The first byte lowest.
-  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-  // The lowest zero byte is found exactly (a borrow reaches only higher
-  // bytes); it and every byte above it are cleared.
-  constexpr uint64_t Ones = 0x0101010101010101ull, Highs = Ones << 7;
-  const uint64_t zeros = (word - Ones) & ~word & Highs;
-  if (zeros) word &= (zeros & (~zeros + 1)) - 1;
+  uint64_t word = fieldbytes::word(text, n);
+  // The lowest zero byte and every byte above it are cleared.
+  if (const uint64_t zeros = fieldbytes::zeros(word)) word &= (zeros & (~zeros + 1)) - 1;
   return __builtin_bswap64(word);
 }
 
@@ -122,8 +111,6 @@ uint64_t FileBlock::fieldorder(std::string_view text, size_t chars) {
 
 std::string FileBlock::name() const { return std::string(nameview()); }
 std::string FileBlock::ext() const { return std::string(extview()); }
-std::string_view FileBlock::nameview() const { return fieldview(&bytes[0], FileNameField); }
-std::string_view FileBlock::extview() const { return fieldview(&bytes[FileNameField], FileExtField); }
 void FileBlock::setName(std::string_view name) { setfieldtext(&bytes[0], FileNameField, name); }
 void FileBlock::setExt(std::string_view ext) { setfieldtext(&bytes[FileNameField], FileExtField, ext); }
 
