@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/config/dates.h"
+#include "common/platform/bytewords.h"
 #include "common/platform/cp437.h"
 
 namespace dlr {
@@ -83,33 +84,10 @@ const GlyphTable& glyphtable() {
 
 bool plainascii(uint8_t b) { return b >= 0x20 && b < 0x7F; }
 
-constexpr uint64_t EveryByte = 0x0101010101010101ull, HighBits = EveryByte << 7;
-
-/// Eight bytes of a text, the first the lowest.
-uint64_t eightbytes(const char* p) {
-  uint64_t w;
-  std::memcpy(&w, p, 8);
-  return w;
-}
-
-/// True when one of the eight bytes is zero.
-bool anyzero(uint64_t w) { return ((w - EveryByte) & ~w & HighBits) != 0; }
-
-/// True when all eight bytes are plain ASCII (0x20 to 0x7E): none below
-/// 0x20 (the subtraction takes bit 7 into it), none of 0x7F and up.
-bool allplain(uint64_t w) { return (((w - EveryByte * 0x20) | (w + EveryByte) | w) & HighBits) == 0; }
-
 /// True when all eight bytes are plain ASCII and none is one of `unwanted`.
 template <char... Unwanted>
 bool allwanted(uint64_t w) {
-  return allplain(w) && (!anyzero(w ^ (EveryByte * static_cast<uint8_t>(Unwanted))) && ...);
-}
-
-/// Four bytes of a text, the first the lowest.
-uint32_t fourbytes(const char* p) {
-  uint32_t w;
-  std::memcpy(&w, p, 4);
-  return w;
+  return bytewords::allplain(w) && (!bytewords::anyof(w, static_cast<uint8_t>(Unwanted)) && ...);
 }
 
 /// Copies the text to `to` when every byte of it is plain ASCII and none
@@ -119,24 +97,22 @@ uint32_t fourbytes(const char* p) {
 /// nothing beyond the text is read.
 template <char... Unwanted>
 bool copyplain(std::string_view text, char*& to) {
+  using bytewords::load;
   const char* p = text.data();
   const size_t n = text.size();
   if (n >= 8) {
     for (size_t i = 0; i + 8 < n; i += 8)
-      if (!allwanted<Unwanted...>(eightbytes(p + i))) return false;
-    const uint64_t last = eightbytes(p + n - 8);
-    if (!allwanted<Unwanted...>(last)) return false;
+      if (!allwanted<Unwanted...>(load(p + i))) return false;
+    if (!allwanted<Unwanted...>(load(p + n - 8))) return false;
     for (size_t i = 0; i + 8 < n; i += 8) std::memcpy(to + i, p + i, 8);
-    std::memcpy(to + n - 8, &last, 8);
+    std::memcpy(to + n - 8, p + n - 8, 8);
   } else if (n >= 4) {
-    const uint32_t first = fourbytes(p), last = fourbytes(p + n - 4);
-    if (!allwanted<Unwanted...>(first | uint64_t{last} << 32)) return false;
-    std::memcpy(to + n - 4, &last, 4);
-    std::memcpy(to, &first, 4);
+    if (!allwanted<Unwanted...>(load(p, 4) | load(p + n - 4, 4) << 32)) return false;
+    std::memcpy(to + n - 4, p + n - 4, 4);
+    std::memcpy(to, p, 4);
   } else if (n > 0) {
     // Up to three bytes, the word's other bytes a plain letter.
-    const uint64_t w = uint64_t{static_cast<uint8_t>(p[0])} | uint64_t{static_cast<uint8_t>(p[n / 2])} << 8 |
-                       uint64_t{static_cast<uint8_t>(p[n - 1])} << 16 | (EveryByte * 'A' << 24);
+    const uint64_t w = bytewords::spread('A') << 24 | load(p + n - 1, 1) << 16 | load(p + n / 2, 1) << 8 | load(p, 1);
     if (!allwanted<Unwanted...>(w)) return false;
     for (size_t i = 0; i < n; ++i) to[i] = p[i];
   }

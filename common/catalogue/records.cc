@@ -1,7 +1,6 @@
 #include "common/catalogue/records.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 namespace dlr {
@@ -94,9 +93,9 @@ namespace {
 /// text before its first zero byte does: the bytes from the most
 /// significant down, zeros after the text.
 inline uint64_t orderof(const uint8_t* text, size_t n) {
-  uint64_t word = fieldbytes::word(text, n);
+  uint64_t word = bytewords::load(text, n);
   // The lowest zero byte and every byte above it are cleared.
-  if (const uint64_t zeros = fieldbytes::zeros(word)) word &= (zeros & (~zeros + 1)) - 1;
+  if (const uint64_t zeros = bytewords::zeros(word)) word &= (zeros & (~zeros + 1)) - 1;
   return __builtin_bswap64(word);
 }
 

@@ -46,16 +46,16 @@
 // with 9 and the version line with 7.
 #pragma once
 
+#include <algorithm>
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "common/catalogue/textline.h"
+#include "common/platform/bytewords.h"
 #include "common/platform/host.h"
 
 namespace dlr {
@@ -149,33 +149,13 @@ struct SubdirRecord {
 bool readsubdir(SubdirRecord& s, Stream& in);
 bool writesubdir(const SubdirRecord& s, Stream& out);
 
-/// The zero-terminated texts of the name and extension fields, read a word
-/// at a time: the loaders, sorts, selections and outputs read them for
-/// every entry.
-namespace fieldbytes {
-
-constexpr uint64_t EveryByte = 0x0101010101010101ull, HighBits = EveryByte << 7;
-
-/// The first n (at most 8) bytes of a field as a word, the first byte the
-/// lowest, zeros above them.
-inline uint64_t word(const uint8_t* field, size_t n) {
-  uint64_t w = 0;
-  std::memcpy(&w, field, n);
-  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
-  return w;
+/// The characters of a name or extension field of `room` bytes before its
+/// terminator, found a word at a time: the loaders, sorts, selections and
+/// outputs read them for every entry.
+inline std::string_view fieldtext(const uint8_t* field, size_t room) {
+  const size_t n = std::min(bytewords::firstzero(bytewords::load(field, room - 1)), room - 1);
+  return {reinterpret_cast<const char*>(field), n};
 }
-
-/// Bit 7 of the lowest zero byte of the word, and of some above it (a
-/// borrow reaches only higher bytes); 0 when it has none.
-inline uint64_t zeros(uint64_t w) { return (w - EveryByte) & ~w & HighBits; }
-
-/// The characters of a field of `room` bytes before its terminator.
-inline std::string_view text(const uint8_t* field, size_t room) {
-  const uint64_t z = zeros(word(field, room - 1));
-  return {reinterpret_cast<const char*>(field), z ? static_cast<size_t>(std::countr_zero(z)) / 8 : room - 1};
-}
-
-}  // namespace fieldbytes
 
 /// The binary part of a file record, kept as its bytes so that it is
 /// written back exactly as read.
@@ -187,8 +167,8 @@ struct FileBlock {
   /// Characters before the terminator (at most 3).
   std::string ext() const;
   /// name() and ext() as views into the block.
-  std::string_view nameview() const { return fieldbytes::text(&bytes[0], FileNameField); }
-  std::string_view extview() const { return fieldbytes::text(&bytes[FileNameField], FileExtField); }
+  std::string_view nameview() const { return fieldtext(&bytes[0], FileNameField); }
+  std::string_view extview() const { return fieldtext(&bytes[FileNameField], FileExtField); }
   /// The name (extension) as a number that orders as the texts do, byte
   /// by byte unsigned and a text before the longer ones it begins: the
   /// sorts and the name index compare these.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/platform/bytewords.h"
+
 namespace dlr {
 
 namespace {
@@ -32,26 +34,17 @@ bool readwholeline(std::string& line, int max, Stream& in, bool& zero) {
     const uint8_t* from = run.data();
     size_t k = 0;
     // Eight bytes at a time while none of them ends the line.
-    constexpr uint64_t Low7 = 0x7F7F7F7F7F7F7F7Full, Ones = 0x0101010101010101ull;
     for (; k + 8 <= n; k += 8) {
-      uint64_t word;
-      std::memcpy(&word, from + k, 8);
-      word &= Low7;
-      const uint64_t x = word ^ (Ones * '\n');  // a zero byte where a line end is
-      if ((x - Ones) & ~x & (Ones << 7)) break;
-      zero |= ((word - Ones) & ~word & (Ones << 7)) != 0;
+      const uint64_t word = bytewords::load(from + k) & bytewords::Low7;
+      if (bytewords::anyof(word, '\n')) break;
+      zero |= bytewords::anyzero(word);
     }
     for (; k < n && (from[k] & 0x7F) != '\n'; ++k) zero |= (from[k] & 0x7F) == 0;
     size_t at = line.size();
     line.resize(at + k);
     char* to = line.data() + at;
     size_t j = 0;
-    for (; j + 8 <= k; j += 8) {
-      uint64_t word;
-      std::memcpy(&word, from + j, 8);
-      word &= Low7;
-      std::memcpy(to + j, &word, 8);
-    }
+    for (; j + 8 <= k; j += 8) bytewords::store(to + j, bytewords::load(from + j) & bytewords::Low7);
     for (; j < k; ++j) to[j] = static_cast<char>(from[j] & 0x7F);
     i += static_cast<int>(k);
     in.skip(k < n ? k + 1 : k);
@@ -73,12 +66,27 @@ bool readtextline(std::string& line, int max, Stream& in) {
   return ok;
 }
 
+namespace {
+
+/// True when a byte of the text has LF as its low 7 bits; eight bytes at
+/// a time.
+bool holdslineend(std::string_view text) {
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8)
+    if (bytewords::anyof(bytewords::load(text.data() + i) & bytewords::Low7, '\n')) return true;
+  for (; i < text.size(); ++i)
+    if ((text[i] & 0x7F) == '\n') return true;
+  return false;
+}
+
+}  // namespace
+
 int writetextline(std::string_view text, Stream& out) {
   // A byte whose low 7 bits are LF (0x8A is a typed 'e' grave in code page
   // 437) would end the line for every reader and shift all the records
   // after it; it is written as a blank.
   auto lineend = [](char c) { return (c & 0x7F) == '\n'; };
-  if (std::any_of(text.begin(), text.end(), lineend)) {
+  if (holdslineend(text)) {
     std::string safe(text);
     std::replace_if(safe.begin(), safe.end(), lineend, ' ');
     return writetextline(safe, out);
