@@ -5,6 +5,7 @@
 #include <new>
 #include <span>
 
+#include "common/platform/bytewords.h"
 #include "dlrnotes/linereader.h"
 
 namespace dlr {
@@ -27,17 +28,19 @@ void field(std::string_view text, size_t n, std::string& out) {
   out.assign(part, k);
 }
 
+// The first CommentLength characters of the text, leading blanks skipped,
+// cut at the first character below 32 or above 126, trailing blanks
+// removed, into out.
 void cleancomment(std::string_view text, std::string& out) {
-  text = text.substr(0, CommentLength);
-  size_t first = text.find_first_not_of(' ');
-  text = first == std::string_view::npos ? std::string_view() : text.substr(first);
-  for (size_t i = 0; i < text.size(); ++i)
-    if (text[i] < 32 || text[i] > 126) {
-      text = text.substr(0, i);
-      break;
-    }
-  size_t last = text.find_last_not_of(' ');
-  out.assign(text.substr(0, last == std::string_view::npos ? 0 : last + 1));
+  const char* p = text.data();
+  const size_t n = std::min(text.size(), CommentLength);
+  size_t first = 0;
+  while (first < n && p[first] == ' ') ++first;
+  size_t end = first;
+  while (end + 8 <= n && bytewords::allplain(bytewords::load(p + end))) end += 8;
+  while (end < n && p[end] >= 32 && p[end] <= 126) ++end;
+  while (end > first && p[end - 1] == ' ') --end;
+  out.assign(p + first, end - first);
 }
 
 uint8_t firstchar(std::string_view name) { return name.empty() ? 0 : static_cast<uint8_t>(name[0]); }
@@ -70,7 +73,9 @@ bool parsecommentline(std::string_view line, const PassOptions& opt, CommentLine
   if (line.size() < opt.commentColumn) return false;
   std::string_view rest = from(line, opt.nameColumn);
   if (opt.fnext) {
-    size_t dot = rest.find('.');
+    // A dot after the first NameLength + 1 characters ends a part too long
+    // for a name, as no dot does: the name is cut and has no extension.
+    size_t dot = rest.substr(0, NameLength + 1).find('.');
     std::string_view part = rest.substr(0, dot);
     field(part, NameLength, out.name);
     out.ext.clear();
@@ -165,16 +170,6 @@ AddResult addcomment(Catalogue& cat, const NameIndex& index, const CommentLine& 
   };
   uint16_t first = index.nameStart[c], last = std::max(first, end);
   narrow(index, name, first, last);
-  // The few entries left, and those that follow them (the scan below
-  // reads up to the first one past the name), are fetched together: they
-  // lie all over the file table, and one wait serves them all.
-  for (uint16_t pos = first; pos < end && pos < last + NameSampleStep; ++pos) {
-    const FileEntry& entry = cat.files[cat.workList[pos]];
-    // An entry spans two or three cache lines.
-    const char* bytes = reinterpret_cast<const char*>(&entry);
-    for (size_t at = 0; at < sizeof entry; at += 64) __builtin_prefetch(bytes + at);
-    __builtin_prefetch(bytes + sizeof entry - 1);
-  }
   while (first < last) {
     uint16_t mid = static_cast<uint16_t>(first + (last - first) / 2);
     if (order(mid) > 0)

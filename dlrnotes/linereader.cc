@@ -1,5 +1,9 @@
 #include "dlrnotes/linereader.h"
 
+#include <cstdint>
+
+#include "common/platform/bytewords.h"
+
 namespace dlr {
 
 namespace {
@@ -12,6 +16,19 @@ ByteRole roleof(uint8_t c) {
   if (c == '\n') return ByteRole::End;
   if (c == '\r') return ByteRole::Dropped;
   return c == '\t' ? ByteRole::Tab : ByteRole::Character;
+}
+
+/// Copies eight bytes at a time, bit 7 cleared, from run[i] to text[n]
+/// while none of them is below a blank (all are characters of the line)
+/// and the line has room for them.
+void copycharacters(std::basic_string_view<uint8_t> run, size_t& i, char* text, size_t& n) {
+  while (i + 8 <= run.size() && n + 8 <= CommentLineLength) {
+    const uint64_t w = bytewords::load(run.data() + i) & bytewords::Low7;
+    if (bytewords::anybelow(w, ' ')) return;
+    bytewords::store(text + n, w);
+    i += 8;
+    n += 8;
+  }
 }
 
 }  // namespace
@@ -35,27 +52,27 @@ bool readcommentline(Stream& in, std::string& line) {
       run = {&single, 1};
     }
     size_t i = 0;
-    for (; i < run.size() && n < CommentLineLength; ++i) {
-      const uint8_t c = run[i] & 0x7F;
+    while (!ended && n < CommentLineLength) {
+      copycharacters(run, i, text, n);
+      if (i == run.size() || n == CommentLineLength) break;
+      const uint8_t c = run[i++] & 0x7F;
       switch (roleof(c)) {
         case ByteRole::Character:
           text[n++] = static_cast<char>(c);
-          continue;
+          break;
         case ByteRole::Dropped:
-          continue;
+          break;
         case ByteRole::Tab:
           // A tab that reaches past the end of the line loses its other
           // blanks.
           do {
             text[n++] = ' ';
           } while (n % TabWidth != 0 && n < CommentLineLength);
-          continue;
+          break;
         case ByteRole::End:
+          ended = true;
           break;
       }
-      ended = true;
-      ++i;
-      break;
     }
     // The single byte was taken out of the stream already.
     if (run.data() != &single) in.skip(i);
