@@ -34,18 +34,26 @@ bool readwholeline(std::string& line, int max, Stream& in, bool& zero) {
     const uint8_t* from = run.data();
     size_t k = 0;
     // Eight bytes at a time while none of them ends the line.
+    uint64_t high = 0;  // bit 7 of the bytes so far
     for (; k + 8 <= n; k += 8) {
-      const uint64_t word = bytewords::load(from + k) & bytewords::Low7;
+      const uint64_t raw = bytewords::load(from + k), word = raw & bytewords::Low7;
       if (bytewords::anyof(word, '\n')) break;
       zero |= bytewords::anyzero(word);
+      high |= raw;
     }
-    for (; k < n && (from[k] & 0x7F) != '\n'; ++k) zero |= (from[k] & 0x7F) == 0;
-    size_t at = line.size();
-    line.resize(at + k);
-    char* to = line.data() + at;
-    size_t j = 0;
-    for (; j + 8 <= k; j += 8) bytewords::store(to + j, bytewords::load(from + j) & bytewords::Low7);
-    for (; j < k; ++j) to[j] = static_cast<char>(from[j] & 0x7F);
+    for (; k < n && (from[k] & 0x7F) != '\n'; ++k) {
+      zero |= (from[k] & 0x7F) == 0;
+      high |= from[k];
+    }
+    // Copied as they are, bit 7 cleared afterwards only when a byte has it.
+    const size_t at = line.size();
+    line.append(reinterpret_cast<const char*>(from), k);
+    if (high & bytewords::HighBits) {
+      char* to = line.data() + at;
+      size_t j = 0;
+      for (; j + 8 <= k; j += 8) bytewords::store(to + j, bytewords::load(to + j) & bytewords::Low7);
+      for (; j < k; ++j) to[j] = static_cast<char>(to[j] & 0x7F);
+    }
     i += static_cast<int>(k);
     in.skip(k < n ? k + 1 : k);
     if (k < n) return true;
