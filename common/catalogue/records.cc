@@ -87,25 +87,12 @@ void setfieldtext(uint8_t* field, size_t room, std::string_view text) {
 
 }  // namespace
 
-namespace {
-
-/// The first n (at most 8) bytes of a text as a number that orders as the
-/// text before its first zero byte does: the bytes from the most
-/// significant down, zeros after the text.
-inline uint64_t orderof(const uint8_t* text, size_t n) {
-  uint64_t word = bytewords::load(text, n);
-  // The lowest zero byte and every byte above it are cleared.
-  if (const uint64_t zeros = bytewords::zeros(word)) word &= (zeros & (~zeros + 1)) - 1;
-  return __builtin_bswap64(word);
-}
-
-}  // namespace
-
-uint64_t FileBlock::nameorder() const { return orderof(&bytes[0], FileNameField - 1); }
-uint64_t FileBlock::extorder() const { return orderof(&bytes[FileNameField], FileExtField - 1); }
-
 uint64_t FileBlock::fieldorder(std::string_view text, size_t chars) {
-  return orderof(reinterpret_cast<const uint8_t*>(text.data()), std::min({text.size(), chars, size_t{8}}));
+  // The characters, at most eight, copied into a word of zeros.
+  uint8_t bytes[8] = {};
+  const size_t n = std::min({text.size(), chars, sizeof bytes});
+  for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>(text[i]);
+  return orderof(bytes, sizeof bytes);
 }
 
 std::string FileBlock::name() const { return std::string(nameview()); }

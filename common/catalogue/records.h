@@ -157,6 +157,16 @@ inline std::string_view fieldtext(const uint8_t* field, size_t room) {
   return {reinterpret_cast<const char*>(field), n};
 }
 
+/// The first n (at most 8) bytes of a text as a number that orders as the
+/// text before its first zero byte does: the bytes from the most
+/// significant down, zeros after the text.
+inline uint64_t orderof(const uint8_t* text, size_t n) {
+  uint64_t word = bytewords::load(text, n);
+  // The lowest zero byte and every byte above it are cleared.
+  if (const uint64_t zeros = bytewords::zeros(word)) word &= (zeros & (~zeros + 1)) - 1;
+  return __builtin_bswap64(word);
+}
+
 /// The binary part of a file record, kept as its bytes so that it is
 /// written back exactly as read.
 struct FileBlock {
@@ -172,8 +182,8 @@ struct FileBlock {
   /// The name (extension) as a number that orders as the texts do, byte
   /// by byte unsigned and a text before the longer ones it begins: the
   /// sorts and the name index compare these.
-  uint64_t nameorder() const;
-  uint64_t extorder() const;
+  uint64_t nameorder() const { return orderof(&bytes[0], FileNameField - 1); }
+  uint64_t extorder() const { return orderof(&bytes[FileNameField], FileExtField - 1); }
   /// The order number of a text as a field of `chars` characters holds it:
   /// the characters before its first zero byte, at most `chars` (8 or
   /// fewer) of them.
