@@ -92,9 +92,9 @@ bool allwanted(uint64_t w) {
 
 /// Copies the text to `to` when every byte of it is plain ASCII and none
 /// is one of `unwanted`, which is then its own output, and returns true;
-/// false, with nothing copied, otherwise. The bytes are read and written a
-/// word at a time, the last word overlapping the one before it, so that
-/// nothing beyond the text is read.
+/// false, with nothing copied, otherwise. The bytes are tested a word at a
+/// time, the last word overlapping the one before it, so that nothing
+/// beyond the text is read.
 template <char... Unwanted>
 bool copyplain(std::string_view text, char*& to) {
   using bytewords::load;
@@ -104,18 +104,14 @@ bool copyplain(std::string_view text, char*& to) {
     for (size_t i = 0; i + 8 < n; i += 8)
       if (!allwanted<Unwanted...>(load(p + i))) return false;
     if (!allwanted<Unwanted...>(load(p + n - 8))) return false;
-    for (size_t i = 0; i + 8 < n; i += 8) std::memcpy(to + i, p + i, 8);
-    std::memcpy(to + n - 8, p + n - 8, 8);
   } else if (n >= 4) {
     if (!allwanted<Unwanted...>(load(p, 4) | load(p + n - 4, 4) << 32)) return false;
-    std::memcpy(to + n - 4, p + n - 4, 4);
-    std::memcpy(to, p, 4);
   } else if (n > 0) {
     // Up to three bytes, the word's other bytes a plain letter.
     const uint64_t w = bytewords::spread('A') << 24 | load(p + n - 1, 1) << 16 | load(p + n / 2, 1) << 8 | load(p, 1);
     if (!allwanted<Unwanted...>(w)) return false;
-    for (size_t i = 0; i < n; ++i) to[i] = p[i];
   }
+  bytewords::copy(to, p, n);
   to += n;
   return true;
 }

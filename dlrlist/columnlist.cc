@@ -46,9 +46,8 @@ struct Run {
   /// and category; labelWidth is the room of a comment entry's label.
   int baseWidth = 0;
   int labelWidth = 0;
-  /// The text of the entry's cell being made, its storage kept from entry
-  /// to entry.
-  std::string cell = {};
+  /// The text of the entry's cell being made.
+  CellText cell = {};
 };
 
 bool streamfailed(const Run& r) { return r.l.sink.stream && r.l.sink.stream->error(); }
@@ -160,7 +159,7 @@ void newcolumn(Run& r, uint16_t d, bool newCover) {
 
 /// The first cell of a disk or subdirectory comment entry: its label and
 /// the disk's name or the path, in the room before the fields that follow.
-void commentlabel(Run& r, const FileEntry& e, uint16_t d, std::string_view path, std::string& cell) {
+void commentlabel(Run& r, const FileEntry& e, uint16_t d, std::string_view path, CellText& cell) {
   const Config& cfg = r.l.cfg;
   bool ofDisk = e.parent() == 0;
   std::string_view text = ofDisk ? volumeview(r.l.cat, d) : path;
@@ -185,7 +184,7 @@ void commentlabel(Run& r, const FileEntry& e, uint16_t d, std::string_view path,
 }
 
 /// Name, duplicate flag, size, date and time of a file.
-void filefields(Run& r, uint16_t f, std::string& cell) {
+void filefields(Run& r, uint16_t f, CellText& cell) {
   const Config& cfg = r.l.cfg;
   Catalogue& cat = r.l.cat;
   const FileEntry& e = cat.files[f];
@@ -203,7 +202,7 @@ void filefields(Run& r, uint16_t f, std::string& cell) {
   unpackfiledate(cat, f);
   cell += "  ";
   char date[DateTextRoom];
-  cell.append(date, putdatetext(date, cfg, cat.workDay, cat.workMonth, cat.workYear, DatePadding::Blanks));
+  cell += std::string_view(date, putdatetext(date, cfg, cat.workDay, cat.workMonth, cat.workYear, DatePadding::Blanks));
   if (!cfg.printTime) return;
   // "  %2u:%02u", then ":%02u"
   cell += "  ";
@@ -219,9 +218,9 @@ void filefields(Run& r, uint16_t f, std::string& cell) {
 /// line or in a cell of its own. With truncateLines it is cut so that the
 /// line keeps within the cell; a text with no room left is not written.
 void tailtext(Run& r, const std::string& text, std::string_view before, std::string_view after, bool ownLine,
-              int& width, std::string& cell) {
+              int& width, CellText& cell) {
   if (ownLine) {
-    putnextcell(r, cell);
+    putnextcell(r, cell.view());
     cell.clear();
   }
   int n = static_cast<int>(text.size());
@@ -231,7 +230,7 @@ void tailtext(Run& r, const std::string& text, std::string_view before, std::str
   }
   if (n <= 0) return;
   cell += before;
-  cell.append(text, 0, static_cast<size_t>(n));
+  cell += std::string_view(text).substr(0, static_cast<size_t>(n));
   cell += after;
 }
 
@@ -290,7 +289,7 @@ bool listentry(Run& r, size_t i, uint16_t f) {
   }
   if (l.sink.listingAborted) return false;
 
-  std::string& cell = r.cell;
+  CellText& cell = r.cell;
   cell.clear();
   if (e.isCommentEntry())
     commentlabel(r, e, d, path, cell);
@@ -299,7 +298,7 @@ bool listentry(Run& r, size_t i, uint16_t f) {
   r.previous = f;
   if (cfg.printVolume) {
     cell += "  ";
-    appendpadded(cell, volumeview(cat, d), 11);
+    appendpadded(cell, cstring(volumeview(cat, d)), 11);
   }
   if (cfg.printSubdir) {
     cell += ' ';
@@ -313,7 +312,7 @@ bool listentry(Run& r, size_t i, uint16_t f) {
   }
   if (withComment) tailtext(r, *e.comment, "  ", "", commentOwnLine, width, cell);
   if (withCategory) tailtext(r, *e.category, "  (", ")", categoryOwnLine, width, cell);
-  putnextcell(r, cell);
+  putnextcell(r, cell.view());
   return true;
 }
 

@@ -15,13 +15,31 @@ TEST(TextFormat, PaddedTextsAsPrintfPrintsThem) {
     for (int width : {-1, 0, 1, 3, 9, 11}) {
       SCOPED_TRACE(text + " " + std::to_string(width));
       std::string left = "x", right = "x";
-      appendpadded(left, text, width);
-      appendpadded(right, text, width, false);
+      appendpadded(left, cstring(text), width);
+      appendpadded(right, cstring(text), width, false);
       EXPECT_EQ(left, "x" + format("%-*s", width, text.c_str()));
       EXPECT_EQ(right, "x" + format("%*s", width, text.c_str()));
+      // A cell's text takes the same.
+      CellText cell;
+      cell += 'x';
+      appendpadded(cell, cstring(text), width);
+      EXPECT_EQ(cell.view(), left);
     }
   }
   EXPECT_EQ(cstring("AB\0CD"s), "AB");
+}
+
+// A cell's text never grows past its room, whatever it is given.
+TEST(TextFormat, CellTextKeepsToItsRoom) {
+  CellText cell;
+  const std::string half(CellText::Room / 2 + 1, 'a');
+  cell += half;
+  cell += half;
+  cell.append(10, ' ');
+  cell += 'z';
+  EXPECT_EQ(cell.view(), (half + half).substr(0, CellText::Room));
+  cell.clear();
+  EXPECT_EQ(cell.view(), "");
 }
 
 TEST(TextFormat, NumbersAsPrintfPrintsThem) {
@@ -33,6 +51,9 @@ TEST(TextFormat, NumbersAsPrintfPrintsThem) {
       appendnumber(zeros, value, width, '0');
       EXPECT_EQ(blanks, format("%*lu", width, value));
       EXPECT_EQ(zeros, format("%0*lu", width, value));
+      CellText cell;
+      appendnumber(cell, value, width, '0');
+      EXPECT_EQ(cell.view(), zeros);
     }
   }
 }

@@ -51,6 +51,41 @@ constexpr bool anybelow(uint64_t w, uint8_t b) { return ((w - spread(b)) & HighB
 /// below 0x20 (the subtraction reaches bit 7), none of 0x7F and up.
 constexpr bool allplain(uint64_t w) { return (((w - spread(0x20)) | (w + EveryByte) | w) & HighBits) == 0; }
 
+/// Copies n bytes from p to `to` a word at a time, the last word
+/// overlapping the one before it, so that nothing outside the n bytes is
+/// read or written: short copies without a call.
+inline void copy(void* to, const void* from, size_t n) {
+  auto* d = static_cast<char*>(to);
+  const auto* s = static_cast<const char*>(from);
+  if (n >= 8) {
+    for (size_t i = 0; i + 8 < n; i += 8) std::memcpy(d + i, s + i, 8);
+    std::memcpy(d + n - 8, s + n - 8, 8);
+  } else if (n >= 4) {
+    uint32_t first, last;
+    std::memcpy(&first, s, 4);
+    std::memcpy(&last, s + n - 4, 4);
+    std::memcpy(d, &first, 4);
+    std::memcpy(d + n - 4, &last, 4);
+  } else if (n > 0) {
+    // The first, middle and last of at most three bytes.
+    d[0] = s[0];
+    d[n / 2] = s[n / 2];
+    d[n - 1] = s[n - 1];
+  }
+}
+
+/// Sets n bytes at `to` to b, a word at a time, as copy does.
+inline void fill(void* to, uint8_t b, size_t n) {
+  auto* d = static_cast<char*>(to);
+  const uint64_t w = spread(b);
+  if (n >= 8) {
+    for (size_t i = 0; i + 8 < n; i += 8) std::memcpy(d + i, &w, 8);
+    std::memcpy(d + n - 8, &w, 8);
+  } else {
+    for (size_t i = 0; i < n; ++i) d[i] = static_cast<char>(b);
+  }
+}
+
 /// The position of the first (lowest) zero byte of the word; 8 when it has
 /// none.
 inline size_t firstzero(uint64_t w) {

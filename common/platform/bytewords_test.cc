@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 
 namespace dlr {
 namespace {
@@ -38,6 +39,18 @@ TEST(ByteWords, WordTestsAgreeWithTheBytes) {
         EXPECT_EQ(back, word);
       }
     }
+  }
+  // Copies and fills of every length up to 20 touch exactly their bytes.
+  for (size_t n = 0; n <= 20; ++n) {
+    std::array<char, 24> from, to;
+    for (size_t k = 0; k < from.size(); ++k) from[k] = static_cast<char>('a' + k);
+    to.fill('.');
+    bytewords::copy(to.data() + 1, from.data(), n);
+    std::string want = "." + std::string(from.data(), n) + std::string(to.size() - n - 1, '.');
+    EXPECT_EQ(std::string(to.data(), to.size()), want) << n;
+    to.fill('.');
+    bytewords::fill(to.data() + 1, ' ', n);
+    EXPECT_EQ(std::string(to.data(), to.size()), "." + std::string(n, ' ') + std::string(to.size() - n - 1, '.')) << n;
   }
   // Fewer than eight bytes: zeros above them.
   const uint8_t three[] = {'A', 'B', 'C', 'D'};
