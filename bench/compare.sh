@@ -187,9 +187,9 @@ compare_find() {
 # DLRLIST started on the catalogue at the limits up to its menu (then
 # Ctrl-Q), against cat of the catalogue; and the same run with a 4-column
 # listing of every file to a disk file (key 4, the default printer
-# definition, every file, no sort, headers) before the Ctrl-Q, against cat
-# of the catalogue followed by head -c writing as many bytes as the
-# listing has. The screen goes to /dev/null.
+# definition, every file, no sort, headers) before the Ctrl-Q, against
+# loading the catalogue (cat of it to /dev/null) and writing as many bytes
+# as the listing has (dd, in one write). The screen goes to /dev/null.
 compare_list() {
   printf '\021' >menu.keys
   printf '4\r\r\rDLIST.TXT\rY\021' >list.keys
@@ -202,8 +202,9 @@ compare_list() {
     "$lister <menu.keys >/dev/null 2>&1" 'cat of the catalogue' \
     'LD_PRELOAD="$clockdouble" cat LIST.DIR >CAT.OUT'
   row "DLRLIST 4-column listing of 16379 files to a disk file ($bytes bytes), start to end" 2 \
-    "rm -f LIST.TXT; $lister <list.keys >/dev/null 2>&1" "cat of the catalogue, head -c of $bytes bytes" \
-    "LD_PRELOAD=\"\$clockdouble\" cat LIST.DIR >CAT.OUT; rm -f W.TXT; head -c $bytes /dev/zero >W.TXT"
+    "rm -f LIST.TXT; $lister <list.keys >/dev/null 2>&1" "cat of the catalogue to /dev/null, dd of $bytes bytes" \
+    "LD_PRELOAD=\"\$clockdouble\" cat LIST.DIR >/dev/null; rm -f W.TXT
+     LD_PRELOAD=\"\$clockdouble\" dd if=/dev/zero of=W.TXT bs=$bytes count=1 status=none"
   peak "$lister <list.keys >/dev/null 2>&1"
 }
 
