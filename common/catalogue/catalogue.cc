@@ -1,6 +1,8 @@
 #include "common/catalogue/catalogue.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <memory>
 
 namespace dlr {
 
@@ -23,7 +25,8 @@ int allocatecatalogue(Catalogue& cat, Host& host, uint16_t maxDisks, uint16_t ma
   size_t subdirRoom = std::max<size_t>(maxSubdirs, 1);
   uint64_t need = uint64_t{maxFiles} * (sizeof(FileEntry) + sizeof(uint16_t)) +
                   subdirRoom * sizeof(SubdirEntry) + uint64_t{maxDisks} * sizeof(DiskEntry);
-  // Tables for the limits, on the memory meant for them.
+  // Tables for the limits, on the memory meant for them: the old ones go
+  // first, then the three share one room.
   cat.disks = DiskTable(TableAllocator<DiskEntry>(true));
   cat.subdirs = SubdirTable(TableAllocator<SubdirEntry>(true));
   cat.files = FileTable(TableAllocator<FileEntry>(true));
@@ -31,11 +34,20 @@ int allocatecatalogue(Catalogue& cat, Host& host, uint16_t maxDisks, uint16_t ma
   cat.workCount = cat.numDisks = cat.numSubdirs = cat.numFiles = 0;
   cat.allocated = false;
   if (need > host.availablememory()) return 0;
+  constexpr size_t Align = alignof(std::max_align_t);
+  auto room = [](size_t bytes) { return (bytes + Align - 1) & ~(Align - 1); };
+  auto shared = std::make_shared<TableRoom>(room(size_t{maxFiles} * sizeof(FileEntry)) +
+                                            room(subdirRoom * sizeof(SubdirEntry)) +
+                                            room(size_t{maxDisks} * sizeof(DiskEntry)));
+  cat.disks = DiskTable(TableAllocator<DiskEntry>(shared));
+  cat.subdirs = SubdirTable(TableAllocator<SubdirEntry>(shared));
+  cat.files = FileTable(TableAllocator<FileEntry>(shared));
 
-  cat.files.assign(maxFiles, FileEntry{});
+  // The new tables are empty: their entries are made in place.
+  cat.files.resize(maxFiles);
   cat.workList.assign(maxFiles, 0);
-  cat.subdirs.assign(subdirRoom, SubdirEntry{});
-  cat.disks.assign(maxDisks, DiskEntry{});
+  cat.subdirs.resize(subdirRoom);
+  cat.disks.resize(maxDisks);
   cat.allocated = true;
   emptycatalogue(cat);
   return 1;

@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
@@ -46,6 +47,29 @@ void* allocatetable(size_t bytes, bool large) {
   ::madvise(reinterpret_cast<void*>(aligned), length, MADV_HUGEPAGE);
 #endif
   return reinterpret_cast<void*>(aligned);
+}
+
+TableRoom::TableRoom(size_t bytes) {
+  if (!mapped(bytes, true)) return;
+  base = static_cast<unsigned char*>(allocatetable(bytes, true));
+  size = bytes;
+}
+
+TableRoom::~TableRoom() {
+  if (base) releasetable(base, size, true);
+}
+
+void* TableRoom::take(size_t n) noexcept {
+  constexpr size_t Align = alignof(std::max_align_t);
+  const size_t start = (used + Align - 1) & ~(Align - 1);
+  if (!base || start > size || n > size - start) return nullptr;
+  used = start + n;
+  return base + start;
+}
+
+bool TableRoom::holds(const void* p) const noexcept {
+  const auto* b = static_cast<const unsigned char*>(p);
+  return base && b >= base && b < base + size;
 }
 
 void releasetable(void* p, size_t bytes, bool large) noexcept {

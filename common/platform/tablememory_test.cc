@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace dlr {
@@ -40,6 +41,35 @@ TEST(TableMemory, ATableGrowsAndKeepsItsEntries) {
   table = std::move(side);
   EXPECT_FALSE(table.get_allocator().large);
   EXPECT_EQ(table[299999], 5u);
+}
+
+// Tables from one room lie in it side by side; one that outgrows the room
+// moves out with its entries, and the room takes none back.
+TEST(TableMemory, TablesShareARoomAndGrowOutOfIt) {
+  using Table = std::vector<uint32_t, TableAllocator<uint32_t>>;
+  auto room = std::make_shared<TableRoom>(size_t{3} << 20);
+  Table a{TableAllocator<uint32_t>(room)}, b{TableAllocator<uint32_t>(room)};
+  a.assign(200000, 1);
+  b.assign(300000, 2);
+  // A sanitizer build's room holds nothing: each table has its own memory.
+  if (room->holds(a.data())) {
+    EXPECT_TRUE(room->holds(b.data()));
+    EXPECT_GE(reinterpret_cast<uintptr_t>(b.data()), reinterpret_cast<uintptr_t>(a.data() + a.size()));
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(b.data()) % alignof(std::max_align_t), 0u);
+  }
+  for (uint32_t i = 0; i < 200000; ++i) a.push_back(i);
+  EXPECT_FALSE(room->holds(a.data()));
+  EXPECT_EQ(a[199999], 1u);
+  EXPECT_EQ(a[399999], 199999u);
+  EXPECT_EQ(b[299999], 2u);
+  EXPECT_EQ(room->take(size_t{2} << 20), nullptr);
+  // The tables keep the room: it goes when the last of them does.
+  std::weak_ptr<TableRoom> kept = room;
+  room.reset();
+  EXPECT_FALSE(kept.expired());
+  a = Table();
+  b = Table();
+  EXPECT_TRUE(kept.expired());
 }
 
 }  // namespace
