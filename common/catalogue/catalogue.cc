@@ -26,7 +26,9 @@ int allocatecatalogue(Catalogue& cat, Host& host, uint16_t maxDisks, uint16_t ma
   uint64_t need = uint64_t{maxFiles} * (sizeof(FileEntry) + sizeof(uint16_t)) +
                   subdirRoom * sizeof(SubdirEntry) + uint64_t{maxDisks} * sizeof(DiskEntry);
   // Tables for the limits, on the memory meant for them: the old ones go
-  // first, then the three share one room.
+  // first. The file table is mapped on its own and the two smaller ones
+  // share a room, so that DLRSCAN, which builds new file and subdirectory
+  // tables on the side and moves them in, gives the old ones back.
   cat.disks = DiskTable(TableAllocator<DiskEntry>(true));
   cat.subdirs = SubdirTable(TableAllocator<SubdirEntry>(true));
   cat.files = FileTable(TableAllocator<FileEntry>(true));
@@ -36,12 +38,10 @@ int allocatecatalogue(Catalogue& cat, Host& host, uint16_t maxDisks, uint16_t ma
   if (need > host.availablememory()) return 0;
   constexpr size_t Align = alignof(std::max_align_t);
   auto room = [](size_t bytes) { return (bytes + Align - 1) & ~(Align - 1); };
-  auto shared = std::make_shared<TableRoom>(room(size_t{maxFiles} * sizeof(FileEntry)) +
-                                            room(subdirRoom * sizeof(SubdirEntry)) +
-                                            room(size_t{maxDisks} * sizeof(DiskEntry)));
+  auto shared =
+      std::make_shared<TableRoom>(room(subdirRoom * sizeof(SubdirEntry)) + room(size_t{maxDisks} * sizeof(DiskEntry)));
   cat.disks = DiskTable(TableAllocator<DiskEntry>(shared));
   cat.subdirs = SubdirTable(TableAllocator<SubdirEntry>(shared));
-  cat.files = FileTable(TableAllocator<FileEntry>(shared));
 
   // The new tables are empty: their entries are made in place.
   cat.files.resize(maxFiles);

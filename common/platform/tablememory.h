@@ -1,7 +1,7 @@
 // Memory for the large tables of the catalogue in core. The tables that
-// allocatecatalogue sets up for the limits ask for it: tables of 512 KB
-// and more together are mapped in one room, aligned so that the kernel may
-// back it with huge pages, and a catalogue at the limits costs a handful of
+// allocatecatalogue sets up for the limits ask for it: a table of 512 KB
+// and more is mapped on its own, or with another in a room they share,
+// aligned so that the kernel may back it with huge pages, and a catalogue at the limits costs a handful of
 // page faults instead of several hundred, in every load and at every exit.
 // Smaller tables, tables built on the side (DLRSCAN's, which the ordinary
 // heap hands round again from disk to disk), and every table in a
