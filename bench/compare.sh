@@ -185,8 +185,9 @@ compare_find() {
 # --- DLRLIST ---------------------------------------------------------------
 
 # DLRLIST started on the catalogue at the limits up to its menu (then
-# Ctrl-Q), against cat of the catalogue to /dev/null, where the screen of
-# DLRLIST goes too (it writes nothing else); and the same run with a 4-column
+# Ctrl-Q), against cat of the catalogue as in DLRFIND's rows, and against
+# cat of it to /dev/null, where DLRLIST's screen goes (it writes nothing
+# else), the stricter peer; and the same run with a 4-column
 # listing of every file to a disk file (key 4, the default printer
 # definition, every file, no sort, headers) before the Ctrl-Q, against
 # loading the catalogue (cat of it to /dev/null) and writing as many bytes
@@ -200,6 +201,9 @@ compare_list() {
   [ -s LIST.TXT ] || fail "dlrlist wrote no listing"
   bytes=$(size LIST.TXT)
   row "DLRLIST started on 16379 files and disks ($(size LIST.DIR) bytes) to its menu" 2 \
+    "$lister <menu.keys >/dev/null 2>&1" 'cat of the catalogue' \
+    'LD_PRELOAD="$clockdouble" cat LIST.DIR >CAT.OUT'
+  row "DLRLIST started on 16379 files and disks to its menu, the stricter peer" 2 \
     "$lister <menu.keys >/dev/null 2>&1" 'cat of the catalogue to /dev/null' \
     'LD_PRELOAD="$clockdouble" cat LIST.DIR >/dev/null'
   row "DLRLIST 4-column listing of 16379 files to a disk file ($bytes bytes), start to end" 2 \
