@@ -28,6 +28,15 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build-bench}
 [ $# -gt 0 ] && shift
 programs=${*:-join scan find list notes}
+for program in $programs; do
+  case $program in
+    join | scan | find | list | notes) ;;
+    *)
+      echo "compare: no rows for $program (join, scan, find, list, notes)" >&2
+      exit 2
+      ;;
+  esac
+done
 case $build in
   /*) ;;
   *) build=$root/$build ;;
