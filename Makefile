@@ -4,10 +4,10 @@ ASAN_BUILD    ?= build-asan
 RELEASE_BUILD ?= build-release
 JOBS          ?= $(shell nproc 2>/dev/null || echo 2)
 # What a build needs, what a package needs besides, and what the tests need.
-BUILD_PACKAGES   := cmake g++ make ninja-build
+BUILD_PACKAGES   := cmake g++ make ninja-build libarchive-dev
 PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev file man-db
 PACKAGES         := $(PACKAGE_PACKAGES) libgtest-dev libvterm-dev libbenchmark-dev pkg-config \
-                    mtools dosfstools arc
+                    mtools dosfstools arc zip unzip p7zip-full genisoimage xz-utils bzip2 zstd
 
 # No "Entering directory" lines from make run inside make (the Makefile
 # generator's, where Ninja is missing).
@@ -96,14 +96,16 @@ bench: deps
 PREFIX  ?= /usr/local
 DESTDIR ?=
 release: build-deps
-	@$(call configure,$(RELEASE_BUILD),$(RELEASE_OPTIONS) -DDLR_TESTS=OFF $(if $(DLR_WERROR),-DDLR_WERROR=$(DLR_WERROR)))
+	@$(call configure,$(RELEASE_BUILD),$(RELEASE_OPTIONS) -DDLR_TESTS=OFF $(if $(DLR_WERROR),-DDLR_WERROR=$(DLR_WERROR)) \
+	  $(if $(DLR_PACKAGE_MAINTAINER),"-DDLR_PACKAGE_MAINTAINER=$(DLR_PACKAGE_MAINTAINER)"))
 	cmake --build $(RELEASE_BUILD) -j $(JOBS)
 
 install: release
 	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE_BUILD) --strip --prefix "$(PREFIX)"
 
 # The Debian package, in RELEASE_BUILD (install it with
-# apt install ./build-release/disklore-utilities_*.deb).
+# apt install ./build-release/disklore-utilities_*.deb). A distributor
+# gives DLR_PACKAGE_MAINTAINER="Name <address>" once; the tree keeps it.
 package: package-deps release
 	cd $(RELEASE_BUILD) && cpack -G DEB
 

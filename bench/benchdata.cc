@@ -1,9 +1,13 @@
 // benchdata DIRECTORY: writes the inputs of the whole-process comparison
 // into the directory: IN1.DIR and IN2.DIR (16000 files and disks each, for
-// DLRJOIN), LIST.DIR (16379 files and disks, for DLRLIST, DLRFIND and
-// DLRNOTES), COMMENTS.TXT (20000 comment lines naming files of LIST.DIR,
-// for DLRNOTES), a DISKLORE.CNF whose table limits hold LIST.DIR, and
-// COLLECTION/DISKn.IMA, 1000 floppy images of 160K for DLRSCAN.
+// DLRJOIN), SMALL1.DIR and SMALL2.DIR (1000 each, the same merge small),
+// LIST.DIR (16379 files and disks, for DLRLIST, DLRFIND and DLRNOTES),
+// COMMENTS.TXT (20000 comment lines naming files of LIST.DIR, for
+// DLRNOTES), a DISKLORE.CNF whose table limits hold LIST.DIR, and for
+// DLRSCAN COLLECTION/DISKn.IMA, 1000 floppy images of 160K, MORE/DISKn.IMA,
+// 9000 more (10000 in all, 1.6 GB), FLOPPY.IMG, a nearly full 1.44M one,
+// HALF.DIR, a catalogue of 8000 files and disks to add them to, and
+// LIMITS2K.CNF, the configuration with limits of 2000.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -19,7 +23,9 @@
 namespace {
 
 constexpr uint16_t MergeSize = 16000;
-constexpr int CollectionSize = 1000;
+constexpr uint16_t SmallMergeSize = 1000;
+constexpr uint16_t HalfSize = 8000;
+constexpr int CollectionSize = 1000, LargeCollectionSize = 10000;
 constexpr size_t CommentLines = 20000;
 
 bool writeone(const std::string& path, const dlr::BenchShape& shape) {
@@ -41,7 +47,10 @@ int main(int argc, char** argv) {
   }
   const std::string dir = std::string(argv[1]) + "/";
   if (!writeone(dir + "IN1.DIR", dlr::benchshape(MergeSize, 1)) || !writeone(dir + "IN2.DIR", dlr::benchshape(MergeSize, 2)) ||
-      !writeone(dir + "LIST.DIR", dlr::benchshape(dlr::MaxLimit, 3)))
+      !writeone(dir + "SMALL1.DIR", dlr::benchshape(SmallMergeSize, 1)) ||
+      !writeone(dir + "SMALL2.DIR", dlr::benchshape(SmallMergeSize, 2)) ||
+      !writeone(dir + "LIST.DIR", dlr::benchshape(dlr::MaxLimit, 3)) ||
+      !writeone(dir + "HALF.DIR", dlr::benchshape(HalfSize, 4)))
     return 1;
   const std::string comments = dir + "COMMENTS.TXT";
   if (std::string error; !dlr::writefixturefile(
@@ -50,11 +59,23 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  for (int n = 0; n < CollectionSize; ++n) {
+  {
     std::string error;
-    const std::string path = dir + "COLLECTION/DISK" + std::to_string(n) + ".IMA";
+    std::string bytes = dlr::builddiskimage(dlr::fullfloppy(), &error);
+    if (bytes.empty() || !dlr::writefixturefile(dir + "FLOPPY.IMG", bytes, &error)) {
+      std::fprintf(stderr, "benchdata: FLOPPY.IMG: %s\n", error.c_str());
+      return 1;
+    }
+  }
+
+  // The first 1000 in COLLECTION, the other 9000 of the large collection
+  // in MORE.
+  for (int n = 0; n < LargeCollectionSize; ++n) {
+    std::string error;
+    const std::string folder = dir + (n < CollectionSize ? "COLLECTION" : "MORE");
+    const std::string path = folder + "/DISK" + std::to_string(n) + ".IMA";
     std::string bytes = dlr::builddiskimage(dlr::benchfloppy(n, 160, 10, 2, 5), &error);
-    if (n == 0) std::filesystem::create_directories(dir + "COLLECTION");
+    if (n == 0 || n == CollectionSize) std::filesystem::create_directories(folder);
     if (bytes.empty() || !dlr::writefixturefile(path, bytes, &error)) {
       std::fprintf(stderr, "benchdata: %s: %s\n", path.c_str(), error.c_str());
       return 1;
@@ -64,12 +85,14 @@ int main(int argc, char** argv) {
   dlr::BenchHost host;
   dlr::Config cfg;
   dlr::Console con(host, cfg);
-  cfg.maxFiles = cfg.maxDisks = cfg.maxSubdirs = dlr::MaxLimit;
-  const std::string config = dir + "DISKLORE.CNF";
-  dlr::putconf(con, cfg, dlr::DriveCheck{.on = false}, config);
-  if (!host.files().exists(config)) {
-    std::fprintf(stderr, "benchdata: cannot write %s\n", config.c_str());
-    return 1;
+  for (auto [name, limit] : {std::pair<const char*, uint16_t>{"DISKLORE.CNF", dlr::MaxLimit}, {"LIMITS2K.CNF", 2000}}) {
+    cfg.maxFiles = cfg.maxDisks = cfg.maxSubdirs = limit;
+    const std::string config = dir + name;
+    dlr::putconf(con, cfg, dlr::DriveCheck{.on = false}, config);
+    if (!host.files().exists(config)) {
+      std::fprintf(stderr, "benchdata: cannot write %s\n", config.c_str());
+      return 1;
+    }
   }
   return 0;
 }

@@ -11,7 +11,7 @@ std::unique_ptr<Stream> BenchFiles::open(const std::string& name, OpenMode mode)
 
 std::unique_ptr<Stream> BenchFiles::createnew(const std::string& path, const PathStatus* like, bool& existed) {
   existed = false;
-  if (path == DiscardName) return std::make_unique<DiscardStream>(discarded);
+  if (discards(path)) return std::make_unique<DiscardStream>(discarded);
   return real->createnew(path, like, existed);
 }
 

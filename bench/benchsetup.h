@@ -62,6 +62,7 @@ void registerreportbenchmarks(BenchInputs& inputs);
 void registernotesbenchmarks(BenchInputs& inputs);
 void registerjoinbenchmarks(BenchInputs& inputs);
 void registerscanbenchmarks(BenchInputs& inputs);
+void registershortnamebenchmarks(BenchInputs& inputs);
 void registerfindbenchmarks(BenchInputs& inputs);
 
 }  // namespace dlr

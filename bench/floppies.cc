@@ -34,4 +34,6 @@ std::string benchfloppy(int n, unsigned kb, int files, int folders, int members)
   return d;
 }
 
+std::string fullfloppy() { return benchfloppy(1, 1440, 120, 6, 20); }
+
 }  // namespace dlr

@@ -12,4 +12,8 @@ namespace dlr {
 /// archive of `members` members.
 std::string benchfloppy(int n, unsigned kb, int files, int folders, int members);
 
+/// A nearly full 1.44M floppy: 6 folders, 120 files, 12 of them archives
+/// of 20 members.
+std::string fullfloppy();
+
 }  // namespace dlr

@@ -10,6 +10,7 @@ namespace {
 /// The terminal writer, counting the bytes each flush would send.
 class CountingTerminal : public Display {
  public:
+  CountingTerminal() { inner.begin(); }
   void text(std::string_view b) override { inner.text(b); }
   void control(std::string_view b) override { inner.control(b); }
   void frame(const VideoFrame& f) override { inner.frame(f); }

@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
   dlr::registernotesbenchmarks(inputs);
   dlr::registerjoinbenchmarks(inputs);
   dlr::registerscanbenchmarks(inputs);
+  dlr::registershortnamebenchmarks(inputs);
   dlr::registerfindbenchmarks(inputs);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

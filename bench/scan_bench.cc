@@ -15,11 +15,7 @@
 namespace dlr {
 namespace {
 
-constexpr int ImageFiles = 120, ImageFolders = 6, ImageMembers = 20;
-
-std::string floppyimage(std::string* error) {
-  return builddiskimage(benchfloppy(1, 1440, ImageFiles, ImageFolders, ImageMembers), error);
-}
+std::string floppyimage(std::string* error) { return builddiskimage(fullfloppy(), error); }
 
 void scanmemory(benchmark::State& state) {
   std::string error;
@@ -50,10 +46,10 @@ void scanfile(benchmark::State& state, BenchInputs& inputs) {
     return;
   }
   FakeCommandHost host;
+  const DiskContents blank(MaxLimit, MaxLimit);
   for (auto _ : state) {
-    DiskContents c(MaxLimit, MaxLimit);
-    std::string base;
-    if (!scansource(host, path, c, base).empty()) {
+    SourceDisks disks;
+    if (!scansource(host, path, blank, disks).empty()) {
       state.SkipWithError("the image was not read");
       break;
     }
@@ -86,6 +82,8 @@ void scancollection(benchmark::State& state, BenchInputs& inputs) {
   }
   FakeCommandHost host;
   host.env["DLRICNF"] = inputs.directory() + "/SCAN.CNF";
+  // A new catalogue's folder gets a printer definition: written there once.
+  host.env["DLRPRINT"] = inputs.directory() + "/DLRPRINT.DEF";
   {
     FakeHost h;
     Config cfg;

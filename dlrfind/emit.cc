@@ -168,18 +168,21 @@ class Writer {
     if (copyplain(text, at)) return;
     for (char c : text) glyph(c);
   }
+  /// Text that is UTF-8 already, as it is.
+  void utf8(std::string_view text) { put(text); }
   /// A CSV field: quoted, its quotes doubled, when it holds a comma or a
   /// quote. After the glyphs no line end is left in a text.
-  void csvfield(std::string_view text) {
+  void csvfield(std::string_view text, bool isutf8 = false) {
     if (copyplain<',', '"'>(text, at)) return;
+    auto plain = [&](std::string_view part) { isutf8 ? utf8(part) : glyphs(part); };
     if (text.find(',') == std::string_view::npos && text.find('"') == std::string_view::npos) {
-      glyphs(text);
+      plain(text);
       return;
     }
     put('"');
     for (size_t start = 0;;) {
       size_t quote = text.find('"', start);
-      glyphs(text.substr(start, quote - start));
+      plain(text.substr(start, quote - start));
       if (quote == std::string_view::npos) break;
       put("\"\"");
       start = quote + 1;
@@ -188,7 +191,8 @@ class Writer {
   }
   /// A JSON string: the text's characters, control characters written as
   /// escapes (they are characters of the text, but never raw bytes here).
-  void jsonstring(std::string_view text) {
+  /// The bytes above 0x7F are code page 437, or UTF-8 kept as it is.
+  void jsonstring(std::string_view text, bool isutf8 = false) {
     constexpr char hex[] = "0123456789abcdef";
     put('"');
     // A text of plain ASCII without a quote or a backslash goes as it is.
@@ -198,7 +202,7 @@ class Writer {
     }
     for (char c : text) {
       uint8_t b = static_cast<uint8_t>(c);
-      if (plainascii(b) && c != '"' && c != '\\') {
+      if ((plainascii(b) && c != '"' && c != '\\') || (isutf8 && b >= 0x80)) {
         *at++ = c;
       } else if (b >= 0x80) {
         glyph(c);
@@ -347,79 +351,113 @@ size_t digitsof(uint32_t v) {
   return n;
 }
 
-void emitcolumns(Catalogue& cat, const Config& cfg, const std::vector<uint16_t>& entries, Writer& w) {
-  // The widths first, then the lines: each byte shows as one glyph, so a
-  // text's bytes are its width. The widths are taken without making the
-  // texts: a size has its digits, and a date and a time, every number of
-  // them in two digits, have the same width in every entry.
+/// The characters of UTF-8 text.
+size_t characters(std::string_view text) {
+  size_t n = 0;
+  for (char c : text) n += (static_cast<uint8_t>(c) & 0xC0) != 0x80;
+  return n;
+}
+
+void emitcolumns(const std::vector<FoundEntries>& found, const Config& cfg, bool catalogueField, Writer& w) {
+  // The widths first, then the lines: each byte of a catalogue text shows
+  // as one glyph, so a text's bytes are its width. The widths are taken
+  // without making the texts: a size has its digits, and a date and a
+  // time, every number of them in two digits, have the same width in every
+  // entry.
   std::array<size_t, FieldCount> width{};
+  size_t catalogueWidth = 0;
   NumberTexts numbers;
   const size_t dateWidth = static_cast<size_t>(putdatetext(numbers.date, cfg, 1, 1, 1, DatePadding::Zeros) - numbers.date);
-  const size_t timeWidth = static_cast<size_t>(puttime(numbers.time, cat) - numbers.time);
+  const size_t timeWidth = sizeof numbers.time;  // hh:mm:ss fills its room
   Entry e;
-  for (uint16_t f : entries) {
-    setentry(e, cat, f);
-    const size_t row[FieldCount] = {e.volume.size(),
-                                    e.path.size(),
-                                    e.name.length,
-                                    e.hasFileData() ? digitsof(e.size) : 0,
-                                    e.hasFileData() ? dateWidth : 0,
-                                    e.hasFileData() ? timeWidth : 0,
-                                    e.archive.length,
-                                    *e.comment ? (*e.comment)->size() : 0,
-                                    *e.category ? (*e.category)->size() : 0};
-    for (size_t k = 0; k < FieldCount; ++k) width[k] = std::max(width[k], row[k]);
+  for (const FoundEntries& group : found) {
+    catalogueWidth = std::max(catalogueWidth, characters(group.name));
+    for (uint16_t f : group.entries) {
+      setentry(e, *group.cat, f);
+      const size_t row[FieldCount] = {e.volume.size(),
+                                      e.path.size(),
+                                      e.name.length,
+                                      e.hasFileData() ? digitsof(e.size) : 0,
+                                      e.hasFileData() ? dateWidth : 0,
+                                      e.hasFileData() ? timeWidth : 0,
+                                      e.archive.length,
+                                      *e.comment ? (*e.comment)->size() : 0,
+                                      *e.category ? (*e.category)->size() : 0};
+      for (size_t k = 0; k < FieldCount; ++k) width[k] = std::max(width[k], row[k]);
+    }
   }
   size_t widths = 0;
   for (size_t k = 0; k < FieldCount; ++k) widths += width[k];
-  for (uint16_t f : entries) {
-    setentry(e, cat, f);
-    std::array<std::string_view, FieldCount> row = textfields(cat, cfg, e, numbers);
-    w.beginline(widths);
-    size_t last = 0;
-    for (size_t k = 0; k < FieldCount; ++k)
-      if (!row[k].empty()) last = k;
-    bool first = true;
-    for (size_t k = 0; k <= last; ++k) {
-      if (width[k] == 0) continue;
-      if (!first) w.put(ColumnGap);
-      first = false;
-      size_t pad = width[k] - row[k].size();
-      if (k == Size) w.blanks(pad);
-      w.glyphs(row[k]);
-      if (k != Size && k < last) w.blanks(pad);
+  for (const FoundEntries& group : found)
+    for (uint16_t f : group.entries) {
+      setentry(e, *group.cat, f);
+      std::array<std::string_view, FieldCount> row = textfields(*group.cat, cfg, e, numbers);
+      w.beginline(widths + (catalogueField ? group.name.size() + catalogueWidth : 0));
+      if (catalogueField) {
+        w.utf8(group.name);
+        w.blanks(catalogueWidth - characters(group.name));
+      }
+      size_t last = 0;
+      for (size_t k = 0; k < FieldCount; ++k)
+        if (!row[k].empty()) last = k;
+      bool first = !catalogueField;
+      for (size_t k = 0; k <= last; ++k) {
+        if (width[k] == 0) continue;
+        if (!first) w.put(ColumnGap);
+        first = false;
+        size_t pad = width[k] - row[k].size();
+        if (k == Size) w.blanks(pad);
+        w.glyphs(row[k]);
+        if (k != Size && k < last) w.blanks(pad);
+      }
+      w.endline("\n");
     }
-    w.endline("\n");
-  }
 }
 
 /// One line per entry of its fields, tabs between them; or CSV.
-void emitdelimited(Catalogue& cat, const Config& cfg, const std::vector<uint16_t>& entries, Writer& w, bool csv) {
+void emitdelimited(const std::vector<FoundEntries>& found, const Config& cfg, bool catalogueField, Writer& w,
+                   bool csv) {
   NumberTexts numbers;
   Entry e;
-  for (uint16_t f : entries) {
-    setentry(e, cat, f);
-    std::array<std::string_view, FieldCount> row = textfields(cat, cfg, e, numbers);
-    w.beginline(textbytes(row));
-    for (size_t k = 0; k < FieldCount; ++k) {
-      if (k > 0) w.put(csv ? ',' : '\t');
-      if (csv)
-        w.csvfield(row[k]);
-      else
-        w.glyphs(row[k]);
+  for (const FoundEntries& group : found)
+    for (uint16_t f : group.entries) {
+      setentry(e, *group.cat, f);
+      std::array<std::string_view, FieldCount> row = textfields(*group.cat, cfg, e, numbers);
+      w.beginline(textbytes(row) + (catalogueField ? group.name.size() : 0));
+      if (catalogueField) {
+        if (csv)
+          w.csvfield(group.name, true);
+        else
+          w.utf8(group.name);
+        w.put(csv ? ',' : '\t');
+      }
+      for (size_t k = 0; k < FieldCount; ++k) {
+        if (k > 0) w.put(csv ? ',' : '\t');
+        if (csv)
+          w.csvfield(row[k]);
+        else
+          w.glyphs(row[k]);
+      }
+      if (csv) {
+        w.put(',');
+        w.put(kindname(e.kind));
+      }
+      w.endline(csv ? "\r\n" : "\n");
     }
-    w.endline(csv ? "\r\n" : "\n");
-  }
 }
 
-void emitcsv(Catalogue& cat, const Config& cfg, const std::vector<uint16_t>& entries, Writer& w) {
+void emitcsv(const std::vector<FoundEntries>& found, const Config& cfg, bool catalogueField, Writer& w) {
   w.beginline(0);
+  if (catalogueField) w.put("catalogue,");
   for (size_t k = 0; k < FieldCount; ++k) {
     if (k > 0) w.put(',');
     w.put(FieldNames[k]);
   }
+  // CSV, as JSON, tells what each entry is; the tab-separated lines keep
+  // their nine fields.
+  w.put(",kind");
   w.endline("\r\n");
-  emitdelimited(cat, cfg, entries, w, true);
+  emitdelimited(found, cfg, catalogueField, w, true);
 }
 
 void jsontext(Writer& w, const std::optional<std::string>& text) {
@@ -454,59 +492,72 @@ void jsondate(Writer& w, const Catalogue& cat, uint16_t packed) {
 
 size_t textsize(const std::optional<std::string>& text) { return text ? text->size() : 0; }
 
-void emitjson(Catalogue& cat, const std::vector<uint16_t>& entries, Writer& w) {
+void emitjson(const std::vector<FoundEntries>& found, bool catalogueField, Writer& w) {
   Entry e;
-  for (uint16_t f : entries) {
-    setentry(e, cat, f);
-    w.beginline(e.volume.size() + e.path.size() + e.name.length + e.archive.length + textsize(*e.comment) +
-                textsize(*e.category));
-    w.put("{\"volume\":");
-    w.jsonstring(e.volume);
-    w.put(",\"path\":");
-    w.jsonstring(e.path);
-    w.put(",\"name\":");
-    w.jsonstring(e.name.view());
-    w.put(",\"size\":");
-    if (e.hasFileData()) {
-      w.number(e.size);
-      unpackfiledate(cat, f);
-      w.put(",\"date\":");
-      jsondate(w, cat, cat.files[f].date());
-    } else {
-      w.put("null,\"date\":null");
+  for (const FoundEntries& group : found)
+    for (uint16_t f : group.entries) {
+      Catalogue& cat = *group.cat;
+      setentry(e, cat, f);
+      w.beginline(e.volume.size() + e.path.size() + e.name.length + e.archive.length + textsize(*e.comment) +
+                  textsize(*e.category) + group.name.size());
+      w.put('{');
+      if (catalogueField) {
+        w.put("\"catalogue\":");
+        w.jsonstring(group.name, true);
+        w.put(',');
+      }
+      w.put("\"volume\":");
+      w.jsonstring(e.volume);
+      w.put(",\"path\":");
+      w.jsonstring(e.path);
+      w.put(",\"name\":");
+      w.jsonstring(e.name.view());
+      w.put(",\"size\":");
+      if (e.hasFileData()) {
+        w.number(e.size);
+        unpackfiledate(cat, f);
+        w.put(",\"date\":");
+        jsondate(w, cat, cat.files[f].date());
+      } else {
+        w.put("null,\"date\":null");
+      }
+      w.put(",\"archive\":");
+      if (e.kind == EntryKind::Member)
+        w.jsonstring(e.archive.view());
+      else
+        w.put("null");
+      w.put(",\"comment\":");
+      jsontext(w, *e.comment);
+      w.put(",\"category\":");
+      jsontext(w, *e.category);
+      w.put(",\"kind\":\"");
+      w.put(kindname(e.kind));
+      w.endline("\"}\n");
     }
-    w.put(",\"archive\":");
-    if (e.kind == EntryKind::Member)
-      w.jsonstring(e.archive.view());
-    else
-      w.put("null");
-    w.put(",\"comment\":");
-    jsontext(w, *e.comment);
-    w.put(",\"category\":");
-    jsontext(w, *e.category);
-    w.put(",\"kind\":\"");
-    w.put(kindname(e.kind));
-    w.endline("\"}\n");
-  }
 }
 
 }  // namespace
 
 bool emitentries(Catalogue& cat, const Config& cfg, const std::vector<uint16_t>& entries, OutputForm form,
                  Stream& out) {
+  return emitentries({FoundEntries{&cat, entries, {}}}, cfg, form, false, out);
+}
+
+bool emitentries(const std::vector<FoundEntries>& found, const Config& cfg, OutputForm form, bool catalogueField,
+                 Stream& out) {
   Writer w(out);
   switch (form) {
     case OutputForm::Columns:
-      emitcolumns(cat, cfg, entries, w);
+      emitcolumns(found, cfg, catalogueField, w);
       break;
     case OutputForm::Tabs:
-      emitdelimited(cat, cfg, entries, w, false);
+      emitdelimited(found, cfg, catalogueField, w, false);
       break;
     case OutputForm::Csv:
-      emitcsv(cat, cfg, entries, w);
+      emitcsv(found, cfg, catalogueField, w);
       break;
     case OutputForm::Json:
-      emitjson(cat, entries, w);
+      emitjson(found, catalogueField, w);
       break;
   }
   return w.finish();

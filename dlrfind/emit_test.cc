@@ -83,7 +83,8 @@ TEST(EmitTest, TabsCarryEveryFieldInCatalogueOrder) {
   EXPECT_EQ(strayControls(e.text, "\t\n"), "");
 }
 
-TEST(EmitTest, CsvReadsBackAsTheFields) {
+// CSV has the fields of the other forms and, as JSON has, each entry's kind.
+TEST(EmitTest, CsvReadsBackAsTheFieldsAndTheKind) {
   LoadedCatalogue c;
   Emitted e = emit(c, OutputForm::Csv);
   ASSERT_TRUE(e.ok);
@@ -91,11 +92,17 @@ TEST(EmitTest, CsvReadsBackAsTheFields) {
   std::optional<Records> records = readcsv(e.text, &error);
   ASSERT_TRUE(records) << error << "\n" << e.text;
   ASSERT_FALSE(records->empty());
-  EXPECT_EQ(records->front(), Header);
-  EXPECT_EQ(Records(records->begin() + 1, records->end()), Every);
+  std::vector<std::string> header = Header;
+  header.push_back("kind");
+  EXPECT_EQ(records->front(), header);
+  Records every = Every;
+  const char* kinds[] = {"disk comment", "subdirectory comment", "file", "file", "file", "member",
+                         "member",       "file",                 "file", "file", "file", "file"};
+  for (size_t i = 0; i < every.size(); ++i) every[i].push_back(kinds[i]);
+  EXPECT_EQ(Records(records->begin() + 1, records->end()), every);
   // The texts with a comma and with quotes are quoted, the quotes doubled.
-  EXPECT_NE(e.text.find(",\"Work disk, daily\",Backup\r\n"), std::string::npos);
-  EXPECT_NE(e.text.find(",\"Read me \"\"first\"\"\",\r\n"), std::string::npos);
+  EXPECT_NE(e.text.find(",\"Work disk, daily\",Backup,disk comment\r\n"), std::string::npos);
+  EXPECT_NE(e.text.find(",\"Read me \"\"first\"\"\",,file\r\n"), std::string::npos);
   EXPECT_EQ(strayControls(e.text, "\r\n"), "");
 }
 
@@ -279,7 +286,8 @@ TEST(EmitTest, NothingFoundWritesNothingButTheCsvHeader) {
   for (OutputForm form : {OutputForm::Columns, OutputForm::Tabs, OutputForm::Json, OutputForm::Csv}) {
     MemoryStream out;
     ASSERT_TRUE(emitentries(c.cat, Config{}, {}, form, out));
-    EXPECT_EQ(out.data, form == OutputForm::Csv ? "volume,path,name,size,date,time,archive,comment,category\r\n" : "");
+    EXPECT_EQ(out.data,
+              form == OutputForm::Csv ? "volume,path,name,size,date,time,archive,comment,category,kind\r\n" : "");
   }
 }
 
@@ -290,6 +298,47 @@ TEST(EmitTest, AFailedWriteIsReported) {
     out.limit = 40;
     EXPECT_FALSE(emitentries(c.cat, Config{}, {2, 3, 4}, form, out)) << static_cast<int>(form);
   }
+}
+
+// With several catalogues each entry begins with its catalogue's name (UTF-8
+// as the host gives it): quoted in CSV where it holds a comma or a quote,
+// a JSON string, the first tab-separated field, a column of its own.
+TEST(EmitTest, SeveralCataloguesNameEachEntrysCatalogueFirst) {
+  LoadedCatalogue a, b("disk OTHER\nfile X.TXT\n");
+  const std::string odd = "\xC3\x9C" "ber \"alt\", 2.DIR";  // Über "alt", 2.DIR
+  const std::vector<FoundEntries> found = {{&a.cat, {2}, "CAT.DIR"}, {&b.cat, {0}, odd}};
+  auto emitted = [&](OutputForm form) {
+    MemoryStream out;
+    EXPECT_TRUE(emitentries(found, Config{}, form, true, out));
+    return out.data;
+  };
+  std::string error;
+  std::optional<Records> csv = readcsv(emitted(OutputForm::Csv), &error);
+  ASSERT_TRUE(csv) << error;
+  ASSERT_EQ(csv->size(), 3u);
+  EXPECT_EQ((*csv)[0][0], "catalogue");
+  EXPECT_EQ((*csv)[1][0], "CAT.DIR");
+  EXPECT_EQ((*csv)[1][1], "WORK");
+  EXPECT_EQ((*csv)[2][0], odd);
+  EXPECT_EQ((*csv)[2][3], "X.TXT");
+
+  const std::vector<std::string> json = split(emitted(OutputForm::Json), '\n');
+  ASSERT_EQ(json.size(), 3u);
+  for (size_t k = 0; k < 2; ++k) {
+    std::optional<JsonValue> v = parsejson(json[k], &error);
+    ASSERT_TRUE(v) << error << "\n" << json[k];
+    EXPECT_EQ(v->order.front(), "catalogue");
+    EXPECT_EQ(v->member("catalogue")->text, k == 0 ? "CAT.DIR" : odd);
+  }
+
+  EXPECT_EQ(emitted(OutputForm::Tabs), "CAT.DIR\tWORK\tRoot\tCOMMAND.COM\t25307\t03/17/87\t12:00:00\t\t\tSystem\n" + odd +
+                                           "\tOTHER\tRoot\tX.TXT\t0\t01/01/88\t00:00:00\t\t\t\n");
+  // The widths count characters: the name of 17 characters (18 bytes)
+  // takes 17 columns.
+  const std::vector<std::string> columns = split(emitted(OutputForm::Columns), '\n');
+  ASSERT_EQ(columns.size(), 3u);
+  EXPECT_EQ(columns[0].substr(0, 7 + 10 + 2 + 4), "CAT.DIR" + std::string(10, ' ') + "  WORK");
+  EXPECT_EQ(columns[1].substr(0, odd.size() + 2 + 5), odd + "  OTHER");
 }
 
 }  // namespace

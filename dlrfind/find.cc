@@ -1,12 +1,16 @@
 #include "dlrfind/find.h"
 
+#include <algorithm>
+#include <cctype>
 #include <memory>
 
+#include "common/catalogue/cataloguename.h"
 #include "common/catalogue/loader.h"
 #include "common/config/config.h"
 #include "common/config/configfile.h"
-#include "common/console/completion.h"
+#include "common/platform/cp437.h"
 #include "common/platform/errorlines.h"
+#include "common/platform/media.h"
 
 namespace dlr {
 
@@ -28,7 +32,27 @@ std::optional<ValueOption> valueoption(std::string_view name) {
   return std::nullopt;
 }
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+// A command-line word in a message, its control characters written as
+// C escapes ("\t") rather than shown as glyphs, since the reason names them.
+std::string quoted(std::string_view text) {
+  std::string out = "\"";
+  for (char c : text) {
+    switch (c) {
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+          constexpr char hex[] = "0123456789abcdef";
+          const auto b = static_cast<unsigned char>(c);
+          out += std::string("\\x") + hex[b >> 4] + hex[b & 15];
+        } else {
+          out += c;
+        }
+    }
+  }
+  return out + "\"";
+}
 
 class ArgReader {
  public:
@@ -111,9 +135,8 @@ bool ArgReader::value(ValueOption which, std::string_view name, std::string_view
   std::string why;
   switch (which) {
     case ValueOption::Catalogue:
-      if (out.catalogue) break;
       if (text.empty()) return fail("-c needs a catalogue name");
-      out.catalogue = std::string(text);
+      out.catalogues.emplace_back(text);
       return true;
     case ValueOption::Disk:
       if (out.query.disk) break;
@@ -141,15 +164,17 @@ bool ArgReader::pattern(std::string_view text) {
 }
 
 // The configuration, when one is found, gives the date style and the
-// limits of the catalogue tables; without one the defaults hold.
-void readconfiguration(CommandHost& host, Config& cfg) {
+// limits of the catalogue tables; without one the defaults hold. Returns
+// where the limits came from, for the messages that name them.
+std::string readconfiguration(CommandHost& host, Config& cfg) {
   const uint64_t memory = host.availablememory();
   setdefaultlimits(cfg, memory);
   const std::string name = configfilename(host, std::nullopt);
   switch (readconfigfile(host.files(), name, cfg, memory)) {
     case ConfigRead::Complete:
+      return "those of " + name;
     case ConfigRead::NotFound:
-      return;
+      return "the defaults; no configuration file " + name;
     case ConfigRead::Damaged:
       tell(host, "Error reading configuration file " + name);
       tell(host, "possibly created by a previous version of DISKLORE?");
@@ -162,20 +187,39 @@ void readconfiguration(CommandHost& host, Config& cfg) {
   tell(host, "using the default configuration");
   cfg = Config{};
   setdefaultlimits(cfg, memory);
+  return "the defaults; " + name + " cannot be read";
 }
 
 // Loads the named catalogue as the interactive programs do, its tables
-// sized to it; false when it could not be, the reason told.
-bool loadcatalogue(CommandHost& host, const Config& cfg, const std::string& name, Catalogue& cat) {
-  std::unique_ptr<Stream> in = host.files().open(name, OpenMode::ReadBinary);
+// sized to it; false when it could not be, the reason told (with where
+// the limits came from when it is too large for them).
+bool loadcatalogue(CommandHost& host, const Config& cfg, const std::string& limits, const std::string& name,
+                   Catalogue& cat) {
+  CatalogueLookup found = lookupcatalogue(host, name);
+  std::unique_ptr<Stream> in;
+  if (found.state == CatalogueFile::Present) in = host.files().open(name, OpenMode::ReadBinary);
   if (!in) {
-    tell(host, "File " + name + " not found");
+    switch (found.state) {
+      case CatalogueFile::Missing:
+        tell(host, "File " + name + " not found");
+        break;
+      case CatalogueFile::Unusable:
+        tell(host, "File " + name + ": " + found.why);
+        break;
+      case CatalogueFile::Present:
+        tell(host, "File " + name + ": " + openfailure(host, name));
+        break;
+    }
     return false;
   }
   LoadResult result = readsizedcatalogue(cat, host, *in, name, {cfg.maxDisks, cfg.maxSubdirs, cfg.maxFiles});
   bool closed = in->close();
   if (result.end != LoadEnd::Done) {
     for (const LoadMessage& m : result.messages) tell(host, m.text);
+    if (result.end == LoadEnd::TooLarge)
+      tell(host, "The limits (" + std::to_string(cfg.maxFiles) + " files, " + std::to_string(cfg.maxSubdirs) +
+                     " subdirectories, " + std::to_string(cfg.maxDisks) + " disks) are " + limits +
+                     "; raise them with DLRLIST's O command and save the configuration.");
     return false;
   }
   // Everything was read: the query goes on.
@@ -183,7 +227,107 @@ bool loadcatalogue(CommandHost& host, const Config& cfg, const std::string& name
   return true;
 }
 
+// A file name against a pattern of * (any characters) and ? (one), case
+// ignored.
+bool globmatch(std::string_view pattern, std::string_view name) {
+  auto lower = [](char c) { return std::tolower(static_cast<unsigned char>(c)); };
+  auto same = [&](char a, char b) { return lower(a) == lower(b); };
+  size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      resume = n;
+    } else if (p < pattern.size() && (pattern[p] == '?' || same(pattern[p], name[n]))) {
+      ++p;
+      ++n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+// Name order: case ignored, a run of digits by its value.
+bool namebefore(const std::string& a, const std::string& b) {
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (digit(a[i]) && digit(b[j])) {
+      size_t ei = i, ej = j;
+      while (ei < a.size() && digit(a[ei])) ++ei;
+      while (ej < b.size() && digit(b[ej])) ++ej;
+      std::string_view x = std::string_view(a).substr(i, ei - i), y = std::string_view(b).substr(j, ej - j);
+      while (x.size() > 1 && x[0] == '0') x.remove_prefix(1);
+      while (y.size() > 1 && y[0] == '0') y.remove_prefix(1);
+      if (x.size() != y.size()) return x.size() < y.size();
+      if (x != y) return x < y;
+      i = ei;
+      j = ej;
+      continue;
+    }
+    const int ca = std::tolower(static_cast<unsigned char>(a[i])), cb = std::tolower(static_cast<unsigned char>(b[j]));
+    if (ca != cb) return ca < cb;
+    ++i;
+    ++j;
+  }
+  if (a.size() - i != b.size() - j) return a.size() - i < b.size() - j;
+  return a < b;
+}
+
+// The files of a folder that a pattern's last part matches, in name order.
+std::vector<std::string> expandpattern(CommandHost& host, const std::string& pattern, std::string* error) {
+  const std::optional<std::string> path = host.files().hostpath(pattern);
+  if (!path) {
+    *error = "File " + pattern + ": no such drive";
+    return {};
+  }
+  const size_t slash = path->rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : path->substr(0, slash + 1);
+  const std::string last = slash == std::string::npos ? *path : path->substr(slash + 1);
+  std::vector<MediaName> names;
+  std::string why;
+  if (!host.media().list(dir, names, &why)) {
+    *error = "File " + pattern + ": " + why;
+    return {};
+  }
+  std::vector<std::string> matched;
+  for (const MediaName& m : names)
+    if (m.entry.kind != MediaKind::Directory && globmatch(last, m.name)) matched.push_back(m.name);
+  if (matched.empty()) {
+    *error = "No catalogue matches " + pattern;
+    return {};
+  }
+  std::sort(matched.begin(), matched.end(), namebefore);
+  for (std::string& m : matched) m = slash == std::string::npos ? m : dir + m;
+  return matched;
+}
+
 }  // namespace
+
+std::vector<std::string> findcatalogues(CommandHost& host, const std::vector<std::string>& given,
+                                        std::string* error) {
+  if (given.empty()) return {cataloguename(host, std::nullopt)};
+  std::vector<std::string> names;
+  for (const std::string& g : given) {
+    const size_t separator = g.find_last_of("/\\:");
+    const std::string_view last =
+        separator == std::string::npos ? std::string_view(g) : std::string_view(g).substr(separator + 1);
+    std::vector<std::string> these;
+    if (last.find_first_of("*?") == std::string_view::npos) {
+      these.push_back(cataloguename(host, g));
+    } else {
+      these = expandpattern(host, g, error);
+      if (these.empty()) return {};
+    }
+    for (std::string& n : these)
+      if (std::find(names.begin(), names.end(), n) == names.end()) names.push_back(std::move(n));
+  }
+  return names;
+}
 
 FindArgs parsefindargs(const std::vector<std::string>& args) { return ArgReader(args).read(); }
 
@@ -193,22 +337,42 @@ int runfind(Finder& finder, const FindArgs& args) {
     tellusageerror(host, Program, *args.error);
     return ErrorStatus;
   }
-  readconfiguration(host, finder.cfg);
-  const std::string name = completename(args.catalogue, host.getenv("DLRIDIR"), DefaultDatabaseName);
-  if (!loadcatalogue(host, finder.cfg, name, finder.cat)) return ErrorStatus;
-
-  std::vector<uint16_t> found = runquery(finder.cat, args.query);
+  const std::string limits = readconfiguration(host, finder.cfg);
+  std::string why;
+  const std::vector<std::string> names = findcatalogues(host, args.catalogues, &why);
+  if (names.empty()) {
+    tell(host, why);
+    return ErrorStatus;
+  }
+  std::vector<FoundEntries> found;
+  bool failed = false, any = false;
+  for (const std::string& name : names) {
+    auto cat = std::make_unique<Catalogue>();
+    if (!loadcatalogue(host, finder.cfg, limits, name, *cat)) {
+      failed = true;
+      continue;
+    }
+    std::vector<uint16_t> entries = runquery(*cat, args.query);
+    any = any || !entries.empty();
+    std::string shown;
+    appendterminaltext(shown, name);
+    found.push_back({cat.get(), std::move(entries), std::move(shown)});
+    finder.cats.push_back(std::move(cat));
+  }
+  // Nothing to show when no catalogue could be read.
+  if (found.empty()) return ErrorStatus;
   OutputForm form = args.format == Format::Csv    ? OutputForm::Csv
                     : args.format == Format::Json ? OutputForm::Json
                     : host.outputisterminal()     ? OutputForm::Columns
                                                   : OutputForm::Tabs;
   Stream& out = host.standardoutput();
-  bool written = emitentries(finder.cat, finder.cfg, found, form, out);
+  bool written = emitentries(found, finder.cfg, form, names.size() > 1, out);
   if (!out.flush() || !written) {
     tell(host, "Output error (full disk?)");
     return ErrorStatus;
   }
-  return found.empty() ? NothingFoundStatus : FoundStatus;
+  if (failed) return ErrorStatus;
+  return any ? FoundStatus : NothingFoundStatus;
 }
 
 }  // namespace dlr

@@ -3,6 +3,7 @@
 // exit status as grep gives it.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,8 +33,9 @@ struct FindArgs {
   std::optional<InfoWord> info;
   /// What is wrong with the command line, when something is.
   std::optional<std::string> error;
-  /// -c: the catalogue name as given.
-  std::optional<std::string> catalogue;
+  /// -c, each time it is given: the catalogue names as given, or patterns
+  /// (with * and ?) of the names of catalogues in a folder.
+  std::vector<std::string> catalogues;
   Query query;
   Format format = Format::Text;
 };
@@ -45,19 +47,29 @@ struct FindArgs {
 FindArgs parsefindargs(const std::vector<std::string>& args);
 
 /// What one run of DLRFIND owns: the host, the configuration and the
-/// catalogue.
+/// catalogues searched.
 struct Finder {
   explicit Finder(CommandHost& host) : host(host) {}
   CommandHost& host;
   Config cfg;
-  Catalogue cat;
+  std::vector<std::unique_ptr<Catalogue>> cats;
 };
 
+/// The catalogues the -c values name, in the order searched: a name as
+/// cataloguename gives it; a pattern (its last part holding * or ?) the
+/// files of its folder whose names match it, case ignored, in name order
+/// (numbers by their value: FLOPPIES.DIR, FLOPPIES2.DIR ... FLOPPIES10.DIR);
+/// no value, the default catalogue. A name met again is left out. An empty
+/// list, with *error set, when a pattern matches nothing or its folder
+/// cannot be read.
+std::vector<std::string> findcatalogues(CommandHost& host, const std::vector<std::string>& given, std::string* error);
+
 /// Runs DLRFIND for the command line: messages go to standard error as
-/// "dlrfind: TEXT" lines. Returns the exit status: FoundStatus when an
-/// entry was found, NothingFoundStatus when none was, ErrorStatus for a
-/// command line error, a catalogue that cannot be opened or read, or
-/// output that could not be written.
+/// "dlrfind: TEXT" lines. The catalogues are searched in turn, each entry
+/// of several named by its catalogue. Returns the exit status: FoundStatus
+/// when an entry was found, NothingFoundStatus when none was, ErrorStatus
+/// for a command line error, a catalogue that cannot be opened or read
+/// (the others are searched), or output that could not be written.
 int runfind(Finder& finder, const FindArgs& args);
 
 }  // namespace dlr

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "tests/support/findcatalogue.h"
 
 namespace dlr {
@@ -15,7 +17,7 @@ TEST(FindArgsTest, OptionsPatternsAndInformationWords) {
                               "--arc", "--json", "READ*.*"});
   ASSERT_FALSE(a.error) << *a.error;
   EXPECT_FALSE(a.info);
-  EXPECT_EQ(a.catalogue, "X.DIR");
+  EXPECT_EQ(a.catalogues, std::vector<std::string>{"X.DIR"});
   ASSERT_EQ(a.query.names.size(), 2u);
   EXPECT_EQ(a.query.names[0].name, "*");
   EXPECT_EQ(a.query.names[0].ext, "COM");
@@ -26,7 +28,8 @@ TEST(FindArgsTest, OptionsPatternsAndInformationWords) {
   EXPECT_TRUE(a.query.arcOnly);
   EXPECT_EQ(a.format, Format::Json);
 
-  EXPECT_EQ(parsefindargs({"-cX.DIR"}).catalogue, "X.DIR");
+  EXPECT_EQ(parsefindargs({"-cX.DIR"}).catalogues, std::vector<std::string>{"X.DIR"});
+  EXPECT_EQ(parsefindargs({"-c", "A.DIR", "-cB*.DIR"}).catalogues, (std::vector<std::string>{"A.DIR", "B*.DIR"}));
   EXPECT_EQ(parsefindargs({}).format, Format::Text);
   EXPECT_EQ(parsefindargs({"--csv", "--csv"}).format, Format::Csv);
   // After "--" and as an option's value, a word is no option.
@@ -61,7 +64,6 @@ TEST(FindArgsTest, CommandLineErrors) {
       {{"--disk"}, "--disk needs a value"},
       {{"*.COM", "-c"}, "-c needs a value"},
       {{"-c", ""}, "-c needs a catalogue name"},
-      {{"-c", "A.DIR", "-cB.DIR"}, "-c given twice"},
       {{"--disk", "A", "--disk=B"}, "--disk given twice"},
       {{"--comment", "a", "--comment", "b"}, "--comment given twice"},
       {{"--disk="}, "bad disk pattern \"\": empty pattern"},
@@ -119,7 +121,7 @@ TEST_F(FindTest, ExitStatusesAsGrepGivesThem) {
   EXPECT_EQ(out(), "");
   EXPECT_EQ(err(), "");
   EXPECT_EQ(run({"--csv", "*.XYZ"}), NothingFoundStatus);
-  EXPECT_EQ(out(), "volume,path,name,size,date,time,archive,comment,category\r\n");
+  EXPECT_EQ(out(), "volume,path,name,size,date,time,archive,comment,category,kind\r\n");
 
   EXPECT_EQ(run({"-c", dir.path("NONE.DIR")}), ErrorStatus);
   EXPECT_EQ(err(), "dlrfind: File " + dir.path("NONE.DIR") + " not found\n");
@@ -148,7 +150,9 @@ TEST_F(FindTest, DamagedCataloguesGetTheLoadersMessages) {
       // The default limits for the fake's free memory: 3000 files.
       {"header files=3001",
        "dlrfind: Database too large, has 3001 files, 3 subdirectories, 2 disks\n"
-       "dlrfind: Configuration info must be changed to read this database.\n"},
+       "dlrfind: Configuration info must be changed to read this database.\n"
+       "dlrfind: The limits (3000 files, 600 subdirectories, 300 disks) are the defaults; no configuration file " +
+           dir.path("DISKLORE.CNF") + "; raise them with DLRLIST's O command and save the configuration.\n"},
   };
   for (const Case& c : cases) {
     write("FIND.DIR", std::string(FindCatalogue) + c.damage + "\n");
@@ -171,7 +175,10 @@ TEST_F(FindTest, TheConfigurationGivesTheDateStyleAndTheLimits) {
   configure(0, 11);
   EXPECT_EQ(run({"README"}), ErrorStatus);
   EXPECT_EQ(err(), "dlrfind: Database too large, has 12 files, 3 subdirectories, 2 disks\n"
-                   "dlrfind: Configuration info must be changed to read this database.\n");
+                   "dlrfind: Configuration info must be changed to read this database.\n"
+                   "dlrfind: The limits (11 files, 11 subdirectories, 11 disks) are those of " +
+                       dir.path("DISKLORE.CNF") +
+                       "; raise them with DLRLIST's O command and save the configuration.\n");
 }
 
 TEST_F(FindTest, ADamagedConfigurationIsToldAndTheDefaultsServe) {
@@ -184,17 +191,66 @@ TEST_F(FindTest, ADamagedConfigurationIsToldAndTheDefaultsServe) {
   EXPECT_EQ(out(), "WORK\t\\UTIL\tREADME\t1200\t02/29/88\t23:59:58\t\tRead me \"first\"\t\n");
 }
 
-TEST_F(FindTest, TheCatalogueNameIsCompletedAsTheOtherProgramsComplete) {
+// -c: a name that exists is used as it is, a folder stands for the
+// catalogue in it, any other name is completed as the other programs
+// complete it; what was looked for, and why it failed, is told.
+TEST_F(FindTest, CatalogueNamesOnTheCommandLine) {
   write("DISKLORE.DIR", "disk A\nfile ONE.TXT\n");
   write("OTHER.DIR", "disk B\nfile TWO.TXT\n");
-  host.env["DLRIDIR"] = dir.dir + "/";
-  EXPECT_EQ(run({"-c", dir.dir + "/" + "DISKLORE.DIR"}), FoundStatus);
-  EXPECT_EQ(run({"-c", dir.path("OTHER")}), FoundStatus);  // the extension from DISKLORE.DIR
-  EXPECT_EQ(out(), "B\tRoot\tTWO.TXT\t0\t01/01/88\t00:00:00\t\t\t\n");
+  write("PLAIN", "disk C\nfile THREE.TXT\n");
+  std::filesystem::create_directories(dir.path("sub"));
+  write("sub/MINE.DIR", "disk D\nfile FOUR.TXT\n");
+  std::filesystem::create_directories(dir.path("empty"));
+  std::filesystem::create_directories(dir.path("X.DIR"));
+  host.sources.unstattable[dir.path("locked/CAT.DIR")] = "Permission denied";
+  struct Case {
+    std::string given;
+    std::optional<std::string> dlridir;
+    std::string found;  // the disk found, or the message
+  } cases[] = {
+      {dir.path("DISKLORE.DIR"), std::nullopt, "A"},
+      {dir.path("OTHER"), std::nullopt, "B"},  // the extension from DISKLORE.DIR
+      {dir.path("PLAIN"), std::nullopt, "C"},  // exists as given: no .DIR added
+      {dir.path("plain"), std::nullopt, "C"},  // case ignored
+      {dir.dir, std::nullopt, "A"},            // a folder: DISKLORE.DIR in it
+      {dir.dir + "/", std::nullopt, "A"},
+      {dir.path("sub"), "MINE.DIR", "D"},  // the name in the folder from DLRIDIR
+      {dir.path("empty"), std::nullopt, "dlrfind: File " + dir.path("empty") + "/DISKLORE.DIR not found"},
+      {dir.path("NONE"), std::nullopt, "dlrfind: File " + dir.path("NONE.DIR") + " not found"},
+      {dir.path("X"), std::nullopt, "dlrfind: File " + dir.path("X.DIR") + ": is a folder"},
+      {dir.path("locked/CAT.DIR"), std::nullopt,
+       "dlrfind: File " + dir.path("locked/CAT.DIR") + ": Permission denied"},
+      {"Q:CAT.DIR", std::nullopt, "dlrfind: File Q:CAT.DIR: no such drive"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.given);
+    if (c.dlridir)
+      host.env["DLRIDIR"] = *c.dlridir;
+    else
+      host.env.erase("DLRIDIR");
+    const int status = run({"-c", c.given});
+    if (c.found.size() > 1) {
+      EXPECT_EQ(status, ErrorStatus);
+      EXPECT_EQ(err(), c.found + "\n");
+    } else {
+      EXPECT_EQ(status, FoundStatus) << err();
+      EXPECT_EQ(out().substr(0, 2), c.found + "\t");
+    }
+  }
+  // Without -c: DLRIDIR completed from DISKLORE.DIR.
+  host.env["DLRIDIR"] = dir.path("OTHER");
   host.out = MemoryStream();
   Finder finder(host);
-  EXPECT_EQ(runfind(finder, parsefindargs({})), FoundStatus);  // DLRIDIR's directory
-  EXPECT_EQ(out(), "A\tRoot\tONE.TXT\t0\t01/01/88\t00:00:00\t\t\t\n");
+  EXPECT_EQ(runfind(finder, parsefindargs({})), FoundStatus);
+  EXPECT_EQ(out(), "B\tRoot\tTWO.TXT\t0\t01/01/88\t00:00:00\t\t\t\n");
+}
+
+// A short volume name stored ended by a line feed is found by its name and
+// shown as it.
+TEST_F(FindTest, ADiskNameEndedByALineFeedIsFoundAndShownPlain) {
+  write("FIND.DIR", "disk \"WORK\\n\" raw\nfile A.TXT\n");
+  EXPECT_EQ(run({"--disk", "WORK"}), FoundStatus);
+  EXPECT_EQ(out(), "WORK\tRoot\tA.TXT\t0\t01/01/88\t00:00:00\t\t\t\n");
 }
 
 TEST_F(FindTest, ATerminalGetsAlignedColumns) {
@@ -235,6 +291,53 @@ TEST_F(FindTest, MessagesCannotActOnTheTerminal) {
   EXPECT_EQ(run({}), ErrorStatus);
   EXPECT_EQ(err(), "dlrfind: Error reading database, nv, ns, nf = 0, 0, 1.\n"
                    "dlrfind: Last good, first bad: \u2190[2J. on \u00A22J         and B.TXT on \u00A22J        \n");
+}
+
+// -c several times, and patterns that DLRFIND expands itself: the
+// catalogues searched in turn, each entry named by its catalogue in every
+// form; one that cannot be read is told and the others searched.
+TEST_F(FindTest, SeveralCataloguesAreSearchedInTurnAndNamedInEveryForm) {
+  write("FLOPPIES.DIR", "disk ONE\nfile A.COM\n");
+  write("FLOPPIES2.DIR", "disk TWO\nfile B.COM\nfile C.TXT\n");
+  write("floppies10.dir", "disk TEN\nfile D.COM\n");
+  write("OTHER.DIR", "disk OTHER\nfile E.COM\n");
+  std::filesystem::create_directories(dir.path("FLOPPIES3.DIR"));  // a folder: no catalogue
+  const std::string f1 = dir.path("FLOPPIES.DIR"), f2 = dir.path("FLOPPIES2.DIR"),
+                    f10 = dir.path("floppies10.dir"), other = dir.path("OTHER.DIR");
+
+  // Name order, numbers by their value, case ignored.
+  ASSERT_EQ(run({"-c", dir.path("Floppies*.DIR"), "-c", other, "*.COM"}), FoundStatus) << err();
+  EXPECT_EQ(out(), f1 + "\tONE\tRoot\tA.COM\t0\t01/01/88\t00:00:00\t\t\t\n" +
+                   f2 + "\tTWO\tRoot\tB.COM\t0\t01/01/88\t00:00:00\t\t\t\n" +
+                   f10 + "\tTEN\tRoot\tD.COM\t0\t01/01/88\t00:00:00\t\t\t\n" +
+                   other + "\tOTHER\tRoot\tE.COM\t0\t01/01/88\t00:00:00\t\t\t\n");
+  EXPECT_EQ(err(), "");
+
+  ASSERT_EQ(run({"-c", f2, "-c", other, "--csv", "?.COM"}), FoundStatus);
+  EXPECT_EQ(out(), "catalogue,volume,path,name,size,date,time,archive,comment,category,kind\r\n" + f2 +
+                       ",TWO,Root,B.COM,0,01/01/88,00:00:00,,,,file\r\n" + other +
+                       ",OTHER,Root,E.COM,0,01/01/88,00:00:00,,,,file\r\n");
+  ASSERT_EQ(run({"-c", f2, "-c", other, "--json", "E.COM"}), FoundStatus);
+  EXPECT_EQ(out().substr(0, 14 + other.size()), "{\"catalogue\":\"" + other);
+  host.terminal = true;
+  ASSERT_EQ(run({"-c", f2, "-c", other, "*.COM"}), FoundStatus);
+  host.terminal = false;
+  // Aligned over all of them, the catalogue names too.
+  EXPECT_EQ(out(), f2 + "  TWO    Root  B.COM  0  01/01/88  00:00:00\n" + other +
+                       "      OTHER  Root  E.COM  0  01/01/88  00:00:00\n");
+
+  // One catalogue, even from a pattern: no catalogue field; a name given
+  // twice is searched once.
+  ASSERT_EQ(run({"-c", dir.path("OTH*"), "-c", other, "*.COM"}), FoundStatus);
+  EXPECT_EQ(out(), "OTHER\tRoot\tE.COM\t0\t01/01/88\t00:00:00\t\t\t\n");
+
+  // A catalogue that cannot be read: told, the others searched, status 2.
+  EXPECT_EQ(run({"-c", dir.path("NONE.DIR"), "-c", other, "*.COM"}), ErrorStatus);
+  EXPECT_EQ(err(), "dlrfind: File " + dir.path("NONE.DIR") + " not found\n");
+  EXPECT_EQ(out(), other + "\tOTHER\tRoot\tE.COM\t0\t01/01/88\t00:00:00\t\t\t\n");
+  EXPECT_EQ(run({"-c", dir.path("NO*.DIR")}), ErrorStatus);
+  EXPECT_EQ(err(), "dlrfind: No catalogue matches " + dir.path("NO*.DIR") + "\n");
+  EXPECT_EQ(out(), "");
 }
 
 }  // namespace

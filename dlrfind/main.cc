@@ -16,7 +16,9 @@ constexpr std::string_view Usage =
     "the patterns (NAME.EXT with * and ?, as DLRLIST selects files: \"*.COM\",\n"
     "\"READ*.*\"; \"*\" is a name without extension), or every file without one.\n"
     "\n"
-    "  -c CATALOGUE     the catalogue (default: DLRIDIR, then DISKLORE.DIR)\n"
+    "  -c CATALOGUE     the catalogue (default: DLRIDIR, then DISKLORE.DIR; a\n"
+    "                   folder: DISKLORE.DIR in it; /dev/stdin reads a pipe);\n"
+    "                   again for more, or a pattern: -c 'FLOPPIES*.DIR'\n"
     "  --disk PATTERN   only the disks whose volume name matches the pattern\n"
     "  --comment TEXT   only entries whose comment contains the text\n"
     "  --category TEXT  only entries whose category contains the text\n"
@@ -27,10 +29,10 @@ constexpr std::string_view Usage =
     "  --json           one JSON object per line\n"
     "  -h, --help       this text\n"
     "  --version        the version\n"
-    "\n"
-    "Fields: volume, path, name, size, date, time, archive, comment, category;\n"
-    "aligned on a terminal, separated by tabs elsewhere. The configuration\n"
-    "(DLRICNF, then DISKLORE.CNF) gives the date style and the limits.\n"
+    "Fields: volume, path, name, size, date, time, archive, comment, category\n"
+    "(CSV and JSON add the kind; the catalogue first when there are several),\n"
+    "aligned on a terminal, else tab-separated. Date style and limits: from\n"
+    "the configuration (DLRICNF, then DISKLORE.CNF).\n"
     "Exit status: 0 when an entry was found, 1 when none was, 2 on an error.\n";
 
 }  // namespace
@@ -43,7 +45,8 @@ int main(int argc, char** argv) {
     // option's value that looks like one is not.
     std::string word = *found.info == dlr::InfoWord::Help ? "--help" : "--version";
     char* words[] = {argv[0], word.data(), nullptr};
-    return *dlr::answerinfo(2, words, Usage, dlr::FindInfo);
+    // Output that cannot be written is an error, status 2 as for a search.
+    return *dlr::answerinfo(2, words, Usage, dlr::FindInfo) == 0 ? 0 : dlr::ErrorStatus;
   }
   std::unique_ptr<dlr::CommandHost> host = dlr::makecommandhost();
   // exitprogram ends the process without unwinding: the catalogue's

@@ -3,8 +3,26 @@
 #include "common/catalogue/records.h"
 #include "common/platform/cp437.h"
 #include "common/select/fileselect.h"
+#include "common/select/pattern.h"
 
 namespace dlr {
+
+namespace {
+
+}  // namespace
+
+std::string controlname(char c) {
+  switch (c) {
+    case '\t': return "a tab";
+    case '\n': return "a line feed";
+    case '\r': return "a carriage return";
+    case '\x1b': return "an escape";
+    default: break;
+  }
+  constexpr char hex[] = "0123456789ABCDEF";
+  const auto b = static_cast<unsigned char>(c);
+  return std::string("the control character 0x") + hex[b >> 4] + hex[b & 15];
+}
 
 namespace {
 
@@ -12,6 +30,11 @@ namespace {
 // selection prompts read what is typed; none (with *why) when code page
 // 437 cannot hold it.
 std::optional<std::string> typedtext(std::string_view arg, std::string* why) {
+  for (char c : arg)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+      *why = controlname(c) + " cannot be searched for";
+      return std::nullopt;
+    }
   std::optional<std::string> text = cp437fromutf8(arg, Unmapped::Refuse);
   if (!text) {
     *why = "not a text of code page 437";
@@ -20,6 +43,18 @@ std::optional<std::string> typedtext(std::string_view arg, std::string* why) {
   for (char& c : *text)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return text;
+}
+
+// A disk's name as the patterns see it: blank-padded to 11 characters.
+// A shorter name may be stored ended by a line feed instead of blanks; it
+// stands for the same name.
+std::string shownvolume(const Catalogue& cat, uint16_t d) {
+  std::string name(volumeview(cat, d));
+  if (!name.empty() && name.back() == '\n') {
+    name.pop_back();
+    name.resize(VolumeNameLength, ' ');
+  }
+  return name;
 }
 
 }  // namespace
@@ -75,10 +110,6 @@ std::vector<uint16_t> runquery(const Catalogue& cat, const Query& q) {
     enable(NameSpecs);
     sel.nameSpecs = q.names;
   }
-  if (q.disk) {
-    enable(DiskName);
-    sel.diskPattern = q.disk;
-  }
   // A leading '*' followed by more makes the pattern "contains the rest",
   // the rest taken literally; '*' alone matches every text there is.
   if (q.comment) {
@@ -92,11 +123,21 @@ std::vector<uint16_t> runquery(const Catalogue& cat, const Query& q) {
   if (q.arcOnly) enable(OnlyArc);
   sel.numOptions = static_cast<uint16_t>(sel.optionList.size());
 
+  // The disk pattern is tested once for each disk, on its name as shown.
+  std::vector<bool> diskFound;
+  if (q.disk)
+    for (uint16_t d = 0; d < cat.numDisks; ++d) diskFound.push_back(matchpattern(*q.disk, shownvolume(cat, d)));
+  auto ondisk = [&](uint16_t f) {
+    const uint16_t d = filedisk(cat, f);
+    return d < diskFound.size() ? diskFound[d] : matchpattern(*q.disk, volumeview(cat, d)) != 0;
+  };
+
   const bool commentEntries = q.comment || q.category;
   const SpecList noExceptions;
   std::vector<uint16_t> found;
   for (uint16_t f = 0; f < cat.numFiles; ++f) {
     if (!commentEntries && cat.files[f].isCommentEntry()) continue;
+    if (q.disk && !ondisk(f)) continue;
     if (!filerejected(cat, sel, noExceptions, f)) found.push_back(f);
   }
   return found;

@@ -43,12 +43,20 @@ std::optional<std::string> volumepattern(std::string_view arg, std::string* why)
 
 /// A text given with --comment or --category, upper-cased, in code page
 /// 437; wildcards in it are plain characters. None, with *why set, when it
-/// holds a character code page 437 lacks or a control character.
+/// holds a character code page 437 lacks or a control character (named:
+/// "a tab cannot be searched for"). The patterns refuse control characters
+/// the same way.
 std::optional<std::string> containedtext(std::string_view arg, std::string* why);
+
+/// A control character named in a message: "a tab", "a line feed",
+/// "a carriage return", "an escape", else "the control character 0x01".
+std::string controlname(char c);
 
 /// The numbers of the entries the query finds, in catalogue order. Disk
 /// and subdirectory comment entries take part only when a comment or a
 /// category text is asked for: they describe disks and folders, not files.
+/// The disk pattern sees a short volume name stored ended by a line feed
+/// as the blank-padded name it stands for.
 std::vector<uint16_t> runquery(const Catalogue& cat, const Query& q);
 
 }  // namespace dlr

@@ -116,11 +116,24 @@ TEST(QueryTest, FindsWhatTheFileSelectionSelects) {
        {"#Work disk, daily", "#Tools live here", "README", "GREP.EXE", "PAC.EXE", "CHESS.EXE", "\x81" "BER.TXT"}},
       {"a pattern with an extension never matches a comment entry",
        Q().n({"*.COM"}).c(""), {}},
+      // A comment entry's name and extension are empty, which ? matches.
+      {"?.? matches the comment entries", Q().n({"?.?"}).c(""), {"#Work disk, daily", "#Tools live here"}},
+      {"after a leading * the rest is literal", Q().n({"*MAN*.COM"}), {}},
       {"ARC files and their members", Q().arc(), {"TOOLS.ARC", "GREP.EXE", "CRC.COM"}},
       {"ARC members by name", Q().n({"*.COM"}).arc(), {"CRC.COM"}},
       {"a disk and a comment", Q().d("*ME").c(""), {"CHESS.EXE", "\x81" "BER.TXT"}},
   };
   for (const Case& k : cases) EXPECT_EQ(found(c.cat, k.q.q), k.want) << k.what;
+}
+
+// A name shorter than 11 characters that the cataloguer ended with a line
+// feed is the same name as the blank-padded one.
+TEST(QueryTest, ADiskNameEndedByALineFeedIsFoundByItsName) {
+  LoadedCatalogue c("disk \"WORK\\n\" raw\nfile A.TXT\ndisk WORKS\nfile B.TXT\ndisk WORK\nfile C.TXT\n");
+  ASSERT_EQ(c.cat.disks[0].name, "WORK\n");
+  EXPECT_EQ(found(c.cat, Q().d("work").q), (std::vector<std::string>{"A.TXT", "C.TXT"}));
+  EXPECT_EQ(found(c.cat, Q().d("*ORK").q), (std::vector<std::string>{"A.TXT", "B.TXT", "C.TXT"}));
+  EXPECT_EQ(found(c.cat, Q().d("WORK?").q), (std::vector<std::string>{"A.TXT", "B.TXT", "C.TXT"}));
 }
 
 TEST(QueryTest, NamePatternsAreSplitAsTypedSpecs) {
@@ -157,7 +170,8 @@ TEST(QueryTest, RefusesPatternsThatCouldOnlyMisleadOrFail) {
       {"bin/*", "a file name pattern holds no drive or folder"},
       {"\xE2\x82\xAC.COM", "not a text of code page 437"},  // €
       {"\xFF.COM", "not a text of code page 437"},          // no UTF-8
-      {"\x1B[2J", "not a text of code page 437"},
+      {"\x1B[2J", "an escape cannot be searched for"},
+      {"A\x01.COM", "the control character 0x01 cannot be searched for"},
   };
   for (const Case& c : names) {
     std::string why;
@@ -169,8 +183,9 @@ TEST(QueryTest, RefusesPatternsThatCouldOnlyMisleadOrFail) {
   EXPECT_EQ(why, "empty pattern");
   EXPECT_FALSE(volumepattern("TWELVECHARSX", &why));
   EXPECT_EQ(why, "a volume name has at most 11 characters");
+  // A control character is named, not shown as its glyph.
   EXPECT_FALSE(containedtext("tab\there", &why));
-  EXPECT_EQ(why, "not a text of code page 437");
+  EXPECT_EQ(why, "a tab cannot be searched for");
 }
 
 }  // namespace

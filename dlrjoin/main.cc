@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
   std::string_view described = dlr::JoinTitle.substr(0, dlr::JoinTitle.size() - dlr::JoinDate.size() - 1);
   const std::string title = "DLRJOIN - " + std::string(described);
   if (auto status = dlr::answerinfo(argc, argv, Usage, {title, dlr::JoinDate})) return *status;
-  std::unique_ptr<dlr::Host> host = dlr::makerealhost();
+  std::unique_ptr<dlr::Host> host = dlr::makerealhost(dlr::TerminalUse::Transcript, "dlrjoin");
   dlr::ScreenSettings settings;
   dlr::Console con(*host, settings, dlr::ConsoleForm::Early);
   host->exitprogram(dlr::runjoin(con));

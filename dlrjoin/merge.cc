@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "common/config/config.h"
 #include "dlrjoin/volumenames.h"
 
 namespace dlr {
@@ -18,6 +19,7 @@ static_assert(NameTableWidth == VolumeNameLength + 1);
 constexpr uint32_t MaxMergedDisks = 0x8000;
 /// A stored count of 0xFFFF would read back as a damaged file.
 constexpr uint32_t MaxMergedCount = 0xFFFE;
+static_assert(MaxMergedDisks <= VolumeNameCheck::MaxNames);
 
 void print(Console& con, std::string_view text) { outtext(con, text, 1); }
 
@@ -28,21 +30,24 @@ struct Input {
 
 /// The working storage of one run.
 struct Join {
-  explicit Join(Console& c) : con(c) {}
+  explicit Join(Console& c) : con(c), output(c.host.files()) {}
 
   Console& con;
   Input first, second;
-  std::unique_ptr<Stream> out;
+  /// The merged file, written beside its name and given it only whole.
+  Replacement output;
+  Stream* out = nullptr;  // output's stream once it is begun
   std::optional<std::string> category1, category2;
   VolumeNameCheck names;
 };
 
-/// Ends the run with status 1. The output is closed as well, so that it
-/// stays on disk as far as it was written.
+/// Ends the run with status 1. What was written of the output goes first:
+/// its name never holds a part of a merge.
 int stop(Join& j, std::string_view message) {
-  print(j.con, message);
-  for (std::unique_ptr<Stream>* s : {&j.first.stream, &j.second.stream, &j.out})
+  j.output.abandon();
+  for (std::unique_ptr<Stream>* s : {&j.first.stream, &j.second.stream})
     if (*s) (*s)->close();
+  print(j.con, message);
   return 1;
 }
 
@@ -83,17 +88,35 @@ int openoutput(Join& j) {
   print(j.con, "Enter name for merged database: ");
   std::optional<std::string> name = getname(j.con, FileNameAnswerSize, 1);
   if (!name) return stop(j, "Need an output file name\n");
-  Files& files = j.con.host.files();
-  if (files.exists(*name)) return stop(j, "File already exists\n");
-  // Created exclusively where the question has it: the name is ours from
-  // here on, so nothing made meanwhile (or a link that leads nowhere) is
-  // ever written over, no rename at the end can fail after the whole
-  // merge, and after a write error the output stays as far as it was
-  // written, as the merge has always left it.
-  bool existed = false;
-  j.out = createexclusive(files, *name, existed);
-  if (!j.out) return stop(j, existed ? "File already exists\n" : "Can't open output file\n");
-  return 0;
+  if (j.con.host.files().exists(*name)) return stop(j, "File already exists\n");
+  // The merge goes to a new file beside the name, which takes the name by a
+  // link once it is whole and on the disk: nothing made meanwhile (or a
+  // link that leads nowhere) is ever written over, and a full disk, an
+  // error or a signal leaves nothing under the name.
+  switch (j.output.beginnew(*name)) {
+    case ReplaceStatus::Done:
+      j.out = &j.output.stream();
+      return 0;
+    case ReplaceStatus::NameTaken:
+      return stop(j, "File already exists\n");
+    default:
+      return stop(j, "Can't open output file\n");
+  }
+}
+
+/// Before anything is written: a merged count beyond the largest table a
+/// configuration allows makes a catalogue that no program can load.
+void warnifunloadable(Join& j) {
+  const DatabaseHeader &h1 = j.first.header, &h2 = j.second.header;
+  const unsigned disks = h1.numDisks + h2.numDisks;
+  const unsigned subdirs = h1.numSubdirs + h2.numSubdirs - 1u;
+  const unsigned files = h1.numFiles + h2.numFiles;
+  if (disks <= MaxLimit && subdirs <= MaxLimit && files <= MaxLimit) return;
+  std::snprintf(j.con.messageBuffer, MessageBufferSize,
+                "Warning: merged database has %u disks, %u subdirectories, %u files\n"
+                "no DISKLORE program can load more than %u of each\n",
+                disks, subdirs, files, unsigned{MaxLimit});
+  print(j.con, j.con.messageBuffer);
 }
 
 std::optional<std::string> askcategory(Console& con, std::string_view prompt) {
@@ -103,12 +126,8 @@ std::optional<std::string> askcategory(Console& con, std::string_view prompt) {
 
 RecordCopy copydisks(Join& j, Input& in) {
   DiskRecord d;
-  for (uint32_t i = 0; i < in.header.numDisks; ++i) {
-    if (!readdisk(d, *in.stream)) return RecordCopy::ReadError;
-    j.names.add(d.name);
-    if (!writedisk(d, *j.out)) return RecordCopy::WriteError;
-  }
-  return RecordCopy::Ok;
+  return copydiskrecords(*in.stream, *j.out, in.header.numDisks, d,
+                         [&](std::string_view name) { j.names.add(name); });
 }
 
 /// Names every volume name that occurs more than once, once each, in
@@ -130,24 +149,16 @@ RecordCopy copysubdirs(Join& j, Input& in, bool second) {
     --count;
   }
   const Renumbering r{j.first.header.numDisks, j.first.header.numSubdirs, j.first.header.numFiles};
-  for (uint32_t i = 0; i < count; ++i) {
-    if (!readsubdir(s, *in.stream)) return RecordCopy::ReadError;
-    if (second) s.disk = renumbersubdirdisk(r, s.disk);
-    if (!writesubdir(s, *j.out)) return RecordCopy::WriteError;
-  }
-  return RecordCopy::Ok;
+  return copysubdirrecords(*in.stream, *j.out, count, s,
+                           [&](uint16_t disk) { return second ? renumbersubdirdisk(r, disk) : disk; });
 }
 
 RecordCopy copyfiles(Join& j, Input& in, const std::optional<std::string>& common, bool second) {
   const Renumbering r{j.first.header.numDisks, j.first.header.numSubdirs, j.first.header.numFiles};
   std::string line;
-  for (uint32_t i = 0; i < in.header.numFiles; ++i) {
-    RecordCopy c = copyfile(*in.stream, *j.out, line, common, [&](FileBlock& block) {
-      if (second) renumberfile(r, block);
-    });
-    if (c != RecordCopy::Ok) return c;
-  }
-  return RecordCopy::Ok;
+  if (!second) return copyfilerecords(*in.stream, *j.out, in.header.numFiles, line, common, nullptr);
+  return copyfilerecords(*in.stream, *j.out, in.header.numFiles, line, common,
+                         [&](FileBlock& block) { renumberfile(r, block); });
 }
 
 RecordCopy copyrecords(Join& j) {
@@ -191,10 +202,28 @@ bool mergefits(const DatabaseHeader& first, const DatabaseHeader& second) {
   return disks <= MaxMergedDisks && subdirs >= 1 && subdirs - 1 <= MaxMergedCount && files <= MaxMergedCount;
 }
 
+namespace {
+
+/// While it lives, an end of input is told before the program ends (the
+/// answers of a script ran out): the name of the output holds nothing then.
+struct InputEndNotice {
+  explicit InputEndNotice(Console& con) : keyboard(con.host.keyboard()) {
+    keyboard.atend = [&con] { print(con, "\ninput ended\n"); };
+  }
+  ~InputEndNotice() { keyboard.atend = nullptr; }
+  InputEndNotice(const InputEndNotice&) = delete;
+  InputEndNotice& operator=(const InputEndNotice&) = delete;
+
+  Keyboard& keyboard;
+};
+
+}  // namespace
+
 int runjoin(Console& con) {
   print(con, JoinTitle);
   print(con, "\n\nStandard version for most MS/PC-DOS machines\n");
 
+  InputEndNotice notice(con);
   Join j(con);
   if (int status = openinput(j, j.first, "Enter name of first input database: ")) return status;
   if (int status = openinput(j, j.second, "Enter name of second input database: ")) return status;
@@ -203,6 +232,7 @@ int runjoin(Console& con) {
 
   const size_t entries = size_t{j.first.header.numDisks} + j.second.header.numDisks;
   if (!j.names.reserve(entries)) return stop(j, "Out of memory!\n");
+  warnifunloadable(j);
 
   if (int status = openoutput(j)) return status;
   print(con, "\nYou may specify common categories to be assigned to all files from\n");
@@ -219,11 +249,20 @@ int runjoin(Console& con) {
     case RecordCopy::Ok:
       break;
   }
-  // What the buffer still holds fails as a write, not as the close.
-  if (!j.out->flush()) return stop(j, "Error writing output file\n");
   j.first.stream->close();
   j.second.stream->close();
-  if (!j.out->close()) return stop(j, "Error closing output file\n");
+  // What the buffer still holds fails as a write, not as the close; a name
+  // taken while the merge ran is never replaced.
+  switch (j.output.finish()) {
+    case ReplaceStatus::Done:
+      break;
+    case ReplaceStatus::WriteFailed:
+      return stop(j, "Error writing output file\n");
+    case ReplaceStatus::NameTaken:
+      return stop(j, "File already exists\n");
+    default:
+      return stop(j, "Error closing output file\n");
+  }
   print(con, "** Done **\n");
   return 0;
 }

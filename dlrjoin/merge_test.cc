@@ -341,47 +341,89 @@ TEST_F(JoinTest, ExistingOutputIsNeverTouched) {
   EXPECT_EQ(names(), (std::vector<std::string>{"A.DIR", "B.DIR", "NEW.DIR", "OUT.DIR"}));
 }
 
-TEST_F(JoinTest, ReadErrorLeavesTheOutputAsFarAsItWasWritten) {
-  const std::string full = catalogue(MergedOutput);
+// Counts the format takes but no configuration allows (16379 at most) are
+// told, with the merged counts, before the output's name is asked: an
+// empty answer still stops there.
+TEST_F(JoinTest, MergedCountsNoProgramCanLoadAreToldBeforeTheOutputIsNamed) {
+  const std::string warning = "Warning: merged database has ";
   struct Case {
-    std::string damage;
-    size_t writtenAtLeast;
-  };
-  // Truncated inside a disk, a file block, after a comment flag, and inside
-  // the last comment line; the output holds everything copied before.
-  const size_t inputSize = catalogue(SecondInput).size();
-  const Case cases[] = {
-      {"truncate 40\n", 14},
-      {"truncate file=0 offset=12\n", 14 + 6 + 4 * 26},
-      {"truncate file=4 offset=26\n", 14 + 6 + 4 * 26},
-      {"truncate " + std::to_string(inputSize - 2) + "\n", full.size() - 30},
+    const char *first, *second, *counts;  // counts: none when no warning
+  } cases[] = {
+      {"header disks=16000\n", "header disks=379\n", nullptr},
+      {"header disks=16000\n", "header disks=380\n", "16380 disks, 1 subdirectories, 0 files"},
+      {"header subdirs=16000\n", "header subdirs=380\n", nullptr},
+      {"header subdirs=16000\n", "header subdirs=381\n", "0 disks, 16380 subdirectories, 0 files"},
+      {"header files=16379\n", "header files=0\n", nullptr},
+      {"header files=16379\n", "header files=1 disks=2\n", "2 disks, 1 subdirectories, 16380 files"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.first) + c.second);
     host.screen.bytes.clear();
-    host.files().remove("D:OUT.DIR");
-    EXPECT_EQ(merge(catalogue(FirstInput), catalogue(std::string(SecondInput) + c.damage)), 1) << c.damage;
-    EXPECT_TRUE(transcript().ends_with("Enter common category for second database: \nError reading input file\n"))
-        << transcript();
-    std::optional<std::string> partial = output();
-    ASSERT_TRUE(partial) << c.damage;
-    EXPECT_GE(partial->size(), c.writtenAtLeast) << c.damage;
-    EXPECT_LT(partial->size(), full.size()) << c.damage;
-    EXPECT_EQ(full.compare(0, partial->size(), *partial), 0) << c.damage;
+    dir.write("A.DIR", catalogue(c.first));
+    dir.write("B.DIR", catalogue(c.second));
+    EXPECT_EQ(run("d:a.dir\rd:b.dir\r\r"), 1);
+    const std::string seen = transcript();
+    EXPECT_TRUE(seen.ends_with("merged database: \nNeed an output file name\n")) << seen;
+    if (!c.counts) {
+      EXPECT_EQ(seen.find(warning), std::string::npos) << seen;
+      continue;
+    }
+    const std::string told = warning + c.counts + "\nno DISKLORE program can load more than 16379 of each\n" +
+                             "Enter name for merged database: ";
+    EXPECT_NE(seen.find(told), std::string::npos) << seen;
   }
 }
 
-TEST_F(JoinTest, WriteErrorIsReportedWithStatusOne) {
+// The answers of a script that run out before the merge: the run ends with
+// status 1 and says so, and the output's name holds nothing.
+TEST_F(JoinTest, EndOfInputBeforeTheMergeIsToldAndLeavesNoOutput) {
+  dir.write("A.DIR", catalogue(FirstInput));
+  dir.write("B.DIR", catalogue(SecondInput));
+  for (const std::string& script : {""s, "d:a.dir\rd:b.dir\r"s, "d:a.dir\rd:b.dir\rd:out.dir\r"s,
+                                   "d:a.dir\rd:b.dir\rd:out.dir\rGAMES\r"s}) {
+    SCOPED_TRACE(script);
+    host.screen.bytes.clear();
+    keys(script);
+    int status = 0;
+    try {
+      runjoin(con);
+    } catch (const FakeExit& e) {
+      status = e.status;
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(transcript().ends_with(": \ninput ended\n")) << transcript();
+    EXPECT_EQ(names(), (std::vector<std::string>{"A.DIR", "B.DIR"}));
+    EXPECT_FALSE(host.keys.atend);
+  }
+}
+
+// Every failure leaves nothing under the output's name, and no temporary
+// file beside it.
+TEST_F(JoinTest, ReadErrorLeavesNoOutput) {
+  // Truncated inside a disk, a file block, after a comment flag, and inside
+  // the last comment line.
+  const size_t inputSize = catalogue(SecondInput).size();
+  for (const std::string& damage : {"truncate 40\n"s, "truncate file=0 offset=12\n"s, "truncate file=4 offset=26\n"s,
+                                   "truncate " + std::to_string(inputSize - 2) + "\n"}) {
+    SCOPED_TRACE(damage);
+    host.screen.bytes.clear();
+    EXPECT_EQ(merge(catalogue(FirstInput), catalogue(std::string(SecondInput) + damage)), 1);
+    EXPECT_TRUE(transcript().ends_with("Enter common category for second database: \nError reading input file\n"))
+        << transcript();
+    EXPECT_EQ(names(), (std::vector<std::string>{"A.DIR", "B.DIR"}));
+  }
+}
+
+TEST_F(JoinTest, WriteErrorIsReportedWithStatusOneAndLeavesNoOutput) {
   const std::string full = catalogue(MergedOutput);
   for (size_t limit : {size_t{0}, size_t{5}, size_t{14}, size_t{100}, full.size() - 1}) {
     host.screen.bytes.clear();
-    host.files().remove("D:OUT.DIR");
     host.disk.written = 0;
     host.disk.writelimit = limit;
     EXPECT_EQ(merge(catalogue(FirstInput), catalogue(SecondInput)), 1) << limit;
     EXPECT_TRUE(transcript().ends_with("database: \nError writing output file\n")) << limit;
-    EXPECT_EQ(output(), full.substr(0, limit)) << limit;
+    EXPECT_EQ(names(), (std::vector<std::string>{"A.DIR", "B.DIR"})) << limit;
   }
-  host.files().remove("D:OUT.DIR");
   host.disk.written = 0;
   host.disk.writelimit = full.size();
   EXPECT_EQ(merge(catalogue(FirstInput), catalogue(SecondInput)), 0);
@@ -444,8 +486,7 @@ TEST(JoinCloseTest, LastBytesFailingAtTheFlushAreAWriteErrorAndAFailingCloseIsAC
                                        : "database: \nError closing output file\n"))
         << seen;
     EXPECT_EQ(seen.find("** Done **"), std::string::npos);
-    // Nothing is undone: the data written stay on disk.
-    EXPECT_EQ(dir.read("OUT.DIR"), catalogue(MergedOutput));
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"A.DIR", "B.DIR"}));
   }
 }
 

@@ -361,11 +361,11 @@ TEST_F(ColumnListTest, OutputErrorsStopTheListing) {
   host.disk.writelimit = 100;
   run(ListingMode::Files, 1, std::string(AllToFile) + "x");
   EXPECT_TRUE(shows("Output error (full disk?)")) << shown();
-  std::string written = report();
-  // The limit counts the bytes before a CR is put before each LF.
-  EXPECT_GE(written.size(), 100u);
-  EXPECT_LT(written.size(), 110u);
-  EXPECT_EQ(written, golden("columnlist_columns1.txt").substr(0, written.size()));
+  // The listing filled the disk; what it wrote went with the failure, and
+  // no file of that name was made.
+  EXPECT_EQ(host.disk.written, 100u);
+  EXPECT_EQ(report(), "<no file>");
+  for (const std::string& name : dir.names()) EXPECT_FALSE(name.starts_with("OUT.TXT")) << name;
 
   // A printer whose spooler fails at the close.
   host.disk.writelimit = SIZE_MAX;

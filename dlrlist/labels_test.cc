@@ -342,17 +342,16 @@ TEST_F(LabelsTest, NothingStartsWithoutDefinitionMemoryOrSelection) {
 }
 
 // A write that fails, or a spooler that fails at the close, is told; the
-// report stops at the failed row and the stream is the standard output
-// again.
+// report stops at the failed row, leaves no file, and the stream is the
+// standard output again.
 TEST_F(LabelsTest, OutputErrorsAreTold) {
   geometry(Three);
   host.disk.writelimit = 500;
   run(tofile(true) + "Nx");
   EXPECT_TRUE(told("Output error (full disk?)")) << shown();
-  std::string full = l.def.labelInit + golden("labels_three.txt");
-  std::string part = report();
-  EXPECT_LT(part.size(), full.size());
-  EXPECT_EQ(full.compare(0, part.size(), part), 0);
+  EXPECT_EQ(host.disk.written, 500u);
+  EXPECT_EQ(report(), "<no file>");
+  for (const std::string& name : dir.names()) EXPECT_FALSE(name.starts_with("OUT.TXT")) << name;
   EXPECT_EQ(l.con.report, &host.standardoutput());
   host.disk.writelimit = SIZE_MAX;
 

@@ -118,23 +118,42 @@ int choosedestination(Console& con, OutputSink& sink, const DriveCheck& check, c
   return 1;
 }
 
+/// The printer, or the named disk or export file: a file is written beside
+/// the old one of its name (closeoutput puts it in place), a device such as
+/// /dev/null in place. Null when it cannot be opened.
+Stream* openreport(Console& con, OutputSink& sink, const std::string& name, std::string& why) {
+  Files& files = con.host.files();
+  if (sink.dest == 'P') {
+    sink.file = con.host.openprinter(why);
+  } else if (isdevice(files, name)) {
+    sink.file = files.open(name, OpenMode::WriteText);
+  } else {
+    auto replacing = std::make_unique<Replacement>(files, OpenMode::WriteText);
+    if (replacing->begin(name) != ReplaceStatus::Done) return nullptr;
+    sink.replacing = std::move(replacing);
+    return &sink.replacing->stream();
+  }
+  return sink.file.get();
+}
+
 int opendestination(Console& con, OutputSink& sink, const DriveCheck& check, const OutputOptions& options) {
   std::string name;
   if (choosedestination(con, sink, check, options, name)) return 1;
+  sink.file.reset();
+  sink.replacing.reset();
   if (sink.dest == 'S') {
-    sink.file.reset();
     setstream(con, sink, &standardoutput(con));
   } else {
     if (sink.dest != 'P' && checkdriveready(con, check, name)) return 1;
     std::string why;
-    sink.file = sink.dest == 'P' ? con.host.openprinter(why) : con.host.files().open(name, OpenMode::WriteText);
-    if (!sink.file) {
+    Stream* opened = openreport(con, sink, name, why);
+    if (!opened) {
       setstream(con, sink, &standardoutput(con));
       std::snprintf(con.messageBuffer, sizeof con.messageBuffer, "Unable to open %s for output", name.c_str());
       showfailure(con, con.messageBuffer, why, 0);
       return 1;
     }
-    setstream(con, sink, sink.file.get());
+    setstream(con, sink, opened);
   }
   sink.stream->clearerror();
   con.host.clearbreak();
@@ -233,16 +252,24 @@ int openoutput(Console& con, OutputSink& sink, const DriveCheck& check, const Ou
 
 namespace {
 
-/// Closes the printer or file; false when a write or the close failed,
-/// with what the device said about it in `complaint`.
+/// Closes the printer or file, and puts a disk or export file in place of
+/// the old one when it is whole; false when a write, the close or the
+/// replacement failed, with what the device said about it in `complaint`.
 bool endreport(Console& con, OutputSink& sink, std::string& complaint) {
   bool ok = !streamof(con, sink).error();
+  setstream(con, sink, &standardoutput(con));
   if (sink.file) {
     if (!sink.file->close()) ok = false;
     if (!ok) complaint = sink.file->complaint();
     sink.file.reset();
   }
-  setstream(con, sink, &standardoutput(con));
+  if (sink.replacing) {
+    if (ok)
+      ok = sink.replacing->finish() == ReplaceStatus::Done;
+    else
+      sink.replacing->abandon();
+    sink.replacing.reset();
+  }
   return ok;
 }
 

@@ -26,8 +26,11 @@ struct OutputSink {
   /// standard output); openoutput and closeoutput keep the Console's report
   /// pointer on the same stream.
   Stream* stream = nullptr;
-  /// The printer or file while a report runs on it.
+  /// The printer or a device while a report runs on it.
   std::unique_ptr<Stream> file;
+  /// A disk or export file while a report runs on it: written beside the
+  /// file of that name, which it replaces when the report ends whole.
+  std::unique_ptr<Replacement> replacing;
   uint16_t exportMode = 0;
   /// Titles, headings and (except on the screen) the printer control
   /// strings are produced.
@@ -79,10 +82,12 @@ struct OutputOptions {
 int openoutput(Console& con, OutputSink& sink, const DriveCheck& check, const OutputOptions& options);
 
 /// Ends a report: closes the printer or file and puts the stream back on
-/// standard output. Returns 1 after "Output error (full disk?)" (a write
-/// that failed, or a failing close; the spooler's complaint on the line
-/// below it), shown with the showmessage flags given (the volume list
-/// tells it below the text, the others on the bottom row), else 0.
+/// standard output; a disk or export file then takes the place of the old
+/// file of its name, which stays as it was when anything failed. Returns 1
+/// after "Output error (full disk?)" (a write that failed, or a failing
+/// close; the spooler's complaint on the line below it), shown with the
+/// showmessage flags given (the volume list tells it below the text, the
+/// others on the bottom row), else 0.
 int closeoutput(Console& con, OutputSink& sink, int messageFlags = MsgBottomRow);
 
 /// "Ready printer" on the bottom row, a key, then the row wiped.

@@ -239,19 +239,19 @@ TEST_F(VolListTest, PrinterGetsTheReportAfterReadyPrinter) {
 }
 
 TEST_F(VolListTest, OutputErrorsAreToldAndTheStreamReset) {
-  std::string full = golden("vollist_headers.txt");
   cfg.printerWidth = 132;
   cfg.leftMargin = 3;
   cfg.linesPerPage = 8;
   host.memfiles.space = 300;
+  ASSERT_GT(golden("vollist_headers.txt").size(), host.memfiles.space);
   run("0YDX:OUT.TXT\rYYx");
   EXPECT_TRUE(told("Output error (full disk?)")) << shown();
   // The volume list tells it below the screen's text, not on the bottom row.
   EXPECT_TRUE(shows("\r\n\x1b[1;37;40mOutput error (full disk?)")) << shown();
   EXPECT_FALSE(shows("\x1b[25;1H")) << shown();
-  std::string part = report();
-  EXPECT_LT(part.size(), full.size());
-  EXPECT_EQ(full.compare(0, part.size(), part), 0) << part;
+  // Nothing is left of the report: no file, no temporary one.
+  EXPECT_EQ(report(), "<no file>");
+  for (const auto& [name, bytes] : host.memfiles.files()) EXPECT_EQ(name.find("OUT.TXT"), std::string::npos) << name;
   EXPECT_EQ(con.report, &host.standardoutput());
   EXPECT_EQ(sink.stream, &host.standardoutput());
 

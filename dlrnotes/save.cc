@@ -30,6 +30,7 @@ void tellfailure(Console& con, ReplaceStatus why, const std::string& name, const
       return;
     case ReplaceStatus::ReadOnly:
     case ReplaceStatus::CannotCreate:
+    case ReplaceStatus::NameTaken:
       std::snprintf(con.messageBuffer, sizeof con.messageBuffer, "Unable to open file %s for output", name.c_str());
       showmessage(con, con.messageBuffer, 0);
       return;

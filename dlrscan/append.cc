@@ -120,87 +120,133 @@ CarriedTexts carrytexts(const Catalogue& cat, uint16_t d, const DiskContents& c)
   return carried;
 }
 
-void placedisk(Catalogue& cat, uint16_t d, const DiskRecord& record, const DiskContents& c,
-               const CarriedTexts& carried) {
-  const bool replacing = d < cat.numDisks;
-  auto ofdisk = [&](uint16_t disk) { return replacing && disk == d; };
+namespace {
 
+// A table with room for `need` entries: its capacity grown by half again
+// at least, so that a run of disks moves the entries a few times only, and
+// never past `most` (a table at the limit is as large as the limits once
+// made every table).
+template <class Table>
+void makeroom(Table& table, size_t need, size_t most) {
+  if (table.size() >= need) return;
+  if (table.capacity() < need) table.reserve(std::max(need, std::min(table.capacity() * 3 / 2, most)));
+  table.resize(need);
+}
+
+// The catalogue's number of the new scan's subdirectory `rel`, the first
+// of them standing at `subBase`.
+uint16_t newsubdir(size_t subBase, uint16_t rel) { return static_cast<uint16_t>(rel == 0 ? 0 : subBase + rel - 1); }
+
+// A carried comment record with the new subdirectory numbers.
+FileEntry carriedcomment(const FileEntry& comment, size_t subBase) {
+  FileEntry e = comment;
+  e.block.setParent(newsubdir(subBase, comment.parent()));
+  return e;
+}
+
+// File k of the new scan as a record of disk d, the scan's first file at
+// `base` and its first subdirectory at `subBase`, with its carried texts.
+FileEntry newfile(const DiskContents& c, size_t k, uint16_t d, size_t base, size_t subBase,
+                  const CarriedTexts& carried) {
+  FileEntry e;
+  e.block = c.files[k].block;
+  const bool member = e.block.isArcMember();
+  e.block.setDisk(static_cast<uint16_t>(d | (member ? ArcMemberFlag : 0)));
+  e.block.setParent(member ? static_cast<uint16_t>(base + e.block.parent()) : newsubdir(subBase, e.block.parent()));
+  if (auto it = carried.texts.find(static_cast<uint32_t>(k)); it != carried.texts.end()) {
+    e.comment = it->second.comment;
+    e.category = it->second.category;
+  }
+  return e;
+}
+
+DiskEntry newdisk(const DiskRecord& record) {
+  DiskEntry entry;
+  entry.name = record.name;
+  entry.block = record.block;
+  return entry;
+}
+
+// The new disk after every other: the records already there stay.
+void appenddisk(Catalogue& cat, const DiskRecord& record, const DiskContents& c, const CarriedTexts& carried,
+                const LoadLimits& most) {
+  const uint16_t d = cat.numDisks;
+  const size_t subBase = cat.numSubdirs;
+  makeroom(cat.subdirs, subBase + c.paths.size(), most.subdirs);
+  for (size_t k = 0; k < c.paths.size(); ++k) cat.subdirs[subBase + k] = SubdirEntry{{d, c.paths[k]}};
+
+  size_t at = cat.numFiles;
+  makeroom(cat.files, at + carried.comments.size() + c.files.size(), most.files);
+  for (const FileEntry& comment : carried.comments) cat.files[at++] = carriedcomment(comment, subBase);
+  const size_t base = at;
+  for (size_t k = 0; k < c.files.size(); ++k) cat.files[at++] = newfile(c, k, d, base, subBase, carried);
+
+  makeroom(cat.disks, size_t{d} + 1, most.disks);
+  cat.disks[d] = newdisk(record);
+  cat.numSubdirs = static_cast<uint16_t>(subBase + c.paths.size());
+  cat.numFiles = static_cast<uint16_t>(at);
+  ++cat.numDisks;
+}
+
+// The new disk in place of disk d: every record after its first ones
+// moves, and every reference is renumbered.
+void replacedisk(Catalogue& cat, uint16_t d, const DiskRecord& record, const DiskContents& c,
+                 const CarriedTexts& carried) {
   // Subdirectories: the new ones where the old disk's first one stood, or
   // before the first of a later disk.
   size_t anchor = cat.numSubdirs;
-  if (replacing) {
-    for (size_t s = 1; s < cat.numSubdirs && anchor == cat.numSubdirs; ++s)
-      if (cat.subdirs[s].disk == d) anchor = s;
-    for (size_t s = 1; s < cat.numSubdirs && anchor == cat.numSubdirs; ++s)
-      if (cat.subdirs[s].disk > d) anchor = s;
-  }
+  for (size_t s = 1; s < cat.numSubdirs && anchor == cat.numSubdirs; ++s)
+    if (cat.subdirs[s].disk == d) anchor = s;
+  for (size_t s = 1; s < cat.numSubdirs && anchor == cat.numSubdirs; ++s)
+    if (cat.subdirs[s].disk > d) anchor = s;
+  // The new tables take what the catalogue will hold, and at least the
+  // room the old ones had.
+  size_t subsGone = 0, filesGone = 0;
+  for (size_t s = 1; s < cat.numSubdirs; ++s) subsGone += cat.subdirs[s].disk == d;
+  for (size_t n = 0; n < cat.numFiles; ++n) filesGone += cat.files[n].block.diskNumber() == d;
   SubdirTable subs;
-  subs.reserve(cat.subdirs.size());
+  subs.reserve(std::max(cat.subdirs.size(), cat.numSubdirs - subsGone + c.paths.size()));
   std::vector<uint16_t> submap(cat.numSubdirs, Gone);
   size_t subBase = 0;
   auto putsubs = [&] {
     subBase = subs.size();
-    for (const std::string& p : c.paths) {
-      SubdirEntry e;
-      e.disk = d;
-      e.path = p;
-      subs.push_back(std::move(e));
-    }
+    for (const std::string& p : c.paths) subs.push_back(SubdirEntry{{d, p}});
   };
   for (size_t s = 0; s < cat.numSubdirs; ++s) {
     if (s == anchor) putsubs();
-    if (s > 0 && ofdisk(cat.subdirs[s].disk)) continue;
+    if (s > 0 && cat.subdirs[s].disk == d) continue;
     submap[s] = static_cast<uint16_t>(subs.size());
     subs.push_back(std::move(cat.subdirs[s]));
   }
   if (anchor == cat.numSubdirs) putsubs();
-  auto newsub = [&](uint16_t rel) { return static_cast<uint16_t>(rel == 0 ? 0 : subBase + rel - 1); };
 
   // Files the same way.
   size_t fanchor = cat.numFiles;
-  if (replacing) {
-    for (size_t n = 0; n < cat.numFiles && fanchor == cat.numFiles; ++n)
-      if (cat.files[n].block.diskNumber() == d) fanchor = n;
-    for (size_t n = 0; n < cat.numFiles && fanchor == cat.numFiles; ++n)
-      if (cat.files[n].block.diskNumber() > d) fanchor = n;
-  }
+  for (size_t n = 0; n < cat.numFiles && fanchor == cat.numFiles; ++n)
+    if (cat.files[n].block.diskNumber() == d) fanchor = n;
+  for (size_t n = 0; n < cat.numFiles && fanchor == cat.numFiles; ++n)
+    if (cat.files[n].block.diskNumber() > d) fanchor = n;
   FileTable files;
-  files.reserve(cat.files.size());
+  files.reserve(std::max(cat.files.size(), cat.numFiles - filesGone + carried.comments.size() + c.files.size()));
   std::vector<uint16_t> filemap(cat.numFiles, Gone);
   auto putfiles = [&] {
-    for (FileEntry e : carried.comments) {
-      e.block.setParent(newsub(e.parent()));
-      files.push_back(std::move(e));
-    }
+    for (const FileEntry& comment : carried.comments) files.push_back(carriedcomment(comment, subBase));
     const size_t base = files.size();
-    for (size_t k = 0; k < c.files.size(); ++k) {
-      FileEntry e;
-      e.block = c.files[k].block;
-      const bool member = e.block.isArcMember();
-      e.block.setDisk(static_cast<uint16_t>(d | (member ? ArcMemberFlag : 0)));
-      e.block.setParent(member ? static_cast<uint16_t>(base + e.block.parent()) : newsub(e.block.parent()));
-      if (auto it = carried.texts.find(static_cast<uint32_t>(k)); it != carried.texts.end()) {
-        e.comment = it->second.comment;
-        e.category = it->second.category;
-      }
-      files.push_back(std::move(e));
-    }
+    for (size_t k = 0; k < c.files.size(); ++k) files.push_back(newfile(c, k, d, base, subBase, carried));
   };
   for (size_t n = 0; n < cat.numFiles; ++n) {
     if (n == fanchor) putfiles();
-    if (ofdisk(cat.files[n].block.diskNumber())) continue;
+    if (cat.files[n].block.diskNumber() == d) continue;
     filemap[n] = static_cast<uint16_t>(files.size());
     files.push_back(std::move(cat.files[n]));
   }
   if (fanchor == cat.numFiles) putfiles();
 
   // The old records' references, now that the new numbers are known.
-  if (replacing) {
-    for (size_t n = 0; n < files.size(); ++n) {
-      if (n >= fanchor && n < fanchor + carried.comments.size() + c.files.size()) continue;
-      FileBlock& b = files[n].block;
-      b.setParent(b.isArcMember() ? renumber(b.parent(), filemap, files.size()) : renumber(b.parent(), submap, subs.size()));
-    }
+  for (size_t n = 0; n < files.size(); ++n) {
+    if (n >= fanchor && n < fanchor + carried.comments.size() + c.files.size()) continue;
+    FileBlock& b = files[n].block;
+    b.setParent(b.isArcMember() ? renumber(b.parent(), filemap, files.size()) : renumber(b.parent(), submap, subs.size()));
   }
 
   const size_t subRoom = cat.subdirs.size(), fileRoom = cat.files.size();
@@ -210,27 +256,40 @@ void placedisk(Catalogue& cat, uint16_t d, const DiskRecord& record, const DiskC
   files.resize(std::max(fileRoom, files.size()));
   cat.subdirs = std::move(subs);
   cat.files = std::move(files);
-  DiskEntry entry;
-  entry.name = record.name;
-  entry.block = record.block;
-  cat.disks[d] = std::move(entry);
-  if (!replacing) ++cat.numDisks;
+  cat.disks[d] = newdisk(record);
+}
+
+}  // namespace
+
+void placedisk(Catalogue& cat, uint16_t d, const DiskRecord& record, const DiskContents& c,
+               const CarriedTexts& carried, const LoadLimits& most) {
+  if (d < cat.numDisks)
+    replacedisk(cat, d, record, c, carried);
+  else
+    appenddisk(cat, record, c, carried, most);
 }
 
 Tally::Tally(const Catalogue& cat) : numSubdirs(cat.numSubdirs), numFiles(cat.numFiles) {
   disks.resize(cat.numDisks);
-  for (uint16_t d = 0; d < cat.numDisks; ++d) disks[d].name = padvolumename(cat.disks[d].name);
+  for (uint16_t d = 0; d < cat.numDisks; ++d) {
+    disks[d].name = padvolumename(cat.disks[d].name);
+    enter(d);
+  }
   for (uint16_t s = 1; s < cat.numSubdirs; ++s)
     if (cat.subdirs[s].disk < cat.numDisks) ++disks[cat.subdirs[s].disk].subdirs;
   for (uint16_t n = 0; n < cat.numFiles; ++n)
     if (cat.files[n].block.diskNumber() < cat.numDisks) ++disks[cat.files[n].block.diskNumber()].files;
 }
 
+void Tally::enter(size_t d) {
+  auto [it, added] = first.emplace(disks[d].name, d);
+  if (!added && d < it->second) it->second = d;
+}
+
 std::optional<size_t> Tally::find(std::string_view volume) const {
-  const std::string padded = padvolumename(volume);
-  for (size_t d = 0; d < disks.size(); ++d)
-    if (disks[d].name == padded) return d;
-  return std::nullopt;
+  auto it = first.find(padvolumename(volume));
+  if (it == first.end()) return std::nullopt;
+  return it->second;
 }
 
 void Tally::set(size_t d, std::string_view volume, uint64_t subdirs, uint64_t files) {
@@ -238,9 +297,22 @@ void Tally::set(size_t d, std::string_view volume, uint64_t subdirs, uint64_t fi
   Disk& k = disks[d];
   numSubdirs = numSubdirs - k.subdirs + subdirs;
   numFiles = numFiles - k.files + files;
-  k.name = padvolumename(volume);
   k.subdirs = subdirs;
   k.files = files;
+  std::string padded = padvolumename(volume);
+  if (padded == k.name && first.count(padded)) return;
+  // A disk that takes another name: its old name leads to the next disk of
+  // that name, if there is one.
+  if (auto it = first.find(k.name); it != first.end() && it->second == d) {
+    first.erase(it);
+    for (size_t other = d + 1; other < disks.size(); ++other)
+      if (disks[other].name == k.name) {
+        first.emplace(k.name, other);
+        break;
+      }
+  }
+  k.name = std::move(padded);
+  enter(d);
 }
 
 }  // namespace dlr

@@ -8,9 +8,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "common/catalogue/catalogue.h"
+#include "common/catalogue/loader.h"
 #include "dlrscan/contents.h"
 
 namespace dlr {
@@ -42,13 +44,15 @@ CarriedTexts carrytexts(const Catalogue& cat, uint16_t d, const DiskContents& c)
 /// Puts the scanned disk into the catalogue as disk d: when d is below
 /// numDisks in place of disk d, whose records go, the new subdirectories
 /// and files (carried comment records first) standing where its first ones
-/// stood; else after every disk, with d = numDisks. The other records are
-/// renumbered; a reference to a record that went becomes 0xFFFF, and one
-/// that pointed past the table points as far past it as before. The caller
-/// has checked that the tables have room and that every record of the disk
-/// is kept.
+/// stood; else after every disk, with d = numDisks, where the records
+/// already there stay as they are and the new disk costs only its own. The
+/// other records are renumbered; a reference to a record that went becomes
+/// 0xFFFF, and one that pointed past the table points as far past it as
+/// before. The tables grow as the records need, by half again at least
+/// but never past `most`; the caller has checked that the catalogue keeps
+/// within those limits and that every record of the disk is kept.
 void placedisk(Catalogue& cat, uint16_t d, const DiskRecord& record, const DiskContents& c,
-               const CarriedTexts& carried);
+               const CarriedTexts& carried, const LoadLimits& most);
 
 /// The records of each disk and of the catalogue, for the limit check of
 /// a run: the catalogue's counts at first, then what each new disk makes
@@ -67,6 +71,12 @@ struct Tally {
   };
   std::vector<Disk> disks;
   uint64_t numSubdirs = 0, numFiles = 0;
+
+ private:
+  /// The first disk of each name, so that a disk is looked for in a step,
+  /// not in one a disk.
+  void enter(size_t d);
+  std::unordered_map<std::string, size_t> first;
 };
 
 }  // namespace dlr

@@ -15,7 +15,7 @@ constexpr uint8_t LastMemberType = 19;
 constexpr uint8_t LastSkippedType = 30;
 // Types of the ARC programs a file of another name may be recognised by.
 constexpr uint8_t LastKnownMethod = 11;
-constexpr size_t NameField = 13;
+constexpr size_t NameField = 13, BaseLength = 8, ExtLength = 3;
 constexpr size_t OldHeader = 25, Header = 29;
 
 ArcListing ended(ArcListing&& l, ArcEnd end, std::string damage = {}) {
@@ -24,21 +24,32 @@ ArcListing ended(ArcListing&& l, ArcEnd end, std::string damage = {}) {
   return std::move(l);
 }
 
-// The 13-byte name field: printable characters up to a zero, at least one.
+// The name in the 13-byte field: up to a zero, or all 13 bytes when it
+// has none.
+std::string_view namefield(const uint8_t* field) {
+  return {reinterpret_cast<const char*>(field), strnlen(reinterpret_cast<const char*>(field), NameField)};
+}
+
+// A name field of printable characters, at least one.
 bool plausiblename(const uint8_t* field) {
-  const void* zero = std::memchr(field, 0, NameField);
-  if (!zero || zero == field) return false;
-  for (const uint8_t* p = field; p != zero; ++p)
-    if (*p < 0x20 || *p == 0x7F) return false;
+  const std::string_view name = namefield(field);
+  if (name.empty()) return false;
+  for (char c : name)
+    if (static_cast<uint8_t>(c) < 0x20 || c == 0x7F) return false;
   return true;
 }
 
-// NAME.EXT split at the first dot; each part cut to its field.
+// The name as DOS splits it: a path before the last backslash dropped, the
+// name up to the first dot (at most 8 characters, "_" when there is none),
+// the extension after it up to another dot (at most 3).
 void splitname(const uint8_t* field, ArcMember& m) {
-  std::string whole(reinterpret_cast<const char*>(field), strnlen(reinterpret_cast<const char*>(field), NameField));
-  size_t dot = whole.find('.');
-  m.name = whole.substr(0, std::min<size_t>(dot, 8));
-  m.ext = dot == std::string::npos ? "" : whole.substr(dot + 1, 3);
+  std::string_view whole = namefield(field);
+  if (size_t slash = whole.rfind('\\'); slash != std::string_view::npos) whole.remove_prefix(slash + 1);
+  const size_t dot = whole.find('.');
+  m.name = std::string(whole.substr(0, std::min<size_t>(dot, BaseLength)));
+  if (m.name.empty()) m.name = "_";
+  m.ext = dot == std::string_view::npos ? "" : std::string(whole.substr(dot + 1, whole.find('.', dot + 1) - dot - 1));
+  if (m.ext.size() > ExtLength) m.ext.resize(ExtLength);
 }
 
 std::string at(uint64_t pos) { return " at byte " + std::to_string(pos); }
@@ -81,6 +92,8 @@ ArcListing readarc(ImageBytes& file, bool named, uint64_t room) {
         l.members.push_back(std::move(m));
       }
       ++l.count;
+    } else {
+      ++l.passed;
     }
     pos += headerSize + packed;
   }
@@ -90,10 +103,19 @@ std::string addmembers(DiskContents& disk, ImageBytes& file, const std::string& 
                        uint32_t arcfile) {
   const bool named = ext == "ARC";
   if (!named && file.size() < 2) return {};
+  if (!disk.listMembers) {
+    disk.membersLeftOut += readarc(file, named, 0).count;
+    return {};
+  }
   // Members past the catalogue's room are counted, not kept.
   ArcListing l = readarc(file, named, disk.fileroom());
   for (const ArcMember& m : l.members) disk.addmember(arcfile, m);
   disk.countmembers(l.count - l.members.size());
+  if (l.end != ArcEnd::NotArchive && l.passed)
+    disk.notes.push_back("archive " + path + ": " +
+                         (l.passed == 1 ? std::string("1 entry that is no member")
+                                        : std::to_string(l.passed) + " entries that are no members") +
+                         " (a note, folder or label of a later archiver, types 20 to 30) passed over");
   if (l.end == ArcEnd::Damaged) {
     std::string what = "damaged archive " + path + ": " + l.damage;
     what += l.count ? "; the " + std::to_string(l.count) + " members before the damage are listed"

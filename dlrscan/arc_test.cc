@@ -88,7 +88,7 @@ TEST_F(ArcTest, DamagedArchivesListTheMembersBeforeTheDamage) {
   std::string badtype = archive;
   badtype[third + 1] = 40;
   std::string badname = archive;
-  badname.replace(second + 2, 13, std::string(13, 'N'));
+  badname.replace(second + 2, 13, std::string("B\x01.DOC\0", 7));
   const std::vector<Case> table = {
       {"cut inside the second member's data", archive.substr(0, second + 40), {"A.TXT"},
        "a member runs past the end of the file at byte " + std::to_string(second)},
@@ -97,7 +97,7 @@ TEST_F(ArcTest, DamagedArchivesListTheMembersBeforeTheDamage) {
       {"no end mark", archive.substr(0, end), {"A.TXT", "B.DOC", "C.COM"}, "the archive ends without its end mark"},
       {"no header mark", badmark, {"A.TXT"}, "no header mark at byte " + std::to_string(second)},
       {"unknown header type", badtype, {"A.TXT", "B.DOC"}, "unknown header type 40 at byte " + std::to_string(third)},
-      {"a name without its end", badname, {"A.TXT"}, "a damaged header at byte " + std::to_string(second)},
+      {"a name with a control character", badname, {"A.TXT"}, "a damaged header at byte " + std::to_string(second)},
       {"not an archive at all", "plain text\n", {}, "no header mark at byte 0"},
   };
   for (const Case& t : table) {
@@ -120,22 +120,67 @@ TEST_F(ArcTest, FilesOfOtherNamesAreArchivesOnlyByAWholeFirstHeader) {
   EXPECT_TRUE(empty.members.empty());
 }
 
-TEST_F(ArcTest, OldStoredMembersTakeTheirPackedSize) {
-  // Type 1: the 25-byte header of the first ARC programs, no original size.
-  std::string h = std::string("\x1a\x01", 2) + std::string("OLD.BAS\0\0\0\0\0\0", 13);
-  uint8_t words[8];
-  encodelong(words, 5);
-  encodeword(words + 4, fatdate(1985, 7, 4));
+/// One entry of an archive: its header (with the name field's 13 bytes as
+/// given, zero-filled) and its data. Type 1 has the 25-byte header of the
+/// first ARC programs, without the original size.
+std::string entry(uint8_t type, std::string_view name, std::string_view data, uint16_t date = 0) {
+  std::string h = std::string("\x1a", 1) + static_cast<char>(type) + std::string(name).append(13 - name.size(), '\0');
+  uint8_t words[14] = {};
+  encodelong(words, static_cast<uint32_t>(data.size()));
+  encodeword(words + 4, date);
   encodeword(words + 6, fattime(9, 30, 0));
-  h.append(reinterpret_cast<const char*>(words), 8);
-  h += std::string("\0\0", 2) + "HELLO" + std::string("\x1a\x00", 2);
-  ArcListing l = read(h);
+  encodelong(words + 10, static_cast<uint32_t>(data.size()));
+  h.append(reinterpret_cast<const char*>(words), type == 1 ? 10 : 14);
+  return h + std::string(data);
+}
+const std::string EndMark("\x1a\x00", 2);
+
+TEST_F(ArcTest, OldStoredMembersTakeTheirPackedSize) {
+  ArcListing l = read(entry(1, "OLD.BAS", "HELLO", fatdate(1985, 7, 4)) + EndMark);
   ASSERT_EQ(l.end, ArcEnd::Complete);
   ASSERT_EQ(l.members.size(), 1u);
   EXPECT_EQ(l.members[0].name, "OLD");
   EXPECT_EQ(l.members[0].ext, "BAS");
   EXPECT_EQ(l.members[0].size, 5u);
   EXPECT_EQ(l.members[0].date, fatdate(1985, 7, 4));
+}
+
+TEST_F(ArcTest, MemberNamesAreSplitAsDosSplitsThem) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"README.TXT", "README.TXT"},
+      {"ABCDEFGHIJKLM", "ABCDEFGH."},  // all 13 bytes, no zero
+      {"LONGNAMES.TEXT", "LONGNAME.TEX"},
+      {"A.B.C", "A.B"},
+      {".HIDDEN", "_.HID"},
+      {"DIR\\F.TXT", "F.TXT"},
+      {"A\\B\\C.D", "C.D"},
+      {"DIR\\", "_."},
+  };
+  std::string bytes;
+  for (const auto& [field, name] : cases) bytes += entry(2, field.substr(0, 13), "x");
+  ArcListing l = read(bytes + EndMark);
+  ASSERT_EQ(l.end, ArcEnd::Complete);
+  std::vector<std::string> want;
+  for (const auto& [field, name] : cases) want.push_back(name);
+  EXPECT_EQ(namesof(l), want);
+}
+
+TEST_F(ArcTest, EntriesOfLaterArchiversArePassedOverWithANote) {
+  const std::string bytes = entry(20, "COMMENT", "an archive note") + entry(2, "A.TXT", "a") +
+                            entry(22, "FOLDER", "inner entries") + entry(30, "LABEL", "") + entry(2, "B.TXT", "b") +
+                            EndMark;
+  ArcListing l = read(bytes);
+  ASSERT_EQ(l.end, ArcEnd::Complete);
+  EXPECT_EQ(namesof(l), (std::vector<std::string>{"A.TXT", "B.TXT"}));
+  EXPECT_EQ(l.count, 2u);
+  EXPECT_EQ(l.passed, 3u);
+  DiskContents disk(10, 10);
+  uint32_t arc = disk.addfile("T", "ARC", 0, 0, static_cast<uint32_t>(bytes.size()), 0);
+  MemoryImage file(bytes);
+  EXPECT_EQ(addmembers(disk, file, "\\T.ARC", "ARC", arc), "");
+  EXPECT_EQ(disk.numMembers, 2u);
+  EXPECT_EQ(disk.notes, std::vector<std::string>{"archive \\T.ARC: 3 entries that are no members (a note, folder or "
+                                                 "label of a later archiver, types 20 to 30) passed over"});
 }
 
 TEST_F(ArcTest, MembersAreAddedAfterTheirArcFileAndDamageIsNoted) {

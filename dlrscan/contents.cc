@@ -51,8 +51,22 @@ std::string toomany(const DiskContents& disk) {
   return {};
 }
 
+namespace {
+
+constexpr std::string_view SystemFiles[][2] = {{"IBMBIO.COM", "IBMDOS.COM"}, {"IO.SYS", "MSDOS.SYS"}};
+
+}  // namespace
+
 bool issystempair(std::string_view first, std::string_view second) {
-  return (first == "IBMBIO.COM" && second == "IBMDOS.COM") || (first == "IO.SYS" && second == "MSDOS.SYS");
+  for (const auto& pair : SystemFiles)
+    if (first == pair[0] && second == pair[1]) return true;
+  return false;
+}
+
+bool holdssystemfiles(const std::set<std::string>& names) {
+  for (const auto& pair : SystemFiles)
+    if (names.count(std::string(pair[0])) && names.count(std::string(pair[1]))) return true;
+  return false;
 }
 
 namespace {

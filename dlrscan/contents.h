@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,9 +43,21 @@ struct DiskContents {
   std::vector<FileRecord> files;
   /// Records met, kept or not; numFiles counts the members too.
   uint64_t numSubdirs = 0, numFiles = 0, numMembers = 0;
+  /// Whether .ARC members are listed; when not, the archives are still
+  /// recorded as files and their members only counted here.
+  bool listMembers = true;
+  uint64_t membersLeftOut = 0;
   /// What the reader wants the user to know although the disk was read
-  /// (a damaged archive, a size that does not fit the format).
+  /// (a damaged archive, a size that does not fit the format, an entry
+  /// left out).
   std::vector<std::string> notes;
+  /// Entries of a folder that could not be read and are not catalogued
+  /// (a link to nothing, a file or subfolder the user may not read).
+  uint64_t leftOut = 0;
+  /// What the medium says of itself (the comment of an ImageDisk image),
+  /// one text a line of at most 254 characters: the disk's comment when it
+  /// has none.
+  std::vector<std::string> comments;
 
   /// Every record met is kept.
   bool complete() const { return paths.size() == numSubdirs && files.size() == numFiles; }
@@ -69,6 +82,26 @@ struct DiskContents {
   size_t subdirRoom, fileRoom;
 };
 
+/// One disk of a source.
+struct SourceDisk {
+  DiskContents contents;
+  /// The name a volume without a label takes from it (the host name the
+  /// volume name is made from).
+  std::string base;
+  /// The member of an archive it was read from, as messages name it;
+  /// empty for the source as a whole.
+  std::string member;
+};
+
+/// What one source gives: a disk, or several (an archive of images).
+struct SourceDisks {
+  std::vector<SourceDisk> disks;
+  /// Members left out, each "MEMBER: why".
+  std::vector<std::string> errors;
+  /// What the user should know besides (members passed over).
+  std::vector<std::string> notes;
+};
+
 /// The path of subdirectory `name` of the folder at `parent` ("" for the
 /// root): "\GAMES\ARCADE". A byte that would end the path's text line in
 /// the catalogue (one whose low seven bits are a line feed) becomes "_".
@@ -81,6 +114,8 @@ std::string toomany(const DiskContents& disk);
 /// True for the two system files of a DOS, first and second, as FORMAT /S
 /// and SYS write them: IBMBIO.COM and IBMDOS.COM, or IO.SYS and MSDOS.SYS.
 bool issystempair(std::string_view first, std::string_view second);
+/// True when the names ("NAME.EXT") hold both system files of one DOS.
+bool holdssystemfiles(const std::set<std::string>& names);
 
 /// The FAT date of a day, clamped to 1980-01-01 .. 2107-12-31.
 uint16_t fatdate(const DateTime& t);

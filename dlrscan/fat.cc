@@ -6,6 +6,7 @@
 
 #include "common/catalogue/textline.h"
 #include "dlrscan/arc.h"
+#include "dlrscan/partitions.h"
 
 namespace dlr {
 
@@ -16,7 +17,6 @@ constexpr size_t EntrySize = 32;
 constexpr uint32_t Fat12Limit = 4085, Fat16Limit = 65525;
 constexpr uint8_t AttrVolume = 0x08, AttrDirectory = 0x10, AttrLongName = 0x0F, AttrMask = 0x3F;
 constexpr uint8_t EndMark = 0x00, Deleted = 0xE5, KanjiE5 = 0x05;
-constexpr size_t PartitionTable = 446, PartitionEntry = 16, Partitions = 4;
 
 struct Geometry {
   uint32_t bytesPerSector = 0, sectorsPerCluster = 0, reserved = 0, fats = 0, rootEntries = 0, sectors = 0,
@@ -64,6 +64,17 @@ std::string trimmed(const uint8_t* p, size_t n) {
   return s;
 }
 
+// A volume label's 11 bytes: the blanks and NULs that pad it dropped; none
+// when it is only padding and 0xFF bytes (what formatters leave when there
+// is no label, and DOS shows none for).
+std::string labelof(const uint8_t* p) {
+  std::string s(reinterpret_cast<const char*>(p), 11);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+  for (char c : s)
+    if (c != ' ' && c != '\0' && c != '\xFF') return s;
+  return {};
+}
+
 // A file's bytes through its cluster chain, for the archive reader.
 class ChainBytes : public ImageBytes {
  public:
@@ -101,7 +112,8 @@ struct Pending {
 
 class FatReader {
  public:
-  FatReader(ImageBytes& image, DiskContents& out) : image(image), out(out) {}
+  FatReader(ImageBytes& image, DiskContents& out, unsigned partition)
+      : image(image), out(out), partition(partition) {}
 
   std::string read() {
     if (std::string e = locate(); !e.empty()) return e;
@@ -117,53 +129,106 @@ class FatReader {
     return subdirectories("", pending);
   }
 
+  /// The image begins as a disk: a boot sector (FAT32 too), a partition
+  /// table, or a DOS 1 disk's size and FAT.
+  bool recognised() {
+    uint8_t s[SectorSize];
+    if (image.size() < SectorSize || !image.readat(0, s, SectorSize)) return false;
+    return parseboot(s, g) != BootKind::None || ispartitiontable(s) || dos1disk() != nullptr;
+  }
+
  private:
   std::string readerror() const { return "read error: " + image.error(); }
 
   // Finds the boot sector: at the start, or at a partition the table there
-  // holds; a DOS 1 disk by its size and media byte.
+  // holds (the one asked for, else the first FAT12 or FAT16 one); a DOS 1
+  // disk by its size and media byte.
   std::string locate() {
     uint8_t s[SectorSize];
     if (image.size() < SectorSize) return "not a FAT12 or FAT16 disk image (too short)";
     if (!image.readat(0, s, SectorSize)) return readerror();
     BootKind kind = parseboot(s, g);
+    const bool table = kind == BootKind::None && ispartitiontable(s);
+    if (partition != 0 && !table)
+      return "no partition table, so no partition " + std::to_string(partition) +
+             " (--partition is for hard disk images)";
     if (kind == BootKind::Fat) return takeboot(s, 0, UINT64_MAX);
     if (kind == BootKind::Fat32) return Fat32;
-    bool fat32 = false;
-    if (s[510] == 0x55 && s[511] == 0xAA) {
-      for (size_t i = 0; i < Partitions; ++i) {
-        const uint8_t* e = s + PartitionTable + i * PartitionEntry;
-        uint64_t first = uint64_t{decodelong(e + 8)} * SectorSize, length = uint64_t{decodelong(e + 12)} * SectorSize;
-        if (e[4] == 0 || first == 0 || length == 0 || first >= image.size() || image.size() - first < SectorSize)
-          continue;
-        uint8_t p[SectorSize];
-        if (!image.readat(first, p, SectorSize)) return readerror();
-        Geometry pg;
-        BootKind k = parseboot(p, pg);
-        if (k == BootKind::Fat32) fat32 = true;
-        if (k != BootKind::Fat) continue;
-        g = pg;
-        return takeboot(p, first, length);
+    std::vector<Partition> parts;
+    if (table) {
+      parts = readpartitions(image, s);
+      if (partition != 0) return takepartition(parts);
+      for (const Partition& p : parts) {
+        if (isextendedtype(p.type)) continue;
+        if (std::string e = readpartitionboot(p, kind); !e.empty()) return e;
+        if (kind == BootKind::Fat) return takeboot(bootsector, p.first, p.length);
       }
     }
-    uint8_t fat[3];
-    if (image.readat(SectorSize, fat, 3) && fat[1] == 0xFF && fat[2] == 0xFF)
-      for (const Dos1Disk& d : Dos1Disks)
-        if (image.size() == d.size && fat[0] == d.media) {
-          g = d.g;
-          base = 0;
-          limit = d.size;
-          return {};
-        }
-    if (fat32) return Fat32;
+    if (const Dos1Disk* d = dos1disk()) {
+      g = d->g;
+      base = 0;
+      limit = d->size;
+      return {};
+    }
+    if (!parts.empty()) return "not a FAT12 or FAT16 disk image: its partition table holds " + listof(parts);
+    if (table) return "not a FAT12 or FAT16 disk image (its partition table is empty)";
     return "not a FAT12 or FAT16 disk image";
+  }
+
+  // The partition asked for with --partition.
+  std::string takepartition(const std::vector<Partition>& parts) {
+    const std::string n = "partition " + std::to_string(partition);
+    auto it = std::find_if(parts.begin(), parts.end(), [&](const Partition& p) { return p.number == partition; });
+    if (it == parts.end())
+      return parts.empty() ? "no " + n + " (the partition table is empty)"
+                           : "no " + n + "; the partition table holds " + listof(parts);
+    if (isextendedtype(it->type))
+      return n + " is an extended partition (" + describepartition(*it) +
+             "), which holds logical drives numbered from 5";
+    if (it->first >= image.size() || image.size() - it->first < SectorSize)
+      return n + " begins past the end of the image";
+    BootKind kind = BootKind::None;
+    if (std::string e = readpartitionboot(*it, kind); !e.empty()) return e;
+    if (kind == BootKind::Fat) return takeboot(bootsector, it->first, it->length);
+    if (kind == BootKind::Fat32) return n + " holds " + Fat32;
+    return n + " (" + describepartition(*it) + ") is not a FAT12 or FAT16 file system";
+  }
+
+  // Reads the first sector of a partition into bootsector and tells its
+  // kind; None for one that begins past the end of the image.
+  std::string readpartitionboot(const Partition& p, BootKind& kind) {
+    kind = BootKind::None;
+    if (p.first == 0 || p.length == 0 || p.first >= image.size() || image.size() - p.first < SectorSize) return {};
+    if (!image.readat(p.first, bootsector, SectorSize)) return readerror();
+    kind = parseboot(bootsector, g);
+    return {};
+  }
+
+  // The partitions for a message; those of an image whose end was cut off
+  // may lie past it.
+  std::string listof(const std::vector<Partition>& parts) const {
+    std::string list;
+    for (const Partition& p : parts)
+      list += (list.empty() ? "" : ", ") + describepartition(p) +
+              (p.first >= image.size() ? " past the end of the image" : "");
+    return list;
+  }
+
+  // The DOS 1 disk the image is, known by the media byte that begins its
+  // FAT; an image of one whose unused end was cut off is one too.
+  const Dos1Disk* dos1disk() {
+    uint8_t fat[3];
+    if (!image.readat(SectorSize, fat, 3) || fat[1] != 0xFF || fat[2] != 0xFF) return nullptr;
+    for (const Dos1Disk& d : Dos1Disks)
+      if (image.size() <= d.size && fat[0] == d.media) return &d;
+    return nullptr;
   }
 
   std::string takeboot(const uint8_t* s, uint64_t at, uint64_t room) {
     base = at;
     limit = room;
     if (s[38] == 0x29) {
-      std::string label = trimmed(s + 43, 11);
+      std::string label = labelof(s + 43);
       if (label != "NO NAME") bootLabel = label;
     }
     bootSignature = s[510] == 0x55 && s[511] == 0xAA;
@@ -177,18 +242,22 @@ class FatReader {
     if (firstData >= g.sectors) return "damaged boot sector (no room for data clusters)";
     const uint64_t count = (g.sectors - firstData) / g.sectorsPerCluster;
     if (count == 0) return "damaged boot sector (no room for data clusters)";
-    if (count >= Fat16Limit) return Fat32;
+    if (count >= Fat16Limit)
+      return "damaged boot sector (its " + std::to_string(g.sectors) + " sectors would make " + std::to_string(count) +
+             " clusters, more than FAT16 has)";
     clusters = static_cast<uint32_t>(count);
     fat16 = clusters >= Fat12Limit;
     clusterBytes = g.bytesPerSector * g.sectorsPerCluster;
     const uint64_t needed = fat16 ? (uint64_t{clusters} + 2) * 2 : ((uint64_t{clusters} + 2) * 3 + 1) / 2;
-    if (uint64_t{g.sectorsPerFat} * bps < needed) return "damaged boot sector (the FAT is too small for the disk)";
+    if (uint64_t{g.sectorsPerFat} * bps < needed)
+      return "damaged boot sector (a FAT of " + std::to_string(g.sectorsPerFat) + " sectors is too small for the " +
+             std::to_string(clusters) + " clusters of its " + std::to_string(g.sectors) + " sectors)";
     fatBytes = static_cast<size_t>(needed);
-    const uint64_t extent = uint64_t{g.sectors} * bps;
+    extent = uint64_t{g.sectors} * bps;
     if (extent > limit) return "damaged partition table (the file system is larger than its partition)";
-    if (image.size() - base < extent)
-      return "the image is cut short: " + std::to_string(image.size() - base) + " of the " + std::to_string(extent) +
-             " bytes of its file system are there";
+    present = image.size() - base;
+    if (present < firstData * bps)
+      return cutshort() + ", not even its FATs and root directory";
     fatAt = base + uint64_t{g.reserved} * bps;
     rootAt = fatAt + uint64_t{g.fats} * g.sectorsPerFat * bps;
     dataAt = base + firstData * bps;
@@ -196,14 +265,33 @@ class FatReader {
     return {};
   }
 
+  std::string cutshort() const {
+    return "the image is cut short: " + std::to_string(present) + " of the " + std::to_string(extent) +
+           " bytes of its file system are there";
+  }
+
+  // The free clusters; and, of an image whose end is missing, whether the
+  // clusters in use are all there.
   std::string readfat() {
     fat.resize(fatBytes);
     if (!image.readat(fatAt, fat.data(), fat.size())) return readerror();
     uint64_t free = 0;
-    for (uint32_t c = 2; c < clusters + 2; ++c)
-      if (entry(c) == 0) ++free;
+    uint32_t lastUsed = 0;
+    for (uint32_t c = 2; c < clusters + 2; ++c) {
+      const uint32_t e = entry(c);
+      if (e == 0)
+        ++free;
+      else if (e != badcluster())
+        lastUsed = c;
+    }
     out.freeBytes = free * clusterBytes;
     owner.assign(size_t{clusters} + 2, 0);
+    if (present < extent) {
+      const uint64_t used = dataAt - base + (lastUsed ? uint64_t{lastUsed - 1} * clusterBytes : 0);
+      if (present < used) return cutshort() + ", and the clusters in use need the first " + std::to_string(used);
+      out.notes.push_back("the image is shorter than its file system: " + std::to_string(present) + " of its " +
+                          std::to_string(extent) + " bytes are there, and no cluster in use is missing");
+    }
     return {};
   }
 
@@ -255,7 +343,7 @@ class FatReader {
       const uint8_t attr = p[11];
       if ((attr & AttrMask) == AttrLongName) continue;
       if (attr & AttrVolume) {
-        if (root && out.label.empty()) out.label = trimmed(p, 11);
+        if (root && out.label.empty()) out.label = labelof(p);
         continue;
       }
       uint8_t raw[11];
@@ -280,10 +368,19 @@ class FatReader {
     const std::string whole = path + "\\" + (ext.empty() ? name : name + "." + ext);
     const uint32_t n = out.addfile(name, ext, decodeword(p + 24), decodeword(p + 22), size, number);
     if (std::string e = toomany(out); !e.empty()) return e;
-    if (start == 0) return {};
+    if (start == 0) {
+      if (size > 0)
+        out.notes.push_back("the directory entry of " + whole + " gives " + std::to_string(size) +
+                            " bytes but no first cluster" +
+                            (ext == "ARC" ? "; the archive's members are not listed" : ""));
+      return {};
+    }
     std::vector<uint64_t> offsets;
     if (std::string e = chain(start, whole, offsets); !e.empty()) return e;
     const uint64_t held = std::min<uint64_t>(size, uint64_t{clusterBytes} * offsets.size());
+    if (held < size)
+      out.notes.push_back("the FAT chain of " + whole + " ends after " + std::to_string(held) + " of its " +
+                          std::to_string(size) + " bytes");
     ChainBytes bytes(image, offsets, clusterBytes, held);
     return addmembers(out, bytes, whole, ext, n);
   }
@@ -320,8 +417,13 @@ class FatReader {
 
   ImageBytes& image;
   DiskContents& out;
+  // The partition asked for, as Linux numbers them; 0 for the first FAT one.
+  unsigned partition;
+  uint8_t bootsector[SectorSize] = {};
   Geometry g;
   uint64_t base = 0, limit = 0;
+  // The bytes of the file system, and how many of them the image holds.
+  uint64_t extent = 0, present = 0;
   uint32_t clusters = 0, clusterBytes = 0;
   bool fat16 = false;
   size_t fatBytes = 0;
@@ -340,6 +442,18 @@ class FatReader {
 
 }  // namespace
 
-std::string readfatimage(ImageBytes& image, DiskContents& out) { return FatReader(image, out).read(); }
+std::string readfatimage(ImageBytes& image, DiskContents& out, unsigned partition) {
+  return FatReader(image, out, partition).read();
+}
+
+bool isfatbootsector(const uint8_t* sector) {
+  Geometry g;
+  return parseboot(sector, g) != BootKind::None;
+}
+
+bool isfatimage(ImageBytes& image) {
+  DiskContents none(0, 0);
+  return FatReader(image, none, 0).recognised();
+}
 
 }  // namespace dlr

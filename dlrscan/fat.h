@@ -10,9 +10,9 @@
 // entry is 12 bits, else 16 (65525 and more is FAT32, not read here).
 // Disks of DOS 1 have no parameter block: their geometry follows from the
 // image size and the media byte that starts the FAT. A hard disk image
-// begins with a partition table instead (0x55 0xAA @510, four 16-byte
-// entries @446: type @4, first sector u32 @8, sectors u32 @12); the first
-// entry whose first sector is a FAT12 or FAT16 boot sector is read.
+// begins with a partition table instead (partitions.h); the partition asked
+// for is read, else the first one, primary before logical, whose first
+// sector is a FAT12 or FAT16 boot sector.
 //
 // Directory entry: name[8] ext[3] attributes @11, time u16 @22, date u16
 // @24, first cluster u16 @26, size u32 @28. A first name byte 0 ends the
@@ -21,6 +21,7 @@
 // subdirectory.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "common/platform/media.h"
@@ -33,15 +34,32 @@ namespace dlr {
 /// and system ones too; not the label, "." and "..", deleted entries) and
 /// the members of its .ARC files. Subdirectories are numbered as the tree
 /// is walked, each before the ones inside it, and a folder's files come
-/// before those of its subdirectories. Returns an empty text, or why the
-/// disk cannot be catalogued: not a FAT12 or FAT16 disk, cut short, a
-/// damaged FAT (a chain that loops, leaves the disk or meets a free or bad
-/// cluster, clusters of two files), a folder inside itself, a path too
-/// long for the catalogue, or a read that failed.
+/// before those of its subdirectories. `partition` is the partition of a
+/// hard disk image to read, as Linux numbers them (1-4 primary, 5 and up
+/// logical); 0 for the first FAT12 or FAT16 one.
+///
+/// An image shorter than its file system is read when every cluster in use
+/// is there, with a note; so are the other kinds of damage that leave the
+/// records readable (a file without its first cluster, a chain shorter
+/// than its file). Returns an empty text, or why the disk cannot be
+/// catalogued: not a FAT12 or FAT16 disk (with the partition types of its
+/// table), no such partition, a damaged boot sector, cut short where
+/// something in use was, a damaged FAT (a chain that loops, leaves the
+/// disk or meets a free or bad cluster, clusters of two files), a folder
+/// inside itself, a path too long for the catalogue, or a read that failed.
 ///
 /// Bootable: the boot sector ends in 0x55 0xAA and the root directory's
 /// first two files are a DOS's system files, IBMBIO.COM and IBMDOS.COM or
 /// IO.SYS and MSDOS.SYS, where FORMAT /S and SYS put them.
-std::string readfatimage(ImageBytes& image, DiskContents& out);
+std::string readfatimage(ImageBytes& image, DiskContents& out, unsigned partition = 0);
+
+/// True when the 512 bytes are a FAT boot sector with its BIOS parameter
+/// block (FAT32 too).
+bool isfatbootsector(const uint8_t* sector);
+
+/// True when the image begins as the sectors of a disk: a FAT boot sector
+/// (FAT32 included), a partition table, or a DOS 1 disk's size and FAT;
+/// whether or not the rest then reads.
+bool isfatimage(ImageBytes& image);
 
 }  // namespace dlr

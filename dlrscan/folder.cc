@@ -1,6 +1,7 @@
 #include "dlrscan/folder.h"
 
 #include <algorithm>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -25,8 +26,10 @@ class FolderReader {
     std::string error;
     MediaEntry top = media.stat(dir, &error);
     if (top.kind != MediaKind::Directory) return error.empty() ? "not a folder" : error;
+    std::vector<MediaName> entries;
+    if (!media.list(dir, entries, &error)) return error;
     ancestors.push_back({top.device, top.inode});
-    if (std::string e = walk(dir, "", "", 0); !e.empty()) return e;
+    if (std::string e = walk(dir, "", "", 0, entries); !e.empty()) return e;
     if (media.ismountpoint(dir)) {
       SpaceFigures space;
       if (!media.space(dir, space, &error)) return error;
@@ -40,23 +43,29 @@ class FolderReader {
   }
 
  private:
-  // Folder `host`, called `rel` in messages, is subdirectory `number` at
-  // `dospath` ("" for the root).
-  std::string walk(const std::string& host, const std::string& rel, const std::string& dospath, uint32_t number) {
-    std::vector<MediaName> entries;
-    std::string error;
-    if (!media.list(host, entries, &error)) return rel.empty() ? error : rel + ": " + error;
+  // An entry that cannot be read: told, counted, and not catalogued.
+  void leaveout(const std::string& where, const std::string& reason) {
+    out.notes.push_back(where + ": left out: " + reason);
+    ++out.leftOut;
+  }
+
+  // Folder `host` with its names `entries`, called `rel` in messages, is
+  // subdirectory `number` at `dospath` ("" for the root).
+  std::string walk(const std::string& host, const std::string& rel, const std::string& dospath, uint32_t number,
+                   std::vector<MediaName>& entries) {
     std::sort(entries.begin(), entries.end(), [](const MediaName& a, const MediaName& b) { return a.name < b.name; });
     std::vector<std::string> names;
     for (const MediaName& m : entries) names.push_back(m.name);
     const std::vector<ShortName> dos = shortnames(names);
 
     std::vector<size_t> folders;
-    std::vector<std::string> rootFiles;
     for (size_t i = 0; i < entries.size(); ++i) {
       const MediaName& m = entries[i];
       const std::string where = joined(rel, m.name);
-      if (!m.error.empty()) return where + ": " + m.error;
+      if (!m.error.empty()) {
+        leaveout(where, m.error);
+        continue;
+      }
       if (m.entry.kind == MediaKind::Directory) {
         folders.push_back(i);
         continue;
@@ -65,13 +74,9 @@ class FolderReader {
         out.notes.push_back(where + ": left out, not a file or a folder");
         continue;
       }
-      if (number == 0) rootFiles.push_back(whole(dos[i]));
       if (std::string e = file(joined(host, m.name), where, m.entry, dos[i], dospath, number); !e.empty()) return e;
     }
-    if (number == 0)
-      for (const std::string& a : rootFiles)
-        for (const std::string& b : rootFiles)
-          if (issystempair(a, b)) out.bootable = true;
+    if (number == 0) out.bootable = holdssystemfiles(rootFiles);
 
     for (size_t i : folders) {
       const MediaName& m = entries[i];
@@ -81,36 +86,52 @@ class FolderReader {
       const std::pair<uint64_t, uint64_t> id{m.entry.device, m.entry.inode};
       if (std::find(ancestors.begin(), ancestors.end(), id) != ancestors.end())
         return where + ": the folder contains itself";
+      std::vector<MediaName> inner;
+      std::string error;
+      if (!media.list(joined(host, m.name), inner, &error)) {
+        leaveout(where, error);
+        continue;
+      }
       const uint32_t sub = out.addsubdir(path);
       if (std::string e = toomany(out); !e.empty()) return e;
       ancestors.push_back(id);
-      if (std::string e = walk(joined(host, m.name), where, path, sub); !e.empty()) return e;
+      if (std::string e = walk(joined(host, m.name), where, path, sub, inner); !e.empty()) return e;
       ancestors.pop_back();
     }
     return {};
   }
 
+  // A file whose bytes cannot be read (when they are needed, to see whether
+  // it is an archive) is left out.
   std::string file(const std::string& host, const std::string& where, const MediaEntry& e, const ShortName& dos,
                    const std::string& dospath, uint32_t number) {
+    std::unique_ptr<ImageBytes> bytes;
+    if (e.size >= 2 || dos.ext == "ARC") {
+      std::string error;
+      bytes = media.openimage(host, &error);
+      if (!bytes) {
+        leaveout(where, error);
+        return {};
+      }
+    }
     uint64_t size = e.size;
     if (size > Largest) {
       out.notes.push_back(where + ": larger than 4 GB, catalogued with a size of 4294967295 bytes");
       size = Largest;
     }
     sum = std::min(sum + size, Largest);
+    if (number == 0) rootFiles.insert(whole(dos));
     const uint32_t n = out.addfile(dos.name, dos.ext, fatdate(e.modified), fattime(e.modified),
                                    static_cast<uint32_t>(size), number);
     if (std::string t = toomany(out); !t.empty()) return t;
-    if (size < 2 && dos.ext != "ARC") return {};
-    std::string error;
-    std::unique_ptr<ImageBytes> bytes = media.openimage(host, &error);
-    if (!bytes) return where + ": " + error;
+    if (!bytes) return {};
     return addmembers(out, *bytes, dospath + "\\" + whole(dos), dos.ext, n);
   }
 
   Media& media;
   DiskContents& out;
   std::vector<std::pair<uint64_t, uint64_t>> ancestors;
+  std::set<std::string> rootFiles;
   uint64_t sum = 0;
 };
 

@@ -1,8 +1,10 @@
 #include "dlrscan/scan.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
+#include "common/catalogue/cataloguename.h"
 #include "common/catalogue/loader.h"
 #include "common/config/config.h"
 #include "common/config/configfile.h"
@@ -11,8 +13,11 @@
 #include "common/platform/errorlines.h"
 #include "common/platform/media.h"
 #include "dlrscan/append.h"
+#include "dlrscan/archive.h"
 #include "dlrscan/fat.h"
 #include "dlrscan/folder.h"
+#include "dlrscan/image.h"
+#include "dlrscan/setup.h"
 #include "dlrscan/shortnames.h"
 
 namespace dlr {
@@ -102,7 +107,17 @@ class Report {
   int64_t last = 0;
 };
 
-std::string summaryline(std::string_view volume, const DiskRecord& r, const DiskContents& c, bool replaced) {
+// A source's name in a summary line: nothing in it acts on the terminal.
+std::string shownsource(std::string_view source) {
+  std::string out;
+  appendterminaltext(out, printable(source));
+  return out;
+}
+
+// The summary line of a disk, without what it replaced; `leftout` says why
+// members were left out, for a disk that had some.
+std::string summaryline(std::string_view volume, const DiskRecord& r, const DiskContents& c,
+                        std::string_view leftout) {
   std::string name = shownvolume(volume);
   // Eleven columns, whatever the glyphs' byte lengths.
   size_t columns = 0;
@@ -112,9 +127,51 @@ std::string summaryline(std::string_view volume, const DiskRecord& r, const Disk
                   std::to_string(r.block.freeBytes()) + "  files " + std::to_string(r.block.fileCount()) +
                   "  subdirectories " + std::to_string(r.block.subdirCount()) + "  ARC members " +
                   std::to_string(c.numMembers);
-  if (replaced) s += "  (replaced)";
+  if (c.membersLeftOut)
+    s += " (" + std::to_string(c.membersLeftOut) + " left out: " + std::string(leftout) + ")";
+  if (c.leftOut) s += "  left out " + std::to_string(c.leftOut);
   return s;
 }
+
+// The summary lines of a run, and the source of each disk it catalogued,
+// so that a disk catalogued twice in one run tells which scan replaced
+// which.
+class Summaries {
+ public:
+  /// Disk d from `source`, with its line; `replaced` when it took the place
+  /// of a disk of that name. The source that gave disk d earlier in this
+  /// run, if one did.
+  std::optional<std::string> add(size_t d, const std::string& source, const std::string& line, bool replaced) {
+    auto [it, first] = bydisk.try_emplace(d, Disk{source, kept.size(), replaced});
+    std::string ending = replaced ? "  (replaced)" : "";
+    std::optional<std::string> earlier;
+    if (!first) {
+      Disk& before = it->second;
+      earlier = before.source;
+      kept[before.line].second = std::string(before.replaced ? "  (replaced, then replaced by " : "  (replaced by ") +
+                                 shownsource(source) + ")";
+      ending = "  (replaced " + shownsource(before.source) + ")";
+      before = {source, kept.size(), before.replaced};
+    }
+    kept.emplace_back(line, ending);
+    return earlier;
+  }
+
+  std::vector<std::string> lines() const {
+    std::vector<std::string> out;
+    for (const auto& [line, ending] : kept) out.push_back(line + ending);
+    return out;
+  }
+
+ private:
+  struct Disk {
+    std::string source;
+    size_t line;
+    bool replaced;  // a disk the catalogue had before the run
+  };
+  std::map<size_t, Disk> bydisk;
+  std::vector<std::pair<std::string, std::string>> kept;  // line, ending
+};
 
 // The last component of a host path.
 std::string lastpart(const std::string& path) {
@@ -124,31 +181,118 @@ std::string lastpart(const std::string& path) {
   return slash == std::string::npos ? p : p.substr(slash + 1);
 }
 
-// The catalogue the run adds to: read when it exists, else left empty.
-// False when it cannot be read (the user has been told why).
-bool loadcatalogue(CommandHost& host, Report& report, Catalogue& cat, const std::string& name) {
-  std::optional<std::string> path = host.files().hostpath(name);
-  if (!path) {
-    report.error(name, "no such drive");
-    return false;
+// Where the run's table limits came from, for the messages that name one.
+enum class LimitSource { File, Defaults, Unreadable, NewConfig };
+
+// The configuration of a run.
+struct RunConfig {
+  Config cfg;
+  /// The configuration file looked for: the name DLRICNF gives, else
+  /// DISKLORE.CNF in the current folder.
+  std::string file;
+  LimitSource source = LimitSource::Defaults;
+  /// No configuration file was found for a new catalogue: the one it gets
+  /// is written beside it.
+  bool write = false;
+};
+
+RunConfig readrunconfig(CommandHost& host, Report& report, bool newcatalogue) {
+  RunConfig run;
+  const uint64_t memory = host.availablememory();
+  setdefaultlimits(run.cfg, memory);
+  run.file = configfilename(host, std::nullopt);
+  switch (readconfigfile(host.files(), run.file, run.cfg, memory)) {
+    case ConfigRead::Complete:
+      run.source = LimitSource::File;
+      return run;
+    case ConfigRead::NotFound:
+      if (nametaken(host.files(), run.file)) {
+        report.error(run.file, "cannot be read; the defaults are used");
+        break;
+      }
+      if (newcatalogue) {
+        setnewcatalogueconfig(run.cfg);
+        run.source = LimitSource::NewConfig;
+        run.write = true;
+      }
+      return run;
+    case ConfigRead::Damaged:
+    case ConfigRead::NoMemory:
+      report.error(run.file, "damaged configuration file; the defaults are used");
+      break;
   }
-  std::string error;
-  MediaEntry e = host.media().stat(*path, &error);
-  if (e.kind == MediaKind::Missing) {
-    if (error.empty()) return true;  // a new catalogue
-    report.error(name, error);
-    return false;
+  run.cfg = Config();
+  setdefaultlimits(run.cfg, memory);
+  run.source = LimitSource::Unreadable;
+  return run;
+}
+
+// Where a limit of the run came from, as its messages name it.
+std::string limitorigin(const RunConfig& run, const std::string& field) {
+  switch (run.source) {
+    case LimitSource::File:
+      return field + " in " + run.file;
+    case LimitSource::Defaults:
+      return "the default; no configuration file";
+    case LimitSource::Unreadable:
+      return "the default; " + run.file + " cannot be read";
+    case LimitSource::NewConfig:
+      break;
   }
-  if (e.kind == MediaKind::Directory) {
-    report.error(name, "a folder, not a catalogue");
+  return field + " of a new catalogue";
+}
+
+// How a limit below the largest can be raised.
+std::string raisehint(const RunConfig& run) {
+  const std::string most = std::to_string(MaxLimit);
+  std::string how = "raise the limit in DLRLIST's configuration dialog (O), up to " + most;
+  if (run.source != LimitSource::File) how += ", and save it as " + run.file;
+  if (run.source == LimitSource::Defaults)
+    how += "; or scan into a new catalogue, whose configuration DLRSCAN writes with limits of " + most;
+  return how;
+}
+
+// Tells each limit the run would pass, where it came from, and how to raise
+// it or go on into more catalogues (`split`).
+void tellexceededlimits(Report& report, const std::string& name, const RunConfig& run, uint64_t disks,
+                        uint64_t subdirs, uint64_t files, const std::string& split) {
+  const Config& cfg = run.cfg;
+  bool raisable = false;
+  auto over = [&](uint64_t would, uint16_t limit, const std::string& what, const std::string& field) {
+    if (would <= limit) return;
+    raisable = raisable || limit < MaxLimit;
+    report.error(name, "not changed: it would hold " + std::to_string(would) + " " + what + ", " +
+                           std::to_string(would - limit) + " more than its limit of " + std::to_string(limit) +
+                           " (" + limitorigin(run, field) + ")");
+  };
+  over(disks, cfg.maxDisks, "disks", "maxDisks");
+  over(subdirs, cfg.maxSubdirs, "subdirectories (the root included)", "maxSubdirs");
+  over(files, cfg.maxFiles, "files (.ARC members and comment entries included)", "maxFiles");
+  if (raisable) {
+    report.error(name, raisehint(run));
+    report.error(name, "or " + split);
+  } else {
+    report.error(name, "no catalogue holds more than " + std::to_string(MaxLimit) + "; " + split);
+  }
+}
+
+// The catalogue the run adds to: read when it exists (`found` Present),
+// else left empty. False when it cannot be read (the user has been told
+// why, and for one beyond the limits, where they came from).
+bool loadcatalogue(CommandHost& host, Report& report, Catalogue& cat, const std::string& name,
+                   const CatalogueLookup& found, const RunConfig& run) {
+  if (found.state == CatalogueFile::Missing) return true;  // a new catalogue
+  if (found.state == CatalogueFile::Unusable) {
+    report.error(name, found.why);
     return false;
   }
   std::unique_ptr<Stream> in = host.files().open(name, OpenMode::ReadBinary);
   if (!in) {
-    report.error(name, "cannot be read");
+    report.error(name, openfailure(host, name));
     return false;
   }
-  LoadResult r = readcatalogue(cat, *in, name, host.availablememory());
+  const Config& cfg = run.cfg;
+  LoadResult r = readsizedcatalogue(cat, host, *in, name, {cfg.maxDisks, cfg.maxSubdirs, cfg.maxFiles});
   in->close();
   if (r.end == LoadEnd::Done) return true;
   for (const LoadMessage& m : r.messages) {
@@ -158,7 +302,58 @@ bool loadcatalogue(CommandHost& host, Report& report, Catalogue& cat, const std:
     std::replace(text.begin(), text.end(), '\n', ' ');
     report.error(name, text);
   }
+  if (r.end == LoadEnd::TooLarge) {
+    const std::string origin = run.source == LimitSource::File ? "those in " + run.file : limitorigin(run, "");
+    report.error(name, "the limits (" + std::to_string(cfg.maxFiles) + " files, " +
+                           std::to_string(cfg.maxSubdirs) + " subdirectories, " + std::to_string(cfg.maxDisks) +
+                           " disks) are " + origin + "; " + raisehint(run));
+  }
   return false;
+}
+
+// The configuration and the printer definition a new catalogue's folder
+// gets when it has none; the summary lines of what was written. False when
+// one could not be written (the user has been told why).
+bool writefolderfiles(CommandHost& host, Report& report, const RunConfig& run, std::vector<std::string>& lines) {
+  Files& files = host.files();
+  bool ok = true;
+  // Neither ever replaces a file that is there.
+  if (run.write && !nametaken(files, run.file)) {
+    if (std::string e = writenewconfig(files, run.file, run.cfg); e.empty()) {
+      lines.push_back("Wrote the configuration " + run.file + ": the defaults, with limits of " +
+                      std::to_string(MaxLimit) + " files, subdirectories and disks");
+    } else {
+      report.error(run.file, "the configuration " + e);
+      ok = false;
+    }
+  }
+  const std::string def = printdefinitionname(host);
+  if (!nametaken(files, def)) {
+    if (std::string e = writenewfile(files, def, PlainPrinterDefinition); e.empty()) {
+      lines.push_back("Wrote the printer definition " + def + ": a plain 80-column printer");
+    } else {
+      report.error(def, "the printer definition " + e);
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+// The number of --partition: 1 to 9999.
+std::string partitionnumber(const std::string& option, const std::string& value, unsigned& out) {
+  constexpr unsigned Most = 9999;
+  unsigned n = 0;
+  for (char c : value) {
+    if (c < '0' || c > '9' || n > Most) {
+      n = 0;
+      break;
+    }
+    n = n * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (n == 0 || n > Most)
+    return "option " + option + " needs a partition number (1-4 primary, 5 and up logical), not " + printable(value);
+  out = n;
+  return {};
 }
 
 }  // namespace
@@ -186,19 +381,21 @@ std::string parsescanoptions(const std::vector<std::string>& args, ScanOptions& 
     } else if (a.size() > 2) {
       // -cFILE, -nNAME, or flags run together (-rq).
       char first = a[1];
-      if (first == 'c' || first == 'n') {
+      if (first == 'c' || first == 'n' || first == 'p') {
         option = a.substr(0, 2);
         value = a.substr(2);
       } else {
         for (size_t k = 1; k < a.size(); ++k) {
           if (a[k] == 'r') opts.replace = true;
           else if (a[k] == 'q') opts.quiet = true;
+          else if (a[k] == '0') opts.nulSeparated = true;
           else return "unknown option -" + printable(std::string(1, a[k]));
         }
         continue;
       }
     }
-    const bool takes = option == "-c" || option == "--catalogue" || option == "-n" || option == "--name";
+    const bool takes = option == "-c" || option == "--catalogue" || option == "-n" || option == "--name" ||
+                       option == "--files-from" || option == "-p" || option == "--partition";
     if (takes && !value) {
       if (i + 1 >= args.size()) return "option " + option + " needs a value";
       value = args[++i];
@@ -214,39 +411,69 @@ std::string parsescanoptions(const std::vector<std::string>& args, ScanOptions& 
       if (name.size() > VolumeNameLength)
         return "the volume name " + printable(*value) + " is longer than 11 characters";
       opts.name = name;
+    } else if (option == "-p" || option == "--partition") {
+      if (std::string e = partitionnumber(option, *value, opts.partition); !e.empty()) return e;
     } else if (option == "-r" || option == "--replace") {
       opts.replace = true;
     } else if (option == "-q" || option == "--quiet") {
       opts.quiet = true;
+    } else if (option == "--arc" || option == "--no-arc") {
+      opts.arc = option == "--arc";
+    } else if (option == "--files-from") {
+      if (value->empty()) return "option --files-from needs a file name";
+      opts.filesFrom = *value;
+    } else if (option == "-0" || option == "--null") {
+      opts.nulSeparated = true;
+    } else if (option == "--split") {
+      opts.split = true;
     } else {
       return "unknown option " + printable(option);
     }
   }
-  if (opts.sources.empty()) return "no SOURCE given";
+  if (opts.nulSeparated && !opts.filesFrom) return "-0 goes with --files-from";
+  if (opts.sources.empty() && !opts.filesFrom) return "no SOURCE given";
   return {};
 }
 
-std::string scansource(CommandHost& host, const std::string& source, DiskContents& out, std::string& base) {
+std::string scansource(CommandHost& host, const std::string& source, const DiskContents& blank, SourceDisks& out,
+                       unsigned partition) {
   std::optional<std::string> path = host.files().hostpath(source);
   if (!path) return "no such drive";
   std::string error;
   Media& media = host.media();
   MediaEntry e = media.stat(*path, &error);
+  // One disk of the source as a whole, read by `read`.
+  auto one = [&](std::string base, auto read) {
+    out.disks.push_back({blank, std::move(base), {}});
+    std::string why = read(out.disks.back().contents);
+    if (!why.empty()) out.disks.clear();
+    return why;
+  };
   switch (e.kind) {
     case MediaKind::Missing:
       return error.empty() ? "No such file or directory" : error;
     case MediaKind::Directory:
-      base = lastpart(media.canonical(*path));
-      return readfolder(media, *path, out);
+      if (partition != 0) return "a folder has no partitions (--partition is for hard disk images)";
+      return one(lastpart(media.canonical(*path)), [&](DiskContents& c) { return readfolder(media, *path, c); });
     case MediaKind::File:
     case MediaKind::BlockDevice: {
-      base = lastpart(*path);
+      std::unique_ptr<ImageBytes> opened = media.openimage(*path, &error);
+      if (!opened) return error;
+      FirstSectorImage cached(*opened);
+      ImageBytes* image = &cached;
+      const ImageKind kind = imagekind(*image);
+      if (kind == ImageKind::None)
+        if (std::unique_ptr<ArchiveReader> archive = openarchive(*image))
+          return readarchive(*archive, lastpart(*path), blank, out, partition);
       // An image's extension (.IMG, .IMA) is no part of the disk's name.
-      if (size_t dot = base.rfind('.'); e.kind == MediaKind::File && dot != std::string::npos && dot > 0)
-        base.erase(dot);
-      std::unique_ptr<ImageBytes> image = media.openimage(*path, &error);
-      if (!image) return error;
-      return readfatimage(*image, out);
+      std::string base = e.kind == MediaKind::File ? withoutextension(lastpart(*path)) : lastpart(*path);
+      return one(std::move(base), [&](DiskContents& c) {
+        std::string why = readimage(*image, kind, c, partition);
+        // It may have been an archive.
+        if (!why.empty() && kind == ImageKind::None && !archivesunavailable().empty())
+          why += "; " + archivesunavailable();
+        return why;
+      });
     }
     case MediaKind::Other:
       break;
@@ -288,119 +515,289 @@ std::string writecataloguefile(Files& files, const Catalogue& cat, const std::st
       return "write error (full disk?)" + unchanged;
     case ReplaceStatus::CloseFailed:
       return "error closing the new file" + unchanged;
+    case ReplaceStatus::NameTaken:
     case ReplaceStatus::RenameFailed:
       return "the new file cannot take its name" + unchanged;
   }
   return "cannot be written";
 }
 
-int runscan(CommandHost& host, const ScanOptions& opts) {
-  Report report(host, opts.quiet);
-  Files& files = host.files();
+namespace {
 
-  Config cfg;
-  setdefaultlimits(cfg, host.availablememory());
-  const std::string cnf = configfilename(host, std::nullopt);
-  ConfigRead read = readconfigfile(files, cnf, cfg, host.availablememory());
-  if (read == ConfigRead::Damaged || read == ConfigRead::NoMemory) {
-    report.error(cnf, "damaged configuration file; the defaults are used");
-    cfg = Config();
-    setdefaultlimits(cfg, host.availablememory());
-  }
+/// Part k (from 1) of a split catalogue: FLOPPIES.DIR, FLOPPIES2.DIR, ...
+/// (the number before the extension, or at the end of a name without one).
+std::string partname(const std::string& name, size_t k) {
+  if (k == 1) return name;
+  const size_t separator = name.find_last_of("/\\:");
+  const size_t dot = name.rfind('.');
+  const bool hasext = dot != std::string::npos && (separator == std::string::npos || dot > separator + 1);
+  const size_t at = hasext ? dot : name.size();
+  return name.substr(0, at) + std::to_string(k) + name.substr(at);
+}
 
-  const std::string name = completename(opts.catalogue, host.getenv("DLRIDIR"), DefaultDatabaseName);
-  const std::optional<std::string> linked = linkedfile(files, name);
-  if (cfg.makeBakFiles && (isbackupname(name) || (linked && isbackupname(*linked)))) {
-    report.error(name, "a catalogue named .BAK would be its own backup; give it another name");
-    return 1;
-  }
-  Catalogue cat;
-  if (!allocatecatalogue(cat, host, cfg.maxDisks, cfg.maxSubdirs, cfg.maxFiles)) {
-    report.error(name, "not enough memory for the catalogue's tables");
-    return 1;
-  }
-  if (!loadcatalogue(host, report, cat, name)) return 1;
+/// The --name of the k-th disk of one source that takes it: NAME, NAME2,
+/// NAME3 ..., cut to leave room for the number.
+std::string numberedname(const std::string& name, size_t k) {
+  if (k == 1) return name;
+  const std::string n = std::to_string(k);
+  return name.substr(0, VolumeNameLength - std::min(n.size(), VolumeNameLength)) + n;
+}
 
-  const uint16_t today = fatdate(host.now());
-  Tally tally(cat);
-  // The most each table would have held at any point of the run.
-  uint64_t peakDisks = tally.disks.size(), peakSubdirs = tally.numSubdirs, peakFiles = tally.numFiles;
-  bool placing = true, failed = false, changed = false;
-  std::vector<std::string> summaries;
-  for (size_t i = 0; i < opts.sources.size(); ++i) {
-    const std::string& source = opts.sources[i];
-    report.progress(i, opts.sources.size(), source);
-    DiskContents c(cfg.maxSubdirs, cfg.maxFiles);
-    std::string base;
-    if (std::string e = scansource(host, source, c, base); !e.empty()) {
-      report.error(source, e);
-      failed = true;
-      continue;
+/// The medium's own comment lines (an ImageDisk image's) as the disk's
+/// comment entries, first, when the disk has none.
+void addmediumcomments(CarriedTexts& carried, const DiskContents& c, uint16_t d) {
+  if (c.comments.empty()) return;
+  for (const FileEntry& e : carried.comments)
+    if (e.parent() == 0) return;
+  std::vector<FileEntry> lines;
+  for (const std::string& text : c.comments) {
+    FileEntry e;
+    e.block.setDisk(d);
+    e.comment = text;
+    lines.push_back(std::move(e));
+  }
+  carried.comments.insert(carried.comments.begin(), lines.begin(), lines.end());
+}
+
+/// The records of a catalogue.
+struct Counts {
+  uint64_t disks = 0, subdirs = 0, files = 0;
+};
+
+/// The catalogue's records with disk d (past the end: a new disk) holding
+/// so many.
+Counts withdisk(const Tally& t, size_t d, uint64_t subdirs, uint64_t files) {
+  const bool old = d < t.disks.size();
+  return {old ? t.disks.size() : t.disks.size() + 1, t.numSubdirs - (old ? t.disks[d].subdirs : 0) + subdirs,
+          t.numFiles - (old ? t.disks[d].files : 0) + files};
+}
+
+bool within(const Counts& n, const Config& cfg) {
+  return n.disks <= cfg.maxDisks && n.subdirs <= cfg.maxSubdirs && n.files <= cfg.maxFiles;
+}
+
+/// One catalogue being added to: the run's only one, or a part of a split
+/// run.
+struct Part {
+  std::string name;
+  CatalogueLookup found;
+  std::unique_ptr<Catalogue> cat = std::make_unique<Catalogue>();
+  std::optional<Tally> tally;
+  /// The most each table would have held at any point of the run.
+  Counts peak;
+  bool changed = false;
+  uint64_t added = 0;
+  Summaries summaries;
+};
+
+class ScanRun {
+ public:
+  ScanRun(CommandHost& host, const ScanOptions& opts, Report& report)
+      : host(host), opts(opts), report(report), first(cataloguename(host, opts.catalogue)),
+        run(readrunconfig(host, report, lookupcatalogue(host, first).state == CatalogueFile::Missing)),
+        cfg(run.cfg), limits{cfg.maxDisks, cfg.maxSubdirs, cfg.maxFiles},
+        members(opts.arc.value_or(run.source != LimitSource::File || cfg.extractArc != 0)),
+        leftout(opts.arc ? "--no-arc" : "extractArc off in " + printable(run.file)),
+        today(fatdate(host.now())) {}
+
+  int go(const std::vector<std::string>& sources) {
+    if (!openpart(1)) return 1;
+    DiskContents blank(cfg.maxSubdirs, cfg.maxFiles);
+    blank.listMembers = members;
+    for (size_t i = 0; i < sources.size(); ++i) {
+      const std::string& source = sources[i];
+      report.progress(i, sources.size(), source);
+      SourceDisks got;
+      if (std::string e = scansource(host, source, blank, got, opts.partition); !e.empty()) {
+        report.error(source, e);
+        failed = true;
+        continue;
+      }
+      for (const std::string& note : got.notes) report.error(source, note);
+      for (const std::string& e : got.errors) report.error(source, e);
+      if (!got.errors.empty()) failed = true;
+      size_t named = 0;
+      for (SourceDisk& d : got.disks) {
+        const std::string where = d.member.empty() ? source : source + ": " + d.member;
+        const DiskContents& c = d.contents;
+        for (const std::string& note : c.notes) report.error(where, note);
+        if (c.leftOut) failed = true;
+        std::string volume = c.label;
+        if (volume.empty() && opts.name) volume = numberedname(*opts.name, ++named);
+        if (volume.empty()) volume = volumenamefor(d.base);
+        if (volume.empty()) volume = NoName;
+        volume = diskrecordof(c, volume, 0).name;
+        if (!add(where, volume, c)) return 1;
+      }
     }
-    for (const std::string& note : c.notes) report.error(source, note);
-
-    std::string volume = c.label;
-    if (volume.empty()) volume = opts.name.value_or(volumenamefor(base));
-    if (volume.empty()) volume = NoName;
-    volume = diskrecordof(c, volume, 0).name;
-
-    std::optional<size_t> target = tally.find(volume);
-    if (target && !opts.replace) {
-      report.error(source, "duplicate volume name " + shownvolume(volume) +
-                               " (--replace catalogues a disk again in its place)");
-      target.reset();
-    }
-    CarriedTexts carried;
-    if (target && *target < cat.numDisks) carried = carrytexts(cat, static_cast<uint16_t>(*target), c);
-    const size_t d = target.value_or(tally.disks.size());
-    tally.set(d, volume, c.numSubdirs, c.numFiles + carried.comments.size());
-    peakDisks = std::max<uint64_t>(peakDisks, tally.disks.size());
-    peakSubdirs = std::max(peakSubdirs, tally.numSubdirs);
-    peakFiles = std::max(peakFiles, tally.numFiles);
-    if (placing && (!c.complete() || peakDisks > cfg.maxDisks || peakSubdirs > cfg.maxSubdirs ||
-                    peakFiles > cfg.maxFiles))
-      placing = false;
-
-    const DiskRecord record = diskrecordof(c, volume, today);
-    if (placing) {
-      placedisk(cat, static_cast<uint16_t>(d), record, c, carried);
-      changed = true;
-      if (carried.dropped == 1)
-        report.error(source, "1 comment or category of a file or subdirectory no longer on the disk is not kept");
-      else if (carried.dropped > 1)
-        report.error(source, std::to_string(carried.dropped) +
-                                 " comments or categories of files and subdirectories no longer on the disk are"
-                                 " not kept");
-    }
-    if (placing) summaries.push_back(summaryline(volume, record, c, target.has_value()));
-  }
-  report.endprogress();
-
-  if (!placing) {
-    auto over = [&](uint64_t would, uint16_t limit, const std::string& what, const char* field) {
-      if (would > limit)
-        report.error(name, "not changed: it would hold " + std::to_string(would) + " " + what + ", " +
-                               std::to_string(would - limit) + " more than its limit of " + std::to_string(limit) +
-                               " (" + field + " in " + cnf + ")");
-    };
-    over(peakDisks, cfg.maxDisks, "disks", "maxDisks");
-    over(peakSubdirs, cfg.maxSubdirs, "subdirectories (the root included)", "maxSubdirs");
-    over(peakFiles, cfg.maxFiles, "files (.ARC members and comment entries included)", "maxFiles");
-    return 1;
-  }
-  if (changed) {
-    if (std::string e = writecataloguefile(files, cat, name, cfg.makeBakFiles != 0); !e.empty()) {
-      report.error(name, e);
+    report.endprogress();
+    if (!opts.split && !placing) {
+      tellexceededlimits(report, part.name, run, part.peak.disks, part.peak.subdirs, part.peak.files,
+                         "--split goes on into " + printable(lastpart(partname(part.name, 2))) + ", " +
+                             printable(lastpart(partname(part.name, 3))) + " ... when the catalogue is full");
       return 1;
     }
+    if (!finishpart()) return 1;
+    if (!host.standardoutput().flush()) {
+      report.error("standard output", "write error");
+      return 1;
+    }
+    return failed ? 1 : 0;
+  }
+
+ private:
+  // Makes part k the catalogue added to: read when it exists, else empty.
+  bool openpart(size_t k) {
+    part = Part();
+    part.name = partname(first, k);
+    number = k;
+    part.found = lookupcatalogue(host, part.name);
+    const std::optional<std::string> linked = linkedfile(host.files(), part.name);
+    if (cfg.makeBakFiles && (isbackupname(part.name) || (linked && isbackupname(*linked)))) {
+      report.error(part.name, "a catalogue named .BAK would be its own backup; give it another name");
+      return false;
+    }
+    // The tables grow with what the run brings; that those for the limits
+    // would fit is still the first check.
+    if (cataloguetablebytes(limits.disks, limits.subdirs, limits.files) > host.availablememory() ||
+        !allocatecatalogue(*part.cat, host, 0, 1, 0)) {
+      report.error(part.name, "not enough memory for the catalogue's tables");
+      return false;
+    }
+    if (!loadcatalogue(host, report, *part.cat, part.name, part.found, run)) return false;
+    part.tally.emplace(*part.cat);
+    part.peak = {part.tally->disks.size(), part.tally->numSubdirs, part.tally->numFiles};
+    return true;
+  }
+
+  // Writes the part when it changed, with the files a new catalogue's
+  // folder gets, and shows its summary lines; false when it could not be
+  // written (the user has been told why).
+  bool finishpart() {
+    if (!part.changed) return true;
+    if (std::string e = writecataloguefile(host.files(), *part.cat, part.name, cfg.makeBakFiles != 0); !e.empty()) {
+      report.error(part.name, e);
+      return false;
+    }
+    std::vector<std::string> lines = part.summaries.lines();
+    if (opts.split)
+      lines.push_back("Wrote " + printable(part.name) + ": " + std::to_string(part.added) + " disk" +
+                      (part.added == 1 ? "" : "s") + " added, " + std::to_string(part.cat->numDisks) +
+                      " disks and " + std::to_string(part.cat->numFiles) + " files in all");
+    if (part.found.state == CatalogueFile::Missing && !folderfiles) {
+      folderfiles = true;
+      if (!writefolderfiles(host, report, run, lines)) failed = true;
+    }
     if (!opts.quiet)
-      for (const std::string& s : summaries) report.line(s);
+      for (const std::string& line : lines) report.line(line);
+    return true;
   }
-  if (!host.standardoutput().flush()) {
-    report.error("standard output", "write error");
-    return 1;
+
+  // Adds the disk to the catalogue, or to the next part with room when
+  // split; false when the run cannot go on (a part could not be written or
+  // read).
+  bool add(const std::string& where, const std::string& volume, const DiskContents& c) {
+    for (;;) {
+      Tally& tally = *part.tally;
+      Catalogue& cat = *part.cat;
+      const std::optional<size_t> same = tally.find(volume);
+      const std::optional<size_t> target = opts.replace ? same : std::nullopt;
+      CarriedTexts carried;
+      if (target && *target < cat.numDisks) carried = carrytexts(cat, static_cast<uint16_t>(*target), c);
+      const size_t d = target.value_or(tally.disks.size());
+      addmediumcomments(carried, c, static_cast<uint16_t>(d));
+      const uint64_t files = c.numFiles + carried.comments.size();
+      if (opts.split) {
+        if (!c.complete() || !within({1, 1 + c.numSubdirs, c.numFiles + c.comments.size()}, cfg)) {
+          report.error(where, "not added: " + std::to_string(c.numFiles) + " files and " +
+                                  std::to_string(c.numSubdirs) + " subdirectories, more than a catalogue of " +
+                                  std::to_string(cfg.maxFiles) + " files and " + std::to_string(cfg.maxSubdirs) +
+                                  " subdirectories holds");
+          failed = true;
+          return true;
+        }
+        if (!within(withdisk(tally, d, c.numSubdirs, files), cfg)) {
+          // Full: the disk goes on into the next part.
+          if (!finishpart() || !openpart(number + 1)) return false;
+          continue;
+        }
+      }
+      if (same && !target)
+        report.error(where, "duplicate volume name " + shownvolume(volume) +
+                                " (--replace catalogues a disk again in its place)");
+      tally.set(d, volume, c.numSubdirs, files);
+      part.peak.disks = std::max<uint64_t>(part.peak.disks, tally.disks.size());
+      part.peak.subdirs = std::max(part.peak.subdirs, tally.numSubdirs);
+      part.peak.files = std::max(part.peak.files, tally.numFiles);
+      if (placing && (!c.complete() || !within(part.peak, cfg))) placing = false;
+
+      const DiskRecord record = diskrecordof(c, volume, today);
+      if (placing) {
+        placedisk(cat, static_cast<uint16_t>(d), record, c, carried, limits);
+        part.changed = true;
+        ++part.added;
+        if (carried.dropped == 1)
+          report.error(where, "1 comment or category of a file or subdirectory no longer on the disk is not kept");
+        else if (carried.dropped > 1)
+          report.error(where, std::to_string(carried.dropped) +
+                                  " comments or categories of files and subdirectories no longer on the disk are"
+                                  " not kept");
+      }
+      const std::optional<std::string> earlier =
+          part.summaries.add(d, where, summaryline(volume, record, c, leftout), target.has_value());
+      if (earlier)
+        report.error(where, "replaces " + shownvolume(volume) + ", catalogued from " + printable(*earlier) +
+                                " earlier in this run");
+      return true;
+    }
   }
-  return failed ? 1 : 0;
+
+  CommandHost& host;
+  const ScanOptions& opts;
+  Report& report;
+  const std::string first;
+  const RunConfig run;
+  const Config& cfg;
+  const LoadLimits limits;
+  const bool members;
+  const std::string leftout;
+  const uint16_t today;
+  Part part;
+  size_t number = 1;
+  bool placing = true, failed = false, folderfiles = false;
+};
+
+}  // namespace
+
+int runscan(CommandHost& host, const ScanOptions& opts) {
+  Report report(host, opts.quiet);
+  std::vector<std::string> sources = opts.sources;
+  if (opts.filesFrom) {
+    const std::string list = *opts.filesFrom == "-" ? "/dev/stdin" : *opts.filesFrom;
+    std::unique_ptr<Stream> in = host.files().open(list, OpenMode::ReadBinary);
+    if (!in) {
+      report.error(*opts.filesFrom, openfailure(host, list));
+      return 1;
+    }
+    std::string text;
+    char buf[65536];
+    for (size_t n; (n = in->read(buf, sizeof buf)) > 0;) text.append(buf, n);
+    in->close();
+    const char end = opts.nulSeparated ? '\0' : '\n';
+    for (size_t at = 0; at < text.size();) {
+      size_t next = text.find(end, at);
+      if (next == std::string::npos) next = text.size();
+      std::string name = text.substr(at, next - at);
+      if (!opts.nulSeparated && !name.empty() && name.back() == '\r') name.pop_back();
+      if (!name.empty()) sources.push_back(std::move(name));
+      at = next + 1;
+    }
+    if (sources.empty()) {
+      report.error(*opts.filesFrom, "names no source");
+      return 1;
+    }
+  }
+  return ScanRun(host, opts, report).go(sources);
 }
 
 int scanmain(CommandHost& host, const std::vector<std::string>& args) {

@@ -8,10 +8,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
 
 #include "common/platform/fake_host.h"
+#include "common/config/configfile.h"
+#include "tests/support/bigcatalogue.h"
 #include "tests/support/diskimages.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/golden.h"
+#include "tests/support/hosttest.h"
+#include "tests/support/imdwriter.h"
 
 namespace dlr {
 namespace {
@@ -20,11 +28,14 @@ namespace fs = std::filesystem;
 using images::q;
 
 constexpr uint16_t Today = images::fatdate(2026, 12, 25);
+// What a run past the limits says of --split, for the catalogue CAT.DIR.
+const std::string SplitHint = "--split goes on into CAT2.DIR, CAT3.DIR ... when the catalogue is full";
 
 class ScanTest : public ::testing::Test {
  protected:
   ScanTest() {
     host.env["DLRICNF"] = dir.path("DISKLORE.CNF");
+    host.env["DLRPRINT"] = dir.path("DLRPRINT.DEF");
     cat = dir.path("CAT.DIR");
     images::makefile(dir.dir, "README.TXT", 6, "1988-03-27 14:05:10");
     images::makefile(dir.dir, "A.TXT", 36, "1987-05-06 07:08:09");
@@ -100,13 +111,15 @@ class ScanTest : public ::testing::Test {
     return out;
   }
 
-  /// A configuration file with these limits and backups on or off.
-  void configure(uint16_t disks, uint16_t subdirs, uint16_t files, bool backups = true) {
+  /// A configuration file with these limits, backups and .ARC members on
+  /// or off.
+  void configure(uint16_t disks, uint16_t subdirs, uint16_t files, bool backups = true, bool members = true) {
     writeconfig(dir.path("DISKLORE.CNF"), [&](Config& cfg, Console&) {
       cfg.maxDisks = disks;
       cfg.maxSubdirs = subdirs;
       cfg.maxFiles = files;
       cfg.makeBakFiles = backups;
+      cfg.extractArc = members;
     });
   }
 
@@ -116,6 +129,27 @@ class ScanTest : public ::testing::Test {
   FakeCommandHost host;
   std::string cat;
 };
+
+const char* const Existing = R"(
+disk FIRST total=1000 free=0
+subdir \OLD label=o1
+file A.TXT dir=o1 nametail=XY
+disk WORK
+diskcomment "Work disk" category=Business
+subdir \GAMES label=g
+subdir \GONE label=gone
+dircomment g "The games"
+dircomment gone "Old stuff"
+file README.TXT comment="Read me" category=Docs
+file T.ARC dir=g label=t
+file A.TXT member=t comment="member text"
+file OLDFILE.TXT comment="was here"
+disk LAST
+subdir \LASTDIR label=l
+file Z.ARC dir=l label=z
+file Y.TXT member=z comment="last member"
+file X.TXT dir=l comment="last file"
+)";
 
 TEST_F(ScanTest, ThreeImagesMakeANewCatalogue) {
   image("games1.img", "GAMES", "mmd -i IMG ::ARCADE ::ARCADE/OLD && mcopy -m -i IMG T.ARC ::ARCADE");
@@ -150,32 +184,106 @@ TEST_F(ScanTest, ThreeImagesMakeANewCatalogue) {
             "GAMES        total 1457664  free " + free0 + "  files 1  subdirectories 2  ARC members 2\n"
             "LETTERS      total 1457664  free " + free1 + "  files 1  subdirectories 0  ARC members 0\n"
             "BIGDISK      total " + std::to_string(c.disks[2].totalBytes()) + "  free " +
-                std::to_string(c.disks[2].freeBytes()) + "  files 1  subdirectories 0  ARC members 0\n");
-  // A new catalogue has no backup, and no temporary file is left.
-  EXPECT_EQ(names(), (std::vector<std::string>{"A.TXT", "B.DOC", "CAT.DIR", "README.TXT", "T.ARC", "big.img",
-                                               "games1.img", "letters.ima"}));
+                std::to_string(c.disks[2].freeBytes()) + "  files 1  subdirectories 0  ARC members 0\n"
+            "Wrote the configuration " + dir.path("DISKLORE.CNF") +
+                ": the defaults, with limits of 16379 files, subdirectories and disks\n"
+            "Wrote the printer definition " + dir.path("DLRPRINT.DEF") + ": a plain 80-column printer\n");
+  // A new catalogue has no backup, and no temporary file is left; without
+  // a configuration file its folder gets one, and a printer definition.
+  EXPECT_EQ(names(), (std::vector<std::string>{"A.TXT", "B.DOC", "CAT.DIR", "DISKLORE.CNF", "DLRPRINT.DEF",
+                                               "README.TXT", "T.ARC", "big.img", "games1.img", "letters.ima"}));
+  // The configuration is the one DLRLIST's dialog saves from its defaults
+  // with the limits raised and the .ARC switch on; the definition is the
+  // sample's.
+  FakeConsole<> list;
+  setcategorydefaults(list.cfg);
+  setconfigdefaults(list.con, list.cfg, std::nullopt);
+  list.cfg.maxFiles = list.cfg.maxDisks = list.cfg.maxSubdirs = 16379;
+  list.cfg.extractArc = 1;
+  putconf(list.con, list.cfg, DriveCheck{.on = false}, dir.path("REF.CNF"));
+  EXPECT_EQ(images::readbytes(dir.path("DISKLORE.CNF")), images::readbytes(dir.path("REF.CNF")));
+  EXPECT_EQ(images::readbytes(dir.path("DLRPRINT.DEF")), sourcebytes("sample/DLRPRINT.DEF"));
 }
 
-const char* const Existing = R"(
-disk FIRST total=1000 free=0
-subdir \OLD label=o1
-file A.TXT dir=o1 nametail=XY
-disk WORK
-diskcomment "Work disk" category=Business
-subdir \GAMES label=g
-subdir \GONE label=gone
-dircomment g "The games"
-dircomment gone "Old stuff"
-file README.TXT comment="Read me" category=Docs
-file T.ARC dir=g label=t
-file A.TXT member=t comment="member text"
-file OLDFILE.TXT comment="was here"
-disk LAST
-subdir \LASTDIR label=l
-file Z.ARC dir=l label=z
-file Y.TXT member=z comment="last member"
-file X.TXT dir=l comment="last file"
-)";
+// The configuration and the printer definition are written only beside a
+// catalogue that a run creates, only where there is none, and never over
+// anything that has their names.
+TEST_F(ScanTest, ANewCataloguesFolderGetsOnlyTheFilesItLacks) {
+  image("one.img", "ONE", "mcopy -m -i IMG README.TXT ::");
+  const std::string cnf = dir.path("DISKLORE.CNF"), def = dir.path("DLRPRINT.DEF");
+  struct Case {
+    const char* what;
+    std::function<void()> before;
+    std::vector<std::string> args;
+    int status;
+    bool cnfwritten, defwritten;
+  } cases[] = {
+      {"a configuration is there: its limits hold", [&] { configure(5, 5, 5); }, {"-c", cat}, 0, false, true},
+      {"a printer definition is there", [&] { images::writebytes(def, "mine\n"); }, {"-c", cat}, 0, true, false},
+      {"names taken by links to nothing",
+       [&] {
+         fs::create_symlink(dir.path("none1"), cnf);
+         fs::create_symlink(dir.path("none2"), def);
+       },
+       {"-c", cat}, 0, false, false},
+      {"the catalogue exists", [&] { images::writebytes(cat, catalogue(Existing)); }, {"-c", cat}, 0, false, false},
+      {"no source could be read", [] {}, {"-c", cat, dir.path("none.img")}, 1, false, false},
+      {"quiet", [] {}, {"-q", "-c", cat}, 0, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& f : {cnf, def, cat}) fs::remove(f);
+    c.before();
+    const std::optional<std::string> oldcnf = dir.read("DISKLORE.CNF"), olddef = dir.read("DLRPRINT.DEF");
+    std::vector<std::string> args = c.args;
+    if (c.status == 0) args.push_back(dir.path("one.img"));
+    ASSERT_EQ(run(args), c.status) << host.err.data;
+    EXPECT_EQ(host.out.data.find("Wrote the configuration") != std::string::npos, c.cnfwritten && c.args[0] != "-q");
+    EXPECT_EQ(host.out.data.find("Wrote the printer definition") != std::string::npos,
+              c.defwritten && c.args[0] != "-q");
+    if (c.cnfwritten) {
+      Config cfg;
+      ASSERT_EQ(readconfigfile(host.files(), cnf, cfg, 1u << 30), ConfigRead::Complete);
+      EXPECT_EQ(cfg.maxFiles, MaxTable);
+    } else {
+      EXPECT_EQ(dir.read("DISKLORE.CNF"), oldcnf);
+    }
+    if (c.defwritten)
+      EXPECT_EQ(images::readbytes(def), sourcebytes("sample/DLRPRINT.DEF"));
+    else
+      EXPECT_EQ(dir.read("DLRPRINT.DEF"), olddef);
+  }
+  // The run checks the limits of the configuration it writes: 3001 files
+  // pass them.
+  for (const std::string& f : {cnf, def, cat}) fs::remove(f);
+  const std::string many = dir.path("many");
+  fs::create_directories(many);
+  for (int i = 0; i < 3001; ++i) std::ofstream(many + "/F" + std::to_string(i));
+  EXPECT_EQ(run({"-q", "-c", cat, many}), 0) << host.err.data;
+
+  // A configuration that cannot be written is told; the catalogue stands.
+  for (const std::string& f : {cnf, def, cat}) fs::remove(f);
+  host.env["DLRICNF"] = dir.path("nowhere/DISKLORE.CNF");
+  EXPECT_EQ(run({"-c", cat, dir.path("one.img")}), 1);
+  EXPECT_EQ(host.err.data, "dlrscan: " + dir.path("nowhere/DISKLORE.CNF") + ": the configuration cannot be created\n");
+  EXPECT_TRUE(fs::exists(cat));
+  EXPECT_TRUE(fs::exists(def));
+}
+
+// What a new catalogue's configuration allows: a folder of 16000 files.
+TEST_F(ScanTest, AFolderOf16000FilesFitsANewCatalogue) {
+  const std::string top = dir.path("big");
+  fs::create_directories(top);
+  for (int i = 0; i < 16000; ++i) std::ofstream(top + "/F" + std::to_string(i) + ".TXT");
+  ASSERT_EQ(run({"-q", "-c", cat, top}), 0) << host.err.data;
+  EXPECT_EQ(host.err.data, "");
+  Config cfg;
+  ASSERT_EQ(readconfigfile(host.files(), dir.path("DISKLORE.CNF"), cfg, 1u << 30), ConfigRead::Complete);
+  EXPECT_EQ(cfg.maxFiles, 16379);
+  Catalogue c;
+  readfixture(c, host, images::readbytes(cat), 16379, cat);
+  EXPECT_EQ(c.numFiles, 16000);
+}
 
 TEST_F(ScanTest, NewDisksGoAfterTheOldOnesWhoseRecordsStayAsTheyWere) {
   const std::string before = catalogue(Existing);
@@ -225,6 +333,39 @@ TEST_F(ScanTest, ReplaceCataloguesTheDiskInItsPlaceAndKeepsTheUsersTexts) {
   EXPECT_NE(host.out.data.find("(replaced)"), std::string::npos);
 }
 
+TEST_F(ScanTest, ReplacingOneVolumeTwiceInARunTellsWhichScanReplacedWhich) {
+  images::writebytes(cat, catalogue(Existing));
+  image("a.img", "WORK", "mcopy -m -i IMG README.TXT ::");
+  image("b.img", "WORK", "mcopy -m -i IMG README.TXT A.TXT ::");
+  image("c.img", "NEW", "mcopy -m -i IMG A.TXT ::");
+  image("d.img", "NEW");
+  const std::string a = dir.path("a.img"), b = dir.path("b.img"), c = dir.path("c.img"), d = dir.path("d.img");
+  ASSERT_EQ(run({"-r", "-c", cat, a, b, c, d}), 0) << host.err.data;
+  EXPECT_EQ(host.err.data, "dlrscan: " + a + ": 4 comments or categories of files and subdirectories no longer on the"
+                           " disk are not kept\n"
+                           "dlrscan: " + b + ": replaces WORK, catalogued from " + a + " earlier in this run\n"
+                           "dlrscan: " + d + ": replaces NEW, catalogued from " + c + " earlier in this run\n");
+  std::vector<std::string> endings;
+  for (size_t at = 0, end; (end = host.out.data.find('\n', at)) != std::string::npos; at = end + 1) {
+    const std::string line = host.out.data.substr(at, end - at);
+    const size_t open = line.find("  (");
+    endings.push_back(line.substr(0, 4) + (open == std::string::npos ? "" : line.substr(open)));
+  }
+  EXPECT_EQ(endings, (std::vector<std::string>{"WORK  (replaced, then replaced by " + b + ")",
+                                               "WORK  (replaced " + a + ")", "NEW   (replaced by " + d + ")",
+                                               "NEW   (replaced " + c + ")"}));
+  // The last scan of each name is kept, with the texts the first one carried.
+  Catalogue k = load(cat);
+  ASSERT_EQ(k.numDisks, 4);
+  EXPECT_EQ(k.disks[1].name, "WORK       ");
+  EXPECT_EQ(k.disks[3].name, "NEW        ");
+  std::vector<std::string> work;
+  for (const std::string& line : render(k))
+    if (line.rfind("WORK ", 0) == 0 || line.rfind("NEW ", 0) == 0) work.push_back(line);
+  EXPECT_EQ(work, (std::vector<std::string>{"WORK disk #Work disk @Business", "WORK \\README.TXT #Read me @Docs",
+                                            "WORK \\A.TXT"}));
+}
+
 TEST_F(ScanTest, DuplicateNameWithoutReplaceIsAddedAndWarnedAbout) {
   images::writebytes(cat, catalogue(Existing));
   image("work.img", "WORK");
@@ -249,17 +390,142 @@ TEST_F(ScanTest, AScanPastTheLimitsChangesNothingAndSaysByHowMuch) {
             "dlrscan: " + cat + ": not changed: it would hold 5 disks, 2 more than its limit of 3 (maxDisks in " +
                 cnf + ")\ndlrscan: " + cat +
                 ": not changed: it would hold 16 files (.ARC members and comment entries included), 4 more than its"
-                " limit of 12 (maxFiles in " + cnf + ")\n");
+                " limit of 12 (maxFiles in " + cnf + ")\n"
+                "dlrscan: " + cat + ": raise the limit in DLRLIST's configuration dialog (O), up to 16379\n"
+                "dlrscan: " + cat + ": or " + SplitHint + "\n");
   EXPECT_EQ(host.out.data, "");
   EXPECT_EQ(images::readbytes(cat), before);
   EXPECT_EQ(names(), (std::vector<std::string>{"A.TXT", "B.DOC", "CAT.DIR", "DISKLORE.CNF", "README.TXT", "T.ARC",
                                                "one.img", "two.img"}));
 }
 
+TEST_F(ScanTest, TheConfigurationsArcSwitchAndTheOptionsDecideWhetherMembersAreListed) {
+  // An image and a folder, each with T.ARC (two members) and README.TXT.
+  image("games.img", "GAMES", "mcopy -m -i IMG README.TXT T.ARC ::");
+  const std::string folder = dir.path("FOLDER");
+  fs::create_directories(folder);
+  fs::copy_file(dir.path("T.ARC"), folder + "/T.ARC");
+  fs::copy_file(dir.path("README.TXT"), folder + "/README.TXT");
+  const std::string cnf = dir.path("DISKLORE.CNF");
+  const std::vector<std::string> listed = {"GAMES \\README.TXT",  "GAMES \\T.ARC",      "GAMES \\T.ARC|A.TXT",
+                                           "GAMES \\T.ARC|B.DOC", "FOLDER \\README.TXT", "FOLDER \\T.ARC",
+                                           "FOLDER \\T.ARC|A.TXT", "FOLDER \\T.ARC|B.DOC"};
+  const std::vector<std::string> unlisted = {"GAMES \\README.TXT", "GAMES \\T.ARC", "FOLDER \\README.TXT",
+                                             "FOLDER \\T.ARC"};
+  enum class File { None, On, Off, Damaged };
+  struct Case {
+    File config;
+    std::vector<std::string> options;
+    bool members;
+    std::string why;  // the summary lines' note when members were left out
+  } cases[] = {
+      {File::None, {}, true, ""},
+      {File::On, {}, true, ""},
+      {File::Off, {}, false, "extractArc off in " + cnf},
+      {File::Off, {"--arc"}, true, ""},
+      {File::On, {"--no-arc"}, false, "--no-arc"},
+      {File::None, {"--no-arc"}, false, "--no-arc"},
+      {File::Off, {"--no-arc", "--arc"}, true, ""},  // the last one counts
+      {File::Damaged, {}, true, ""},                   // the defaults are used
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.options) + " config " + std::to_string(static_cast<int>(c.config)));
+    fs::remove(cat);
+    fs::remove(cnf);
+    if (c.config == File::On || c.config == File::Off) configure(100, 100, 100, true, c.config == File::On);
+    if (c.config == File::Damaged) images::writebytes(cnf, "DLRconfig\nAB");
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"-c", cat, dir.path("games.img"), folder});
+    ASSERT_EQ(run(args), 0) << host.err.data;
+    EXPECT_EQ(host.err.data, c.config == File::Damaged ? "dlrscan: " + cnf + ": damaged configuration file; the "
+                                                                             "defaults are used\n"
+                                                       : "");
+    Catalogue loaded = load(cat);
+    EXPECT_EQ(render(loaded), c.members ? listed : unlisted);
+    // The archive is a file of the disk either way.
+    EXPECT_EQ(loaded.disks[0].fileCount(), 2);
+    const std::string note = c.members ? "" : " (2 left out: " + c.why + ")";
+    EXPECT_NE(host.out.data.find("files 2  subdirectories 0  ARC members " + std::string(c.members ? "2" : "0") +
+                                 note + "\nFOLDER"),
+              std::string::npos)
+        << host.out.data;
+    // Without a configuration file the new catalogue's folder gets one,
+    // named after the summary lines.
+    const std::string written = c.config == File::None ? "Wrote the configuration " : "";
+    EXPECT_NE(host.out.data.find("ARC members " + std::string(c.members ? "2" : "0") + note + "\n" + written),
+              std::string::npos)
+        << host.out.data;
+  }
+}
+
+TEST_F(ScanTest, MembersLeftOutCountAgainstNoLimitAndADamagedArchiveIsNotTold) {
+  // Three files: README.TXT, T.ARC and the archive cut short, whose members
+  // before the damage would be listed with a warning.
+  images::sh(dir.dir, "head -c 100 T.ARC > CUT.ARC");
+  image("games.img", "GAMES", "mcopy -m -i IMG README.TXT T.ARC CUT.ARC ::");
+  configure(10, 10, 3, true, false);
+  ASSERT_EQ(run({"-c", cat, dir.path("games.img")}), 0) << host.err.data;
+  EXPECT_EQ(host.err.data, "");
+  EXPECT_EQ(render(load(cat)), (std::vector<std::string>{"GAMES \\README.TXT", "GAMES \\T.ARC", "GAMES \\CUT.ARC"}));
+  EXPECT_NE(host.out.data.find("ARC members 0 (3 left out: extractArc off in "), std::string::npos) << host.out.data;
+  // Listed, the members pass the limit of 3 files.
+  fs::remove(cat);
+  EXPECT_EQ(run({"--arc", "-c", cat, dir.path("games.img")}), 1);
+  EXPECT_NE(host.err.data.find("not changed: it would hold 6 files"), std::string::npos) << host.err.data;
+}
+
+// A limit's message names where it came from, and how it can be raised.
+TEST_F(ScanTest, LimitMessagesNameTheLimitsOrigin) {
+  image("one.img", "ONE");
+  const std::string cnf = dir.path("DISKLORE.CNF");
+  const std::string over = ": not changed: it would hold 301 disks, 1 more than its limit of ";
+  std::string full;
+  for (int i = 0; i < 300; ++i) full += "disk D" + std::to_string(i) + "\n";
+  struct Case {
+    const char* what;
+    std::function<void()> before;
+    std::string origin, hint;
+  } cases[] = {
+      {"no configuration file", [] {}, "300 (the default; no configuration file)",
+       "raise the limit in DLRLIST's configuration dialog (O), up to 16379, and save it as " + cnf +
+           "; or scan into a new catalogue, whose configuration DLRSCAN writes with limits of 16379"},
+      {"a damaged configuration file", [&] { images::writebytes(cnf, "DLRconfig\nAA"); },
+       "300 (the default; " + cnf + " cannot be read)",
+       "raise the limit in DLRLIST's configuration dialog (O), up to 16379, and save it as " + cnf},
+      {"the configuration file", [&] { configure(300, 1000, 1000); }, "300 (maxDisks in " + cnf + ")",
+       "raise the limit in DLRLIST's configuration dialog (O), up to 16379"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(cnf);
+    c.before();
+    images::writebytes(cat, catalogue(full));
+    EXPECT_EQ(run({"-c", cat, dir.path("one.img")}), 1);
+    std::string expected = "dlrscan: " + cat + over + c.origin + "\n";
+    if (c.what == std::string("a damaged configuration file"))
+      expected = "dlrscan: " + cnf + ": damaged configuration file; the defaults are used\n" + expected;
+    EXPECT_EQ(host.err.data, expected + "dlrscan: " + cat + ": " + c.hint + "\n" + "dlrscan: " + cat + ": or " +
+                                 SplitHint + "\n");
+  }
+  // A catalogue already beyond the limits.
+  fs::remove(cnf);
+  images::writebytes(cat, catalogue(std::string(Existing) + "header files=3001\n"));
+  EXPECT_EQ(run({"-c", cat, dir.path("one.img")}), 1);
+  EXPECT_EQ(host.err.data.substr(host.err.data.rfind("dlrscan:")),
+            "dlrscan: " + cat + ": the limits (3000 files, 600 subdirectories, 300 disks) are the default; no"
+            " configuration file; " + cases[0].hint + "\n");
+  // At the largest limits there is nothing to raise.
+  configure(MaxTable, MaxTable, MaxTable);
+  images::writebytes(cat, bigcatalogue(MaxTable));
+  EXPECT_EQ(run({"-c", cat, dir.path("one.img")}), 1);
+  EXPECT_EQ(host.err.data.substr(host.err.data.rfind("dlrscan:")),
+            "dlrscan: " + cat + ": no catalogue holds more than 16379; " + SplitHint + "\n");
+}
+
 TEST_F(ScanTest, SourcesThatCannotBeReadAreToldAndTheOthersAdded) {
   image("good.img", "GOOD", "mcopy -m -i IMG README.TXT ::");
   images::writebytes(dir.path("text.img"), "not a disk image\n");
-  images::sh(dir.dir, "head -c 100000 good.img > cut.img");
+  images::sh(dir.dir, "head -c 10000 good.img > cut.img");
   host.sources.unreadable[dir.path("locked.img")] = "Permission denied";
   images::writebytes(dir.path("locked.img"), "");
   ASSERT_EQ(run({"-c", cat, dir.path("missing.img"), dir.path("text.img"), dir.path("cut.img"),
@@ -269,7 +535,8 @@ TEST_F(ScanTest, SourcesThatCannotBeReadAreToldAndTheOthersAdded) {
             "dlrscan: " + dir.path("missing.img") + ": No such file or directory\n"
             "dlrscan: " + dir.path("text.img") + ": not a FAT12 or FAT16 disk image (too short)\n"
             "dlrscan: " + dir.path("cut.img") +
-                ": the image is cut short: 100000 of the 1474560 bytes of its file system are there\n"
+                ": the image is cut short: 10000 of the 1474560 bytes of its file system are there, not even its"
+                " FATs and root directory\n"
             "dlrscan: " + dir.path("locked.img") + ": Permission denied\n");
   Catalogue c = load(cat);
   ASSERT_EQ(c.numDisks, 1);
@@ -386,15 +653,36 @@ TEST_F(ScanTest, FoldersThatCannotBeCataloguedAreTold) {
   fs::create_directory_symlink(top, top + "/sub/loop");
   ASSERT_EQ(run({"-c", cat, top}), 1);
   EXPECT_EQ(host.err.data, "dlrscan: " + top + ": sub/loop: the folder contains itself\n");
-  fs::remove(top + "/sub/loop");
-  host.sources.unreadable[top + "/sub/secret.txt"] = "Permission denied";
-  ASSERT_EQ(run({"-c", cat, top}), 1);
-  EXPECT_EQ(host.err.data, "dlrscan: " + top + ": sub/secret.txt: Permission denied\n");
-  host.sources.unreadable.clear();
-  fs::create_symlink(top + "/nothing", top + "/dangling");
-  ASSERT_EQ(run({"-c", cat, top}), 1);
-  EXPECT_EQ(host.err.data, "dlrscan: " + top + ": dangling: No such file or directory\n");
   EXPECT_FALSE(fs::exists(cat));
+}
+
+TEST_F(ScanTest, FolderEntriesThatCannotBeReadAreLeftOutAndTheRunEndsWithOne) {
+  const std::string top = dir.path("disk");
+  fs::create_directories(top + "/sub");
+  fs::create_directories(top + "/locked");
+  images::makefile(top, "readme.txt", 10, "1990-01-01 00:00:00");
+  images::makefile(top, "sub/secret.txt", 10, "1990-01-01 00:00:00");
+  fs::create_symlink(top + "/nothing", top + "/dangling");
+  host.sources.unreadable[top + "/sub/secret.txt"] = "Permission denied";
+  host.sources.unreadable[top + "/locked"] = "Permission denied";
+  EXPECT_EQ(run({"-c", cat, top}), 1);
+  EXPECT_EQ(host.err.data, "dlrscan: " + top + ": dangling: left out: No such file or directory\n"
+                           "dlrscan: " + top + ": locked: left out: Permission denied\n"
+                           "dlrscan: " + top + ": sub/secret.txt: left out: Permission denied\n");
+  // The new catalogue's folder gets its configuration and printer
+  // definition after the disk's line.
+  EXPECT_TRUE(host.out.data.starts_with(
+      "DISK         total 10  free 0  files 1  subdirectories 1  ARC members 0  left out 3\nWrote the configuration "))
+      << host.out.data;
+  Catalogue c = load(cat);
+  ASSERT_EQ(c.numDisks, 1);
+  EXPECT_EQ(subdirsof(c), (std::vector<std::string>{"0 Root", "0 \\SUB"}));
+  EXPECT_EQ(render(c), std::vector<std::string>{"DISK \\README.TXT"});
+  // Nothing left out: status 0.
+  host.sources.unreadable.clear();
+  fs::remove(top + "/dangling");
+  EXPECT_EQ(run({"-c", dir.path("CAT2.DIR"), top}), 0) << host.err.data;
+  EXPECT_EQ(host.out.data, "DISK         total 20  free 0  files 2  subdirectories 2  ARC members 0\n");
 }
 
 TEST_F(ScanTest, BlockDevicesAreReadAsImages) {
@@ -419,6 +707,74 @@ TEST_F(ScanTest, BlockDevicesAreReadAsImages) {
   EXPECT_EQ(render(c), std::vector<std::string>{"DEVICE \\README.TXT"});
 }
 
+// -c: a name that exists is used as it is, a folder stands for the
+// catalogue in it, any other name is completed from DISKLORE.DIR; what was
+// looked for, and why it cannot be used, is told.
+TEST_F(ScanTest, CatalogueNamesOnTheCommandLine) {
+  image("one.img", "ONE");
+  configure(100, 100, 100);
+  fs::create_directories(dir.path("cats"));
+  fs::create_directories(dir.path("X.DIR"));
+  host.sources.unstattable[dir.path("locked/CAT.DIR")] = "Permission denied";
+  struct Case {
+    std::string given;
+    std::string written;  // the catalogue that gets the disk, or the message
+  } cases[] = {
+      {dir.path("NEW"), dir.path("NEW.DIR")},
+      {dir.path("PLAIN"), dir.path("PLAIN")},  // exists as given: no .DIR added
+      {dir.path("plain"), dir.path("PLAIN")},  // case ignored
+      {dir.path("cats"), dir.path("cats/DISKLORE.DIR")},
+      {dir.path("cats/"), dir.path("cats/DISKLORE.DIR")},
+      {dir.path("X"), "dlrscan: " + dir.path("X.DIR") + ": is a folder"},
+      {dir.path("locked/CAT.DIR"), "dlrscan: " + dir.path("locked/CAT.DIR") + ": Permission denied"},
+      {"Q:CAT.DIR", "dlrscan: Q:CAT.DIR: no such drive"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.given);
+    for (const char* f : {"NEW.DIR", "cats/DISKLORE.DIR"}) fs::remove(dir.path(f));
+    images::writebytes(dir.path("PLAIN"), catalogue(Existing));
+    const std::vector<std::string> before = names();
+    if (c.written.starts_with("dlrscan: ")) {
+      EXPECT_EQ(run({"-c", c.given, dir.path("one.img")}), 1);
+      EXPECT_EQ(host.err.data, c.written + "\n");
+      EXPECT_EQ(names(), before);
+      continue;
+    }
+    ASSERT_EQ(run({"-c", c.given, dir.path("one.img")}), 0) << host.err.data;
+    Catalogue after = load(c.written);
+    EXPECT_EQ(after.disks[after.numDisks - 1].name, "ONE        ");
+    EXPECT_EQ(fs::exists(dir.path("PLAIN.DIR")), false);
+  }
+}
+
+TEST_F(ScanTest, PartitionPicksTheDriveOfAHardDiskImage) {
+  // Partition 1 a FAT12 file system, 5 another, the logical drive of extended 2.
+  images::sh(dir.dir,
+             "truncate -s 12M hd.img && mkfs.fat --offset=2048 -F 12 -n FIRST hd.img 2048 >/dev/null && "
+             "mkfs.fat --offset=8192 -F 12 -n SECOND hd.img 2048 >/dev/null && "
+             "mcopy -m -i hd.img@@4194304 README.TXT ::");
+  std::string bytes = images::readbytes(dir.path("hd.img"));
+  images::setpartition(bytes, 0, 0, 0x01, 2048, 4096);
+  images::setpartition(bytes, 0, 1, 0x05, 6144, 8192);
+  images::setpartition(bytes, 6144, 0, 0x01, 2048, 4096);
+  images::writebytes(dir.path("hd.img"), bytes);
+  const std::string hd = dir.path("hd.img");
+  ASSERT_EQ(run({"-c", cat, hd, "--partition", "5"}), 0) << host.err.data;
+  Catalogue c = load(cat);
+  ASSERT_EQ(c.numDisks, 1);
+  EXPECT_EQ(c.disks[0].name, "SECOND     ");
+  EXPECT_EQ(render(c), std::vector<std::string>{"SECOND \\README.TXT"});
+  // Without it, the first FAT partition; a folder has none.
+  fs::create_directories(dir.path("folder"));
+  ASSERT_EQ(run({"-c", cat, hd}), 0) << host.err.data;
+  EXPECT_EQ(load(cat).disks[1].name, "FIRST      ");
+  EXPECT_EQ(run({"-c", cat, "-p", "2", hd, dir.path("folder")}), 1);
+  EXPECT_EQ(host.err.data, "dlrscan: " + hd + ": partition 2 is an extended partition (2: extended (0x05)), which "
+                           "holds logical drives numbered from 5\n"
+                           "dlrscan: " + dir.path("folder") +
+                               ": a folder has no partitions (--partition is for hard disk images)\n");
+}
+
 TEST_F(ScanTest, WrongCommandLinesEndWithStatusTwo) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> table = {
       {{}, "no SOURCE given"},
@@ -426,16 +782,22 @@ TEST_F(ScanTest, WrongCommandLinesEndWithStatusTwo) {
       {{"--frobnicate", "x"}, "unknown option --frobnicate"},
       {{"-rx", "x"}, "unknown option -x"},
       {{"--replace=yes", "x"}, "option --replace takes no value"},
+      {{"--no-arc=1", "x"}, "option --no-arc takes no value"},
       {{"--name", "ABCDEFGHIJKL", "x"}, "the volume name ABCDEFGHIJKL is longer than 11 characters"},
       {{"--name=", "x"}, "option --name needs a volume name"},
+      {{"--partition", "0", "x"}, "option --partition needs a partition number (1-4 primary, 5 and up logical), not 0"},
+      {{"-p", "5a", "x"}, "option -p needs a partition number (1-4 primary, 5 and up logical), not 5a"},
+      {{"--partition=99999", "x"},
+       "option --partition needs a partition number (1-4 primary, 5 and up logical), not 99999"},
   };
   for (const auto& [args, message] : table) {
     EXPECT_EQ(run(args), 2);
     EXPECT_EQ(host.err.data, "dlrscan: " + message + "\nTry 'dlrscan --help' for more information.\n");
   }
   ScanOptions opts;
-  EXPECT_EQ(parsescanoptions({"-rq", "-cA.DIR", "-n", "lbl", "--", "-odd"}, opts), "");
+  EXPECT_EQ(parsescanoptions({"-rq", "-cA.DIR", "-n", "lbl", "-p6", "--", "-odd"}, opts), "");
   EXPECT_TRUE(opts.replace && opts.quiet);
+  EXPECT_EQ(opts.partition, 6u);
   EXPECT_EQ(opts.catalogue, "A.DIR");
   EXPECT_EQ(opts.name, "LBL");
   EXPECT_EQ(opts.sources, std::vector<std::string>{"-odd"});
@@ -475,6 +837,196 @@ TEST_F(ScanTest, ProgressIsShownOnATerminalWhileManySourcesAreScanned) {
   }
   EXPECT_EQ(chars, 1u + 79u);  // the CR, then the line's 79 columns
   EXPECT_EQ(line.substr(line.size() - 6), "\xc3\xa9.img");
+}
+
+TEST_F(ScanTest, AnArchiveOfImagesAddsADiskForEachImageInMemberOrder) {
+  image("one.img", "ONE", "mcopy -m -i IMG README.TXT ::");
+  image("two.img", "");
+  image("three.img", "", "mcopy -m -i IMG T.ARC ::");
+  images::sh(dir.dir, "zip -q set.zip two.img one.img README.TXT three.img");
+  ASSERT_EQ(run({"-c", cat, "--name", "GAME", dir.path("set.zip")}), 0) << host.err.data;
+  EXPECT_EQ(host.err.data, "dlrscan: " + dir.path("set.zip") + ": 1 member that is not a disk image was passed over\n");
+  Catalogue c = load(cat);
+  ASSERT_EQ(c.numDisks, 3);
+  // No label: --name, with a number from the second such disk on.
+  EXPECT_EQ(c.disks[0].name, "GAME       ");
+  EXPECT_EQ(c.disks[1].name, "ONE        ");
+  EXPECT_EQ(c.disks[2].name, "GAME2      ");
+  EXPECT_EQ(render(c), (std::vector<std::string>{"ONE \\README.TXT", "GAME2 \\T.ARC", "GAME2 \\T.ARC|A.TXT",
+                                                 "GAME2 \\T.ARC|B.DOC"}));
+  EXPECT_EQ(host.out.data.substr(0, 6), "GAME  ");
+
+  // Without --name: the members' names; an image that cannot be read is
+  // told by its member's name and left out.
+  // Its boot sector says the disk has 10 sectors.
+  images::sh(dir.dir, "cp two.img bad.img && printf '\\012\\000' | dd of=bad.img bs=1 seek=19 conv=notrunc "
+                      "2>/dev/null && zip -q more.zip bad.img three.img");
+  fs::remove(cat);
+  EXPECT_EQ(run({"-c", cat, dir.path("more.zip")}), 1);
+  EXPECT_EQ(host.err.data, "dlrscan: " + dir.path("more.zip") +
+                               ": bad.img: damaged boot sector (no room for data clusters)\n");
+  c = load(cat);
+  ASSERT_EQ(c.numDisks, 1);
+  EXPECT_EQ(c.disks[0].name, "THREE      ");
+}
+
+TEST_F(ScanTest, AnImageDiskCommentIsTheDisksCommentWhenItHasNone) {
+  images::writebytes(cat, catalogue(Existing));
+  auto imd = [&](const std::string& name, const std::string& label) {
+    image("x.img", label, "mcopy -m -i IMG README.TXT ::");
+    const std::string flat = images::readbytes(dir.path("x.img"));
+    imd::Layout layout = imd::floppylayout(flat.size());
+    layout.comment = "Lotus 1-2-3 disk 1\r\nSerial 0042\r\n";
+    images::writebytes(dir.path(name), imd::writeimd(flat, layout));
+  };
+  imd("new.imd", "NEWDISK");
+  imd("work.imd", "WORK");
+  imd("last.imd", "LAST");
+  ASSERT_EQ(run({"-c", cat, "--replace", dir.path("new.imd"), dir.path("work.imd"), dir.path("last.imd")}), 0)
+      << host.err.data;
+  const std::vector<std::string> r = render(load(cat));
+  // WORK keeps its own comment; LAST had none and NEWDISK is new: they
+  // take the image's.
+  auto has = [&](const std::string& line) { return std::find(r.begin(), r.end(), line) != r.end(); };
+  EXPECT_TRUE(has("WORK disk #Work disk @Business"));
+  EXPECT_FALSE(has("WORK disk #Lotus 1-2-3 disk 1"));
+  for (const std::string disk : {"LAST", "NEWDISK"}) {
+    SCOPED_TRACE(disk);
+    auto first = std::find(r.begin(), r.end(), disk + " disk #Lotus 1-2-3 disk 1");
+    ASSERT_NE(first, r.end());
+    ASSERT_NE(first + 1, r.end());
+    EXPECT_EQ(first[1], disk + " disk #Serial 0042");
+    EXPECT_TRUE(has(disk + " \\README.TXT"));
+  }
+}
+
+TEST_F(ScanTest, AnIsoImageIsADisk) {
+  images::sh(dir.dir, "mkdir -p cd/DOCS && cp -p README.TXT cd/DOCS && cp -p T.ARC cd && "
+                      "genisoimage -quiet -V SHAREWARE_1994 -o cd.iso cd");
+  ASSERT_EQ(run({"-c", cat, dir.path("cd.iso")}), 0) << host.err.data;
+  Catalogue c = load(cat);
+  ASSERT_EQ(c.numDisks, 1);
+  EXPECT_EQ(c.disks[0].name, "SHAREWARE_1");
+  EXPECT_EQ(c.disks[0].totalBytes(), fs::file_size(dir.path("cd.iso")));
+  EXPECT_EQ(c.disks[0].freeBytes(), 0u);
+  EXPECT_EQ(render(c), (std::vector<std::string>{"SHAREWARE_1 \\T.ARC", "SHAREWARE_1 \\T.ARC|A.TXT",
+                                                 "SHAREWARE_1 \\T.ARC|B.DOC", "SHAREWARE_1 \\DOCS\\README.TXT"}));
+}
+
+TEST_F(ScanTest, DamagedArchivesAndImagesLeaveTheCatalogueAsItWas) {
+  image("one.img", "ONE", "mcopy -m -i IMG README.TXT ::");
+  images::sh(dir.dir, "zip -q a.zip one.img && tar czf a.tgz one.img && mkdir cd && cp README.TXT cd && "
+                      "genisoimage -quiet -o cd.iso cd");
+  const std::string zip = images::readbytes(dir.path("a.zip")), tgz = images::readbytes(dir.path("a.tgz"));
+  std::string loop = images::readbytes(dir.path("cd.iso"));
+  // The root's record of itself as a folder named A: a folder inside itself.
+  {
+    const size_t root = 2048 * static_cast<uint8_t>(loop[16 * 2048 + 158]);
+    const size_t self = root, entry = root + static_cast<uint8_t>(loop[root]) * 2;
+    std::string record = loop.substr(self, static_cast<uint8_t>(loop[self]));
+    record[25] = 2;
+    record[33] = 'A';
+    loop.replace(entry, record.size(), record);
+    loop[entry + record.size()] = 0;
+  }
+  struct Case {
+    const char* what;
+    std::string name, bytes, reason;
+  };
+  const Case table[] = {
+      {"a zip cut short", "cut.zip", zip.substr(0, zip.size() - 30), "a damaged archive ("},
+      {"a tar.gz cut short", "cut.tgz", tgz.substr(0, tgz.size() / 2), "a damaged archive ("},
+      {"an ImageDisk image without its header's end", "bad.imd", "IMD 1.18: 25/12/2026 14:05:09\r\n",
+       "damaged ImageDisk header (no end mark 0x1A)"},
+      {"an ISO image whose folder contains itself", "loop.iso", loop, "the directory A contains itself"},
+  };
+  const std::string before = catalogue(Existing);
+  for (const Case& t : table) {
+    SCOPED_TRACE(t.what);
+    images::writebytes(cat, before);
+    images::writebytes(dir.path(t.name), t.bytes);
+    EXPECT_EQ(run({"-c", cat, dir.path(t.name)}), 1);
+    EXPECT_EQ(host.err.data.rfind("dlrscan: " + dir.path(t.name) + ": " + t.reason, 0), 0u) << host.err.data;
+    EXPECT_EQ(images::readbytes(cat), before);
+    EXPECT_FALSE(fs::exists(dir.path("CAT.BAK")));
+    fs::remove(dir.path(t.name));
+  }
+}
+
+TEST_F(ScanTest, FilesFromNamesTheSourcesOneALineOrSeparatedByNul) {
+  image("one.img", "ONE");
+  image("two.img", "TWO");
+  image("three.img", "THREE");
+  images::writebytes(dir.path("list.txt"), dir.path("two.img") + "\n\n" + dir.path("three.img") + "\r\n");
+  ASSERT_EQ(run({"-c", cat, dir.path("one.img"), "--files-from", dir.path("list.txt")}), 0) << host.err.data;
+  Catalogue c = load(cat);
+  ASSERT_EQ(c.numDisks, 3);
+  EXPECT_EQ(c.disks[1].name, "TWO        ");
+  EXPECT_EQ(c.disks[2].name, "THREE      ");
+
+  // find -print0: names that may hold a line feed.
+  image("new\nline.img", "ODD");
+  fs::remove(cat);
+  images::writebytes(dir.path("list0"), dir.path("two.img") + std::string(1, '\0') + dir.path("new\nline.img"));
+  ASSERT_EQ(run({"-c", cat, "--files-from=" + dir.path("list0"), "-0"}), 0) << host.err.data;
+  c = load(cat);
+  ASSERT_EQ(c.numDisks, 2);
+  EXPECT_EQ(c.disks[1].name, "ODD        ");
+
+  EXPECT_EQ(run({"-c", cat, "--files-from", dir.path("missing.txt")}), 1);
+  EXPECT_EQ(host.err.data, "dlrscan: " + dir.path("missing.txt") + ": No such file or directory\n");
+  images::writebytes(dir.path("empty.txt"), "\n\n");
+  EXPECT_EQ(run({"-c", cat, "--files-from", dir.path("empty.txt")}), 1);
+  EXPECT_EQ(host.err.data, "dlrscan: " + dir.path("empty.txt") + ": names no source\n");
+  EXPECT_EQ(run({"-c", cat, "-0", dir.path("one.img")}), 2);
+  EXPECT_NE(host.err.data.find("-0 goes with --files-from"), std::string::npos) << host.err.data;
+}
+
+TEST_F(ScanTest, SplitFillsEachCatalogueAndGoesOnIntoTheNext) {
+  // Room for 3 disks a catalogue; each image one file.
+  configure(3, 100, 100, false);
+  std::vector<std::string> args = {"-c", cat, "--split"};
+  for (int i = 1; i <= 7; ++i) {
+    image("d" + std::to_string(i) + ".img", "DISK" + std::to_string(i), "mcopy -m -i IMG README.TXT ::");
+    args.push_back(dir.path("d" + std::to_string(i) + ".img"));
+  }
+  // CAT2.DIR is there with one disk: it is added to while it has room.
+  const std::string cat2 = dir.path("CAT2.DIR"), cat3 = dir.path("CAT3.DIR");
+  images::writebytes(cat2, catalogue("disk KEPT\nfile K.TXT\n"));
+  ASSERT_EQ(run(args), 0) << host.err.data;
+  EXPECT_EQ(host.err.data, "");
+  auto volumes = [&](const std::string& path) {
+    std::vector<std::string> out;
+    Catalogue c = load(path);
+    for (uint16_t d = 0; d < c.numDisks; ++d) out.push_back(c.disks[d].name.substr(0, 5));
+    return out;
+  };
+  EXPECT_EQ(volumes(cat), (std::vector<std::string>{"DISK1", "DISK2", "DISK3"}));
+  EXPECT_EQ(volumes(cat2), (std::vector<std::string>{"KEPT ", "DISK4", "DISK5"}));
+  EXPECT_EQ(volumes(cat3), (std::vector<std::string>{"DISK6", "DISK7"}));
+  // The summary names each catalogue after its disks.
+  std::vector<std::string> wrote;
+  std::istringstream out(host.out.data);
+  for (std::string line; std::getline(out, line);)
+    if (line.rfind("Wrote ", 0) == 0) wrote.push_back(line);
+  EXPECT_EQ(wrote, (std::vector<std::string>{"Wrote " + cat + ": 3 disks added, 3 disks and 3 files in all",
+                                             "Wrote the printer definition " + dir.path("DLRPRINT.DEF") +
+                                                 ": a plain 80-column printer",
+                                             "Wrote " + cat2 + ": 2 disks added, 3 disks and 3 files in all",
+                                             "Wrote " + cat3 + ": 2 disks added, 2 disks and 2 files in all"}));
+
+  // A disk no catalogue of these limits holds is told; the others go on.
+  configure(3, 100, 2, false);
+  image("big.img", "BIG", "mcopy -m -i IMG README.TXT A.TXT B.DOC ::");
+  fs::remove(cat);
+  fs::remove(cat2);
+  fs::remove(cat3);
+  EXPECT_EQ(run({"-c", cat, "--split", dir.path("big.img"), dir.path("d1.img")}), 1);
+  EXPECT_EQ(host.err.data, "dlrscan: " + dir.path("big.img") +
+                               ": not added: 3 files and 0 subdirectories, more than a catalogue of 2 files and 100"
+                               " subdirectories holds\n");
+  EXPECT_EQ(volumes(cat), std::vector<std::string>{"DISK1"});
+  EXPECT_FALSE(fs::exists(cat2));
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <set>
 
 #include "common/platform/cp437.h"
 
@@ -88,8 +87,8 @@ bool allowedinlabel(uint8_t c) {
   return true;
 }
 
-// The DOS name a name already is but for case.
-std::optional<ShortName> asdosname(const std::vector<Unit>& units) {
+// The DOS name the units already are but for case.
+std::optional<ShortName> dosnameof(const std::vector<Unit>& units) {
   ShortName s;
   bool dot = false;
   for (const Unit& u : units) {
@@ -107,8 +106,8 @@ std::optional<ShortName> asdosname(const std::vector<Unit>& units) {
   return s;
 }
 
-// Basis name and extension of a name that is no DOS name.
-ShortName basisof(const std::vector<Unit>& units) {
+// Basis name and extension of units that are no DOS name.
+ShortName basisofunits(const std::vector<Unit>& units) {
   std::vector<uint8_t> kept;
   for (const Unit& u : units) {
     if (u.byte == ' ') continue;
@@ -132,31 +131,51 @@ ShortName basisof(const std::vector<Unit>& units) {
 
 std::string keyof(const ShortName& s) { return s.name + "." + s.ext; }
 
+// The tails of one length: ~1 to ~9, ~10 to ~99, ... ~1000000 to ~9999999.
+constexpr uint32_t FirstTail = 1, LastTail = 9999999;
+
 }  // namespace
+
+std::optional<ShortName> asdosname(std::string_view name) { return dosnameof(unitsof(name)); }
+
+ShortName basisof(std::string_view name) { return basisofunits(unitsof(name)); }
+
+bool ShortNameTable::claim(const ShortName& s) { return taken.insert(keyof(s)).second; }
+
+ShortName ShortNameTable::withtail(const ShortName& basis) {
+  // A tail of k digits leaves 7 - k characters of the base: every name of
+  // one cut and extension tries the tails of that length in turn, and the
+  // ones before the kept number are taken already.
+  ShortName s;
+  for (uint32_t low = FirstTail, high = 9; low <= LastTail; low = high + 1, high = high * 10 + 9) {
+    const size_t digits = std::to_string(low).size();
+    const std::string base = basis.name.substr(0, BaseLength - 1 - digits);
+    const std::string stem = std::to_string(digits) + base + "." + basis.ext;
+    uint32_t& next = nexttail.try_emplace(stem, low).first->second;
+    for (; next <= high; ++next) {
+      s = {base + "~" + std::to_string(next), basis.ext};
+      if (claim(s)) {
+        ++next;
+        return s;
+      }
+    }
+  }
+  return s;
+}
 
 std::vector<ShortName> shortnames(const std::vector<std::string>& names) {
   std::vector<ShortName> out(names.size());
   std::vector<bool> done(names.size(), false);
-  std::set<std::string> taken;
+  ShortNameTable table;
   for (size_t i = 0; i < names.size(); ++i) {
-    std::optional<ShortName> s = asdosname(unitsof(names[i]));
-    if (s && taken.insert(keyof(*s)).second) {
+    std::optional<ShortName> s = asdosname(names[i]);
+    if (s && table.claim(*s)) {
       out[i] = *s;
       done[i] = true;
     }
   }
-  for (size_t i = 0; i < names.size(); ++i) {
-    if (done[i]) continue;
-    ShortName basis = basisof(unitsof(names[i]));
-    for (unsigned n = 1;; ++n) {
-      std::string tail = "~" + std::to_string(n);
-      ShortName s{basis.name.substr(0, BaseLength - tail.size()) + tail, basis.ext};
-      if (taken.insert(keyof(s)).second) {
-        out[i] = s;
-        break;
-      }
-    }
-  }
+  for (size_t i = 0; i < names.size(); ++i)
+    if (!done[i]) out[i] = table.withtail(basisof(names[i]));
   return out;
 }
 

@@ -14,8 +14,12 @@
 // take theirs first, so a long name never takes a name a file already has.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace dlr {
@@ -23,6 +27,34 @@ namespace dlr {
 /// A DOS name: at most 8 and 3 characters, code page 437 bytes.
 struct ShortName {
   std::string name, ext;
+};
+
+/// The DOS name a host name (UTF-8) already is but for case; none when it
+/// is no DOS name.
+std::optional<ShortName> asdosname(std::string_view name);
+
+/// The basis of a host name that is no DOS name: its name part uncut (at
+/// least "_"), its extension of at most three characters.
+ShortName basisof(std::string_view name);
+
+/// The short names of one folder, handed out one by one: the DOS names the
+/// folder's files have are claimed first, then each long name gets its
+/// basis with the first free "~N". The next N to try is kept for each cut
+/// of a basis with its extension, so that a folder of n names costs time
+/// in proportion to n however many share a stem.
+class ShortNameTable {
+ public:
+  /// Takes the name when no name of the table is alike; false when one is.
+  bool claim(const ShortName& s);
+  /// The short name of a name that is no DOS name (or one whose DOS name
+  /// was taken): "PROGRA~1", "ARCHIV~2.GZ", the tail growing into the base
+  /// past ~9. Once the ~9999999 names of a stem are all taken it is given
+  /// again (no folder holds so many).
+  ShortName withtail(const ShortName& basis);
+
+ private:
+  std::unordered_set<std::string> taken;
+  std::unordered_map<std::string, uint32_t> nexttail;
 };
 
 /// The short names of the names of one folder, in the same order, no two

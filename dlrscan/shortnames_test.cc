@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <set>
+
 namespace dlr {
 namespace {
 
@@ -39,6 +42,36 @@ TEST(ShortNames, TailsGrowIntoTheBase) {
   EXPECT_EQ(dos[8], "AVERYL~9.TXT");
   EXPECT_EQ(dos[9], "AVERY~10.TXT");
   EXPECT_EQ(dos[11], "AVERY~12.TXT");
+}
+
+TEST(ShortNames, ManyNamesOfOneStemTakeEveryTailOnceInOrder) {
+  // 1000 names of one stem, among DOS names that hold some of the tails
+  // they would take: those are passed over, and no name is given twice.
+  std::vector<std::string> names = {"FILE00~3.DAT", "FILE0~10.DAT", "FILE~100.DAT", "file~2.dat"};
+  for (int i = 0; i < 1000; ++i) {
+    char n[16];
+    std::snprintf(n, sizeof n, "file%05d.dat", i);
+    names.push_back(n);
+  }
+  names.push_back("file00xyz.dat");
+  names.push_back("file.datum");
+  names.push_back("file.data");
+  const std::vector<std::string> dos = wholes(names);
+  EXPECT_EQ(dos[0], "FILE00~3.DAT");
+  EXPECT_EQ(dos[3], "FILE~2.DAT");
+  const std::vector<std::pair<size_t, std::string>> want = {
+      {0, "FILE00~1.DAT"},   {1, "FILE00~2.DAT"},   {2, "FILE00~4.DAT"},   {7, "FILE00~9.DAT"},
+      {8, "FILE0~11.DAT"},   {95, "FILE0~98.DAT"},  {96, "FILE0~99.DAT"},  {97, "FILE~101.DAT"},
+      {995, "FILE~999.DAT"}, {996, "FIL~1000.DAT"}, {999, "FIL~1003.DAT"},
+  };
+  for (const auto& [i, name] : want) EXPECT_EQ(dos[4 + i], name) << i;
+  // Another basis with the same cuts goes on where they ended; one of
+  // another cut begins again at ~1.
+  EXPECT_EQ(dos[1004], "FIL~1004.DAT");
+  EXPECT_EQ(dos[1005], "FILE~1.DAT");
+  EXPECT_EQ(dos[1006], "FILE~3.DAT");
+  std::set<std::string> unique(dos.begin(), dos.end());
+  EXPECT_EQ(unique.size(), dos.size());
 }
 
 TEST(ShortNames, VolumeNamesFromHostNames) {

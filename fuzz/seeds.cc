@@ -13,6 +13,7 @@
 #include "common/config/configfile.h"
 #include "common/platform/fake_memoryfiles.h"
 #include "fuzz/fuzzinput.h"
+#include "tests/support/imdwriter.h"
 #include "tools/diskimage.h"
 #include "tools/fixture.h"
 
@@ -91,7 +92,7 @@ std::vector<std::string> configs() {
   cfg.exceptions.push_back({"", "BAK"});
   cfg.exceptions.push_back({"IBMBIO", ""});
   con.screenMode = ColourScreen;
-  con.screenRows = 43;
+  con.configRows = 43;
   putconf(con, cfg, ready, "B.CNF");
   std::string a = host.memfiles.content("A.CNF").value_or(""), b = host.memfiles.content("B.CNF").value_or("");
   return {a, b, a.substr(0, a.size() - 1), b.substr(0, 120)};
@@ -188,6 +189,118 @@ std::vector<std::string> arcs() {
           std::string("\x09") + buildarc({}), std::string("\x41") + "\x1a\x01OLD.BAS" + std::string(23, '\0')};
 }
 
+/// ImageDisk files of floppies by the image writer: compressed and not,
+/// sectors unavailable, deleted and read with errors, the maps, a comment.
+std::vector<std::string> imds() {
+  std::string error;
+  const std::string flat = builddiskimage(
+      "image 160 label=IMDSEED\ndir \\SUB\nfile \\A.TXT size=700\narc \\SUB\\T.ARC\nmember M.TXT size=40\n", &error);
+  if (!error.empty()) std::fprintf(stderr, "seed image: %s\n", error.c_str());
+  imd::Layout plain = imd::floppylayout(flat.size());
+  imd::Layout marked = plain;
+  marked.comment = "Seed disk\r\nsecond line\r\n";
+  marked.compress = false;
+  marked.cylinderMap = marked.headMap = true;
+  marked.interleave = 3;
+  marked.unavailable = {200, 201};
+  marked.deleted = {5};
+  marked.errors = {6, 300};
+  imd::Layout small = plain;
+  small.cylinders = 2;
+  return {imd::writeimd(flat, plain), imd::writeimd(flat, marked), imd::writeimd(flat.substr(0, 16 * 512), small)};
+}
+
+/// A small ISO 9660 image written here: the volume descriptors, the root
+/// with two files and a folder, the folder with a file of a long name.
+std::vector<std::string> isos() {
+  constexpr size_t Sector = 2048;
+  std::string iso(22 * Sector, '\0');
+  auto put = [&](size_t at, std::string_view bytes) { iso.replace(at, bytes.size(), bytes); };
+  auto both32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) {
+      iso[at + i] = static_cast<char>(v >> (8 * i));
+      iso[at + 7 - i] = static_cast<char>(v >> (8 * i));
+    }
+  };
+  // A directory record at `at`; its length.
+  auto record = [&](size_t at, std::string_view name, uint32_t extent, uint32_t length, bool dir) {
+    const size_t size = 33 + name.size() + (name.size() % 2 == 0);
+    iso[at] = static_cast<char>(size);
+    both32(at + 2, extent);
+    both32(at + 10, length);
+    put(at + 18, std::string("\x58\x03\x1b\x0e\x05\x0a\x00", 7));  // 1988-03-27 14:05:10
+    iso[at + 25] = dir ? 2 : 0;
+    iso[at + 28] = iso[at + 31] = 1;
+    iso[at + 32] = static_cast<char>(name.size());
+    put(at + 33, name);
+    return size;
+  };
+  const std::string arc = buildarc({{"A.TXT", 0x1021, 0, "hello"}});
+  const size_t pvd = 16 * Sector;
+  iso[pvd] = 1;
+  put(pvd + 1, "CD001\x01");
+  put(pvd + 40, "SEED CD" + std::string(25, ' '));
+  both32(pvd + 80, 22);
+  iso[pvd + 120] = iso[pvd + 123] = 1;
+  iso[pvd + 124] = iso[pvd + 127] = 1;
+  iso[pvd + 129] = iso[pvd + 130] = 0x08;  // 2048, both orders
+  record(pvd + 156, std::string_view("\0", 1), 18, Sector, true);
+  iso[17 * Sector] = static_cast<char>(255);
+  put(17 * Sector + 1, "CD001\x01");
+  size_t at = 18 * Sector;
+  at += record(at, std::string_view("\0", 1), 18, Sector, true);
+  at += record(at, "\x01", 18, Sector, true);
+  at += record(at, "README.TXT;1", 20, 6, false);
+  at += record(at, "SUB", 19, Sector, true);
+  record(at, "T.ARC;1", 21, static_cast<uint32_t>(arc.size()), false);
+  at = 19 * Sector;
+  at += record(at, std::string_view("\0", 1), 19, Sector, true);
+  at += record(at, "\x01", 18, Sector, true);
+  record(at, "A_RATHER_LONG_NAME.TEXT;1", 20, 6, false);
+  put(20 * Sector, "hello\n");
+  put(21 * Sector, arc);
+  return {iso, iso.substr(0, 19 * Sector)};
+}
+
+/// A tar archive written here: each file a ustar header and its data in
+/// blocks of 512, then two empty blocks.
+std::string buildtar(const std::vector<std::pair<std::string, std::string>>& files) {
+  std::string tar;
+  for (const auto& [name, data] : files) {
+    std::string h(512, '\0');
+    h.replace(0, name.size(), name);
+    char field[32];
+    std::snprintf(field, sizeof field, "%07o", 0644);
+    h.replace(100, 8, field, 8);
+    h.replace(108, 8, "0000000", 8);
+    h.replace(116, 8, "0000000", 8);
+    std::snprintf(field, sizeof field, "%011o", static_cast<unsigned>(data.size()));
+    h.replace(124, 12, field, 12);
+    std::snprintf(field, sizeof field, "%011o", 575474400u);  // 1988-03-27
+    h.replace(136, 12, field, 12);
+    h[156] = '0';
+    h.replace(257, 8, std::string("ustar\0" "00", 8));
+    h.replace(148, 8, std::string(8, ' '));
+    unsigned sum = 0;
+    for (char c : h) sum += static_cast<unsigned char>(c);
+    std::snprintf(field, sizeof field, "%06o", sum);
+    h.replace(148, 7, field, 7);
+    tar += h + data + std::string((512 - data.size() % 512) % 512, '\0');
+  }
+  return tar + std::string(1024, '\0');
+}
+
+/// Archives of a floppy image and a text, and of plain files (a folder).
+std::vector<std::string> archives() {
+  std::string error;
+  const std::string image =
+      builddiskimage("image 160 label=TARSEED\nfile \\A.TXT size=300\narc \\T.ARC\nmember M.TXT size=40\n", &error);
+  if (!error.empty()) std::fprintf(stderr, "seed image: %s\n", error.c_str());
+  const std::string arc = buildarc({{"A.TXT", 0x1021, 0, "hello"}});
+  return {buildtar({{"DISK1.IMG", image}, {"README.TXT", "read me\n"}}),
+          buildtar({{"DOCS/README.TXT", "read me\n"}, {"DOCS/T.ARC", arc}, {"a long name.text", "x"}})};
+}
+
 }  // namespace
 }  // namespace dlr
 
@@ -216,6 +329,9 @@ int main(int argc, char** argv) {
   put("lister", sessions(cats));
   put("fat", fatimages());
   put("arc", arcs());
+  put("imd", imds());
+  put("iso", isos());
+  put("archive", archives());
   std::vector<std::string> finds;
   const char* lines[] = {"", "*.COM\n*.EXE", "--comment\ngame\n--arc", "--disk\nW*\n--category\n\n*.*",
                          "--json\nREAD*.*", "--csv\n*"};

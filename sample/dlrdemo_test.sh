@@ -8,14 +8,8 @@ set -u
 bin=$(cd "$1" && pwd)
 sample=$(cd "$2" && pwd)
 demo=$bin/dlrdemo
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT INT TERM
+. "$(dirname "$0")/../tests/support/shelltest.sh"
 cd "$work"
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 # expect STATUS TEXT COMMAND...: COMMAND ends with STATUS and its output
 # (both streams, in out.txt) holds TEXT.
 expect() {
@@ -35,7 +29,11 @@ same_as_sample() {
 
 expect 0 "usage: dlrdemo [FOLDER]" "$demo" --help
 expect 0 "usage: dlrdemo [FOLDER]" "$demo" -h
-expect 0 "dlrdemo (DISKLORE utilities) " "$demo" --version
+expect 0 "dlrdemo - starts DLRLIST" "$demo" --version
+# Its version and licence lines are those the programs end theirs with.
+"$bin/dlrlist" --version </dev/null | tail -n 2 >suite.txt
+tail -n 2 out.txt | cmp -s - suite.txt || { fail "dlrdemo --version does not end as dlrlist's:"; cat out.txt suite.txt; }
+grep -q '^DISKLORE utilities [0-9]' suite.txt || fail "dlrlist --version does not give the suite's version"
 expect 2 "usage: dlrdemo" "$demo" one two
 expect 2 "usage: dlrdemo" "$demo" -x
 expect 2 "usage: dlrdemo" "$demo" ""
@@ -89,8 +87,4 @@ cp "$demo" "$bin/dlrlist" lone/bin/
 expect 1 "DISKLORE.DIR is missing" lone/bin/dlrdemo fresh
 [ ! -e fresh ] || fail "dlrdemo made a folder without a sample"
 
-if [ "$failures" -ne 0 ]; then
-  echo "dlrdemo: $failures checks failed"
-  exit 1
-fi
-echo "dlrdemo: all passed"
+finish dlrdemo

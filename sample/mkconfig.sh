@@ -1,6 +1,8 @@
 #!/bin/sh
 # The sample's configuration file, written by DLRLIST itself through its
-# dialog: the defaults, with duplicate file names flagged.
+# dialog: the defaults, with information extracted from .ARC files (the
+# sample's disks were catalogued so, and DLRSCAN lists members by it) and
+# duplicate file names flagged.
 # Usage: sh sample/mkconfig.sh DLRLIST OUTPUT
 set -e
 dlrlist=$1
@@ -20,8 +22,8 @@ cd "$work"
 
 # With no configuration file yet DLRLIST says so (a key) and shows the
 # defaults; the answers below walk once through the questions, keeping every
-# default but the duplicate-name flag, and save under the default name;
-# Ctrl-Q then ends the program.
+# default but the .ARC switch and the duplicate-name flag, and save under
+# the default name; Ctrl-Q then ends the program.
 keep() {
   i=0
   while [ "$i" -lt "$1" ]; do printf '\r'; i=$((i + 1)); done
@@ -30,8 +32,9 @@ answers() {
   printf ' '   # "Configuration file ... not found": any key
   printf 'Y'   # make any changes?
   printf 'N'   # read a configuration file?
-  keep 13      # drives, limits, .ARC, .BAK, printer size, margin, one line,
-               # truncation, pause
+  keep 5       # drives, limits
+  printf 'Y'   # extract info from .ARC files?
+  keep 7       # .BAK, printer size, margin, one line, truncation, pause
   printf 'Y'   # flag duplicate file names?
   keep 16      # printed fields, date style, expert mode, PF keys,
                # exceptions, screen I/O, raw mode, colours
@@ -42,9 +45,9 @@ answers() {
 }
 answers | "$dlrlist" >/dev/null 2>&1 || true
 # The twenty switches, from the snow check to the category: the defaults with
-# the duplicate-name flag on.
+# the .ARC switch and the duplicate-name flag on.
 switches=$(dd if=DISKLORE.CNF bs=1 skip=75 count=20 2>/dev/null || true)
-if [ "$switches" != NNNYNYNNYNYYYYYYYYYY ]; then
+if [ "$switches" != NNNYYYNNYNYYYYYYYYYY ]; then
   echo "mkconfig: DLRLIST did not write the expected configuration file" >&2
   exit 1
 fi

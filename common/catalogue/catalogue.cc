@@ -8,7 +8,6 @@ namespace dlr {
 
 namespace {
 
-
 // Drops the texts of the entries under the counts; the counts stay.
 void releasetexts(Catalogue& cat) {
   for (uint16_t i = 0; i < cat.numSubdirs; ++i) cat.subdirs[i].path = std::string();
@@ -20,15 +19,19 @@ void releasetexts(Catalogue& cat) {
 
 }  // namespace
 
+uint64_t cataloguetablebytes(uint16_t maxDisks, uint16_t maxSubdirs, uint16_t maxFiles) {
+  return uint64_t{maxFiles} * (sizeof(FileEntry) + sizeof(uint16_t)) +
+         std::max<uint64_t>(maxSubdirs, 1) * sizeof(SubdirEntry) + uint64_t{maxDisks} * sizeof(DiskEntry);
+}
+
 int allocatecatalogue(Catalogue& cat, Host& host, uint16_t maxDisks, uint16_t maxSubdirs,
                       uint16_t maxFiles) {
   size_t subdirRoom = std::max<size_t>(maxSubdirs, 1);
-  uint64_t need = uint64_t{maxFiles} * (sizeof(FileEntry) + sizeof(uint16_t)) +
-                  subdirRoom * sizeof(SubdirEntry) + uint64_t{maxDisks} * sizeof(DiskEntry);
+  uint64_t need = cataloguetablebytes(maxDisks, maxSubdirs, maxFiles);
   // Tables for the limits, on the memory meant for them: the old ones go
   // first. The file table is mapped on its own and the two smaller ones
-  // share a room, so that DLRSCAN, which builds new file and subdirectory
-  // tables on the side and moves them in, gives the old ones back.
+  // share a room, which the tables that DLRSCAN grows or replaces as it
+  // adds disks leave.
   cat.disks = DiskTable(TableAllocator<DiskEntry>(true));
   cat.subdirs = SubdirTable(TableAllocator<SubdirEntry>(true));
   cat.files = FileTable(TableAllocator<FileEntry>(true));
@@ -97,7 +100,6 @@ bool writecatalogue(const Catalogue& cat, Stream& out) {
 }
 
 std::string volumename(const Catalogue& cat, uint16_t d) { return std::string(volumeview(cat, d)); }
-
 
 void unpackdate(Catalogue& cat, uint16_t date) {
   cat.workDay = date & 0x1F;

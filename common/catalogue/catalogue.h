@@ -88,6 +88,9 @@ struct Catalogue {
   uint16_t maxFiles() const { return static_cast<uint16_t>(files.size()); }
 };
 
+/// The memory the tables for these limits take (with the selection list).
+uint64_t cataloguetablebytes(uint16_t maxDisks, uint16_t maxSubdirs, uint16_t maxFiles);
+
 /// Allocates the zero-filled tables for the limits and creates subdirectory
 /// 0 "Root" on disk 0. Returns 1, or 0 with no table held when the tables
 /// would need more than the memory the host has available. The subdirectory

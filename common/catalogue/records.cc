@@ -132,8 +132,39 @@ RecordCopy copyoptionaltext(Stream& in, Stream& out, std::string& line, const st
     case PresenceFlag::Present:
       break;
   }
+  // Most lines read back as the bytes they are: those go straight across.
+  std::basic_string_view<uint8_t> run = in.buffered();
+  if (size_t n = plainline(run, TextLineSize)) {
+    const bool written = writeflag(true, out) && writeblock(run.data(), n, out);
+    in.skip(n);
+    return written ? RecordCopy::Ok : RecordCopy::WriteError;
+  }
   if (!readtextline(line, TextLineSize, in)) return RecordCopy::ReadError;
   return writeflag(true, out) && writetextline(line, out) == 0 ? RecordCopy::Ok : RecordCopy::WriteError;
+}
+
+size_t plainsubdirrecord(std::basic_string_view<uint8_t> bytes) {
+  if (bytes.size() < 2 || decodeword(bytes.data()) == WordEof) return 0;
+  const size_t n = plainline(bytes.substr(2), TextLineSize);
+  return n ? 2 + n : 0;
+}
+
+size_t plaintextsrecord(std::basic_string_view<uint8_t> bytes, bool categoryDue) {
+  size_t at = FileBlockSize;
+  // The comment part, then the category part: a blank, or "C" and a line.
+  for (bool category : {false, true}) {
+    if (at >= bytes.size()) return 0;
+    if (bytes[at] == static_cast<uint8_t>(FlagAbsent)) {
+      if (category && categoryDue) return 0;
+      ++at;
+      continue;
+    }
+    if (bytes[at] != static_cast<uint8_t>(FlagPresent)) return 0;
+    const size_t n = plainline(bytes.substr(at + 1), TextLineSize);
+    if (n == 0) return 0;
+    at += 1 + n;
+  }
+  return at;
 }
 
 bool readfile(FileRecord& f, bool release1, Stream& in) {

@@ -50,9 +50,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "common/catalogue/textline.h"
 #include "common/platform/bytewords.h"
@@ -246,6 +248,139 @@ RecordCopy copyfile(Stream& in, Stream& out, std::string& line, const std::optio
   if (!writeblock(block.bytes.data(), FileBlockSize, out)) return RecordCopy::WriteError;
   RecordCopy c = copyoptionaltext(in, out, line);
   return c == RecordCopy::Ok ? copyoptionaltext(in, out, line, absent) : c;
+}
+
+/// The longest record there is: a file record with both texts.
+constexpr size_t MaxRecordSize = FileBlockSize + 2 * (1 + TextLineSize);
+
+/// Copies `count` records from `in` to `out`. `whole` takes the buffered
+/// bytes from a record's start and returns the record's length when the
+/// record lies whole among them and goes across as its bytes, else 0; it
+/// may be asked more than once about a record. Such records go across in
+/// runs, and `fix` (taking uint8_t*; nullptr for none) then changes each
+/// one's bytes where they were put, once, in order. Any other record goes
+/// through `apart` (taking nothing, returning RecordCopy), which reads and
+/// writes it.
+template <typename Whole, typename Fix, typename Apart>
+RecordCopy copyrecords(Stream& in, Stream& out, uint32_t count, Whole&& whole, Fix&& fix, Apart&& apart) {
+  constexpr bool fixes = !std::is_null_pointer_v<std::remove_cvref_t<Fix>>;
+  constexpr size_t Run = 256;
+  [[maybe_unused]] uint16_t lengths[Run];
+  while (count > 0) {
+    const std::basic_string_view<uint8_t> bytes = in.buffered();
+    size_t at = 0;
+    // Runs of whole records, each as long as the write buffer has room.
+    for (;;) {
+      const size_t most = std::min<size_t>(Run, count);
+      const size_t room = at + out.roomleft();
+      size_t k = 0, end = at;
+      for (size_t n; k < most; ++k, end += n) {
+        n = whole(std::basic_string_view<uint8_t>(bytes.data() + end, bytes.size() - end));
+        if (n == 0 || end + n > room) break;
+        if constexpr (fixes) lengths[k] = static_cast<uint16_t>(n);
+      }
+      if (k == 0) break;
+      uint8_t* to = out.claim(end - at);
+      std::memcpy(to, bytes.data() + at, end - at);
+      if constexpr (fixes)
+        for (size_t i = 0; i < k; to += lengths[i++]) fix(to);
+      at = end;
+      count -= static_cast<uint32_t>(k);
+    }
+    in.skip(at);
+    if (count == 0) break;
+    // One record that the room cannot take goes through a copy of its own;
+    // one not whole among the buffered bytes is read apart.
+    if (const size_t n = whole(in.buffered())) {
+      uint8_t record[MaxRecordSize];
+      std::memcpy(record, in.buffered().data(), n);
+      in.skip(n);
+      if constexpr (fixes) fix(record);
+      if (!writeblock(record, n, out)) return RecordCopy::WriteError;
+    } else if (RecordCopy c = apart(); c != RecordCopy::Ok) {
+      return c;
+    }
+    --count;
+  }
+  return RecordCopy::Ok;
+}
+
+/// 26 when the bytes begin with a whole disk record of an 11-character
+/// name (no LF in it), else 0.
+inline size_t plaindiskrecord(std::basic_string_view<uint8_t> bytes) {
+  constexpr size_t Whole = VolumeNameLength + DiskBlockSize;
+  if (bytes.size() < Whole) return 0;
+  // The name's bytes 0-7, then 7-10 (zeros above them, which are no LF).
+  const uint64_t head = bytewords::load(bytes.data()), tail = bytewords::load(bytes.data() + VolumeNameLength - 4, 4);
+  return bytewords::anyof(head, '\n') || bytewords::anyof(tail, '\n') ? 0 : Whole;
+}
+/// The length of a subdirectory record whole at the start of the bytes
+/// that reads and writes back as the same bytes, else 0.
+size_t plainsubdirrecord(std::basic_string_view<uint8_t> bytes);
+/// plainfilerecord of a record with a text.
+size_t plaintextsrecord(std::basic_string_view<uint8_t> bytes, bool categoryDue);
+/// The length of a file record of the current layout whole at the start of
+/// the bytes whose texts read and write back as the same bytes (flags "C"
+/// or blank), else 0. With `categoryDue` a record without a category is
+/// not one: it gets the common category.
+inline size_t plainfilerecord(std::basic_string_view<uint8_t> bytes, bool categoryDue) {
+  // Most records have neither text.
+  constexpr size_t Bare = FileBlockSize + 2;
+  if (bytes.size() >= Bare && bytes[FileBlockSize] == FlagAbsent && bytes[FileBlockSize + 1] == FlagAbsent)
+    return categoryDue ? 0 : Bare;
+  return plaintextsrecord(bytes, categoryDue);
+}
+
+/// readdisk and writedisk of `count` disk records, showing `seen` (a
+/// callable taking std::string_view) each volume name as stored. `d` lends
+/// its storage to a record read apart.
+template <typename Seen>
+RecordCopy copydiskrecords(Stream& in, Stream& out, uint32_t count, DiskRecord& d, Seen&& seen) {
+  return copyrecords(
+      in, out, count, plaindiskrecord,
+      [&](const uint8_t* record) { seen(std::string_view(reinterpret_cast<const char*>(record), VolumeNameLength)); },
+      [&] {
+        if (!readdisk(d, in)) return RecordCopy::ReadError;
+        seen(std::string_view(d.name));
+        return writedisk(d, out) ? RecordCopy::Ok : RecordCopy::WriteError;
+      });
+}
+
+/// readsubdir and writesubdir of `count` subdirectory records, each disk
+/// word written as `disk` (a callable from uint16_t to uint16_t) gives it.
+/// `s` lends its storage to a record read apart.
+template <typename Disk>
+RecordCopy copysubdirrecords(Stream& in, Stream& out, uint32_t count, SubdirRecord& s, Disk&& disk) {
+  return copyrecords(
+      in, out, count, plainsubdirrecord, [&](uint8_t* record) { encodeword(record, disk(decodeword(record))); },
+      [&] {
+        if (!readsubdir(s, in)) return RecordCopy::ReadError;
+        s.disk = disk(s.disk);
+        return writesubdir(s, out) ? RecordCopy::Ok : RecordCopy::WriteError;
+      });
+}
+
+/// copyfile of `count` file records; `edit` nullptr leaves each block as
+/// it is.
+template <typename Edit>
+RecordCopy copyfilerecords(Stream& in, Stream& out, uint32_t count, std::string& line,
+                           const std::optional<std::string>& absent, Edit&& edit) {
+  const bool categoryDue = absent.has_value();
+  auto whole = [categoryDue](std::basic_string_view<uint8_t> bytes) { return plainfilerecord(bytes, categoryDue); };
+  if constexpr (std::is_null_pointer_v<std::remove_cvref_t<Edit>>) {
+    return copyrecords(in, out, count, whole, nullptr,
+                       [&] { return copyfile(in, out, line, absent, [](FileBlock&) {}); });
+  } else {
+    return copyrecords(
+        in, out, count, whole,
+        [&](uint8_t* record) {
+          FileBlock block;
+          std::memcpy(block.bytes.data(), record, FileBlockSize);
+          edit(block);
+          std::memcpy(record, block.bytes.data(), FileBlockSize);
+        },
+        [&] { return copyfile(in, out, line, absent, edit); });
+  }
 }
 
 /// Block, comment part and, unless release1, category part (a release-1

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "tests/support/windowstream.h"
 
 namespace dlr {
@@ -308,6 +312,155 @@ TEST(Records, FileWriterReportsAFullDisk) {
     MemoryStream out;
     out.limit = limit;
     EXPECT_FALSE(writefile(f, out)) << limit;
+  }
+}
+
+/// Random bytes of a kind: records that copy straight across, and bytes
+/// that the readers change (bit 7, zero, 0x8A), flags other than "C",
+/// names cut short by a LF, lines at and beyond the length limit.
+struct RecordMaker {
+  uint32_t seed;
+  uint32_t next() { return seed = seed * 1103515245 + 12345, (seed >> 16) & 0x7FFF; }
+  std::string text(size_t most) {
+    const char odd[] = {'\x8a', '\xc1', '\0', '\x80', '\r', 'C', ' '};
+    std::string t(next() % 3 == 0 ? next() % (most + 1) : next() % 30, 'a');
+    for (char& c : t)
+      if (next() % 40 == 0) c = odd[next() % sizeof odd];
+    return t;
+  }
+  std::string line() { return text(300) + "\n"; }
+  std::string flag() { return next() % 9 == 0 ? "x" : next() % 2 ? "C" : " "; }
+  std::string disk() {
+    std::string name = next() % 6 ? padvolumename(text(11).substr(0, 11)) : text(10).substr(0, 10) + "\n";
+    return name + text(DiskBlockSize).substr(0, DiskBlockSize) + std::string(DiskBlockSize, '\x7f');
+  }
+  std::string subdir() { return std::string(next() % 50 == 0 ? "\xff\xff" : "\x01\x02") + line(); }
+  std::string file() {
+    std::string r(FileBlockSize, static_cast<char>(next()));
+    for (std::string part : {flag(), flag()}) r += part == " " ? part : part + line();
+    return r;
+  }
+};
+
+/// A copy of many records against the records read and written one by one
+/// (the reference), for inputs cut anywhere and damaged, seen through read
+/// windows and write buffers of every size: the same bytes out, the same
+/// result, the same bytes read.
+template <typename Copy, typename Reference>
+void expectsamecopy(const std::string& what, RecordMaker& make, std::string (RecordMaker::*record)(), Copy copy,
+                    Reference reference) {
+  for (int round = 0; round < 120; ++round) {
+    std::string input;
+    const uint32_t count = make.next() % 40;
+    for (uint32_t i = 0; i < count; ++i) input += (make.*record)();
+    if (round % 3 == 1 && !input.empty()) input[make.next() % input.size()] = static_cast<char>(make.next());
+    if (round % 3 == 2) input.resize(make.next() % (input.size() + 1));
+    MemoryStream refin(input), refout;
+    std::vector<std::string> refseen;
+    const RecordCopy want = reference(refin, refout, count, refseen);
+    for (size_t window : {1, 9, 64, 100000}) {
+      for (size_t room : {0, 30, 700, 100000}) {
+        WindowStream in(input, window);
+        RoomStream out(room);
+        std::vector<std::string> seen;
+        const std::string at = what + " round " + std::to_string(round) + " window " + std::to_string(window) +
+                               " room " + std::to_string(room);
+        ASSERT_EQ(copy(in, out, count, seen), want) << at;
+        ASSERT_EQ(out.bytes(), refout.data) << at;
+        ASSERT_EQ(seen, refseen) << at;
+        if (want == RecordCopy::Ok) {
+          ASSERT_EQ(in.consumed(), refin.pos) << at;
+        }
+      }
+    }
+  }
+}
+
+TEST(Records, RunsOfRecordsCopyAsTheRecordsOneByOne) {
+  RecordMaker make{2024};
+  expectsamecopy(
+      "disks", make, &RecordMaker::disk,
+      [](Stream& in, Stream& out, uint32_t count, std::vector<std::string>& seen) {
+        DiskRecord d;
+        return copydiskrecords(in, out, count, d, [&](std::string_view name) { seen.emplace_back(name); });
+      },
+      [](Stream& in, Stream& out, uint32_t count, std::vector<std::string>& seen) {
+        DiskRecord d;
+        for (uint32_t i = 0; i < count; ++i) {
+          if (!readdisk(d, in)) return RecordCopy::ReadError;
+          seen.push_back(d.name);
+          if (!writedisk(d, out)) return RecordCopy::WriteError;
+        }
+        return RecordCopy::Ok;
+      });
+  expectsamecopy(
+      "subdirectories", make, &RecordMaker::subdir,
+      [](Stream& in, Stream& out, uint32_t count, std::vector<std::string>&) {
+        SubdirRecord s;
+        return copysubdirrecords(in, out, count, s, [](uint16_t disk) { return static_cast<uint16_t>(disk + 5); });
+      },
+      [](Stream& in, Stream& out, uint32_t count, std::vector<std::string>&) {
+        SubdirRecord s;
+        for (uint32_t i = 0; i < count; ++i) {
+          if (!readsubdir(s, in)) return RecordCopy::ReadError;
+          s.disk = static_cast<uint16_t>(s.disk + 5);
+          if (!writesubdir(s, out)) return RecordCopy::WriteError;
+        }
+        return RecordCopy::Ok;
+      });
+  auto edit = [](FileBlock& b) { b.setParent(static_cast<uint16_t>(b.parent() + 7)); };
+  for (const std::optional<std::string>& common : {std::optional<std::string>(), std::optional<std::string>("Games")}) {
+    auto reference = [&](Stream& in, Stream& out, uint32_t count, auto&& change) {
+      std::string line;
+      for (uint32_t i = 0; i < count; ++i)
+        if (RecordCopy c = copyfile(in, out, line, common, change); c != RecordCopy::Ok) return c;
+      return RecordCopy::Ok;
+    };
+    expectsamecopy(
+        "files", make, &RecordMaker::file,
+        [&](Stream& in, Stream& out, uint32_t count, std::vector<std::string>&) {
+          std::string line;
+          return copyfilerecords(in, out, count, line, common, edit);
+        },
+        [&](Stream& in, Stream& out, uint32_t count, std::vector<std::string>&) {
+          return reference(in, out, count, edit);
+        });
+    expectsamecopy(
+        "files as they are", make, &RecordMaker::file,
+        [&](Stream& in, Stream& out, uint32_t count, std::vector<std::string>&) {
+          std::string line;
+          return copyfilerecords(in, out, count, line, common, nullptr);
+        },
+        [&](Stream& in, Stream& out, uint32_t count, std::vector<std::string>&) {
+          return reference(in, out, count, [](FileBlock&) {});
+        });
+  }
+}
+
+TEST(Records, RunsOfRecordsReportAFullDisk) {
+  MemoryStream written;
+  for (int i = 0; i < 30; ++i)
+    ASSERT_TRUE(writefile({sampleblock(), i % 3 ? std::optional<std::string>("comment " + std::to_string(i)) : std::nullopt,
+                           i % 4 ? std::nullopt : std::optional<std::string>("Games")},
+                          written));
+  const std::string input = written.data;
+  MemoryStream whole;
+  {
+    MemoryStream in(input);
+    std::string line;
+    ASSERT_EQ(copyfilerecords(in, whole, 30, line, std::nullopt, nullptr), RecordCopy::Ok);
+  }
+  for (size_t limit = 0; limit < whole.data.size(); limit += 7) {
+    for (size_t room : {0, 50, 100000}) {
+      WindowStream in(input, 64);
+      RoomStream out(room, limit);
+      std::string line;
+      // What the write buffer still holds fails when it is flushed, as a
+      // file's does.
+      const RecordCopy c = copyfilerecords(in, out, 30, line, std::nullopt, nullptr);
+      EXPECT_TRUE(c == RecordCopy::WriteError || (c == RecordCopy::Ok && !out.flush())) << limit << " " << room;
+      EXPECT_EQ(out.bytes(), whole.data.substr(0, limit)) << limit << " " << room;
+    }
   }
 }
 

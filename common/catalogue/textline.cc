@@ -30,25 +30,16 @@ bool readwholeline(std::string& line, int max, Stream& in, bool& zero) {
     }
     // The line's end is found first, so that the text takes only the room
     // it needs: a loaded catalogue keeps thousands of them.
-    size_t n = std::min(run.size(), static_cast<size_t>(max - i));
+    const size_t n = std::min(run.size(), static_cast<size_t>(max - i));
     const uint8_t* from = run.data();
-    size_t k = 0;
-    // Eight bytes at a time while none of them ends the line.
-    uint64_t high = 0;  // bit 7 of the bytes so far
-    for (; k + 8 <= n; k += 8) {
-      const uint64_t raw = bytewords::load(from + k), word = raw & bytewords::Low7;
-      if (bytewords::anyof(word, '\n')) break;
-      zero |= bytewords::anyzero(word);
-      high |= raw;
-    }
-    for (; k < n && (from[k] & 0x7F) != '\n'; ++k) {
-      zero |= (from[k] & 0x7F) == 0;
-      high |= from[k];
-    }
-    // Copied as they are, bit 7 cleared afterwards only when a byte has it.
+    const LineScan scan = scanline(run, n);
+    const size_t k = scan.length;
+    // Copied as they are, bit 7 cleared afterwards only when a byte may
+    // have it.
     const size_t at = line.size();
     line.append(reinterpret_cast<const char*>(from), k);
-    if (high & bytewords::HighBits) {
+    if (!scan.plain) {
+      zero = true;
       char* to = line.data() + at;
       size_t j = 0;
       for (; j + 8 <= k; j += 8) bytewords::store(to + j, bytewords::load(to + j) & bytewords::Low7);
@@ -74,27 +65,13 @@ bool readtextline(std::string& line, int max, Stream& in) {
   return ok;
 }
 
-namespace {
-
-/// True when a byte of the text has LF as its low 7 bits; eight bytes at
-/// a time.
-bool holdslineend(std::string_view text) {
-  size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8)
-    if (bytewords::anyof(bytewords::load(text.data() + i) & bytewords::Low7, '\n')) return true;
-  for (; i < text.size(); ++i)
-    if ((text[i] & 0x7F) == '\n') return true;
-  return false;
-}
-
-}  // namespace
-
 int writetextline(std::string_view text, Stream& out) {
   // A byte whose low 7 bits are LF (0x8A is a typed 'e' grave in code page
   // 437) would end the line for every reader and shift all the records
   // after it; it is written as a blank.
   auto lineend = [](char c) { return (c & 0x7F) == '\n'; };
-  if (holdslineend(text)) {
+  const std::basic_string_view<uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  if (scanline(bytes, bytes.size()).length < bytes.size()) {
     std::string safe(text);
     std::replace_if(safe.begin(), safe.end(), lineend, ' ');
     return writetextline(safe, out);

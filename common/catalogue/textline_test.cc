@@ -109,6 +109,46 @@ TEST(TextLine, LongRunsOfBytesReadAsTheByteRulesSay) {
   }
 }
 
+TEST(TextLine, APlainLineIsTheBytesItReadsAndWritesBackAs) {
+  // Lines of every length around the word sizes and the 255-byte limit,
+  // with a byte that reading changes or cuts (or that ends the line) at
+  // every place, seen through views cut anywhere.
+  const char odd[] = {'\x8a', '\xc1', '\0', '\x80', '\xff', '\r', '\x7f'};
+  uint32_t seed = 777;
+  auto next = [&] { return seed = seed * 1103515245 + 12345, (seed >> 16) & 0x7FFF; };
+  size_t plain = 0;
+  for (int round = 0; round < 4000; ++round) {
+    const size_t length = round < 300 ? static_cast<size_t>(round) : next() % 300;
+    std::string input(length, 'q');
+    if (round % 2 && length > 0) input[next() % length] = odd[next() % sizeof odd];
+    input += "\n" + std::string(next() % 40, 'z');
+    const size_t cut = round % 5 == 0 ? next() % (input.size() + 1) : input.size();
+    const std::string bytes = input.substr(0, cut);
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    constexpr int TextLineSize = 255;  // what the catalogue reads its texts with
+    const size_t n = plainline({data, bytes.size()}, TextLineSize);
+    MemoryStream in(bytes);
+    std::string line;
+    const bool whole = readtextline(line, TextLineSize, in);
+    MemoryStream out;
+    ASSERT_EQ(writetextline(line, out), 0);
+    // What the copy takes straight across is what the two give back.
+    if (n > 0) {
+      ASSERT_TRUE(whole) << round;
+      ASSERT_EQ(in.pos, n) << round;
+      ASSERT_EQ(out.data, bytes.substr(0, n)) << round;
+      ++plain;
+    }
+    // And a line of 7-bit characters other than zero is always found.
+    const size_t lf = bytes.find('\n');
+    const bool clean = lf != std::string::npos && lf < TextLineSize &&
+                       std::none_of(bytes.begin(), bytes.begin() + static_cast<long>(lf),
+                                    [](char c) { return c == 0 || (c & 0x80); });
+    ASSERT_EQ(n > 0, clean) << round;
+  }
+  EXPECT_GT(plain, 1000u);
+}
+
 TEST(TextLine, ALineReadWholeTakesTheRoomOfItsLength) {
   // A loaded catalogue keeps thousands of texts: one read through a large
   // run must not keep the room of the longest line it might have been.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <type_traits>
 
 #include "common/catalogue/textline.h"
 #include "common/console/completion.h"
@@ -27,18 +28,24 @@ constexpr uint16_t EndOfList = 0x0A0A;
 constexpr uint16_t MonochromeSegment = 0xB000;
 constexpr uint16_t ColourSegment = 0xB800;
 
-/// The switches after snowCheck (the Console's), in file order.
-std::array<int16_t*, SwitchCount - 1> switchfields(Config& cfg) {
-  return {&cfg.rawMode,       &cfg.expertMode,   &cfg.makeBakFiles, &cfg.extractArc,
-          &cfg.ibmPfLayout,   &cfg.colourWanted, &cfg.truncateLines, &cfg.oneLine,
-          &cfg.pauseAtPageEnd, &cfg.printDupFlag, &cfg.printSize,    &cfg.printDate,
-          &cfg.printTime,     &cfg.printSeconds, &cfg.printVolume,  &cfg.printSubdir,
-          &cfg.printArcName,  &cfg.printComment, &cfg.printCategory};
+/// The switches after snowCheck (the Console's), in file order; of a
+/// Config or a const Config.
+template <class C>
+auto switchfields(C& cfg) {
+  using Field = std::conditional_t<std::is_const_v<C>, const int16_t, int16_t>;
+  return std::array<Field*, SwitchCount - 1>{
+      &cfg.rawMode,        &cfg.expertMode,   &cfg.makeBakFiles,  &cfg.extractArc,
+      &cfg.ibmPfLayout,    &cfg.colourWanted, &cfg.truncateLines, &cfg.oneLine,
+      &cfg.pauseAtPageEnd, &cfg.printDupFlag, &cfg.printSize,     &cfg.printDate,
+      &cfg.printTime,      &cfg.printSeconds, &cfg.printVolume,   &cfg.printSubdir,
+      &cfg.printArcName,   &cfg.printComment, &cfg.printCategory};
 }
 
 /// The colour words in file order: styles, foregrounds, backgrounds.
-std::array<int16_t*, 12> colourfields(Config& cfg) {
-  std::array<int16_t*, 12> fields{};
+template <class C>
+auto colourfields(C& cfg) {
+  using Field = std::conditional_t<std::is_const_v<C>, const int16_t, int16_t>;
+  std::array<Field*, 12> fields{};
   for (size_t i = 0; i < 4; ++i) {
     fields[i] = &cfg.colourStyle[i];
     fields[4 + i] = &cfg.colourFore[i];
@@ -87,7 +94,7 @@ ConfigRead readconfig(Config& cfg, ConfigScreen& screen, Stream& in, uint64_t me
   for (std::string& text : cfg.categories)
     if (!readtextline(text, CategoryLineSize, in)) return ConfigRead::Damaged;
 
-  std::array<int16_t*, SwitchCount - 1> switches = switchfields(cfg);
+  auto switches = switchfields(cfg);
   for (int i = 0; i < SwitchCount; ++i) {
     int b;
     if (!readfieldbyte(in, b)) return ConfigRead::Damaged;
@@ -135,7 +142,7 @@ ConfigRead readconfig(Config& cfg, ConfigScreen& screen, Stream& in, uint64_t me
 
   uint8_t colours[ColourBlockBytes];
   if (!readblock(colours, sizeof colours, in)) return ConfigRead::Damaged;
-  std::array<int16_t*, 12> colourwords = colourfields(cfg);
+  auto colourwords = colourfields(cfg);
   for (size_t i = 0; i < colourwords.size(); ++i)
     *colourwords[i] = static_cast<int16_t>(decodeword(colours + 2 * i));
   screen.coloursRead = true;
@@ -153,8 +160,8 @@ ConfigRead readconfig(Config& cfg, ConfigScreen& screen, Stream& in, uint64_t me
   }
 }
 
-/// The whole file as putconf writes it.
-std::string configbytes(Console& con, Config& cfg) {
+/// The whole file: the Config and the Console's fields.
+std::string configbytes(const Config& cfg, const ConfigScreen& con) {
   MemoryStream out;
   writetextline(Magic, out);
   for (const std::string& drive : cfg.driveRoot) out.putbyte(drive.empty() ? 'A' : static_cast<uint8_t>(drive[0]));
@@ -198,7 +205,7 @@ int getconf(Console& con, Config& cfg, const DriveCheck& check, const std::strin
     showmessage(con, con.messageBuffer, MsgNoBeep);
     return 1;
   }
-  ConfigScreen screen{con.snowCheck, con.videoSegment, con.screenMode, con.screenRows, con.screenColumns};
+  ConfigScreen screen{con.snowCheck, con.videoSegment, con.screenMode, con.configRows, con.screenColumns};
   ConfigRead result = readconfig(cfg, screen, *in, con.host.availablememory());
   in->close();
   // The fields take effect in file order: the console goes raw before the
@@ -207,7 +214,8 @@ int getconf(Console& con, Config& cfg, const DriveCheck& check, const std::strin
   if (screen.rawModeRead) setrawmode(con, cfg.rawState, cfg.rawMode != 0, 1);
   con.videoSegment = screen.videoSegment;
   con.screenMode = screen.screenMode;
-  con.screenRows = screen.screenRows;
+  con.configRows = screen.screenRows;
+  fitscreen(con);
   con.screenColumns = screen.screenColumns;
   if (screen.coloursRead) applycolours(con, 1);
   switch (result) {
@@ -244,22 +252,39 @@ ConfigRead readconfigfile(Files& files, const std::string& name, Config& cfg, ui
 void putconf(Console& con, Config& cfg, const DriveCheck& check, const std::string& name) {
   if (checknoblank(con, name)) return;
   if (checkdriveready(con, check, name)) return;
-  // The old file stays whole until the complete new one takes its place.
-  Replacement out(con.host.files());
-  if (out.begin(name) != ReplaceStatus::Done) {
-    std::snprintf(con.messageBuffer, sizeof con.messageBuffer, "Unable to open %s, configuration info not saved",
-                  name.c_str());
-    showmessage(con, con.messageBuffer, 0);
-    return;
+  // The configured rows, not those a smaller terminal leaves.
+  const ConfigScreen screen{con.snowCheck, con.videoSegment, con.screenMode, con.configRows, con.screenColumns};
+  switch (writeconfigfile(con.host.files(), name, cfg, screen)) {
+    case ReplaceStatus::Done:
+      return;
+    case ReplaceStatus::ReadOnly:
+    case ReplaceStatus::CannotCreate:
+    case ReplaceStatus::BackupBlocked:
+    case ReplaceStatus::BackupFailed:
+    case ReplaceStatus::NameTaken:
+      std::snprintf(con.messageBuffer, sizeof con.messageBuffer, "Unable to open %s, configuration info not saved",
+                    name.c_str());
+      showmessage(con, con.messageBuffer, 0);
+      return;
+    // A failed close is told as a failed write: there is no message of its own.
+    case ReplaceStatus::WriteFailed:
+    case ReplaceStatus::CloseFailed:
+    case ReplaceStatus::RenameFailed:
+      showmessage(con, "Error writing configuration file", 0);
+      return;
   }
-  std::string bytes = configbytes(con, cfg);
-  ReplaceStatus result = ReplaceStatus::WriteFailed;
-  if (writeblock(bytes.data(), bytes.size(), out.stream()))
-    result = out.finish();
-  else
-    out.abandon();
-  // A failed close is told as a failed write: there is no message of its own.
-  if (result != ReplaceStatus::Done) showmessage(con, "Error writing configuration file", 0);
+}
+
+ReplaceStatus writeconfigfile(Files& files, const std::string& name, const Config& cfg,
+                              const ConfigScreen& screen, bool fresh) {
+  // The old file stays whole until the complete new one takes its place.
+  Replacement out(files);
+  if (ReplaceStatus begun = fresh ? out.beginnew(name) : out.begin(name); begun != ReplaceStatus::Done)
+    return begun;
+  const std::string bytes = configbytes(cfg, screen);
+  if (writeblock(bytes.data(), bytes.size(), out.stream())) return out.finish();
+  out.abandon();
+  return ReplaceStatus::WriteFailed;
 }
 
 void askconfname(Console& con, Config& cfg) {

@@ -63,6 +63,14 @@ ConfigRead readconfigfile(Files& files, const std::string& name, Config& cfg, ui
 /// two empty lines would end the list.
 void putconf(Console& con, Config& cfg, const DriveCheck& check, const std::string& name);
 
+/// For the programs without a console: writes the Config and the
+/// Console's fields given as `screen` to the named file by the safe
+/// replacement, with no drive check and no message. Done, or the step that
+/// failed (the old file, if any, then as it was). With `fresh` the file must
+/// be new: NameTaken when anything has the name, before or meanwhile.
+ReplaceStatus writeconfigfile(Files& files, const std::string& name, const Config& cfg,
+                              const ConfigScreen& screen, bool fresh = false);
+
 /// Asks for a configuration file name and completes it from configFileName,
 /// which it replaces. An empty answer or ESC (commandAborted) keeps the name.
 void askconfname(Console& con, Config& cfg);

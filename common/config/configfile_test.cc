@@ -67,7 +67,7 @@ Fields fieldsof(const Config& cfg, const Console& con) {
              static_cast<uint16_t>(cfg.leftMargin),
              con.videoSegment,
              con.screenMode,
-             con.screenRows,
+             con.configRows,
              con.screenColumns};
   for (size_t i = 0; i < 4; ++i) {
     f.colours[i] = static_cast<uint16_t>(cfg.colourStyle[i]);
@@ -183,7 +183,7 @@ TEST_F(ConfigFileTest, WrittenFilesFollowTheLayoutAndReadBackTheSame) {
          c.leftMargin = 5;
          k.videoSegment = 0xB000;
          k.screenMode = 1;
-         k.screenRows = 43;
+         k.configRows = 43;
          k.screenColumns = 132;
          c.colourStyle = {3, 2, 1, 1};
          c.colourFore = {1, 2, 3, 4};
@@ -215,6 +215,24 @@ TEST_F(ConfigFileTest, WrittenFilesFollowTheLayoutAndReadBackTheSame) {
   }
 }
 
+TEST_F(ConfigFileTest, ASmallerTerminalSetsTheScreenRowsButTheFileKeepsTheConfiguredOnes) {
+  struct Case {
+    int rows, columns;  // the terminal's
+    uint16_t screenRows;
+  } cases[] = {{24, 80, 24}, {50, 132, 43}, {20, 70, 19}, {12, 80, 16}};
+  dir.write("DISKLORE.CNF", layout(foreign()));  // 43 rows
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.columns) + " x " + std::to_string(c.rows));
+    host.screen.rows = c.rows;
+    host.screen.columns = c.columns;
+    ASSERT_EQ(getconf(con, cfg, check, name), 0);
+    EXPECT_EQ(con.screenRows, c.screenRows);
+    EXPECT_EQ(con.configRows, 43);
+    putconf(con, cfg, check, name);
+    EXPECT_EQ(dir.read("DISKLORE.CNF"), layout(foreign()));
+  }
+}
+
 TEST_F(ConfigFileTest, ForeignFileReadsIntoEveryField) {
   dir.write("DISKLORE.CNF", layout(foreign()));
   ASSERT_EQ(getconf(con, cfg, check, name), 0);
@@ -240,6 +258,29 @@ TEST_F(ConfigFileTest, ReadWithoutAConsoleGivesTheConfigFields) {
   dir.write("BAD.CNF", layout(foreign()).substr(0, 100));
   EXPECT_EQ(readconfigfile(host.files(), dir.path("BAD.CNF"), p.cfg, UINT64_MAX), ConfigRead::Damaged);
   EXPECT_EQ(readconfigfile(host.files(), name, p.cfg, 10), ConfigRead::NoMemory);
+  EXPECT_TRUE(host.screen.bytes.empty());
+}
+
+// DLRSCAN writes a configuration without a console: the same bytes as
+// putconf for the same fields, and a failure leaves the old file.
+TEST_F(ConfigFileTest, WriteWithoutAConsoleGivesTheSameFile) {
+  dir.write("FOREIGN.CNF", layout(foreign()));
+  Program p;
+  ASSERT_EQ(getconf(p.con, p.cfg, check, dir.path("FOREIGN.CNF")), 0);
+  const ConfigScreen screen{p.con.snowCheck, p.con.videoSegment, p.con.screenMode, p.con.screenRows,
+                            p.con.screenColumns};
+  EXPECT_EQ(writeconfigfile(host.files(), name, p.cfg, screen), ReplaceStatus::Done);
+  EXPECT_EQ(dir.read("DISKLORE.CNF"), layout(foreign()));
+  // Without a console the screen fields are those the programs start with.
+  Program d;
+  EXPECT_EQ(writeconfigfile(host.files(), name, d.cfg, ConfigScreen{}), ReplaceStatus::Done);
+  EXPECT_EQ(dir.read("DISKLORE.CNF"), layout(Fields{}));
+
+  host.disk.written = 0;
+  host.disk.writelimit = 100;
+  EXPECT_EQ(writeconfigfile(host.files(), name, p.cfg, screen), ReplaceStatus::WriteFailed);
+  EXPECT_EQ(dir.read("DISKLORE.CNF"), layout(Fields{}));
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"DISKLORE.CNF", "FOREIGN.CNF"}));
   EXPECT_TRUE(host.screen.bytes.empty());
 }
 

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/platform/screenfit.h"
+
 namespace dlr {
 
 namespace {
@@ -23,21 +25,32 @@ unsigned cellsof(const Console& con) { return rowsof(con) * CellsPerRow; }
 
 void pushshadow(Console& con);
 
-/// Sizes the video buffer for the rows in force; new cells are blank. In a
-/// direct mode the buffer is that mode's from now on.
+uint16_t dosblank(const Console& con) { return static_cast<uint16_t>(con.dosAttr * 256 + 0x20); }
+
+/// Sizes the video buffer for the rows in force, which follow the
+/// terminal's. Rows that go are those below the cursor, else the top ones,
+/// so that the cursor's row stays; new rows are blank. In a direct mode the
+/// buffer is that mode's from now on.
 void ensurevideo(Console& con) {
+  int fit = con.host.display().screenrows(con.configRows);
+  if (fit != con.fittedRows) {
+    con.fittedRows = static_cast<uint16_t>(fit);
+    con.screenRows = static_cast<uint16_t>(fit);
+  }
   size_t want = static_cast<size_t>(rowsof(con)) * RowBytes;
-  size_t have = con.video.size();
-  if (have != want) {
-    con.video.resize(want);
-    for (size_t i = have & ~size_t{1}; i < want; i += 2) {
-      con.video[i] = static_cast<uint8_t>(con.blankCell & 0xFF);
-      con.video[i + 1] = static_cast<uint8_t>(con.blankCell >> 8);
+  if (con.video.size() != want) {
+    bool dos = con.modelMode == DosCallsScreen;
+    unsigned cursorrow = dos ? con.dosRow : con.cursorOffset / RowBytes;
+    int dropped = refitrows(con.video, static_cast<int>(rowsof(con)), static_cast<int>(cursorrow),
+                            dos ? dosblank(con) : con.blankCell);
+    unsigned row = std::min(cursorrow - static_cast<unsigned>(dropped), rowsof(con) - 1);
+    if (dos) {
+      con.dosRow = static_cast<uint16_t>(row);
+    } else {
+      unsigned column = con.cursorOffset % RowBytes;
+      con.cursorOffset = static_cast<uint16_t>(row * RowBytes + column);
     }
-    if (!directvideo(con)) {
-      con.dosRow = static_cast<uint16_t>(std::min<unsigned>(con.dosRow, rowsof(con) - 1));
-      pushshadow(con);  // the terminal's scrolling region follows the rows
-    }
+    if (!directvideo(con)) pushshadow(con);  // the terminal's scrolling region follows the rows
   }
   if (directvideo(con)) con.modelMode = con.screenMode;
 }
@@ -45,10 +58,16 @@ void ensurevideo(Console& con) {
 /// Sets cells [from, to) to the cell value, clipped to the buffer.
 void fillcells(Console& con, unsigned from, unsigned to, uint16_t cell) {
   to = std::min(to, cellsof(con));
-  for (unsigned c = from; c < to; ++c) {
-    con.video[c * 2] = static_cast<uint8_t>(cell & 0xFF);
-    con.video[c * 2 + 1] = static_cast<uint8_t>(cell >> 8);
-  }
+  if (from >= to) return;
+  // Four cells at a time: a row is cleared at every line end on the bottom
+  // row.
+  const uint8_t pair[2] = {static_cast<uint8_t>(cell & 0xFF), static_cast<uint8_t>(cell >> 8)};
+  uint8_t four[8];
+  for (int i = 0; i < 8; ++i) four[i] = pair[i % 2];
+  uint8_t* video = con.video.data();
+  unsigned c = from;
+  for (; c + 4 <= to; c += 4) std::memcpy(video + c * 2, four, 8);
+  for (; c < to; ++c) std::memcpy(video + c * 2, pair, 2);
 }
 
 /// Block operations blank a snowy CGA around the fill or move.
@@ -81,17 +100,16 @@ void drawframe(Console& con, uint16_t mode) {
   f.rows = static_cast<int>(rowsof(con));
   f.cursorCell = static_cast<uint16_t>(std::min(cell, cellsof(con) - 1));
   f.monochrome = mode == MonochromeScreen;
+  f.attribute = static_cast<uint8_t>(con.blankCell >> 8);
   con.host.display().frame(f);
 }
 
 // DOS-call mode. Every operation sends its bytes and draws the same on the
-// shadow in `video`, as the 80 x screenRows screen shows them: a character
-// that finds its row full goes to the start of the next one first, and a
-// line end on the bottom row scrolls the rows up. The host keeps the
-// terminal's scrolling region on those rows, so that wider and taller
-// terminals show what an 80 x 25 one does.
-
-uint16_t dosblank(const Console& con) { return static_cast<uint16_t>(con.dosAttr * 256 + 0x20); }
+// shadow in `video`, as the 80 x screenRows screen of the DOS console shows
+// them: the character in the 80th column takes the cursor on to the start
+// of the next row, and a line end (or that wrap) on the bottom row scrolls
+// the rows up. The host keeps the terminal's scrolling region on those
+// rows, so that wider and taller terminals show what an 80 x 25 one does.
 
 /// Hands the shadow to the display, which repaints from it when the
 /// terminal was disturbed.
@@ -102,6 +120,16 @@ void pushshadow(Console& con) {
   f.cursorCell = static_cast<uint16_t>(con.dosRow * CellsPerRow + std::min<unsigned>(con.dosColumn, CellsPerRow - 1));
   f.attribute = con.dosAttr;
   con.host.display().shadow(f);
+}
+
+/// Tells the display what the screen held before a clear of all of it.
+void showclearing(Console& con) {
+  ensurevideo(con);
+  VideoFrame f;
+  f.cells = con.video.data();
+  f.rows = static_cast<int>(rowsof(con));
+  f.monochrome = con.modelMode == MonochromeScreen;
+  con.host.display().clearing(f);
 }
 
 /// DOS calls take the screen over. After a direct mode the terminal is
@@ -140,29 +168,24 @@ void doslineend(Console& con) {
   dosfeed(con);
 }
 
-/// Data characters at the cursor, shown as glyphs.
+/// Data characters at the cursor, shown as glyphs; a full row wraps.
 void doschars(Console& con, std::string_view chars) {
   while (!chars.empty()) {
-    if (con.dosColumn >= CellsPerRow) doslineend(con);
     size_t n = std::min<size_t>(chars.size(), CellsPerRow - con.dosColumn);
-    unsigned cell = con.dosRow * CellsPerRow + con.dosColumn;
+    uint8_t* video = con.video.data() + (con.dosRow * CellsPerRow + con.dosColumn) * 2;
+    const uint8_t attr = con.dosAttr;
     for (size_t i = 0; i < n; ++i) {
-      con.video[(cell + i) * 2] = static_cast<uint8_t>(chars[i]);
-      con.video[(cell + i) * 2 + 1] = con.dosAttr;
+      video[i * 2] = static_cast<uint8_t>(chars[i]);
+      video[i * 2 + 1] = attr;
     }
-    con.host.display().text(chars.substr(0, n));
+    con.host.display().rowtext(chars.substr(0, n), con.dosColumn);
     con.dosColumn = static_cast<uint16_t>(con.dosColumn + n);
     chars.remove_prefix(n);
+    if (con.dosColumn >= CellsPerRow) {
+      con.host.display().linewrap();
+      dosfeed(con);
+    }
   }
-}
-
-/// Before a backspace or a clear to the end of the row: a cursor behind a
-/// full row is put on its last column, where an 80-column terminal keeps
-/// it, so that a wider terminal moves and clears the same.
-void dosunwrap(Console& con) {
-  if (con.dosColumn < CellsPerRow) return;
-  con.dosColumn = CellsPerRow - 1;
-  doscursor(con);
 }
 
 void tostream(Console& con, std::string_view bytes) {
@@ -174,8 +197,10 @@ void tostream(Console& con, std::string_view bytes) {
 void dostext(Console& con, std::string_view text, bool attrs) {
   dosmodel(con);
   size_t start = 0;
+  static_assert('\n' < ' ' && HighlightOn < ' ' && HighlightOff < ' ');
   for (size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
+    if (static_cast<uint8_t>(c) >= ' ') continue;
     bool special = c == '\n' || (attrs && (c == HighlightOn || c == HighlightOff));
     if (!special) continue;
     doschars(con, text.substr(start, i - start));
@@ -236,6 +261,11 @@ uint8_t colourMap(int ansi) {
   return static_cast<uint8_t>((v & 2) | ((v & 1) << 2) | ((v & 4) >> 2));
 }
 
+void fitscreen(Console& con) {
+  con.fittedRows = static_cast<uint16_t>(con.host.display().screenrows(con.configRows));
+  con.screenRows = con.fittedRows;
+}
+
 void makeroom(Console& con, unsigned n) {
   if (!directvideo(con)) return;
   ensurevideo(con);
@@ -253,6 +283,7 @@ void clearscreen(Console& con, int toScreen) {
   if (!toScreen) return;
   con.promptOnScreen = false;
   con.messageBelowPrompt = false;
+  showclearing(con);
   if (!directvideo(con)) {
     dosmodel(con);
     con.host.display().control("\x1b[H\x1b[2J");
@@ -272,7 +303,6 @@ void cleareol(Console& con, int toScreen) {
   if (!toScreen) return;
   if (!directvideo(con)) {
     dosmodel(con);
-    dosunwrap(con);
     con.host.display().control("\x1b[K");
     unsigned cell = con.dosRow * CellsPerRow + con.dosColumn;
     fillcells(con, cell, (con.dosRow + 1u) * CellsPerRow, dosblank(con));
@@ -305,7 +335,6 @@ void putspaces(Console& con, int16_t n, int toScreen) {
     unsigned back = static_cast<unsigned>(-n);
     if (!directvideo(con)) {
       dosmodel(con);
-      dosunwrap(con);
       con.host.display().control(std::string(back, '\b'));
       con.dosColumn = static_cast<uint16_t>(con.dosColumn > back ? con.dosColumn - back : 0);
       return;

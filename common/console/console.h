@@ -66,7 +66,14 @@ struct Console {
   uint16_t screenMode = DosCallsScreen;
   uint16_t videoSegment = 0xB800;
   uint16_t cursorOffset = 0;  // byte offset of the cursor cell: row*160 + col*2
+  /// Rows on the screen: configRows, or fewer on a smaller terminal (taken
+  /// at start and after every resize).
   uint16_t screenRows = 25;
+  /// The rows the configuration gives; the configuration file keeps these.
+  uint16_t configRows = 25;
+  /// The count the display last gave for configRows: screenRows follows
+  /// the display whenever it changes.
+  uint16_t fittedRows = 25;
   uint16_t screenColumns = 80;
   uint16_t snowCheck = 0;
   uint8_t videoOffValue = 0x01;
@@ -92,7 +99,7 @@ struct Console {
   // bytes drew on the 80-column screen, so that a repaint, or a switch to
   // a direct mode, shows what the screen held.
   uint16_t dosRow = 0;
-  uint16_t dosColumn = 0;  // 80: the row is full, the next character wraps
+  uint16_t dosColumn = 0;  // 0-79: the 80th character takes the cursor on to the next row
   uint8_t dosAttr = 0x07;  // what the last attribute sequence sent stands for
   uint16_t modelMode = DosCallsScreen;  // the screenMode `video` was last written in
 };
@@ -166,6 +173,10 @@ int altletterslot(uint16_t key);
 // nothing in the Early form.
 void trapcriticalerrors(Console& con);
 void releasecriticalerrors(Console& con);
+
+/// screenRows after configRows changed: the configured count, or fewer on a
+/// smaller terminal.
+void fitscreen(Console& con);
 
 /// PC colour code of an ANSI colour number (bits 0 and 2 exchanged).
 uint8_t colourMap(int ansi);

@@ -233,27 +233,87 @@ TEST_F(ConsoleTest, DosCallsWrapAFullRowAndScrollAtTheBottomAsTheScreenDoes) {
   EXPECT_EQ(host.screen.lastshadowcursor, 24 * 80 + 4);
 }
 
-TEST_F(ConsoleTest, DosCallsBehindAFullRowStepBackAndClearFromItsLastColumn) {
+TEST_F(ConsoleTest, DosCallsGoOnFromTheNextRowAfterTheEightiethCharacterAsTheDosConsoleDoes) {
   struct Case {
     const char* what;
     void (*op)(Console&);
     std::string bytes;  // after the 80 characters
-    int column;
+    int row, column;
   } cases[] = {
-      {"backspace", [](Console& c) { putspaces(c, -1, 1); }, "\x1b[1;80H\b", 78},
-      {"clear to the end", [](Console& c) { cleareol(c, 1); }, "\x1b[1;80H\x1b[K", 79},
-      {"line end", [](Console& c) { newline(c, 1); }, "\r\n", 0},
+      {"backspace", [](Console& c) { putspaces(c, -1, 1); }, "\b", 1, 0},
+      {"clear to the end", [](Console& c) { cleareol(c, 1); }, "\x1b[K", 1, 0},
+      // The line end leaves an empty row, as on DOS.
+      {"line end", [](Console& c) { newline(c, 1); }, "\r\n", 2, 0},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    clearscreen(con, 1);
-    outtext(con, std::string(80, 'z'), 1);
-    host.screen.bytes.clear();
-    c.op(con);
-    EXPECT_EQ(host.screen.bytes, c.bytes);
-    EXPECT_EQ(con.dosColumn, c.column);
+  for (bool terminal : {true, false}) {
+    host.screen.terminal = terminal;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (terminal ? " on a terminal" : " to a file"));
+      clearscreen(con, 1);
+      host.screen.bytes.clear();
+      outtext(con, std::string(80, 'z'), 1);
+      c.op(con);
+      // A terminal is moved on to the next row; a file gets only the bytes
+      // written.
+      EXPECT_EQ(host.screen.bytes, std::string(80, 'z') + (terminal ? "\r\n" : "") + c.bytes);
+      EXPECT_EQ(con.dosRow, c.row);
+      EXPECT_EQ(con.dosColumn, c.column);
+      EXPECT_EQ(rowtext(0, 78, 80), "zz");
+    }
   }
-  EXPECT_EQ(rowtext(0, 78, 80), "zz");
+}
+
+TEST_F(ConsoleTest, ScreenRowsFollowTheTerminalKeepingTheCursorsRow) {
+  for (uint16_t mode : {DosCallsScreen, ColourScreen}) {
+    SCOPED_TRACE(mode);
+    host.screen.rows = 0;
+    con.screenMode = mode;
+    clearscreen(con, 1);
+    for (int row = 0; row < Rows; ++row) {
+      at(0, row);
+      outtext(con, "row " + std::to_string(row), 1);
+    }
+    at(10, 20);
+    placecursor(con);
+    ASSERT_EQ(con.screenRows, 25);
+    auto cursorrow = [&] { return mode == DosCallsScreen ? con.dosRow : con.cursorOffset / 160; };
+    // Rows below the cursor go first.
+    host.screen.rows = 21;
+    placecursor(con);
+    EXPECT_EQ(con.screenRows, 21);
+    EXPECT_EQ(con.video.size(), 21u * 160);
+    EXPECT_EQ(rowtext(0, 0, 6), "row 0 ");
+    EXPECT_EQ(cursorrow(), 20);
+    // Then the top rows, so that the cursor's row stays on the screen.
+    host.screen.rows = 18;
+    placecursor(con);
+    EXPECT_EQ(con.screenRows, 18);
+    EXPECT_EQ(rowtext(0, 0, 6), "row 3 ");
+    EXPECT_EQ(rowtext(17, 0, 7), "row 20 ");
+    EXPECT_EQ(cursorrow(), 17);
+    // Rows that come back are blank; never more than the configured ones.
+    host.screen.rows = 30;
+    outchar(con, 'x', 1);
+    EXPECT_EQ(con.screenRows, 25);
+    EXPECT_EQ(rowtext(17, 0, 12), "row 20    x ");
+    EXPECT_EQ(rowtext(24), std::string(80, ' '));
+    // Lower than 16 rows the screen keeps 16.
+    host.screen.rows = 12;
+    placecursor(con);
+    EXPECT_EQ(con.screenRows, 16);
+    EXPECT_EQ(con.configRows, 25);
+  }
+}
+
+TEST_F(ConsoleTest, AClearOfTheWholeScreenShowsTheDisplayWhatItHeld) {
+  for (uint16_t mode : {DosCallsScreen, MonochromeScreen}) {
+    con.screenMode = mode;
+    clearscreen(con, 1);
+    outtext(con, "Ready", 1);
+    std::string held(con.video.begin(), con.video.end());
+    clearscreen(con, 1);
+    EXPECT_EQ(host.screen.lastcleared, held) << mode;
+  }
 }
 
 TEST_F(ConsoleTest, DosCallsMoveTheCursorNoFurtherThanTheScreen) {

@@ -112,6 +112,18 @@ void appendglyph(std::string& out, uint8_t b, bool utf8) {
     out += asciiglyph(b);
 }
 
+void appendglyphs(std::string& out, std::string_view bytes, bool utf8) {
+  // 0x20-0x7E show as themselves in either form: such runs go as they are.
+  auto plain = [](char c) { return c >= 0x20 && c < 0x7F; };
+  for (size_t i = 0; i < bytes.size();) {
+    size_t j = i;
+    while (j < bytes.size() && plain(bytes[j])) ++j;
+    out.append(bytes.data() + i, j - i);
+    if (j < bytes.size()) appendglyph(out, static_cast<uint8_t>(bytes[j++]), utf8);
+    i = j;
+  }
+}
+
 std::optional<char32_t> nextutf8(std::string_view s, size_t& i) {
   if (i >= s.size()) return std::nullopt;
   uint8_t first = static_cast<uint8_t>(s[i]);

@@ -24,6 +24,8 @@ char asciiglyph(uint8_t b);
 /// Appends what shows byte b on the terminal: its glyph in UTF-8 when utf8,
 /// else its 7-bit look-alike. Never a control byte.
 void appendglyph(std::string& out, uint8_t b, bool utf8);
+/// appendglyph of every byte, in order.
+void appendglyphs(std::string& out, std::string_view bytes, bool utf8);
 
 /// What a UTF-8 lead byte announces: `need` continuation bytes (1-3; 0 for
 /// a byte that cannot lead), its payload bits, and the least code point a

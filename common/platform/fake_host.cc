@@ -7,10 +7,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/platform/screenfit.h"
+
 namespace dlr {
 
 int FakeKeyboard::readchar() {
-  if (pos >= script.size()) host.exitprogram(1);
+  if (pos >= script.size()) endofinput(host);
   return static_cast<uint8_t>(script[pos++]);
 }
 
@@ -31,6 +33,17 @@ void FakeDisplay::frame(const VideoFrame& f) {
   ++frames;
   lastframe.assign(reinterpret_cast<const char*>(f.cells), static_cast<size_t>(f.rows) * 160);
   lastcursor = f.cursorCell;
+}
+
+int FakeDisplay::screenrows(int configured) { return screenrowsfor(configured, rows, columns); }
+
+void FakeDisplay::linewrap() {
+  ++wraps;
+  if (terminal) control("\r\n");
+}
+
+void FakeDisplay::clearing(const VideoFrame& f) {
+  lastcleared.assign(reinterpret_cast<const char*>(f.cells), static_cast<size_t>(f.rows) * 160);
 }
 
 void FakeDisplay::shadow(const VideoFrame& f) {

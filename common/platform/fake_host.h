@@ -41,9 +41,13 @@ class FakeKeyboard : public Keyboard {
 };
 
 /// Captures what reaches the terminal. `bytes` holds text and control
-/// bytes in call order, unconverted; `frames` counts direct-video frames and
-/// `lastframe` keeps a copy of the last buffer shown; `shadows` counts the
-/// DOS-call shadows handed over, `lastshadow` keeps the last.
+/// bytes in call order, unconverted, with the CR LF that a terminal's line
+/// wrap sends (none with `terminal` false: standard output is a file);
+/// `frames` counts direct-video frames and `lastframe` keeps a copy of the
+/// last buffer shown; `shadows` counts the DOS-call shadows handed over,
+/// `lastshadow` keeps the last; `lastcleared` is the screen as it was before
+/// the last clear. The screen's rows follow a terminal of `rows` x
+/// `columns` (0 rows: no size known, the configured rows stand).
 class FakeDisplay : public Display {
  public:
   void text(std::string_view b) override { bytes.append(b); textbytes.append(b); }
@@ -51,8 +55,15 @@ class FakeDisplay : public Display {
   void frame(const VideoFrame& f) override;
   void shadow(const VideoFrame& f) override;
   void flush() override { ++flushes; }
+  int screenrows(int configured) override;
+  void linewrap() override;
+  void clearing(const VideoFrame& f) override;
 
+  bool terminal = true;
+  int rows = 0, columns = 80;
   std::string bytes, textbytes, controlbytes;
+  std::string lastcleared;
+  int wraps = 0;
   std::string lastframe;
   uint16_t lastcursor = 0;
   int frames = 0;
@@ -92,7 +103,12 @@ class FakeFiles : public Files {
   bool renamepath(const std::string& from, const std::string& to) override {
     return !failrename && real->renamepath(from, to);
   }
+  LinkResult renamenew(const std::string& from, const std::string& to) override {
+    return failrename ? LinkResult::Failed : real->renamenew(from, to);
+  }
   bool removepath(const std::string& path) override { return real->removepath(path); }
+  std::vector<std::string> listnames(const std::string& dir) override { return real->listnames(dir); }
+  bool removeunlocked(const std::string& path) override { return real->removeunlocked(path); }
   bool syncdirectory(const std::string& dir) override { return real->syncdirectory(dir); }
 
   std::unique_ptr<Files> real;

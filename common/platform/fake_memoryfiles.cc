@@ -1,5 +1,6 @@
 #include "common/platform/fake_memoryfiles.h"
 
+#include <algorithm>
 #include <cctype>
 #include <set>
 
@@ -34,9 +35,15 @@ std::string_view lastcomponent(std::string_view path) {
 /// one "write" step.
 class MemoryWriteStream : public Stream {
  public:
-  MemoryWriteStream(MemoryFiles& fs, std::shared_ptr<MemoryFiles::Node> node, std::string name)
-      : fs(fs), node(std::move(node)), name(std::move(name)) {}
-  ~MemoryWriteStream() override { close(); }
+  /// `locked`: the stream holds the file's lock until it goes.
+  MemoryWriteStream(MemoryFiles& fs, std::shared_ptr<MemoryFiles::Node> node, std::string name, bool locked)
+      : fs(fs), node(std::move(node)), name(std::move(name)), locked(locked) {
+    if (locked) ++this->node->locks;
+  }
+  ~MemoryWriteStream() override {
+    close();
+    if (locked) --node->locks;
+  }
 
   int getbyte() override { return -1; }
   size_t read(void*, size_t) override { return 0; }
@@ -103,6 +110,7 @@ class MemoryWriteStream : public Stream {
   std::shared_ptr<MemoryFiles::Node> node;
   std::string name;
   std::string pending;
+  bool locked;
   bool failed = false;
   bool closed = false;
   bool closeresult = true;
@@ -111,27 +119,33 @@ class MemoryWriteStream : public Stream {
 }  // namespace
 
 MemoryFiles::MemoryFiles() {
-  directories["."] = true;
-  directories["/"] = true;
+  directories["."] = Folder{true, false, user};
+  directories["/"] = Folder{true, false, user};
 }
 
-void MemoryFiles::put(const std::string& path, const std::string& bytes, uint32_t mode) {
+void MemoryFiles::put(const std::string& path, const std::string& bytes, uint32_t mode,
+                      std::optional<uint32_t> owner) {
   auto node = std::make_shared<Node>();
   node->data = node->synced = bytes;
   node->mode = mode;
+  node->owner = owner.value_or(user);
   directories.erase(path);
   entries[path] = Entry{node, ""};
-  directories.emplace(folderof(path), true);
+  directories.emplace(folderof(path), Folder{true, false, user});
 }
 
 void MemoryFiles::putlink(const std::string& path, const std::string& target) {
   entries[path] = Entry{nullptr, target};
-  directories.emplace(folderof(path), true);
+  directories.emplace(folderof(path), Folder{true, false, user});
 }
 
-void MemoryFiles::putdirectory(const std::string& path, bool writable) {
+void MemoryFiles::putdirectory(const std::string& path, bool writable, bool sticky, std::optional<uint32_t> owner) {
   entries.erase(path);
-  directories[path] = writable;
+  directories[path] = Folder{writable, sticky, owner.value_or(user)};
+}
+
+void MemoryFiles::lock(const std::string& path) {
+  if (const Entry* e = find(path); e && e->node) ++e->node->locks;
 }
 
 std::optional<std::string> MemoryFiles::content(const std::string& name) const {
@@ -192,7 +206,15 @@ std::shared_ptr<MemoryFiles::Node> MemoryFiles::follow(const std::string& path) 
 
 bool MemoryFiles::folderwritable(const std::string& path) const {
   auto it = directories.find(folderof(path));
-  return it != directories.end() && it->second;
+  return it != directories.end() && it->second.writable;
+}
+
+bool MemoryFiles::mayremove(const std::string& path) const {
+  auto it = directories.find(folderof(path));
+  if (it == directories.end() || !it->second.writable) return false;
+  const Entry* e = find(path);
+  const bool mine = !e || !e->node || owns(e->node->owner);
+  return !it->second.sticky || mine || owns(it->second.owner);
 }
 
 std::unique_ptr<Stream> MemoryFiles::open(const std::string& name, OpenMode mode) {
@@ -208,11 +230,12 @@ std::unique_ptr<Stream> MemoryFiles::open(const std::string& name, OpenMode mode
   if (!step("open " + path)) return nullptr;
   if (!node) {
     node = std::make_shared<Node>();
+    node->owner = user;
     entries[path] = Entry{node, ""};
   }
   if (mode != OpenMode::AppendText) node->data.clear();
   done();
-  return inmode(std::make_unique<MemoryWriteStream>(*this, node, path), mode);
+  return inmode(std::make_unique<MemoryWriteStream>(*this, node, path, false), mode);
 }
 
 bool MemoryFiles::exists(const std::string& name) {
@@ -285,19 +308,24 @@ PathStatus MemoryFiles::pathstatus(const std::string& path) {
   if (const Entry* e = find(path)) {
     st.exists = true;
     st.symlink = !e->node;
+    st.owned = true;
     if (e->node) {
       st.regular = true;
       st.mode = e->node->mode;
+      st.owner = e->node->owner;
       st.group = e->node->group;
       st.writable = (st.mode & 0200) != 0;
+      st.owned = owns(e->node->owner);
     }
     return st;
   }
   auto dir = directories.find(path);
   if (dir != directories.end()) {
     st.exists = st.directory = true;
-    st.mode = 0755;
-    st.writable = dir->second;
+    st.mode = dir->second.sticky ? 01777 : 0755;
+    st.owner = dir->second.owner;
+    st.writable = dir->second.writable;
+    st.owned = owns(dir->second.owner);
   }
   return st;
 }
@@ -312,19 +340,20 @@ std::unique_ptr<Stream> MemoryFiles::createnew(const std::string& path, const Pa
   existed = find(path) != nullptr || directories.count(path) != 0;
   if (existed || !folderwritable(path) || !step("create " + path)) return nullptr;
   auto node = std::make_shared<Node>();
+  node->owner = user;
   if (like) {
     node->mode = like->mode;
     node->group = like->group;
   }
   entries[path] = Entry{node, ""};
   done();
-  return std::make_unique<MemoryWriteStream>(*this, node, path);
+  return std::make_unique<MemoryWriteStream>(*this, node, path, true);
 }
 
 LinkResult MemoryFiles::linkpath(const std::string& from, const std::string& to) {
   if (!links) return LinkResult::Unsupported;
   const Entry* e = find(from);
-  if (find(to)) return LinkResult::Exists;
+  if (taken(to)) return LinkResult::Exists;
   if (!e || !e->node || !folderwritable(to) || !step("link " + from + " " + to)) return LinkResult::Failed;
   entries[to] = *e;
   done();
@@ -333,7 +362,8 @@ LinkResult MemoryFiles::linkpath(const std::string& from, const std::string& to)
 
 bool MemoryFiles::renamepath(const std::string& from, const std::string& to) {
   const Entry* e = find(from);
-  if (!e || directories.count(to) || !folderwritable(from) || !folderwritable(to)) return false;
+  if (!e || directories.count(to) || !mayremove(from) || !folderwritable(to) || (find(to) && !mayremove(to)))
+    return false;
   if (!step("rename " + from + " " + to)) return false;
   Entry moved = *e;
   entries.erase(from);
@@ -342,11 +372,34 @@ bool MemoryFiles::renamepath(const std::string& from, const std::string& to) {
   return true;
 }
 
+LinkResult MemoryFiles::renamenew(const std::string& from, const std::string& to) {
+  if (taken(to)) return find(from) ? LinkResult::Exists : LinkResult::Failed;
+  return renamepath(from, to) ? LinkResult::Linked : LinkResult::Failed;
+}
+
 bool MemoryFiles::removepath(const std::string& path) {
-  if (!find(path) || !folderwritable(path) || !step("remove " + path)) return false;
+  if (!find(path) || !mayremove(path) || !step("remove " + path)) return false;
   entries.erase(path);
   done();
   return true;
+}
+
+std::vector<std::string> MemoryFiles::listnames(const std::string& dir) {
+  std::vector<std::string> names;
+  auto consider = [&](const std::string& p) {
+    if (p != dir && folderof(p) == dir) names.emplace_back(lastcomponent(p));
+  };
+  for (const auto& [p, e] : entries) consider(p);
+  for (const auto& [p, f] : directories) consider(p);
+  return names;
+}
+
+bool MemoryFiles::removeunlocked(const std::string& path) {
+  const Entry* e = find(path);
+  if (!e || !e->node || e->node->locks > 0) return false;
+  const auto names =
+      std::count_if(entries.begin(), entries.end(), [&](const auto& kv) { return kv.second.node == e->node; });
+  return names == 1 && removepath(path);
 }
 
 bool MemoryFiles::syncdirectory(const std::string& dir) {

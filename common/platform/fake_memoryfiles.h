@@ -34,14 +34,23 @@ namespace dlr {
 /// as it stood (the directory's changes are taken to be kept in order, as
 /// a journal keeps them), each with the bytes its file had at its last
 /// sync (a file never synced is empty; one put by the test is synced).
+/// Files and folders have owners: the program runs as `user`, and in a
+/// folder with the sticky bit it may remove or replace only the names of
+/// its own files (or any in a folder of its own). A file createnew made is
+/// locked while its stream lives, as the host's are.
 class MemoryFiles : public Files {
  public:
   MemoryFiles();
 
-  /// A file as it stands on the disk, synced; its folder is made too.
-  void put(const std::string& path, const std::string& bytes, uint32_t mode = 0644);
+  /// A file as it stands on the disk, synced; its folder is made too. Its
+  /// owner is `user` unless another is given.
+  void put(const std::string& path, const std::string& bytes, uint32_t mode = 0644,
+           std::optional<uint32_t> owner = std::nullopt);
   void putlink(const std::string& path, const std::string& target);
-  void putdirectory(const std::string& path, bool writable = true);
+  void putdirectory(const std::string& path, bool writable = true, bool sticky = false,
+                    std::optional<uint32_t> owner = std::nullopt);
+  /// The file's lock is held from now on, as by another process running.
+  void lock(const std::string& path);
   /// The bytes the file of that name has now (through links); none when
   /// there is none.
   std::optional<std::string> content(const std::string& name) const;
@@ -66,6 +75,8 @@ class MemoryFiles : public Files {
   size_t buffersize = 64;
   /// False: hard links are refused as on a FAT file system.
   bool links = true;
+  /// The user the program runs as (not root, who is the owner of all).
+  uint32_t user = 1000;
 
   std::unique_ptr<Stream> open(const std::string& name, OpenMode mode) override;
   bool exists(const std::string& name) override;
@@ -81,13 +92,18 @@ class MemoryFiles : public Files {
   std::unique_ptr<Stream> createnew(const std::string& path, const PathStatus* like, bool& existed) override;
   LinkResult linkpath(const std::string& from, const std::string& to) override;
   bool renamepath(const std::string& from, const std::string& to) override;
+  LinkResult renamenew(const std::string& from, const std::string& to) override;
   bool removepath(const std::string& path) override;
+  std::vector<std::string> listnames(const std::string& dir) override;
+  bool removeunlocked(const std::string& path) override;
   bool syncdirectory(const std::string& dir) override;
 
   struct Node {
     std::string data, synced;
     uint32_t mode = 0644;
+    uint32_t owner = 0;
     uint32_t group = 0;
+    int locks = 0;  // the streams (or processes) that hold its lock
   };
   /// Records a step; false when it is the one that fails. done() after
   /// its change takes the crash picture when it is the one to stop at.
@@ -101,16 +117,24 @@ class MemoryFiles : public Files {
     std::shared_ptr<Node> node;  // none for a symbolic link
     std::string linkto;
   };
+  struct Folder {
+    bool writable = true;
+    bool sticky = false;
+    uint32_t owner = 0;
+  };
   const Entry* find(const std::string& path) const;
   std::shared_ptr<Node> follow(const std::string& path) const;
   bool folderwritable(const std::string& path) const;
+  /// The user may remove or replace the name (the sticky bit's rule).
+  bool mayremove(const std::string& path) const;
+  bool owns(uint32_t owner) const { return owner == user || user == 0; }
   /// The host path a name stands for; none when its drive does not exist.
   std::optional<std::string> resolve(const std::string& name) const;
   /// True when an entry or a folder has exactly this path.
   bool taken(const std::string& path) const;
 
   std::map<std::string, Entry> entries;
-  std::map<std::string, bool> directories;  // path -> writable
+  std::map<std::string, Folder> directories;
 };
 
 /// A fake host whose files are a MemoryFiles.

@@ -1,6 +1,7 @@
 // The host's file layer: DOS-style names resolved on the Linux file system.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -8,7 +9,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "common/platform/host.h"
@@ -21,7 +24,7 @@ namespace {
 
 // Large enough that a catalogue of a megabyte takes a few dozen system
 // calls, not hundreds.
-constexpr size_t BufferSize = 64 * 1024;
+constexpr size_t BufferSize = 32 * 1024;
 
 // The write streams still open, so that a disk reset can flush them.
 struct OpenWrites {
@@ -31,18 +34,22 @@ struct OpenWrites {
 // A buffered binary stream on a file descriptor; the text modes are a
 // TextStream over it. Reading, it shows each block it has read as the
 // read-ahead window; writing, it fills its buffer in place, through the
-// room window as well.
+// room window as well. `lockfd`, a second descriptor of the same open file,
+// keeps its advisory lock from the close until the stream goes.
 class FileStream : public Stream {
  public:
-  FileStream(int fd, bool writing, std::shared_ptr<OpenWrites> writes)
-      : fd(fd), writing(writing), writes(std::move(writes)) {
+  FileStream(int fd, bool writing, std::shared_ptr<OpenWrites> writes, int lockfd = -1)
+      : fd(fd), lockfd(lockfd), writing(writing), writes(std::move(writes)) {
     if (writing) {
       this->writes->streams.push_back(this);
-      buf.resize(BufferSize);
+      allocate();
       emptybuffer();
     }
   }
-  ~FileStream() override { close(); }
+  ~FileStream() override {
+    close();
+    if (lockfd >= 0) ::close(lockfd);
+  }
 
   int getbyte() override {
     if (writing) return -1;
@@ -108,26 +115,31 @@ class FileStream : public Stream {
   bool refill() {
     ahead = aheadEnd = nullptr;
     if (atend || fd < 0) return false;
-    buf.resize(BufferSize);
+    allocate();
     for (;;) {
-      ssize_t n = ::read(fd, buf.data(), BufferSize);
+      ssize_t n = ::read(fd, buf.get(), BufferSize);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) failed = true;
       if (n <= 0) {
         atend = true;
         return false;
       }
-      ahead = reinterpret_cast<const uint8_t*>(buf.data());
+      ahead = reinterpret_cast<const uint8_t*>(buf.get());
       aheadEnd = ahead + n;
       return true;
     }
   }
   // The bytes written and not yet flushed.
-  size_t pending() const { return static_cast<size_t>(room - reinterpret_cast<const uint8_t*>(buf.data())); }
+  size_t pending() const { return static_cast<size_t>(room - reinterpret_cast<const uint8_t*>(buf.get())); }
+  // The buffer, left as it comes: a page of it costs only once a read or a
+  // write reaches it, so a small file takes a page, not the whole buffer.
+  void allocate() {
+    if (!buf) buf.reset(new char[BufferSize]);
+  }
   // Nothing pending: the whole buffer open to put, or none of it once the
   // stream has failed.
   void emptybuffer() {
-    room = reinterpret_cast<uint8_t*>(buf.data());
+    room = reinterpret_cast<uint8_t*>(buf.get());
     roomEnd = failed ? room : room + BufferSize;
   }
   // Writes the buffer out; a failure loses it and sets the error indicator.
@@ -135,7 +147,7 @@ class FileStream : public Stream {
     const size_t size = pending();
     size_t done = 0;
     while (done < size) {
-      ssize_t n = ::write(fd, buf.data() + done, size - done);
+      ssize_t n = ::write(fd, buf.get() + done, size - done);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
         failed = true;
@@ -148,9 +160,10 @@ class FileStream : public Stream {
   }
 
   int fd;
+  int lockfd;
   bool writing;
   std::shared_ptr<OpenWrites> writes;
-  std::string buf;
+  std::unique_ptr<char[]> buf;
   bool atend = false;
   bool failed = false;
   bool closed = true;
@@ -177,6 +190,21 @@ std::optional<std::string> findnocase(const std::string& dir, const std::string&
   }
   closedir(d);
   return best;
+}
+
+bool samefile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Takes the advisory lock of a file just created as path, without waiting,
+// and makes sure it is still the file of that name (no other process took
+// it away for a stale one in the moment between). -1 when it is not; else
+// a second descriptor that holds the lock, or -2 where the file system
+// has no locks.
+int lockcreated(int fd, const std::string& path) {
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK ? -1 : -2;
+  struct stat mine, named;
+  if (fstat(fd, &mine) != 0 || lstat(path.c_str(), &named) != 0 || !samefile(mine, named)) return -1;
+  int held = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  return held >= 0 ? held : -2;
 }
 
 bool isdirectory(const std::string& path) {
@@ -280,6 +308,7 @@ class HostFiles : public Files {
     p.mode = st.st_mode & 07777;
     p.owner = st.st_uid;
     p.group = st.st_gid;
+    p.owned = st.st_uid == geteuid() || geteuid() == 0;
     // A directory's names change with write and search permission.
     p.writable = faccessat(AT_FDCWD, path.c_str(), p.directory ? W_OK | X_OK : W_OK, AT_EACCESS) == 0;
     return p;
@@ -306,17 +335,25 @@ class HostFiles : public Files {
       existed = errno == EEXIST;
       return nullptr;
     }
+    const int lockfd = lockcreated(fd, path);
+    if (lockfd == -1) {
+      // Another save removed it as stale before it was locked.
+      ::close(fd);
+      existed = true;
+      return nullptr;
+    }
     if (like) {
       if (fchown(fd, like->owner, like->group) != 0 && fchown(fd, static_cast<uid_t>(-1), like->group) != 0) {
         // Neither owner nor group may be set: the file stays the user's.
       }
       if (fchmod(fd, like->mode) != 0) {
-        ::close(fd);
         ::unlink(path.c_str());
+        ::close(fd);
+        if (lockfd >= 0) ::close(lockfd);
         return nullptr;
       }
     }
-    return std::make_unique<FileStream>(fd, true, writes);
+    return std::make_unique<FileStream>(fd, true, writes, lockfd);
   }
 
   LinkResult linkpath(const std::string& from, const std::string& to) override {
@@ -339,7 +376,48 @@ class HostFiles : public Files {
     return ::rename(from.c_str(), to.c_str()) == 0;
   }
 
+  LinkResult renamenew(const std::string& from, const std::string& to) override {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return LinkResult::Linked;
+    switch (errno) {
+      case EEXIST:
+        return LinkResult::Exists;
+      case EINVAL:
+      case ENOSYS:
+        return LinkResult::Unsupported;
+      default:
+        return LinkResult::Failed;
+    }
+  }
+
   bool removepath(const std::string& path) override { return ::unlink(path.c_str()) == 0; }
+
+  std::vector<std::string> listnames(const std::string& dir) override {
+    std::vector<std::string> names;
+    DIR* d = opendir(dir.c_str());
+    if (!d) return names;
+    while (dirent* e = readdir(d)) {
+      std::string entry = e->d_name;
+      if (entry != "." && entry != "..") names.push_back(std::move(entry));
+    }
+    closedir(d);
+    return names;
+  }
+
+  // Opened without following a link or waiting, locked without waiting,
+  // and removed only while the lock is ours and the name still the file's.
+  bool removeunlocked(const std::string& path) override {
+    struct stat named;
+    if (lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode) || named.st_nlink != 1) return false;
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat opened, again;
+    bool removed = fstat(fd, &opened) == 0 && samefile(opened, named) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                   lstat(path.c_str(), &again) == 0 && samefile(again, opened) && again.st_nlink == 1 &&
+                   ::unlink(path.c_str()) == 0;
+    ::close(fd);
+    return removed;
+  }
 
   bool syncdirectory(const std::string& dir) override {
     int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

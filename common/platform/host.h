@@ -8,16 +8,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace dlr {
 
+class Host;
 class Media;
 
 /// A byte stream on a file, a device or the screen, with an error indicator
@@ -74,6 +77,16 @@ class Stream {
   /// none), and the step past n of them.
   std::basic_string_view<uint8_t> buffered() const { return {ahead, static_cast<size_t>(aheadEnd - ahead)}; }
   void skip(size_t n) { ahead += std::min(n, static_cast<size_t>(aheadEnd - ahead)); }
+  /// The free bytes of the write buffer that put fills without a call
+  /// (often none), and the claim of the first n of them (at most as many as
+  /// there are), which the caller fills itself: they are written as put
+  /// would have written them.
+  size_t roomleft() const { return static_cast<size_t>(roomEnd - room); }
+  uint8_t* claim(size_t n) {
+    uint8_t* at = room;
+    room += std::min(n, roomleft());
+    return at;
+  }
   /// read, served straight from the read buffer when it holds all n bytes.
   size_t get(void* buf, size_t n) {
     if (n == 0 || n > static_cast<size_t>(aheadEnd - ahead)) return read(buf, n);
@@ -142,6 +155,9 @@ struct PathStatus {
   uint32_t owner = 0, group = 0;
   /// The user may write it (for a directory: create and remove names in it).
   bool writable = false;
+  /// The user owns it, or may act as its owner (root): in a folder with the
+  /// sticky bit (mode 01000) only such a user may remove or replace a name.
+  bool owned = false;
 };
 
 /// How a hard link came out: Unsupported where the file system has none.
@@ -170,8 +186,8 @@ class Files {
   /// drive does not exist or its directory cannot be read.
   virtual bool readdirectory(const std::string& name) = 0;
 
-  // The single steps that Replacement and createexclusive are made of, on
-  // host paths. Programs use those two, never these.
+  // The single steps that Replacement is made of, on host paths. Programs
+  // use it, never these.
 
   /// What the path is; exists false when there is nothing of that name.
   virtual PathStatus pathstatus(const std::string& path) = 0;
@@ -180,15 +196,30 @@ class Files {
   /// A new file, opened WriteBinary, that did not exist before under any
   /// kind (a dangling symbolic link counts as existing). With `like` it
   /// gets like's permission bits and owner and group where the user may set
-  /// them; otherwise those a newly created file gets. Null when it cannot
-  /// be created; `existed` then tells whether the name was taken.
+  /// them; otherwise those a newly created file gets. The file is held with
+  /// an advisory lock (flock) from before anyone else can take it until the
+  /// stream is destroyed (its close keeps the lock), so that no other
+  /// process's removeunlocked takes it. Null when it cannot be created;
+  /// `existed` then tells whether the name was taken (or the file was
+  /// taken away before it was locked: another name will do).
   virtual std::unique_ptr<Stream> createnew(const std::string& path, const PathStatus* like, bool& existed) = 0;
   /// A second name `to` for the file `from`; never replaces `to`.
   virtual LinkResult linkpath(const std::string& from, const std::string& to) = 0;
   /// Renames in one step, replacing what `to` named; false on failure,
   /// both names then as they were.
   virtual bool renamepath(const std::string& from, const std::string& to) = 0;
+  /// Renames in one step only while nothing has the name `to`: Linked
+  /// when renamed, Exists when `to` was taken (both then as they were),
+  /// Unsupported where the file system cannot tell.
+  virtual LinkResult renamenew(const std::string& from, const std::string& to) = 0;
   virtual bool removepath(const std::string& path) = 0;
+  /// The names in a folder, "." and ".." left out; none when it cannot be
+  /// read.
+  virtual std::vector<std::string> listnames(const std::string& dir) = 0;
+  /// Removes a stale temporary file: a regular file with no other name
+  /// that no process holds locked. False, the file kept, for anything else
+  /// (locked, linked, no regular file, gone, or not the user's to remove).
+  virtual bool removeunlocked(const std::string& path) = 0;
   /// The names changed in the directory reach the disk (fsync).
   virtual bool syncdirectory(const std::string& dir) = 0;
 };
@@ -205,6 +236,8 @@ enum class ReplaceStatus {
   WriteFailed,    // a write, the final flush or the sync of the new file
   CloseFailed,    // the close, after every byte was written
   RenameFailed,   // the complete new file could not take the old one's name
+  NameTaken,      // a file that must be new: the name is taken, or was taken
+                  // while the file was written
 };
 
 /// Replaces a file so that it is never lost: the new bytes go to a
@@ -218,10 +251,14 @@ enum class ReplaceStatus {
 /// permission bits, and its owner and group where the user may set them;
 /// it is a new file, so other hard links of the old one keep the old bytes.
 /// A symbolic link is followed: the file it names is replaced, the link
-/// stays. A terminating signal while the temporary file exists removes it;
-/// the renames defer signals until they are done. Every failure leaves the
-/// file and the backup as they were and the temporary file removed, before
-/// the caller can tell the user. No Console is needed: DLRNOTES,
+/// stays. The temporary file is held locked while it exists, and begin
+/// removes the stale temporary files of the same name that nobody holds
+/// (those a killed run left). A terminating signal while the temporary
+/// file exists removes it; the renames defer signals until they are done.
+/// Every failure leaves the file and the backup as they were and the
+/// temporary file removed, before the caller can tell the user; nothing is
+/// made that could not be removed again (in a folder with the sticky bit,
+/// names of another user's files). No Console is needed: DLRNOTES,
 /// configuration saves and DLRSCAN map the statuses to their own messages.
 ///
 ///   Replacement r(files);
@@ -231,7 +268,9 @@ enum class ReplaceStatus {
 ///   }
 class Replacement {
  public:
-  explicit Replacement(Files& files) : files(files) {}
+  /// `mode` is how the temporary file is written: WriteBinary, or
+  /// WriteText for a report (LF written as CR LF).
+  explicit Replacement(Files& files, OpenMode mode = OpenMode::WriteBinary) : files(files), mode(mode) {}
   ~Replacement() { abandon(); }
   Replacement(const Replacement&) = delete;
   Replacement& operator=(const Replacement&) = delete;
@@ -242,38 +281,51 @@ class Replacement {
   /// CannotCreate, BackupBlocked, BackupFailed. A backup is made only of a
   /// file that exists.
   ReplaceStatus begin(const std::string& name, const std::optional<std::string>& backup = std::nullopt);
+  /// For a file that must not exist yet (DLRJOIN's output): NameTaken when
+  /// anything has the name (a dangling symbolic link counts), else as
+  /// begin without a backup. finish then gives the complete file the name
+  /// by a link, never by a plain rename: NameTaken when a file of that name
+  /// appeared meanwhile, which stays as it is. The name holds the whole
+  /// file or nothing.
+  ReplaceStatus beginnew(const std::string& name);
   /// The temporary file, for the new bytes; only after begin gave Done.
   Stream& stream() { return *out; }
   /// True after begin when an old backup exists that finish replaces.
   bool replacesbackup() const { return backupexists; }
   /// Puts the written file in place: Done, or WriteFailed, CloseFailed,
-  /// BackupFailed, RenameFailed with the file and the backup as they were
-  /// (where there are no hard links, RenameFailed leaves the old file
-  /// under its name and no backup).
+  /// BackupFailed, RenameFailed, NameTaken with the file and the backup as
+  /// they were (where there are no hard links, RenameFailed leaves the old
+  /// file under its name and no backup).
   ReplaceStatus finish();
   /// Removes the temporary file of an unfinished replacement; nothing
   /// otherwise. The destructor does it too.
   void abandon();
 
  private:
+  /// The checks and the temporary file that begin and beginnew share.
+  ReplaceStatus start(const std::string& name, const std::optional<std::string>& backup, bool fresh);
   ReplaceStatus failed(ReplaceStatus why);
+  /// Removes the temporary files of path's name that nobody holds.
+  void sweep();
   /// A second name, beside the file replaced, for the file `from`.
   LinkResult linkaside(const std::string& from, std::string& name);
   ReplaceStatus placewithbackup();
   ReplaceStatus placebyrenames();
+  ReplaceStatus placenew();
 
   Files& files;
+  OpenMode mode;
   std::unique_ptr<Stream> out;
   std::string path, temppath, backuppath;
   bool backupexists = false;
+  bool fresh = false;  // beginnew: the name must be new
   PathStatus old;
 };
 
-/// For a file that must not exist yet (DLRJOIN's output): a new file of
-/// that name, never one that exists or is made meanwhile by anyone, under
-/// any kind of name (a dangling symbolic link counts). Null when it cannot
-/// be created; `existed` then tells whether the name was taken.
-std::unique_ptr<Stream> createexclusive(Files& files, const std::string& name, bool& existed);
+/// True when the name is, or leads by symbolic links to, something that is
+/// written in place rather than replaced: a device, a pipe or a socket
+/// (/dev/null, /dev/lp0, a named pipe).
+bool isdevice(Files& files, const std::string& name);
 
 /// The host path of the file that a name which is a symbolic link finally
 /// names (the place where its backup belongs; it need not exist); none
@@ -285,13 +337,23 @@ std::optional<std::string> linkedfile(Files& files, const std::string& name);
 class Keyboard {
  public:
   virtual ~Keyboard() = default;
-  /// Next character 0-255. End of input ends the program with status 1.
+  /// Next character 0-255. End of input ends the program with status 1,
+  /// after `atend`.
   virtual int readchar() = 0;
   /// Keyboard status (function 0Bh): true when a character is waiting. A
   /// pending Ctrl-C is taken out of the input and raises the break.
   virtual bool keystatus() = 0;
   /// Discards the type-ahead (function 0Ch).
   virtual void flushinput() = 0;
+
+  /// Run once when input ends, just before the program ends: where a
+  /// program tells the user so (DLRJOIN). Nothing by default.
+  std::function<void()> atend;
+
+ protected:
+  /// At the end of input: atend, then the end of the program through the
+  /// host with status 1.
+  [[noreturn]] void endofinput(Host& host);
 };
 
 /// The screen model the renderer shows: `rows` x 80 cells of (character,
@@ -313,6 +375,13 @@ class Display {
   /// Data bytes in code page 437: every byte is shown as its glyph, control
   /// bytes included, so nothing from data acts on the terminal.
   virtual void text(std::string_view bytes) = 0;
+  /// DOS-call mode: data bytes written on one row from `column` on, none
+  /// past its 80th column. A terminal narrower than that shows those that
+  /// fit on it.
+  virtual void rowtext(std::string_view bytes, int column) {
+    (void)column;
+    text(bytes);
+  }
   /// Bytes the Console itself means as controls: CR, LF, BS, BEL and the
   /// escape sequences it generates. Sent unchanged.
   virtual void control(std::string_view bytes) = 0;
@@ -327,6 +396,19 @@ class Display {
   virtual void shadow(const VideoFrame& f) = 0;
   /// Sends everything buffered to the terminal.
   virtual void flush() = 0;
+  /// The rows the screen has for a configuration of `configured` rows: the
+  /// configured count, or fewer on a smaller terminal (taken again after
+  /// every resize).
+  virtual int screenrows(int configured) { return configured; }
+  /// DOS-call mode: the Console's output has filled the 80th column of a
+  /// row. A terminal then moves its cursor on to the start of the next row
+  /// (scrolling at the bottom), as the DOS console did; nothing is sent
+  /// anywhere else.
+  virtual void linewrap() {}
+  /// The Console is about to clear the whole screen, which shows `f` now.
+  /// A terminal keeps it: the last screen before the clear at exit goes to
+  /// its scrollback.
+  virtual void clearing(const VideoFrame& f) { (void)f; }
 };
 
 struct DateTime {
@@ -378,6 +460,12 @@ class Host {
   virtual std::unique_ptr<Stream> openprinter(std::string& why) = 0;
 };
 
+inline void Keyboard::endofinput(Host& host) {
+  if (std::function<void()> tell = std::exchange(atend, nullptr)) tell();
+  host.exitprogram(1);
+  std::abort();  // not reached: the compiler cannot see that through the interface
+}
+
 /// The host of the command-line programs (DLRSCAN, DLRFIND): files, clock,
 /// memory and environment as the interactive programs have them, but no
 /// terminal mode is touched, the keyboard is at its end at once and the
@@ -413,20 +501,36 @@ struct ProgramInfo {
   std::string_view date;
 };
 
+/// The lines every program's --version ends with: the suite's name with
+/// the version the build gives it ("DISKLORE utilities 1.0.0"), and its
+/// licence.
+extern const std::string_view SuiteLine;
+extern const std::string_view LicenceLine;
+
 /// Answers the first information word among the arguments on `out`
 /// (standard output unless a test gives another), before anything touches
-/// the terminal: the usage text for --help or -h, the title and the date
-/// lines for --version. Returns the exit status when a word was answered:
+/// the terminal: the usage text for --help or -h; for --version the title
+/// and the date lines, then SuiteLine and LicenceLine. Returns the exit
+/// status when a word was answered:
 /// 0, or 1 with a message on standard error when `out` refused the text;
 /// none when no argument is one of the words.
 std::optional<int> answerinfo(int argc, char** argv, std::string_view usage, const ProgramInfo& info,
                               std::FILE* out = stdout);
 
+/// What an interactive program shows on its standard output: DLRLIST and
+/// DLRNOTES a screen, DLRJOIN a transcript of lines.
+enum class TerminalUse { Screen, Transcript };
+
 /// The real host on the process's terminal. Puts standard input into raw
 /// mode when it is a terminal and installs the signal handlers that restore
 /// it on every way out; takes a terminal on standard output as the screen
-/// (cleared, its scrolling region set to the screen's rows).
-std::unique_ptr<Host> makerealhost();
+/// (what it showed scrolled into its scrollback, cleared, its scrolling
+/// region set to the screen's rows). Standard output that is no terminal
+/// gets exactly the Console's bytes (a Screen program says so once on
+/// standard error, naming itself `program`) or, for a Transcript, plain
+/// lines. A Screen program on a terminal whose TERM is unset or "dumb" is
+/// refused: a one-line message on standard error and exit status 2.
+std::unique_ptr<Host> makerealhost(TerminalUse use, std::string_view program);
 
 /// The real host of a command-line program on the process's standard
 /// streams.

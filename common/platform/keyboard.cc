@@ -99,7 +99,7 @@ int TerminalKeyboard::readchar() {
   host.display().flush();
   for (;;) {
     int key = decoder.decode(input);
-    if (key == KeyEndOfInput) host.exitprogram(1);
+    if (key == KeyEndOfInput) endofinput(host);
     if (key == KeyRejected) {
       host.display().control("\a");
       host.display().flush();

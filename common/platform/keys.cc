@@ -49,7 +49,9 @@ bool isfinal(int b) { return b >= 0x40 && b <= 0x7E; }
 
 }  // namespace
 
-KeyDecoder::KeyDecoder() {
+KeyDecoder::KeyDecoder() = default;
+
+void KeyDecoder::build() {
   nodes.emplace_back();
   add("\x1b", pckey::Esc);
   for (const KeyRow& row : keytable) {
@@ -106,6 +108,7 @@ int KeyDecoder::decode(ByteSource& in) {
 }
 
 int KeyDecoder::escape(ByteSource& in) {
+  if (nodes.empty()) build();
   int node = child(0, 0x1B);
   int depth = 1;
   uint8_t introducer = 0;  // '[' for CSI, 'O' for SS3

@@ -34,7 +34,8 @@ constexpr int EscapeWaitMs = 50;
 
 /// Decodes by one table of terminal sequences (xterm, VT220, rxvt and the
 /// Linux console, CSI and SS3 forms, with modifier parameters), built into a
-/// prefix tree. Modifiers do not change the key.
+/// prefix tree at the first ESC (a program answered from a script may never
+/// meet one). Modifiers do not change the key.
 class KeyDecoder {
  public:
   KeyDecoder();
@@ -49,6 +50,7 @@ class KeyDecoder {
     int key = -1;  // the key of the sequence ending here, -1 for none
     std::vector<std::pair<uint8_t, int>> next;
   };
+  void build();
   void add(const std::string& bytes, uint16_t key);
   int child(int node, uint8_t b) const;
   int escape(ByteSource& in);

@@ -10,6 +10,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -17,11 +18,13 @@
 
 namespace dlr {
 
-bool MemoryImage::readat(uint64_t offset, void* buf, size_t n) {
-  if (offset > data.size() || n > data.size() - offset) return false;
-  std::memcpy(buf, data.data() + offset, n);
+bool ByteView::readat(uint64_t offset, void* buf, size_t n) {
+  if (offset > bytes.size() || n > bytes.size() - offset) return false;
+  if (n > 0) std::memcpy(buf, bytes.data() + offset, n);
   return true;
 }
+
+bool MemoryImage::readat(uint64_t offset, void* buf, size_t n) { return ByteView(data).readat(offset, buf, n); }
 
 namespace {
 
@@ -57,7 +60,11 @@ std::string joinpath(const std::string& dir, const std::string& name) {
 }
 
 // An open file or device read with pread; its size is taken once, at the
-// open (a block device reports it through lseek).
+// open (a block device reports it through lseek). A short read is served
+// from bytes read ahead from there: a sector, or a page when it follows on
+// from the read before (the archive reader walks a file's headers a few
+// bytes at a time, and looks at the first bytes of every file), so that a
+// disk costs a few system calls a file and a sixth or so of its bytes.
 class DescriptorImage : public ImageBytes {
  public:
   DescriptorImage(int fd, uint64_t size) : fd(fd), bytes(size) {}
@@ -68,6 +75,26 @@ class DescriptorImage : public ImageBytes {
       why = "unexpected end of file";
       return false;
     }
+    if (n >= Ahead) return readall(offset, buf, n);
+    if (offset < aheadAt || offset - aheadAt + n > aheadLength) {
+      const bool onward = offset >= aheadAt && offset - aheadAt < aheadLength + Ahead;
+      aheadLength = 0;
+      const size_t want = static_cast<size_t>(std::min<uint64_t>(std::max(n, onward ? Ahead : Sector), bytes - offset));
+      // A device that cannot give the whole page may still give the bytes
+      // asked for.
+      if (!readall(offset, ahead, want)) return readall(offset, buf, n);
+      aheadAt = offset;
+      aheadLength = want;
+    }
+    std::memcpy(buf, ahead + (offset - aheadAt), n);
+    return true;
+  }
+  std::string error() const override { return why; }
+
+ private:
+  static constexpr size_t Sector = 512, Ahead = 4096;
+
+  bool readall(uint64_t offset, void* buf, size_t n) {
     auto* p = static_cast<char*>(buf);
     size_t done = 0;
     while (done < n) {
@@ -85,12 +112,13 @@ class DescriptorImage : public ImageBytes {
     }
     return true;
   }
-  std::string error() const override { return why; }
 
- private:
   int fd;
   uint64_t bytes;
   std::string why;
+  char ahead[Ahead];
+  uint64_t aheadAt = 0;
+  size_t aheadLength = 0;
 };
 
 class HostMedia : public Media {

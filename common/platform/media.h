@@ -68,6 +68,22 @@ class MemoryImage : public ImageBytes {
   std::string data;
 };
 
+/// Bytes held elsewhere, read in place. The size given may be more than
+/// the bytes there (the first bytes of a longer file); a read past them
+/// fails.
+class ByteView : public ImageBytes {
+ public:
+  explicit ByteView(std::string_view bytes) : ByteView(bytes, bytes.size()) {}
+  ByteView(std::string_view bytes, uint64_t size) : bytes(bytes), whole(size) {}
+  uint64_t size() const override { return whole; }
+  bool readat(uint64_t offset, void* buf, size_t n) override;
+  std::string error() const override { return "unexpected end of file"; }
+
+ private:
+  std::string_view bytes;
+  uint64_t whole;
+};
+
 /// Access to the host's files, folders and devices as media to catalogue.
 /// Every failure comes with the host's reason ("Permission denied").
 class Media {

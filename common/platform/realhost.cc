@@ -1,8 +1,11 @@
 // The real host: the process's terminal, the Linux file system, the clock.
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "common/platform/host.h"
 #include "common/platform/keyboard.h"
@@ -16,17 +19,29 @@ namespace dlr {
 
 namespace {
 
+/// TERM names no terminal that understands the screen's sequences.
+bool dumbterminal() {
+  std::optional<std::string> term = systemgetenv("TERM");
+  return !term || term->empty() || *term == "dumb";
+}
+
+void tell(std::string_view program, std::string_view text) {
+  std::string line = std::string(program) + ": " + std::string(text) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+}
+
 class RealHost : public Host {
  public:
-  RealHost()
-      : screen(STDOUT_FILENO, utf8terminal()),
+  explicit RealHost(ScreenOutput output)
+      : screen(STDOUT_FILENO, utf8terminal(), output),
         keys(*this, STDIN_FILENO, terminalkept()),
         disk(makehostfiles(systemgetenv)),
         out(screen) {
     screen.begin();
   }
   ~RealHost() override {
-    screen.release();
+    screen.finish();
     restoreterminal();
   }
 
@@ -48,7 +63,7 @@ class RealHost : public Host {
 
   [[noreturn]] void exitprogram(int status) override {
     removetempfiles();
-    screen.release();
+    screen.finish();
     restoreterminal();
     std::exit(status);
   }
@@ -73,9 +88,22 @@ class RealHost : public Host {
 
 }  // namespace
 
-std::unique_ptr<Host> makerealhost() {
+std::unique_ptr<Host> makerealhost(TerminalUse use, std::string_view program) {
+  bool terminal = isatty(STDOUT_FILENO) == 1;
+  if (use == TerminalUse::Screen && terminal && dumbterminal()) {
+    tell(program,
+         "TERM is unset or \"dumb\": the screen needs a terminal with cursor addressing, such as TERM=xterm");
+    std::exit(2);
+  }
+  ScreenOutput output = ScreenOutput::Terminal;
+  if (use == TerminalUse::Screen && !terminal) {
+    output = ScreenOutput::Exact;
+    tell(program, "standard output is not a terminal: the screen goes to it byte for byte");
+  } else if (use == TerminalUse::Transcript && !terminal) {
+    output = ScreenOutput::Plain;
+  }
   startterminal();
-  return std::make_unique<RealHost>();
+  return std::make_unique<RealHost>(output);
 }
 
 }  // namespace dlr

@@ -8,6 +8,7 @@
 #include "common/platform/host.h"
 #include "common/platform/hostpaths.h"
 #include "common/platform/tempfiles.h"
+#include "common/platform/textstream.h"
 
 namespace dlr {
 
@@ -18,6 +19,10 @@ constexpr int MaxLinkDepth = 40;
 // Names tried for a temporary file before giving up.
 constexpr int NameTries = 100;
 constexpr size_t SuffixLength = 6;
+// Between the file's name and the random suffix, so that no name a user
+// gives a file of their own ("X.DIR.backup") is ever taken for one of ours.
+constexpr std::string_view TempMark = ".dlrtmp.";
+constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 // The path a chain of symbolic links ends at (the path itself when it is no
 // link); none for a loop.
@@ -36,9 +41,8 @@ std::optional<std::string> followlinks(Files& files, std::string path) {
 bool readonly(const PathStatus& st) { return !st.writable || (st.mode & 0222) == 0; }
 
 // A name for a temporary file beside path that nobody is likely to take:
-// path.XXXXXX, the six characters random.
+// path.dlrtmp.XXXXXX, the six characters random.
 std::string tempnamefor(const std::string& path) {
-  static constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   unsigned char bytes[SuffixLength];
   if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
     timespec ts{};
@@ -50,9 +54,18 @@ std::string tempnamefor(const std::string& path) {
       x = x * 6364136223846793005ull + 1442695040888963407ull;
     }
   }
-  std::string name = path + ".";
+  std::string name = path + std::string(TempMark);
   for (unsigned char b : bytes) name += Letters[b % (sizeof Letters - 1)];
   return name;
+}
+
+// True when entry is the name tempnamefor gives a file of that base name.
+bool istempname(std::string_view entry, std::string_view base) {
+  if (entry.size() != base.size() + TempMark.size() + SuffixLength || !entry.starts_with(base)) return false;
+  entry.remove_prefix(base.size());
+  if (!entry.starts_with(TempMark)) return false;
+  entry.remove_prefix(TempMark.size());
+  return entry.find_first_not_of(Letters) == std::string_view::npos;
 }
 
 // A directory of "" is the current one.
@@ -60,34 +73,61 @@ PathStatus directorystatus(Files& files, const std::string& dir) {
   return files.pathstatus(dir.empty() ? "." : dir);
 }
 
+// In a folder with the sticky bit only the owner of a file or of the
+// folder may remove or replace the file's names: true when the user is
+// neither.
+bool sticky(const PathStatus& file, const PathStatus& folder) {
+  return (folder.mode & 01000) && !file.owned && !folder.owned;
+}
+
 }  // namespace
 
 ReplaceStatus Replacement::begin(const std::string& name, const std::optional<std::string>& backup) {
+  return start(name, backup, false);
+}
+
+ReplaceStatus Replacement::beginnew(const std::string& name) { return start(name, std::nullopt, true); }
+
+ReplaceStatus Replacement::start(const std::string& name, const std::optional<std::string>& backup, bool isnew) {
   abandon();
   backuppath.clear();
   backupexists = false;
+  fresh = isnew;
   std::optional<std::string> host = files.hostpath(name);
   if (!host) return ReplaceStatus::CannotCreate;
-  std::optional<std::string> real = followlinks(files, *host);
-  if (!real) return ReplaceStatus::CannotCreate;
-  path = *real;
-  old = files.pathstatus(path);
+  if (fresh) {
+    // Taken by anything, a symbolic link that leads nowhere included.
+    if (files.pathstatus(*host).exists) return ReplaceStatus::NameTaken;
+    path = *host;
+  } else {
+    std::optional<std::string> real = followlinks(files, *host);
+    if (!real) return ReplaceStatus::CannotCreate;
+    path = *real;
+  }
+  old = fresh ? PathStatus{} : files.pathstatus(path);
   if (old.exists && !old.regular) return ReplaceStatus::CannotCreate;
   if (old.exists && readonly(old)) return ReplaceStatus::ReadOnly;
   const PathStatus dir = directorystatus(files, parentof(path));
   if (!dir.directory) return ReplaceStatus::CannotCreate;
 
+  // Every name made beside the file must be one the user can remove again:
+  // a second name of the old file (or of the old backup) in a folder with
+  // the sticky bit is not, unless the file is theirs.
+  if (old.exists && sticky(old, dir)) return backup ? ReplaceStatus::BackupFailed : ReplaceStatus::ReadOnly;
   if (backup && old.exists) {
     std::optional<std::string> bak = files.hostpath(*backup);
     if (!bak || *bak == path) return ReplaceStatus::BackupFailed;
     const PathStatus bakdir = directorystatus(files, parentof(*bak));
     const PathStatus was = files.pathstatus(*bak);
-    if (was.exists && (was.directory || readonly(was) || !bakdir.writable)) return ReplaceStatus::BackupBlocked;
+    if (was.exists &&
+        (was.directory || readonly(was) || !bakdir.writable || sticky(was, bakdir) || sticky(was, dir)))
+      return ReplaceStatus::BackupBlocked;
     if (!bakdir.directory || !bakdir.writable || !dir.writable) return ReplaceStatus::BackupFailed;
     backuppath = *bak;
     backupexists = was.exists;
   }
 
+  sweep();
   for (int tries = 0; tries < NameTries && !out; ++tries) {
     const std::string candidate = tempnamefor(path);
     bool existed = false;
@@ -97,6 +137,7 @@ ReplaceStatus Replacement::begin(const std::string& name, const std::optional<st
     if (out) {
       temppath = candidate;
       holdtempfile(temppath);
+      out = inmode(std::move(out), mode);
     } else if (!existed) {
       break;
     }
@@ -104,26 +145,61 @@ ReplaceStatus Replacement::begin(const std::string& name, const std::optional<st
   return out ? ReplaceStatus::Done : ReplaceStatus::CannotCreate;
 }
 
+void Replacement::sweep() {
+  const std::string dir = parentof(path);
+  const std::string base = path.substr(dir.empty() ? 0 : path.rfind('/') + 1);
+  for (const std::string& entry : files.listnames(dir.empty() ? "." : dir))
+    if (istempname(entry, base)) files.removeunlocked(join(dir, entry));
+}
+
 ReplaceStatus Replacement::finish() {
   if (!out) return ReplaceStatus::CannotCreate;
   if (!out->sync()) return failed(ReplaceStatus::WriteFailed);
   if (!out->close()) return failed(out->error() ? ReplaceStatus::WriteFailed : ReplaceStatus::CloseFailed);
-  out.reset();
 
+  // The closed stream still holds the file's lock until it goes, so that
+  // no other save takes the file for a stale one before it has its name.
   DeferredSignals deferred;
-  if (!backuppath.empty()) {
-    ReplaceStatus placed = placewithbackup();
-    if (placed != ReplaceStatus::Done) return failed(placed);
-  } else if (!files.renamepath(temppath, path)) {
-    return failed(ReplaceStatus::RenameFailed);
-  }
+  ReplaceStatus placed = ReplaceStatus::Done;
+  if (fresh)
+    placed = placenew();
+  else if (!backuppath.empty())
+    placed = placewithbackup();
+  else if (!files.renamepath(temppath, path))
+    placed = ReplaceStatus::RenameFailed;
+  if (placed != ReplaceStatus::Done) return failed(placed);
   releasetempfile(temppath);
   temppath.clear();
+  out.reset();
   // The new name stands whether or not this reaches the disk at once;
   // telling the user could undo nothing.
   const std::string dir = parentof(path);
   files.syncdirectory(dir.empty() ? "." : dir);
   return ReplaceStatus::Done;
+}
+
+// A link gives the file its name only while nothing has it; the temporary
+// name goes once the file stands under its own. Where there are no links,
+// a rename that refuses to replace does the same in one step.
+ReplaceStatus Replacement::placenew() {
+  LinkResult linked = files.linkpath(temppath, path);
+  if (linked == LinkResult::Linked) {
+    // Should this fail, the file is whole under its name all the same; the
+    // second name is only a name more.
+    files.removepath(temppath);
+    return ReplaceStatus::Done;
+  }
+  if (linked == LinkResult::Unsupported) linked = files.renamenew(temppath, path);
+  switch (linked) {
+    case LinkResult::Linked:
+      return ReplaceStatus::Done;
+    case LinkResult::Exists:
+      return ReplaceStatus::NameTaken;
+    case LinkResult::Unsupported:
+    case LinkResult::Failed:
+      break;
+  }
+  return ReplaceStatus::RenameFailed;
 }
 
 LinkResult Replacement::linkaside(const std::string& from, std::string& name) {
@@ -181,22 +257,23 @@ ReplaceStatus Replacement::failed(ReplaceStatus why) {
 }
 
 void Replacement::abandon() {
-  if (out) {
-    out->close();
-    out.reset();
+  if (out) out->close();
+  if (!temppath.empty()) {
+    // Removed while still locked: nobody else takes it meanwhile.
+    DeferredSignals deferred;
+    files.removepath(temppath);
+    releasetempfile(temppath);
+    temppath.clear();
   }
-  if (temppath.empty()) return;
-  DeferredSignals deferred;
-  files.removepath(temppath);
-  releasetempfile(temppath);
-  temppath.clear();
+  out.reset();
 }
 
-std::unique_ptr<Stream> createexclusive(Files& files, const std::string& name, bool& existed) {
-  existed = false;
+bool isdevice(Files& files, const std::string& name) {
   std::optional<std::string> host = files.hostpath(name);
-  if (!host) return nullptr;
-  return files.createnew(*host, nullptr, existed);
+  std::optional<std::string> real = host ? followlinks(files, *host) : std::nullopt;
+  if (!real) return false;
+  const PathStatus st = files.pathstatus(*real);
+  return st.exists && !st.regular && !st.directory && !st.symlink;
 }
 
 std::optional<std::string> linkedfile(Files& files, const std::string& name) {

@@ -5,11 +5,13 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstring>
 
 #include "common/platform/cp437.h"
+#include "common/platform/screenfit.h"
 #include "common/platform/terminal.h"
 
 namespace dlr {
@@ -17,17 +19,24 @@ namespace dlr {
 namespace {
 
 // Output beyond this is written at once, so that a long report shown on the
-// screen does not pile up in memory.
-constexpr size_t FlushAt = 64 * 1024;
+// screen does not pile up in memory (each page of it is one to fault in).
+constexpr size_t FlushAt = 16 * 1024;
 
-constexpr int ScreenColumns = 80;
+// Line ends that scroll a terminal of unknown size through all its rows.
+constexpr int UnknownRows = 25;
 
 std::string number(int n) { return std::to_string(n); }
 
+bool blank(const std::vector<uint8_t>& cells) {
+  for (size_t i = 0; i < cells.size(); i += 2)
+    if (cells[i] != ' ' && cells[i] != 0) return false;
+  return true;
+}
+
 }  // namespace
 
-std::string sizenotice(int screenRows, int rows, int columns) {
-  return "Needs a terminal of " + number(ScreenColumns) + " x " + number(screenRows) + " or more; this one is " +
+std::string sizenotice(int neededRows, int rows, int columns) {
+  return "Needs a terminal of " + number(ScreenColumns) + " x " + number(neededRows) + " or more; this one is " +
          number(columns) + " x " + number(rows);
 }
 
@@ -54,15 +63,23 @@ void TerminalDisplay::leaveframes() {
   renderer.invalidate();
 }
 
+// What the terminal showed goes up into its scrollback: the rest of the
+// screen below the cursor is cleared, then as many line ends as the
+// terminal has rows push every row down to the cursor's off its top, and
+// nothing more. SGR 0 first, so the rows scrolled in are in the terminal's
+// own colours.
 void TerminalDisplay::begin() {
-  if (!isatty(fd)) return;
+  if (output != ScreenOutput::Terminal) return;
   tty = true;
   keepscreen();
   seen = screenevents();
   measure();
-  pending += "\x1b[0m\x1b[H\x1b[2J";
+  modelrows = screenrowsfor(configured, termrows, termcols);
+  pending += "\x1b[0m\x1b" "7\x1b[r\x1b" "8\x1b[J";
+  pending.append(static_cast<size_t>(termrows > 0 ? termrows : UnknownRows), '\n');
+  pending += "\x1b[H";
   setregion();
-  if (toosmall()) notice();
+  setwrap();
 }
 
 void TerminalDisplay::measure() {
@@ -75,24 +92,46 @@ void TerminalDisplay::measure() {
   }
 }
 
-bool TerminalDisplay::toosmall() const {
-  return termrows > 0 && (termrows < screenrows || termcols < ScreenColumns);
-}
+bool TerminalDisplay::small() const { return tty && toosmall(configured, termrows, termcols); }
 
-// The cursor is kept: setting the region alone would send it home.
+// The terminal rows the screen may be drawn on: all but the notice's.
+int TerminalDisplay::drawrows() const { return small() ? termrows - 1 : termrows; }
+
+// The cursor is kept: setting the region alone would send it home. On a
+// terminal too small, the notice's row is outside the region, so that no
+// scrolling moves it.
 void TerminalDisplay::setregion() {
   if (!tty) return;
-  if (termrows > screenrows)
-    pending += "\x1b" "7\x1b[1;" + number(screenrows) + "r\x1b" "8";
+  int bottom = small() ? std::min(modelrows, termrows - 1) : modelrows;
+  if (termrows > bottom && bottom > 0)
+    pending += "\x1b" "7\x1b[1;" + number(bottom) + "r\x1b" "8";
   else
     pending += "\x1b" "7\x1b[r\x1b" "8";
 }
 
+// Narrower than the screen, the terminal must not wrap its rows: what does
+// not fit on a row stays off it.
+void TerminalDisplay::setwrap() {
+  bool off = termcols > 0 && termcols < ScreenColumns;
+  if (off == wrapoff) return;
+  wrapoff = off;
+  pending += off ? "\x1b[?7l" : "\x1b[?7h";
+}
+
 // On the terminal's last row, the cursor and attributes kept.
 void TerminalDisplay::notice() {
-  std::string text = sizenotice(screenrows, termrows, termcols);
+  std::string text = sizenotice(neededrows(configured), termrows, termcols);
   if (static_cast<int>(text.size()) >= termcols) text.resize(static_cast<size_t>(termcols - 1));
   pending += "\x1b" "7\x1b[" + number(termrows) + ";1H\x1b[0m" + text + "\x1b[K\x1b" "8";
+}
+
+// The top rows of the terminal up into its scrollback, the rest left blank
+// in the terminal's own colours, the cursor home.
+void TerminalDisplay::scrollout(int rows) {
+  pending += "\x1b[0m\x1b[r\x1b[" + number(termrows > 0 ? termrows : 999) + ";1H";
+  if (small()) pending += "\x1b[K";  // the notice stays out of the scrollback
+  pending.append(static_cast<size_t>(std::max(rows, 0)), '\n');
+  pending += "\x1b[H";
 }
 
 void TerminalDisplay::checkscreen() {
@@ -101,9 +140,27 @@ void TerminalDisplay::checkscreen() {
   if (now == seen) return;
   seen = now;
   measure();
+  refit();
+}
+
+// The screen's rows for the terminal's size and the configuration, then
+// the region, the wrap and a repaint.
+void TerminalDisplay::refit() {
+  int rows = screenrowsfor(configured, termrows, termcols);
+  if (!cells.empty() && rows != model.rows) {
+    // The screen kept for the repaint loses and gains rows as the
+    // Console's own model does at its next output.
+    int cursorrow = model.cursorCell / ScreenColumns;
+    int dropped = refitrows(cells, rows, cursorrow, static_cast<uint16_t>(model.attribute << 8 | ' '));
+    int cursor = model.cursorCell - dropped * ScreenColumns;
+    model.cells = cells.data();
+    model.rows = rows;
+    model.cursorCell = static_cast<uint16_t>(std::clamp(cursor, 0, rows * ScreenColumns - 1));
+  }
+  modelrows = rows;
   setregion();
+  setwrap();
   repaintdue = true;
-  if (toosmall()) notice();
 }
 
 void TerminalDisplay::keep(const VideoFrame& f, bool dos) {
@@ -113,10 +170,9 @@ void TerminalDisplay::keep(const VideoFrame& f, bool dos) {
   model.cells = cells.data();
   modeldos = dos;
   current = true;
-  if (f.rows != screenrows) {
-    screenrows = f.rows;
+  if (f.rows != modelrows) {
+    modelrows = f.rows;
     setregion();
-    if (toosmall()) notice();
   }
 }
 
@@ -124,7 +180,7 @@ void TerminalDisplay::keep(const VideoFrame& f, bool dos) {
 void TerminalDisplay::repaint() {
   repaintdue = false;
   renderer.invalidate();
-  renderer.draw(model, utf8, pending, termrows, termcols);
+  renderer.draw(model, utf8, pending, drawrows(), termcols);
   if (modeldos) {
     // DOS calls go on from here in the attribute their output is in, and
     // their next bytes need no reset before them.
@@ -135,52 +191,112 @@ void TerminalDisplay::repaint() {
   } else {
     framed = true;
   }
-  if (toosmall()) notice();
+}
+
+int TerminalDisplay::screenrows(int rows) {
+  if (!tty) return rows;
+  checkscreen();
+  if (rows != configured) {
+    configured = rows;
+    refit();
+  }
+  return screenrowsfor(configured, termrows, termcols);
 }
 
 void TerminalDisplay::text(std::string_view bytes) {
-  leaveframes();
-  current = false;
-  for (char c : bytes) appendglyph(pending, static_cast<uint8_t>(c), utf8);
+  if (output == ScreenOutput::Terminal) {
+    leaveframes();
+    current = false;
+    appendglyphs(pending, bytes, utf8);
+  } else {
+    if (crheld) pending += '\r';
+    crheld = false;
+    pending.append(bytes);
+  }
   if (pending.size() >= FlushAt) writeout();
+}
+
+// Past the last column of a narrow terminal nothing is written (its lines
+// do not wrap there, so the cursor stays on that column).
+void TerminalDisplay::rowtext(std::string_view bytes, int column) {
+  if (tty && termcols > 0 && column + static_cast<int>(bytes.size()) > termcols)
+    bytes = bytes.substr(0, static_cast<size_t>(std::max(termcols - column, 0)));
+  text(bytes);
+}
+
+// Plain lines: the Console's escape sequences (each comes in a call of its
+// own) and its beeps are left out, CR LF becomes LF.
+void TerminalDisplay::plaincontrol(std::string_view bytes) {
+  if (!bytes.empty() && bytes[0] == '\x1b') return;
+  for (char c : bytes) {
+    if (c == '\a') continue;
+    if (c == '\n') crheld = false;
+    if (crheld) pending += '\r';
+    crheld = c == '\r';
+    if (!crheld) pending += c;
+  }
 }
 
 void TerminalDisplay::control(std::string_view bytes) {
-  // A beep changes nothing on the screen: the frame shown stays valid.
-  if (bytes.find_first_not_of('\a') != std::string_view::npos) {
-    leaveframes();
-    current = false;
+  if (output == ScreenOutput::Plain) {
+    plaincontrol(bytes);
+  } else {
+    // A beep changes nothing on the screen: the frame shown stays valid.
+    if (output == ScreenOutput::Terminal && bytes.find_first_not_of('\a') != std::string_view::npos) {
+      leaveframes();
+      current = false;
+    }
+    pending.append(bytes);
   }
-  pending.append(bytes);
   if (pending.size() >= FlushAt) writeout();
 }
 
+void TerminalDisplay::linewrap() {
+  if (!tty) return;
+  current = false;
+  pending += "\r\n";
+}
+
+void TerminalDisplay::clearing(const VideoFrame& f) {
+  if (!tty || !f.cells || f.rows <= 0) return;
+  before.assign(f.cells, f.cells + static_cast<size_t>(f.rows) * ScreenColumns * 2);
+  beforeclear = f;
+  beforeclear.cells = before.data();
+}
+
 void TerminalDisplay::frame(const VideoFrame& f) {
-  if (!f.cells || f.rows <= 0) return;
+  if (!tty || !f.cells || f.rows <= 0) return;
   checkscreen();
   keep(f, false);
   if (repaintdue) {
     repaint();
     return;
   }
-  if (renderer.draw(f, utf8, pending, termrows, termcols) && toosmall()) notice();
+  renderer.draw(f, utf8, pending, drawrows(), termcols);
   framed = true;
 }
 
 void TerminalDisplay::shadow(const VideoFrame& f) {
-  if (!f.cells || f.rows <= 0) return;
+  if (!tty || !f.cells || f.rows <= 0) return;
   checkscreen();
   keep(f, true);
   if (repaintdue) repaint();
 }
 
 void TerminalDisplay::flush() {
+  if (tty && !terminalforeground()) return;
   checkscreen();
   if (repaintdue && current) repaint();
+  // Whatever was drawn may have reached the notice's row.
+  if (small() && !pending.empty()) notice();
   writeout();
 }
 
 void TerminalDisplay::writeout() {
+  if (pending.empty()) return;
+  // Output due in the background waits for the foreground, as a write
+  // there does under `stty tostop`.
+  if (tty) awaitforeground();
   size_t done = 0;
   while (done < pending.size()) {
     ssize_t n = ::write(fd, pending.data() + done, pending.size() - done);
@@ -200,7 +316,10 @@ void TerminalDisplay::writeout() {
 
 void TerminalDisplay::release() {
   leaveframes();
-  if (tty) pending += ScreenReset;
+  if (tty) {
+    pending += ScreenReset;
+    wrapoff = false;
+  }
   writeout();
   repaintdue = tty;
 }
@@ -210,7 +329,32 @@ void TerminalDisplay::resume() {
   seen = screenevents();
   measure();
   setregion();
+  setwrap();
   repaintdue = true;
+}
+
+void TerminalDisplay::finish() {
+  if (crheld) pending += '\r';
+  crheld = false;
+  if (!tty) {
+    writeout();
+    return;
+  }
+  // In the background the terminal is the shell's: nothing is drawn, and
+  // the mode was put back when the program stopped.
+  if (!terminalforeground()) {
+    pending.clear();
+    return;
+  }
+  checkscreen();
+  leaveframes();
+  if (!before.empty() && blank(cells) && !blank(before)) {
+    renderer.invalidate();
+    renderer.draw(beforeclear, utf8, pending, drawrows(), termcols);
+    int shown = drawrows() > 0 ? std::min(beforeclear.rows, drawrows()) : beforeclear.rows;
+    scrollout(shown);
+  }
+  release();
 }
 
 size_t DisplayStream::write(const void* buf, size_t n) {

@@ -29,8 +29,16 @@ TEST(TerminalDisplay, ControlBytesGoOutUnchanged) {
   EXPECT_EQ(d.buffered(), "\r\n\a\x1b[2J\u2190");
 }
 
+/// A display taken as the screen on a descriptor that is no terminal (its
+/// size unknown), what begin sent already gone.
+void begun(TerminalDisplay& d) {
+  d.begin();
+  d.flush();
+}
+
 TEST(TerminalDisplay, TextAfterAFrameResetsAttributesAndTheNextFrameRedrawsAllButABeepDoesNot) {
   TerminalDisplay d(-1, true);
+  begun(d);
   std::vector<uint8_t> cells(25 * 160, 0);
   VideoFrame f{cells.data(), 25, 0, false};
   d.frame(f);
@@ -62,24 +70,56 @@ TEST(TerminalDisplay, FlushWritesEverythingToTheDescriptor) {
   close(p[1]);
 }
 
-TEST(TerminalDisplay, OnAPipeTheScreenIsNeitherClearedNorResetNorRepainted) {
-  int p[2];
-  ASSERT_EQ(pipe(p), 0);
-  TerminalDisplay d(p[1], true);
-  d.begin();
-  d.text("ab");
-  std::vector<uint8_t> cells(25 * 160, ' ');
-  VideoFrame f{cells.data(), 25, 0, false};
-  d.shadow(f);
-  d.release();
-  d.resume();
-  d.shadow(f);
-  d.flush();
-  char buf[64];
-  ssize_t n = read(p[0], buf, sizeof buf);
-  EXPECT_EQ(std::string(buf, n > 0 ? static_cast<size_t>(n) : 0), "ab");
-  close(p[0]);
-  close(p[1]);
+/// Everything the display writes to a pipe, until it is done.
+std::string drained(int fd) {
+  std::string all;
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(fd, buf, sizeof buf)) > 0) all.append(buf, static_cast<size_t>(n));
+  return all;
+}
+
+TEST(TerminalDisplay, OffATerminalTheBytesGoOutAsTheyAreAndNothingIsDrawn) {
+  struct Case {
+    ScreenOutput output;
+    std::string bytes;
+  } cases[] = {
+      // Every byte as the Console sent it: no glyphs, no wrap, no frames.
+      {ScreenOutput::Exact, "\x82" "ab\r\n\a\x1b[K\x1b[1;2Hc\bd\r"},
+      // Plain lines: no escape sequences, no beeps, LF line ends.
+      {ScreenOutput::Plain, "\x82" "ab\nc\bd\r"},
+  };
+  for (const Case& c : cases) {
+    int p[2];
+    ASSERT_EQ(pipe(p), 0);
+    {
+      TerminalDisplay d(p[1], true, c.output);
+      d.begin();
+      d.text("\x82" "ab");
+      d.linewrap();
+      d.control("\r\n");
+      d.control("\a");
+      d.control("\x1b[K");
+      std::vector<uint8_t> cells(25 * 160, 'x');
+      VideoFrame f{cells.data(), 25, 0, false};
+      d.shadow(f);
+      d.frame(f);
+      d.clearing(f);
+      d.control("\x1b[1;2H");
+      d.text("c");
+      d.control("\b");
+      d.text("d");
+      d.control("\r");
+      EXPECT_EQ(d.screenrows(43), 43);
+      d.release();
+      d.resume();
+      d.frame(f);
+      d.finish();
+    }
+    close(p[1]);
+    EXPECT_EQ(drained(p[0]), c.bytes);
+    close(p[0]);
+  }
 }
 
 TEST(TerminalDisplay, Utf8IsTheLocaleCodesetAndTheLocaleStaysAsItWas) {

@@ -8,6 +8,10 @@
 
 namespace dlr {
 
+// The build gives both lines (the version is the suite's one value).
+const std::string_view SuiteLine = DLR_SUITE_LINE;
+const std::string_view LicenceLine = DLR_LICENCE_LINE;
+
 namespace {
 
 constexpr int PauseStepMs = 20;
@@ -34,7 +38,9 @@ std::optional<int> answerinfo(int argc, char** argv, std::string_view usage, con
   for (int i = 1; i < argc && !answer; ++i) {
     std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") answer = std::string(usage);
-    if (arg == "--version") answer = std::string(info.title) + "\n" + std::string(info.date) + "\n";
+    if (arg == "--version")
+      answer = std::string(info.title) + "\n" + std::string(info.date) + "\n" + std::string(SuiteLine) + "\n" +
+               std::string(LicenceLine) + "\n";
   }
   if (!answer) return std::nullopt;
   bool written = std::fwrite(answer->data(), 1, answer->size(), out) == answer->size();

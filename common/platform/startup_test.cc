@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,8 @@ namespace {
 
 constexpr std::string_view Usage = "Usage: prog\nDoes things.\n";
 constexpr ProgramInfo Info{"PROG - DISKLORE test utility version 1.2", "May 1, 1988"};
-constexpr std::string_view Version = "PROG - DISKLORE test utility version 1.2\nMay 1, 1988\n";
+const std::string Version = "PROG - DISKLORE test utility version 1.2\nMay 1, 1988\n" + std::string(SuiteLine) + "\n" +
+                            std::string(LicenceLine) + "\n";
 
 /// What answerinfo wrote for the arguments (after the program name), and
 /// its result.
@@ -59,6 +61,12 @@ TEST(AnswerInfoTest, WordsAndTheirAnswers) {
     EXPECT_EQ(a.status, c.status);
     EXPECT_EQ(a.text, c.text);
   }
+}
+
+TEST(AnswerInfoTest, VersionEndsWithTheSuiteAndItsLicence) {
+  EXPECT_TRUE(std::regex_match(std::string(SuiteLine), std::regex("DISKLORE utilities [0-9]+\\.[0-9]+\\.[0-9]+")))
+      << SuiteLine;
+  EXPECT_EQ(LicenceLine, "Free software under the MIT licence, without warranty of any kind.");
 }
 
 TEST(AnswerInfoTest, OutputThatCannotBeWrittenEndsWithStatusOne) {

@@ -1,26 +1,39 @@
 #include "common/platform/system.h"
 
+#include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
+#include <string_view>
 
 namespace dlr {
 
 namespace {
 
-// MemAvailable of /proc/meminfo in bytes; 0 when it cannot be read.
+// MemAvailable of /proc/meminfo in bytes; 0 when it cannot be read. Read
+// straight into a buffer on the stack: the programs ask before every typed
+// answer.
 uint64_t memavailable() {
-  std::ifstream f("/proc/meminfo");
-  std::string key;
-  uint64_t kb;
-  while (f >> key >> kb) {
-    if (key == "MemAvailable:") return kb * 1024;
-    f.ignore(256, '\n');
+  int fd = ::open("/proc/meminfo", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  char text[8192];
+  size_t have = 0;
+  for (ssize_t n; have < sizeof text - 1; have += static_cast<size_t>(n)) {
+    n = ::read(fd, text + have, sizeof text - 1 - have);
+    if (n < 0 && errno == EINTR) n = 0;
+    if (n <= 0) break;
   }
-  return 0;
+  ::close(fd);
+  text[have] = 0;
+  constexpr std::string_view Key = "\nMemAvailable:";
+  const char* at = std::strstr(text, Key.data());
+  if (!at) return 0;
+  char* end = nullptr;
+  const unsigned long long kb = std::strtoull(at + Key.size(), &end, 10);
+  return end == at + Key.size() ? 0 : static_cast<uint64_t>(kb) * 1024;
 }
 
 }  // namespace

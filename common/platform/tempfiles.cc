@@ -49,29 +49,41 @@ void foreachending(F f) {
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) f(sig);
 }
 
+bool atdefault(const struct sigaction& sa) { return !(sa.sa_flags & SA_SIGINFO) && sa.sa_handler == SIG_DFL; }
+bool atours(const struct sigaction& sa) { return !(sa.sa_flags & SA_SIGINFO) && sa.sa_handler == onending; }
+
 // Only signals left at their default action: a program's own handlers
 // (the terminal's) remove the files themselves, and ignored ones stay so.
+// The handler is put in and the old one looked at in one call (one of
+// the program's own, rarely there, goes straight back), and the signals
+// wait meanwhile: each is at its old handler or at ours.
 void installhandlers() {
-  foreachending([](int sig) {
+  DeferredSignals wait;
+  struct sigaction sa {};
+  sa.sa_handler = onending;
+  sigemptyset(&sa.sa_mask);
+  foreachending([&](int sig) {
     struct sigaction old {};
-    if (sigaction(sig, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) || old.sa_handler != SIG_DFL) return;
-    struct sigaction sa {};
-    sa.sa_handler = onending;
-    sigemptyset(&sa.sa_mask);
-    temps.ours[sig] = sigaction(sig, &sa, nullptr) == 0;
+    temps.ours[sig] = sigaction(sig, &sa, &old) == 0;
+    if (!temps.ours[sig] || atdefault(old)) return;
+    sigaction(sig, &old, nullptr);
+    temps.ours[sig] = false;
   });
 }
 
+// The default action back where ours still is; a handler put there since
+// stays.
 void removehandlers() {
-  foreachending([](int sig) {
+  DeferredSignals wait;
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  foreachending([&](int sig) {
     if (!temps.ours[sig]) return;
     temps.ours[sig] = false;
     struct sigaction now {};
-    if (sigaction(sig, nullptr, &now) != 0 || (now.sa_flags & SA_SIGINFO) || now.sa_handler != onending) return;
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    sigaction(sig, &dfl, nullptr);
+    if (sigaction(sig, &dfl, &now) != 0 || atours(now)) return;
+    sigaction(sig, &now, nullptr);
   });
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <initializer_list>
 #include <cerrno>
 #include <cstdlib>
 
@@ -32,9 +33,13 @@ struct KeptMode {
 };
 KeptMode keptmode;
 
-// Resizes and resumes so far.
+// Resizes and resumes so far; continues so far, in the foreground or not.
 std::atomic<unsigned> events{0};
+std::atomic<unsigned> continues{0};
 static_assert(std::atomic<unsigned>::is_always_lock_free, "the handlers count screen events");
+
+// The program runs in the background of its terminal.
+volatile sig_atomic_t background = 0;
 
 // Signals whose default action ends the process, besides SIGINT (the
 // break), SIGXFSZ (a failed write) and SIGKILL; the real-time signals are
@@ -104,19 +109,30 @@ void onfatal(int sig) {
   errno = saved;
 }
 
-// Job control: the terminal back as found, then the stop the signal asks
-// for. The program goes on here after SIGCONT, whose handler takes raw mode
-// again.
+// Job control. Continued in the foreground, the program takes raw mode
+// again and repaints; continued in the background (`bg`) it leaves the
+// terminal to the shell until `fg` continues it once more.
 void oncontinue(int) {
   int saved = errno;
-  if (keptmode.kept && !keptmode.suspended && foreground()) setmode(rawmode(keptmode.found));
-  events.fetch_add(1);
+  continues.fetch_add(1);
+  bool front = foreground();
+  background = !front;
+  if (front) {
+    if (keptmode.kept && !keptmode.suspended) setmode(rawmode(keptmode.found));
+    events.fetch_add(1);
+  }
   errno = saved;
 }
 
+// The terminal back as found, then the stop the signal asks for; the
+// program goes on here after SIGCONT. The other stop signals are held off
+// while this runs (the handler is installed with them in its mask), and the
+// signal is held again before its handler is put back, so that a second
+// stop arriving just after the continue finds this handler, never the
+// default action with the terminal still raw.
 void onstop(int sig) {
   int saved = errno;
-  unsigned before = events.load();
+  unsigned before = continues.load();
   puttermback();
   struct sigaction dfl {}, mine {};
   dfl.sa_handler = SIG_DFL;
@@ -127,21 +143,25 @@ void onstop(int sig) {
   sigemptyset(&only);
   sigaddset(&only, sig);
   sigprocmask(SIG_UNBLOCK, &only, nullptr);  // stopped here until SIGCONT
+  sigprocmask(SIG_BLOCK, &only, nullptr);
   sigaction(sig, &mine, nullptr);
   // The kernel drops the stop of a process group that no shell looks after
-  // (an orphaned one): then the program goes on as after a resume.
-  if (events.load() == before) oncontinue(SIGCONT);
+  // (an orphaned one), and a SIGCONT that came while it was held has not
+  // run its handler yet: either way the program goes on as after a resume.
+  if (continues.load() == before) oncontinue(SIGCONT);
   errno = saved;
 }
 
 void onresize(int) { events.fetch_add(1); }
 
-void install(int sig, void (*handler)(int)) {
+/// `held`: signals blocked while the handler runs, besides its own.
+void install(int sig, void (*handler)(int), std::initializer_list<int> held = {}) {
   struct sigaction old {};
   if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN && sig != SIGINT) return;
   struct sigaction sa {};
   sa.sa_handler = handler;
   sigemptyset(&sa.sa_mask);
+  for (int other : held) sigaddset(&sa.sa_mask, other);
   sa.sa_flags = SA_RESTART;
   sigaction(sig, &sa, nullptr);
 }
@@ -172,12 +192,17 @@ void startterminal() {
   install(SIGWINCH, onresize);
   install(SIGCONT, oncontinue);
   bool tty = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &keptmode.found) == 0;
-  if (tty || isatty(STDOUT_FILENO))
-    for (int sig : stopsignals) install(sig, onstop);
-  if (!tty) return;
-  keptmode.kept = true;
-  std::atexit(restoreatexit);
-  setmode(rawmode(keptmode.found));
+  bool screen = tty || isatty(STDOUT_FILENO);
+  if (screen)
+    for (int sig : stopsignals) install(sig, onstop, {SIGTSTP, SIGTTIN, SIGTTOU});
+  if (tty) {
+    keptmode.kept = true;
+    std::atexit(restoreatexit);
+  }
+  if (screen) background = !foreground();
+  // Started in the background (`dlrlist &`), the mode change stops it
+  // (SIGTTOU) until `fg`.
+  if (tty) setmode(rawmode(keptmode.found));
 }
 
 bool terminalkept() { return keptmode.kept; }
@@ -199,6 +224,12 @@ void resumeterminal() {
 void keepscreen() { keptmode.screen = 1; }
 
 unsigned screenevents() { return events.load(); }
+
+bool terminalforeground() { return !background; }
+
+void awaitforeground() {
+  if (background) raise(SIGTTOU);
+}
 
 int waitinput(int fd, int timeoutms, unsigned* seen) {
   // A terminal whose reads return without a byte (MIN 0) is left to its

@@ -24,7 +24,8 @@ termios rawmode(const termios& found);
 ///   ends the process by that signal.
 /// - When standard input is a terminal its mode is kept and raw mode set;
 ///   SIGTSTP, SIGTTIN and SIGTTOU put the terminal back and stop; SIGCONT
-///   enters raw mode again and reports a screen event, as SIGWINCH does.
+///   in the foreground enters raw mode again and reports a screen event, as
+///   SIGWINCH does; in the background it does neither.
 /// A signal found ignored at start stays ignored (SIGINT excepted).
 void startterminal();
 
@@ -43,18 +44,31 @@ void resumeterminal();
 
 /// What puts a terminal's screen back as the shell expects it: the
 /// scrolling region over the whole screen (the cursor kept where it is),
-/// default attributes (SGR 0) and the cursor shown.
-constexpr std::string_view ScreenReset = "\x1b" "7\x1b[r\x1b" "8\x1b[0m\x1b[?25h";
+/// default attributes (SGR 0), lines that wrap at the right margin and the
+/// cursor shown.
+constexpr std::string_view ScreenReset = "\x1b" "7\x1b[r\x1b" "8\x1b[0m\x1b[?7h\x1b[?25h";
 
 /// The display says that standard output is a terminal whose screen it has
 /// changed: the signals that end or stop the program then write
 /// ScreenReset to it first.
 void keepscreen();
 
-/// A count of the screen events so far: a resize (SIGWINCH) or a resume
-/// (SIGCONT) adds one. Whoever repaints compares it with the count it saw
-/// last.
+/// A count of the screen events so far: a resize (SIGWINCH) or a resume in
+/// the foreground (SIGCONT, also `fg` after `bg`) adds one. Whoever repaints
+/// compares it with the count it saw last.
 unsigned screenevents();
+
+/// False while the program runs in the background of its terminal (after
+/// `bg`, or `kill -CONT` of a stopped job the shell keeps in the
+/// background): it then draws nothing and touches no terminal setting.
+/// Taken at start and at every SIGCONT.
+bool terminalforeground();
+
+/// Called with output due on a terminal the program runs in the background
+/// of: stops as a background write does (SIGTTOU) until the shell brings it
+/// to the foreground. Returns at once in the foreground, and where the
+/// stop is refused (a process group no shell looks after).
+void awaitforeground();
 
 /// Waits until fd has input or timeoutms have passed (negative: no limit).
 /// 1 when there is input (or the descriptor ended or failed), 0 when the

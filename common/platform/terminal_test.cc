@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -125,9 +126,15 @@ TEST(Terminal, StopSignalsGiveTheTerminalBackAndStopAndContinueTakesItAgain) {
     termios stopped{};
     tcgetattr(slave, &stopped);
     EXPECT_EQ(stopped.c_lflag & Cooked, Cooked);
-    char buf[256];
-    ssize_t n = read(master, buf, sizeof buf);
-    std::string written(buf, n > 0 ? static_cast<size_t>(n) : 0);
+    // The terminal hands the child's bytes on in its own time.
+    std::string written;
+    for (int tries = 0; tries < 200 && written.find(ScreenReset) == std::string::npos; ++tries) {
+      pollfd p{master, POLLIN, 0};
+      if (poll(&p, 1, 10) <= 0) continue;
+      char buf[256];
+      ssize_t n = read(master, buf, sizeof buf);
+      if (n > 0) written.append(buf, static_cast<size_t>(n));
+    }
     EXPECT_NE(written.find(ScreenReset), std::string::npos);
     kill(pid, SIGCONT);
     ASSERT_EQ(waitpid(pid, &status, 0), pid);

@@ -32,11 +32,15 @@ struct Dialog {
 
   /// True when the program waits right behind the prompt on the cursor's
   /// row (where a default stands under the cursor). A prompt that fills
-  /// the row leaves the cursor on its last column, waiting to wrap.
+  /// the row takes the cursor on to the start of the next one, as on DOS.
   bool atprompt(std::string_view prompt) const {
-    std::string line = term.screen.row(term.screen.cursorrow());
+    int row = term.screen.cursorrow();
+    std::string line = term.screen.row(row);
     size_t col = static_cast<size_t>(term.screen.cursorcol());
-    if (col == 79 && line.size() == 80 && line.ends_with(prompt)) return true;
+    if (col == 0 && row > 0 && line.empty()) {
+      std::string above = term.screen.row(row - 1);
+      if (above.size() == 80 && above.ends_with(prompt)) return true;
+    }
     line.resize(std::max(line.size(), col), ' ');
     return std::string_view(line).substr(0, col).ends_with(prompt);
   }

@@ -5,7 +5,7 @@
 #include "common/config/configdialog.h"
 
 int main() {
-  auto host = dlr::makerealhost();
+  auto host = dlr::makerealhost(dlr::TerminalUse::Screen, "configdemo");
   dlr::Config cfg;
   dlr::Console con(*host, cfg);
   dlr::Catalogue cat;

@@ -72,11 +72,11 @@ TEST_F(DlrfindTest, APipeGetsTabsAndTheExportsReadBack) {
   auto records = readcsv(csv.out, &error);
   ASSERT_TRUE(records) << error << "\n" << csv.out;
   EXPECT_EQ(*records, (std::vector<std::vector<std::string>>{
-                          {"volume", "path", "name", "size", "date", "time", "archive", "comment", "category"},
-                          {"WORK", "\\UTIL", "TOOLS.ARC", "40000", "01/09/88", "18:02:10", "", "", ""},
+                          {"volume", "path", "name", "size", "date", "time", "archive", "comment", "category", "kind"},
+                          {"WORK", "\\UTIL", "TOOLS.ARC", "40000", "01/09/88", "18:02:10", "", "", "", "file"},
                           {"WORK", "\\UTIL", "GREP.EXE", "9000", "11/04/87", "01:25:00", "TOOLS.ARC", "Finds text",
-                           "Utilities"},
-                          {"WORK", "\\UTIL", "CRC.COM", "300", "01/01/88", "00:00:00", "TOOLS.ARC", "", ""},
+                           "Utilities", "member"},
+                          {"WORK", "\\UTIL", "CRC.COM", "300", "01/01/88", "00:00:00", "TOOLS.ARC", "", "", "member"},
                       }));
 
   PipedRun json = piped({"--json", "--category", ""});
@@ -124,10 +124,34 @@ TEST_F(DlrfindTest, ExitStatusesAndMessagesAsGrepHasThem) {
   EXPECT_EQ(dir.read("err.txt"), "dlrfind: Output error (full disk?)\n");
 }
 
+/// Runs the shell command line in the directory; its exit status, -1 when
+/// it did not exit.
+int shell(const std::string& dir, const std::string& command) {
+  const std::string line = "cd '" + dir + "' && " + command;
+  const int status = std::system(line.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A catalogue on a pipe or a device is read as given, no ".DIR" added.
+TEST_F(DlrfindTest, ACatalogueOnStandardInputOrAPipe) {
+  const std::string program = DLR_PROGRAM;
+  EXPECT_EQ(shell(dir.dir, program + " -c /dev/stdin '*.COM' <DISKLORE.DIR >stdin.txt 2>&1"), 0);
+  EXPECT_EQ(shell(dir.dir, "bash -c \"" + program + " -c <(cat DISKLORE.DIR) '*.COM' >pipe.txt 2>&1\""), 0);
+  const std::string expected = "WORK\tRoot\tCOMMAND.COM\t25307\t03/17/87\t12:00:00\t\t\tSystem\n"
+                               "WORK\t\\UTIL\tCRC.COM\t300\t01/01/88\t00:00:00\tTOOLS.ARC\t\t\n";
+  EXPECT_EQ(dir.read("stdin.txt"), expected);
+  EXPECT_EQ(dir.read("pipe.txt"), expected);
+}
+
 TEST_F(DlrfindTest, HelpAndVersion) {
+  // An answer that cannot be written is an error, as any other output.
+  for (const char* word : {"--version", "--help"})
+    EXPECT_EQ(shell(dir.dir, std::string(DLR_PROGRAM) + " " + word + " >/dev/full 2>/dev/null"), 2) << word;
+
   PipedRun version = piped({"--version"});
   EXPECT_EQ(version.end.status, 0);
-  EXPECT_EQ(version.out, "DLRFIND - DISKLORE catalogue search utility version 1.0\nDecember 25, 2026\n");
+  EXPECT_EQ(version.out, "DLRFIND - DISKLORE catalogue search utility version 1.0\nDecember 25, 2026\n" +
+                             SuiteLines[0] + "\n" + SuiteLines[1] + "\n");
   for (const char* word : {"--help", "-h"}) {
     PipedRun help = piped({"*.COM", word});
     EXPECT_EQ(help.end.status, 0);

@@ -1,13 +1,18 @@
 // DLRJOIN in a terminal, answered key by key: the merged file byte for
-// byte, the duplicate volume report, and every error with its message and
-// exit status.
+// byte, the duplicate volume report, every error with its message and exit
+// status, and a merge at the limits killed at random moments, which leaves
+// no merged file or the whole one.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <filesystem>
+#include <random>
+#include <thread>
 
 #include "common/platform/fake_host.h"
 #include "tests/e2e/launch.h"
+#include "tests/support/bigcatalogue.h"
 #include "tests/support/fixtures.h"
 #include "tools/fixture.h"
 
@@ -23,6 +28,29 @@ const std::vector<std::string> Prompts = {
 
 constexpr std::string_view Esc = "\x1b";
 
+/// Starts DLRJOIN on the terminal in the directory and types the answers,
+/// each after its question showed and followed by Enter (ESC alone is not).
+/// False when a question did not come.
+bool startjoin(PtyProcess& term, const TempDir& dir, const std::vector<std::string>& answers,
+               long fileSizeLimit = -1) {
+  if (!launched(term, DLR_PROGRAM, dir.dir, {}, fileSizeLimit)) return false;
+  for (size_t k = 0; k < answers.size(); ++k) {
+    if (!term.waitfor(Prompts[k], 10000)) {
+      ADD_FAILURE() << "no question \"" << Prompts[k] << "\" in\n" << term.screen.text();
+      return false;
+    }
+    term.type(answers[k]);
+    if (answers[k] != Esc) term.type("\r");
+  }
+  return true;
+}
+
+/// The exit status once the run ended, or -1 when it did not exit in time.
+int exitstatus(PtyProcess& term) {
+  Ending end = term.waitend(10000);
+  return end.ended && end.exited ? end.status : -1;
+}
+
 /// One run of DLRJOIN in its own directory.
 struct Join {
   /// Writes a catalogue into the directory; false when the description is
@@ -31,28 +59,11 @@ struct Join {
     return writefixture(dir.path(name), description);
   }
 
-  /// Starts DLRJOIN and types the answers, each after its question showed
-  /// and followed by Enter (ESC alone is not). False when a question did
-  /// not come.
   bool run(const std::vector<std::string>& answers, long fileSizeLimit = -1) {
-    if (!launched(term, DLR_PROGRAM, dir.dir, {}, fileSizeLimit)) return false;
-    for (size_t k = 0; k < answers.size(); ++k) {
-      if (!term.waitfor(Prompts[k])) {
-        ADD_FAILURE() << "no question \"" << Prompts[k] << "\" in\n" << term.screen.text();
-        return false;
-      }
-      term.type(answers[k]);
-      if (answers[k] != Esc) term.type("\r");
-    }
-    return true;
+    return startjoin(term, dir, answers, fileSizeLimit);
   }
 
-  /// Waits for the end of the run; the exit status, or -1 when it did not
-  /// exit in time.
-  int status() {
-    Ending end = term.waitend(10000);
-    return end.ended && end.exited ? end.status : -1;
-  }
+  int status() { return exitstatus(term); }
 
   /// The terminal is in the mode it had before the program started.
   bool restored() const {
@@ -178,7 +189,119 @@ TEST(JoinTest, AFailedWriteShowsTheWriteError) {
     EXPECT_EQ(j.status(), 1);
     EXPECT_TRUE(j.term.screen.contains("Error writing output file")) << j.term.screen.text();
     EXPECT_FALSE(j.term.screen.contains("Error closing output file"));
+    EXPECT_EQ(j.dir.names(), (std::vector<std::string>{"FIRST.DIR", "SECOND.DIR"}));
   }
+}
+
+// A file of the output's name made by someone else while the questions
+// were answered is never touched: the merge is not given its name.
+TEST(JoinTest, AnOutputNameTakenMeanwhileIsNeverTouched) {
+  Join j;
+  ASSERT_TRUE(j.catalogue("FIRST.DIR", First) && j.catalogue("SECOND.DIR", Second));
+  ASSERT_TRUE(j.run({"FIRST.DIR", "SECOND.DIR", "MERGED.DIR", "Tools"}));
+  ASSERT_TRUE(j.term.waitfor(Prompts[4]));
+  j.dir.write("MERGED.DIR", "theirs");
+  j.term.type("\r");
+  EXPECT_EQ(j.status(), 1);
+  EXPECT_TRUE(j.term.screen.contains("File already exists")) << j.term.screen.text();
+  EXPECT_FALSE(j.term.screen.contains("** Done **"));
+  EXPECT_EQ(j.dir.read("MERGED.DIR"), "theirs");
+  EXPECT_EQ(j.dir.names(), (std::vector<std::string>{"FIRST.DIR", "MERGED.DIR", "SECOND.DIR"}));
+}
+
+// Answers from a file that end before the merge: the run says so and ends
+// with status 1, and nothing is left under the output's name.
+TEST(JoinTest, AnswersThatEndBeforeTheMergeAreToldAndLeaveNoOutput) {
+  Join j;
+  ASSERT_TRUE(j.catalogue("FIRST.DIR", First) && j.catalogue("SECOND.DIR", Second));
+  j.dir.write("ANSWERS.TXT", "FIRST.DIR\nSECOND.DIR\nMERGED.DIR\n");
+  Launch how;
+  how.program = "/bin/sh";
+  how.args = {"-c", "exec \"$0\" < ANSWERS.TXT", DLR_PROGRAM};
+  how.dir = j.dir.dir;
+  std::string error;
+  ASSERT_TRUE(j.term.start(how, &error)) << error;
+  EXPECT_EQ(j.status(), 1);
+  EXPECT_TRUE(j.term.screen.contains(Prompts[3])) << j.term.screen.text();
+  EXPECT_EQ(j.term.screen.lineswith("input ended"), std::vector<std::string>{"input ended"})
+      << j.term.screen.text();
+  EXPECT_EQ(j.dir.names(), (std::vector<std::string>{"ANSWERS.TXT", "FIRST.DIR", "SECOND.DIR"}));
+}
+
+/// The names in the directory that the merge's temporary files have.
+std::vector<std::string> temporaries(const TempDir& dir) {
+  std::vector<std::string> out;
+  for (const std::string& name : dir.names())
+    if (name.starts_with("MERGED.DIR.")) out.push_back(name);
+  return out;
+}
+
+// Two catalogues at the table limits (no volume name in both, so that the
+// merge runs through without a line to show) merged again and again, each run
+// killed (SIGKILL, which nothing can catch) at a moment spread over the
+// merge: the merged file is never there in part. What the killed runs left
+// beside it, the next merge to that name removes.
+TEST(JoinTest, KillsAtRandomMomentsOfAMergeAtTheLimitsLeaveNoOutputOrTheWholeMerge) {
+  TempDir dir;
+  dir.write("FIRST.DIR", bigcatalogue(MaxTable));
+  dir.write("SECOND.DIR", bigcatalogue(MaxTable, 'E'));
+  const std::vector<std::string> answers = {"FIRST.DIR", "SECOND.DIR", "MERGED.DIR", "Tools", ""};
+  std::string merged;
+  std::chrono::microseconds took{};
+  {
+    PtyProcess term;
+    ASSERT_TRUE(startjoin(term, dir, answers));
+    // From the last answer until the merged file has its name, polled
+    // without pause.
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + std::chrono::seconds(10);
+    while (!std::filesystem::exists(dir.path("MERGED.DIR")) && std::chrono::steady_clock::now() < deadline) {
+    }
+    took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    ASSERT_EQ(exitstatus(term), 0) << term.screen.text();
+    RecordProperty("merge_microseconds", static_cast<int>(took.count()));
+    // Counts no configuration allows: told, and the merge goes on.
+    EXPECT_TRUE(term.screen.contains("Warning: merged database has 32758 disks, 32757 subdirectories, 32758 files"));
+    EXPECT_TRUE(term.screen.contains("no DISKLORE program can load more than 16379 of each"));
+    EXPECT_TRUE(term.screen.contains("** Done **"));
+    merged = dir.read("MERGED.DIR").value_or("");
+    ASSERT_GT(merged.size(), 2 * MaxTable * 30u);
+    std::filesystem::remove(dir.path("MERGED.DIR"));
+  }
+  std::random_device device;
+  const unsigned seed = device();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 random(seed);
+  int before = 0, whole = 0;
+  for (int run = 0; run < 24; ++run) {
+    SCOPED_TRACE(run);
+    PtyProcess term;
+    ASSERT_TRUE(startjoin(term, dir, answers));
+    // From the last answer to a little past the end of the reference run.
+    const auto wait = std::uniform_int_distribution<long>(0, took.count() * 5 / 4)(random);
+    std::this_thread::sleep_for(std::chrono::microseconds(wait));
+    term.signal(SIGKILL);
+    Ending end = term.waitend(10000);
+    ASSERT_TRUE(end.ended);
+    const std::optional<std::string> now = dir.read("MERGED.DIR");
+    if (now) {
+      ++whole;
+      EXPECT_TRUE(*now == merged) << now->size() << " bytes of " << merged.size();
+      std::filesystem::remove(dir.path("MERGED.DIR"));
+    } else {
+      ++before;
+    }
+    EXPECT_EQ(dir.read("FIRST.DIR"), bigcatalogue(MaxTable));
+  }
+  EXPECT_GT(before, 0) << "no kill came before the merge was done";
+  const size_t left = temporaries(dir).size();
+  PtyProcess term;
+  ASSERT_TRUE(startjoin(term, dir, answers));
+  EXPECT_EQ(exitstatus(term), 0) << term.screen.text();
+  EXPECT_EQ(dir.read("MERGED.DIR"), merged);
+  EXPECT_EQ(temporaries(dir), std::vector<std::string>{}) << left << " left by the kills";
+  RecordProperty("kills_before_done", before);
+  RecordProperty("kills_after_done", whole);
 }
 
 TEST(JoinTest, HelpAndVersionAnswerAndExitZero) {
@@ -197,6 +320,10 @@ TEST(JoinTest, HelpAndVersionAnswerAndExitZero) {
     EXPECT_EQ(j.status(), 0);
     EXPECT_EQ(j.term.screen.row(0), c.first) << j.term.screen.text();
     EXPECT_EQ(j.term.screen.row(1), c.second) << j.term.screen.text();
+    if (c.arg == "--version") {
+      EXPECT_EQ(j.term.screen.row(2), SuiteLines[0]);
+      EXPECT_EQ(j.term.screen.row(3), SuiteLines[1]);
+    }
     EXPECT_FALSE(j.term.screen.contains(Prompts[0]));
     EXPECT_TRUE(j.restored());
   }

@@ -6,8 +6,9 @@
 
 #include "common/config/configfile.h"
 #include "common/platform/fake_host.h"
-#include "tests/e2e/rundir.h"
+#include "tests/e2e/launch.h"
 #include "tests/e2e/pty.h"
+#include "tests/e2e/rundir.h"
 #include "tests/e2e/waiting.h"
 #include "tools/fixture.h"
 
@@ -352,6 +353,10 @@ TEST(ListerTest, HelpAndVersionAnswerBeforeTheTerminalIsTouched) {
     EXPECT_EQ(r.status(), 0);
     EXPECT_EQ(r.term.screen.row(0), c.first) << r.term.screen.text();
     EXPECT_EQ(r.term.screen.row(1), c.second);
+    if (c.args[0] == "--version") {
+      EXPECT_EQ(r.term.screen.row(2), SuiteLines[0]);
+      EXPECT_EQ(r.term.screen.row(3), SuiteLines[1]);
+    }
     EXPECT_FALSE(r.term.screen.contains("Standard version")) << r.term.screen.text();
     EXPECT_FALSE(r.term.screen.contains("not found")) << r.term.screen.text();
     EXPECT_TRUE(r.inmode(true));

@@ -524,6 +524,10 @@ TEST(NotesTest, HelpAndVersionAnswerAndExitZero) {
     EXPECT_EQ(end.status, 0);
     EXPECT_EQ(term.screen.row(0), c.first) << term.screen.text();
     EXPECT_EQ(term.screen.row(1), c.second) << term.screen.text();
+    if (c.arg == "--version") {
+      EXPECT_EQ(term.screen.row(2), SuiteLines[0]);
+      EXPECT_EQ(term.screen.row(3), SuiteLines[1]);
+    }
   }
 }
 

@@ -11,20 +11,23 @@
 #include "common/catalogue/loader.h"
 #include "common/platform/fake_host.h"
 #include "tests/e2e/launch.h"
+#include "tests/e2e/piped.h"
 #include "tests/support/bigcatalogue.h"
 #include "tests/support/diskimages.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/imdwriter.h"
 
 namespace dlr::e2e {
 namespace {
 
 using images::q;
 
-/// A folder with a configuration file (defaults) and the sample printer
-/// definition, in which the programs run one after another.
+/// A folder with a configuration file (defaults, but .ARC members listed)
+/// and the sample printer definition, in which the programs run one after
+/// another.
 struct Session {
   Session() {
-    writeconfig(dir.path("DISKLORE.CNF"));
+    writeconfig(dir.path("DISKLORE.CNF"), [](Config& cfg, Console&) { cfg.extractArc = 1; });
     images::writebytes(dir.path("DLRPRINT.DEF"), images::readbytes(std::string(DLR_SOURCE_DIR) + "/sample/DLRPRINT.DEF"));
     images::makefile(dir.dir, "README.TXT", 6, "1988-03-27 14:05:10");
     images::makefile(dir.dir, "A.TXT", 36, "1987-05-06 07:08:09");
@@ -150,6 +153,56 @@ TEST(ScanTest, ReplaceKeepsACommentThatDlrnotesAdded) {
   EXPECT_TRUE(s.dir.read("DISKLORE.BAK"));
 }
 
+// The README's first step, as a new user takes it: in an empty folder, with
+// no configuration, no printer definition and no sample, DLRSCAN catalogues
+// the user's own images; DLRLIST then starts on that folder without its
+// configuration dialog, Enter loads DISKLORE.DIR, and a column listing
+// shows the disks' files on the screen, with nothing "not found".
+TEST(ScanTest, TheFirstStepInAnEmptyFolderEndsInAListingOfTheUsersDisks) {
+  TempDir home;
+  images::makefile(home.dir, "README.TXT", 6, "1988-03-27 14:05:10");
+  images::makefile(home.dir, "LETTER.DOC", 5000, "1988-02-29 18:30:44");
+  images::sh(home.dir,
+             "mformat -C -i games1.img -f 1440 -v GAMES1 :: && mcopy -m -i games1.img README.TXT :: && "
+             "mformat -C -i games2.img -f 720 -v GAMES2 :: && mcopy -m -i games2.img LETTER.DOC :: && "
+             "mformat -C -i letters.ima -f 360 :: && mcopy -m -i letters.ima README.TXT LETTER.DOC :: && "
+             "rm README.TXT LETTER.DOC");
+  PtyProcess scan;
+  ASSERT_TRUE(launched(scan, DLR_PROGRAM, home.dir, {"games1.img", "games2.img", "letters.ima"}));
+  Ending end = scan.waitend(10000);
+  ASSERT_TRUE(end.ended && end.exited && end.status == 0) << scan.screen.text();
+  EXPECT_TRUE(scan.screen.contains("Wrote the configuration DISKLORE.CNF")) << scan.screen.text();
+  EXPECT_TRUE(scan.screen.contains("Wrote the printer definition DLRPRINT.DEF")) << scan.screen.text();
+
+  PtyProcess list;
+  ASSERT_TRUE(launched(list, DLR_DLRLIST, home.dir));
+  auto answer = [&](std::string_view text, std::string_view keys) {
+    if (!list.waitfor(text, 10000)) {
+      ADD_FAILURE() << "no \"" << text << "\" in\n" << list.screen.text();
+      return false;
+    }
+    list.type(keys);
+    return true;
+  };
+  ASSERT_TRUE(answer("Name of input file (default DISKLORE.DIR)", "\r"));
+  ASSERT_TRUE(answer(Menu, "1"));
+  ASSERT_TRUE(answer("Name of printer configuration file (default", "\r"));
+  ASSERT_TRUE(answer("Enter list of desired options, 0 or RETURN for all files, ESC to abort:", "\r"));
+  ASSERT_TRUE(answer("Enter list of options separated by commas, RETURN for unsorted, ESC to abort:", "\r"));
+  ASSERT_TRUE(answer("Output to Printer, Screen or Disk (P/S/D)? ", "S"));
+  ASSERT_TRUE(answer("Hit any key for main menu...", " "));
+  std::string shown;
+  for (const std::string& line : list.screen.transcript()) shown += line + "\n";
+  for (const char* line : {"README   TXT       6   3/27/88  14:05:10  GAMES1", "LETTER   DOC    5000   2/29/88  18:30:44  GAMES2",
+                           "README   TXT       6   3/27/88  14:05:10  LETTERS"})
+    EXPECT_TRUE(list.screen.contains(line)) << line << " not in\n" << shown;
+  ASSERT_TRUE(answer(Menu, "\x11"));
+  end = list.waitend(10000);
+  EXPECT_TRUE(end.ended && end.exited && end.status == 0);
+  for (const char* never : {"not found", "Current configuration info", "No disks in database"})
+    EXPECT_TRUE(list.screen.lineswith(never).empty()) << never;
+}
+
 /// The names in the folder that a save's temporary files have.
 std::vector<std::string> temporaries(const TempDir& dir) {
   std::vector<std::string> out;
@@ -188,13 +241,62 @@ TEST(ScanTest, TerminationWhileTheCatalogueIsWrittenRemovesTheTemporaryFile) {
   EXPECT_TRUE(hitwrite) << "no SIGTERM came while the new catalogue was written";
 }
 
+// A collection as people keep it, named by find in a pipe: images, a zip
+// of two, an ImageDisk image and a gzipped image in folders, catalogued in
+// one run into catalogues of two disks each, then searched across them.
+TEST(ScanTest, ACollectionFromFindGoesIntoSeveralCataloguesThatDlrfindSearches) {
+  Session s;
+  writeconfig(s.dir.path("DISKLORE.CNF"), [](Config& cfg, Console&) {
+    cfg.extractArc = 1;
+    cfg.maxDisks = 2;
+  });
+  images::sh(s.dir.dir, "mkdir -p 'coll/a' 'coll/b' 'coll/c' 'coll/with space' && "
+                        "mformat -C -i coll/a/one.img -f 360 -v ONE :: && mcopy -m -i coll/a/one.img README.TXT :: && "
+                        "mformat -C -i two.img -f 720 :: && mcopy -m -i two.img README.TXT T.ARC :: && "
+                        "mformat -C -i three.img -f 360 -v THREE :: && zip -q coll/b/pair.zip two.img three.img && "
+                        "mformat -C -i four.img -f 1440 -v FOUR :: && mcopy -m -i four.img LETTER.DOC :: && "
+                        "mformat -C -i 'coll/with space/five.img' -f 360 -v FIVE :: && "
+                        "mcopy -m -i 'coll/with space/five.img' README.TXT :: && gzip 'coll/with space/five.img'");
+  const std::string flat = images::readbytes(s.dir.path("four.img"));
+  images::writebytes(s.dir.path("coll/c/four.imd"), imd::writeimd(flat, imd::floppylayout(flat.size())));
+
+  Launch how;
+  how.program = "/bin/sh";
+  how.args = {"-c", "find coll -type f -print0 | sort -z | '" + std::string(DLR_PROGRAM) +
+                        "' -c FLOPPIES.DIR --split --files-from - -0"};
+  how.dir = s.dir.dir;
+  how.env.emplace_back("DLRICNF", "DISKLORE.CNF");
+  PipedRun scan = runpiped(how);
+  ASSERT_TRUE(scan.end.ended && scan.end.exited) << scan.err;
+  EXPECT_EQ(scan.end.status, 0) << scan.err;
+  EXPECT_EQ(scan.err, "");
+  EXPECT_NE(scan.out.find("Wrote FLOPPIES.DIR: 2 disks added, 2 disks and "), std::string::npos) << scan.out;
+  EXPECT_NE(scan.out.find("Wrote FLOPPIES2.DIR: 2 disks added"), std::string::npos) << scan.out;
+  EXPECT_NE(scan.out.find("Wrote FLOPPIES3.DIR: 1 disk added"), std::string::npos) << scan.out;
+
+  how.program = DLR_DLRFIND;
+  how.args = {"-c", "FLOPPIES*.DIR", "README.TXT"};
+  PipedRun find = runpiped(how);
+  ASSERT_TRUE(find.end.ended && find.end.exited);
+  EXPECT_EQ(find.end.status, 0) << find.err;
+  // The disks in the order of their sources: ONE and TWO (from the zip) in
+  // the first catalogue, THREE and FOUR (no README) in the second, FIVE.
+  EXPECT_EQ(find.out, "FLOPPIES.DIR\tONE\tRoot\tREADME.TXT\t6\t03/27/88\t14:05:10\t\t\t\n"
+                      "FLOPPIES.DIR\tTWO\tRoot\tREADME.TXT\t6\t03/27/88\t14:05:10\t\t\t\n"
+                      "FLOPPIES3.DIR\tFIVE\tRoot\tREADME.TXT\t6\t03/27/88\t14:05:10\t\t\t\n");
+}
+
 TEST(ScanTest, HelpAndVersion) {
   Session s;
   ASSERT_EQ(s.scan({"--version"}), 0);
   EXPECT_EQ(s.term->screen.row(0), "DLRSCAN - DISKLORE disk cataloguing utility version 1.0");
   EXPECT_EQ(s.term->screen.row(1), "December 25, 2026");
+  EXPECT_EQ(s.term->screen.row(2), SuiteLines[0]);
+  EXPECT_EQ(s.term->screen.row(3), SuiteLines[1]);
   ASSERT_EQ(s.scan({"-h"}), 0);
-  EXPECT_EQ(s.term->screen.row(0).substr(0, 14), "Usage: dlrscan");
+  // The usage may be longer than the screen: its first line is in the
+  // transcript, what scrolled off included.
+  EXPECT_EQ(s.term->screen.transcript().at(0).substr(0, 14), "Usage: dlrscan");
   ASSERT_EQ(s.scan({"--bogus"}), 2);
   EXPECT_EQ(s.term->screen.row(0), "dlrscan: unknown option --bogus");
 }

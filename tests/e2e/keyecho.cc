@@ -6,7 +6,7 @@
 #include "common/console/console.h"
 
 int main() {
-  auto host = dlr::makerealhost();
+  auto host = dlr::makerealhost(dlr::TerminalUse::Screen, "keyecho");
   dlr::ScreenSettings settings;
   dlr::Console con(*host, settings);
   dlr::outtext(con, "keyecho ready", 1);

@@ -11,19 +11,23 @@
 
 namespace dlr::e2e {
 
-PipedRun runpiped(const Launch& how, int timeoutms) {
+PipedRun runpiped(const Launch& how, int timeoutms, std::string_view input) {
   PipedRun run;
-  int out[2], err[2];
+  int out[2], err[2], keys[2];
   if (::pipe2(out, O_CLOEXEC) < 0) return run;
   if (::pipe2(err, O_CLOEXEC) < 0) {
     ::close(out[0]);
     ::close(out[1]);
     return run;
   }
+  // The input is small: the pipe holds it all before the program starts.
+  if (::pipe2(keys, O_CLOEXEC) < 0) return run;
+  if (::write(keys[1], input.data(), input.size()) != static_cast<ssize_t>(input.size())) return run;
+  ::close(keys[1]);
   ChildImage image(how);
   pid_t child = ::fork();
   if (child == 0) {
-    int in = ::open("/dev/null", O_RDONLY);
+    int in = input.empty() ? ::open("/dev/null", O_RDONLY) : keys[0];
     ::dup2(in, 0);
     ::dup2(out[1], 1);
     ::dup2(err[1], 2);
@@ -31,6 +35,7 @@ PipedRun runpiped(const Launch& how, int timeoutms) {
   }
   ::close(out[1]);
   ::close(err[1]);
+  ::close(keys[0]);
   if (child < 0) {
     ::close(out[0]);
     ::close(err[0]);

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -28,6 +29,77 @@ int msleft(Clock::time_point deadline) {
   return left < 0 ? 0 : static_cast<int>(left);
 }
 
+// The job shell's reports: a kind and a number, five bytes.
+constexpr size_t ReportSize = 5;
+
+void report(int fd, char kind, int32_t value) {
+  char buf[ReportSize];
+  buf[0] = kind;
+  std::memcpy(buf + 1, &value, sizeof value);
+  while (::write(fd, buf, sizeof buf) < 0 && errno == EINTR) {
+  }
+}
+
+constexpr int JobSignals[] = {SIGTTOU, SIGTTIN, SIGTSTP};
+
+// A shell of one job, as a login shell runs a command: the session and the
+// terminal are the shell's, the job has a process group of its own in the
+// foreground. It reports the job's pid ('P'), each stop ('S' and the
+// signal, the terminal then taken back), each continue ('C') and the end
+// ('E' and the wait status), and takes commands: 'b' continues the job in
+// the background, 'f' gives it the terminal and continues it. When the
+// test goes (its end of the pipe closes), the job is killed.
+[[noreturn]] void jobshell(const Launch& how, ChildImage& image, int slave, int commands, int reports) {
+  // Nothing of the test's but its own ends: the pipes of other runs must
+  // close when those runs do.
+  for (int fd = 3; fd < 1024; ++fd)
+    if (fd != slave && fd != commands && fd != reports) ::close(fd);
+  ::setsid();
+  ::ioctl(slave, TIOCSCTTY, 0);
+  for (int sig : JobSignals) ::signal(sig, SIG_IGN);
+  pid_t job = ::fork();
+  if (job == 0) {
+    ::setpgid(0, 0);
+    ::tcsetpgrp(slave, ::getpid());
+    for (int sig : JobSignals) ::signal(sig, SIG_DFL);
+    ::dup2(slave, 0);
+    ::dup2(slave, 1);
+    ::dup2(slave, 2);
+    execchild(how, image);
+  }
+  if (job < 0) ::_exit(126);
+  ::setpgid(job, job);
+  ::tcsetpgrp(slave, job);
+  report(reports, 'P', job);
+  for (;;) {
+    int st;
+    pid_t r = ::waitpid(job, &st, WNOHANG | WUNTRACED | WCONTINUED);
+    if (r == job && WIFSTOPPED(st)) {
+      ::tcsetpgrp(slave, ::getpgrp());
+      report(reports, 'S', WSTOPSIG(st));
+    } else if (r == job && WIFCONTINUED(st)) {
+      report(reports, 'C', 0);
+    } else if (r == job) {
+      report(reports, 'E', st);
+      ::_exit(0);
+    }
+    pollfd p{commands, POLLIN, 0};
+    if (::poll(&p, 1, 5) <= 0) continue;
+    char c;
+    ssize_t n = ::read(commands, &c, 1);
+    if (n < 0) continue;
+    if (n == 0) {
+      ::kill(-job, SIGKILL);
+      ::kill(-job, SIGCONT);
+      while (::waitpid(job, &st, 0) < 0 && errno == EINTR) {
+      }
+      ::_exit(0);
+    }
+    if (c == 'f') ::tcsetpgrp(slave, job);
+    ::kill(-job, SIGCONT);
+  }
+}
+
 }  // namespace
 
 ChildImage::ChildImage(const Launch& how) {
@@ -39,6 +111,8 @@ ChildImage::ChildImage(const Launch& how) {
     std::erase_if(envs, [&](const std::string& e) { return e.starts_with(k + "="); });
     envs.push_back(k + "=" + v);
   }
+  for (const std::string& k : how.unset)
+    std::erase_if(envs, [&](const std::string& e) { return e.starts_with(k + "="); });
   for (auto& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
   for (auto& e : envs) envp.push_back(e.data());
@@ -61,7 +135,15 @@ void execchild(const Launch& how, ChildImage& image) {
 }
 
 PtyProcess::~PtyProcess() {
-  if (child > 0 && !end.ended) {
+  if (shell > 0) {
+    // The shell kills its job and ends when its commands end.
+    if (child > 0 && !end.ended) ::kill(child, SIGKILL);
+    ::close(commands);
+    ::close(reports);
+    int st;
+    while (::waitpid(shell, &st, 0) < 0 && errno == EINTR) {
+    }
+  } else if (child > 0 && !end.ended) {
     ::kill(child, SIGKILL);
     int st;
     while (::waitpid(child, &st, 0) < 0 && errno == EINTR) {
@@ -86,6 +168,31 @@ bool PtyProcess::start(const Launch& how, std::string* error) {
 
   // Everything the child needs is built before the fork.
   ChildImage image(how);
+  if (how.jobcontrol) {
+    int cmd[2], rep[2];
+    if (::pipe2(cmd, O_CLOEXEC) < 0) return false;
+    if (::pipe2(rep, O_CLOEXEC) < 0) return false;
+    shell = ::fork();
+    if (shell < 0) {
+      *error = std::string("fork: ") + std::strerror(errno);
+      return false;
+    }
+    if (shell == 0) {
+      ::close(cmd[1]);
+      ::close(rep[0]);
+      ::close(master);
+      jobshell(how, image, slave, cmd[0], rep[1]);
+    }
+    ::close(cmd[0]);
+    ::close(rep[1]);
+    commands = cmd[1];
+    reports = rep[0];
+    if (!jobreport('P', SendTimeoutMs)) {
+      *error = "the job shell did not start the program";
+      return false;
+    }
+    return true;
+  }
   child = ::fork();
   if (child < 0) {
     *error = std::string("fork: ") + std::strerror(errno);
@@ -164,7 +271,56 @@ bool PtyProcess::waituntil(const std::function<bool()>& done, int timeoutms) {
   }
 }
 
+bool PtyProcess::jobreport(char kind, int timeoutms) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutms);
+  std::string got;
+  for (;;) {
+    pollfd p{reports, POLLIN, 0};
+    int r = ::poll(&p, 1, std::min(msleft(deadline), 10));
+    if (r > 0) {
+      char buf[ReportSize];
+      ssize_t n = ::read(reports, buf, ReportSize - got.size());
+      if (n == 0) return false;  // the shell has gone
+      if (n > 0) got.append(buf, static_cast<size_t>(n));
+    }
+    if (got.size() == ReportSize) {
+      int32_t value;
+      std::memcpy(&value, got.data() + 1, sizeof value);
+      char seen = got[0];
+      got.clear();
+      if (seen == 'P') child = value;
+      if (seen == 'S' || seen == 'C') jobstopped = seen == 'S';
+      if (seen == 'E') {
+        end.ended = true;
+        end.exited = WIFEXITED(value);
+        end.status = end.exited ? WEXITSTATUS(value) : -1;
+        end.signal = WIFSIGNALED(value) ? WTERMSIG(value) : 0;
+      }
+      if (seen == kind) return true;
+      if (seen == 'E') return false;
+      continue;
+    }
+    if (msleft(deadline) == 0) return false;
+    pump(5);
+  }
+}
+
+bool PtyProcess::continuejob(char command, int timeoutms) {
+  if (shell <= 0 || ::write(commands, &command, 1) != 1) return false;
+  // A job that runs already (in the background) shows no continue.
+  return !jobstopped || jobreport('C', timeoutms);
+}
+
+bool PtyProcess::background(int timeoutms) { return continuejob('b', timeoutms); }
+
+bool PtyProcess::foreground(int timeoutms) { return continuejob('f', timeoutms); }
+
 Ending PtyProcess::waitend(int timeoutms) {
+  if (shell > 0) {
+    if (!end.ended) jobreport('E', timeoutms);
+    if (end.ended) pump(20);
+    return end;
+  }
   auto deadline = Clock::now() + std::chrono::milliseconds(timeoutms);
   while (child > 0 && !end.ended) {
     int st;
@@ -185,6 +341,7 @@ Ending PtyProcess::waitend(int timeoutms) {
 }
 
 bool PtyProcess::waitstopped(int timeoutms) {
+  if (shell > 0) return !end.ended && jobreport('S', timeoutms);
   auto deadline = Clock::now() + std::chrono::milliseconds(timeoutms);
   while (child > 0 && !end.ended) {
     int st;

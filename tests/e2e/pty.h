@@ -25,9 +25,17 @@ struct Launch {
   /// Added to the child's small fixed environment (PATH, HOME, TERM,
   /// LC_ALL), whose entries a name given here replaces.
   std::vector<std::pair<std::string, std::string>> env;
+  /// Names taken out of the child's environment.
+  std::vector<std::string> unset;
   /// When >= 0, the child's file size limit in bytes, SIGXFSZ at its
   /// default action (a program that does not catch it is killed by it).
   long fileSizeLimit = -1;
+  /// The program runs as a job of a small shell that owns the terminal's
+  /// session, in a process group of its own in the foreground: a stop then
+  /// stops it (as under a login shell), the shell takes the terminal back,
+  /// and PtyProcess::background and foreground continue it as `bg` and
+  /// `fg` do.
+  bool jobcontrol = false;
 };
 
 /// The argument and environment vectors of a child (the program and its
@@ -80,6 +88,12 @@ class PtyProcess {
   /// Pumps until the program has stopped (job control); false at the
   /// deadline.
   bool waitstopped(int timeoutms = 5000);
+  /// Under jobcontrol: continues the stopped program in the background, the
+  /// shell keeping the terminal (`bg`), or gives it the terminal and
+  /// continues it (`fg`, also to a job running in the background); true
+  /// once the shell saw a stopped job continue.
+  bool background(int timeoutms = 5000);
+  bool foreground(int timeoutms = 5000);
   /// Resizes the terminal, which sends SIGWINCH to the program.
   bool resize(int rows, int cols);
   /// Writes bytes to the terminal as another program sharing it would.
@@ -101,10 +115,19 @@ class PtyProcess {
   std::string received;
 
  private:
+  /// Under jobcontrol: reads what the shell reports of its job until the
+  /// report `kind` ('S' stopped, 'C' continued, 'E' ended) or the deadline.
+  bool jobreport(char kind, int timeoutms);
+  bool continuejob(char command, int timeoutms);
+
   int master = -1, slave = -1;
   pid_t child = -1;
   Ending end;
   termios initial{};
+  // The job shell, the pipe its commands go to and the one it reports on.
+  pid_t shell = -1;
+  int commands = -1, reports = -1;
+  bool jobstopped = false;
 };
 
 /// The fields of two terminal modes that a program may change differ.

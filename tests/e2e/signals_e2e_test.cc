@@ -162,8 +162,8 @@ TEST(Signals, EverySignalThatEndsAProgramPutsTheTerminalBackFirst) {
       EXPECT_EQ(end.signal, signals[i]);
       EXPECT_TRUE(r.inmode(true));
       // Last on the screen: the scrolling region over it all, default
-      // attributes, the cursor shown.
-      EXPECT_TRUE(r.term.received.ends_with("\x18\x1b" "7\x1b[r\x1b" "8\x1b[0m\x1b[?25h"));
+      // attributes, lines that wrap, the cursor shown.
+      EXPECT_TRUE(r.term.received.ends_with("\x18\x1b" "7\x1b[r\x1b" "8\x1b[0m\x1b[?7h\x1b[?25h"));
     }
   }
 }

@@ -1,18 +1,23 @@
 // The programs at home in any terminal: the 80 x 25 screen in the top-left
-// corner of a larger one, in each screen mode; the screen repainted after a
-// resize and after a stop and continue; the notice on a terminal too small;
-// job control that gives the terminal back; every way out leaving the
-// screen as the shell expects it; code page 437 in 7-bit look-alikes under
-// a locale without UTF-8.
+// corner of a larger one, in each screen mode; a smaller one from 80 x 16
+// up taken fully, its rows followed after every resize; the notice on a
+// terminal too small; the screen repainted after a resize and after a stop
+// and continue, and nothing drawn in the background; what the terminal
+// showed before the start and the program's last screen in its scrollback
+// after the end; job control that gives the terminal back; every way out
+// leaving the screen as the shell expects it; code page 437 in 7-bit
+// look-alikes under a locale without UTF-8.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <csignal>
+#include <iterator>
 #include <memory>
 #include <regex>
 
 #include "common/config/configfile.h"
 #include "common/platform/fake_host.h"
+#include "common/platform/terminal.h"
 #include "tests/e2e/rundir.h"
 #include "tests/e2e/pty.h"
 #include "tests/e2e/waiting.h"
@@ -44,26 +49,32 @@ std::string coverdefinition() {
                                           "205", "201", "187", "200", "188"});
 }
 
-/// DLRLIST on a terminal of its own size, in a directory with the catalogue
-/// CAT.DIR, a configuration of the screen mode and the cover definition.
-struct Lister {
-  Lister(int rows, int cols, uint16_t screenMode) : term(rows, cols), mode(screenMode) {
+/// The colours of a run: the defaults, or normal text white on blue (which
+/// the terminal must not keep after the end).
+enum class Colours { Default, Blue };
+
+/// One program on a terminal of its own size, in a directory with a
+/// configuration of the screen mode.
+struct OnTerminal {
+  OnTerminal(int rows, int cols, uint16_t screenMode, Colours colours = Colours::Default)
+      : term(rows, cols), mode(screenMode) {
     // Pages of 20 lines: a listing on the screen fits in its rows.
     EXPECT_TRUE(writeconfig(dir.path("DISKLORE.CNF"), [&](Config& cfg, Console& con) {
       con.screenMode = screenMode;
+      con.videoSegment = screenMode == 1 ? 0xB000 : 0xB800;
       cfg.linesPerPage = 20;
+      if (colours == Colours::Blue) cfg.colourBack[0] = 4;
     }));
-    dir.write("DLRPRINT.DEF", coverdefinition());
-    EXPECT_TRUE(writefixture(dir.path("CAT.DIR"), Catalogue));
   }
 
-  bool start(const std::vector<std::pair<std::string, std::string>>& env = {}) {
+  bool launch(const std::string& program, const std::vector<std::string>& args,
+              const std::vector<std::pair<std::string, std::string>>& env, bool jobcontrol) {
     Launch how;
-    how.program = DLR_DLRLIST;
-    how.args = {"*", "CAT.DIR"};
+    how.program = program;
+    how.args = args;
     how.dir = dir.dir;
     how.env = env;
-    how.env.emplace_back("DLRICNF", "DISKLORE.CNF");  // the short banner pause
+    how.jobcontrol = jobcontrol;
     std::string error;
     if (term.start(how, &error)) return true;
     ADD_FAILURE() << error;
@@ -114,6 +125,33 @@ struct Lister {
   uint16_t mode;
 };
 
+/// DLRLIST with the catalogue CAT.DIR and the cover definition.
+struct Lister : OnTerminal {
+  Lister(int rows, int cols, uint16_t screenMode, Colours colours = Colours::Default,
+         std::string_view catalogue = Catalogue)
+      : OnTerminal(rows, cols, screenMode, colours) {
+    dir.write("DLRPRINT.DEF", coverdefinition());
+    EXPECT_TRUE(writefixture(dir.path("CAT.DIR"), catalogue));
+  }
+
+  bool start(const std::vector<std::pair<std::string, std::string>>& env = {}, bool jobcontrol = false) {
+    std::vector<std::pair<std::string, std::string>> all = env;
+    all.emplace_back("DLRICNF", "DISKLORE.CNF");  // the short banner pause
+    return launch(DLR_DLRLIST, {"*", "CAT.DIR"}, all, jobcontrol);
+  }
+};
+
+/// DLRNOTES with the catalogue X.DIR and the comment file NOTES.TXT.
+struct Notes : OnTerminal {
+  Notes(int rows, int cols, uint16_t screenMode, Colours colours = Colours::Default)
+      : OnTerminal(rows, cols, screenMode, colours) {
+    EXPECT_TRUE(writefixture(dir.path("X.DIR"), Catalogue));
+    dir.write("NOTES.TXT", "JAN.DOC      January\r\nSOPWITH.EXE  The game\r\n");
+  }
+
+  bool start(bool jobcontrol = false) { return launch(DLR_DLRNOTES, {}, {}, jobcontrol); }
+};
+
 /// The rows as they show at most `cols` columns wide.
 std::vector<std::string> clipped(std::vector<std::string> rows, size_t count, size_t cols) {
   rows.resize(count);
@@ -143,10 +181,10 @@ struct Step {
   int row = -1, col = 0;
 };
 
-bool reached(Lister& r, const Step& step);
+bool reached(OnTerminal& r, const Step& step);
 
 /// Types each step's keys and waits for its question.
-bool walk(Lister& r, const std::vector<Step>& steps) {
+bool walk(OnTerminal& r, const std::vector<Step>& steps) {
   for (const Step& step : steps) {
     r.term.type(step.keys);
     if (!reached(r, step)) return false;
@@ -154,7 +192,7 @@ bool walk(Lister& r, const std::vector<Step>& steps) {
   return true;
 }
 
-bool reached(Lister& r, const Step& step) {
+bool reached(OnTerminal& r, const Step& step) {
   if (step.row < 0) return r.at(step.prompt);
   bool ok = r.term.waituntil([&] {
     return r.term.screen.contains(step.prompt) && r.term.screen.cursorrow() == step.row &&
@@ -275,16 +313,16 @@ TEST(Terminal, TopRowsReadAsOnAnEightyByTwentyFiveTerminalAtEverySizeAndMode) {
 /// Waits until the terminal shows the rows (each cut to the terminal's
 /// width) and nothing below them but, on a terminal too small, the notice
 /// on its last row.
-bool repainted(Lister& r, const std::vector<std::string>& model) {
+bool repainted(OnTerminal& r, const std::vector<std::string>& model) {
   int rows = r.term.screen.rows();
   size_t cols = static_cast<size_t>(r.term.screen.cols());
-  bool small = rows < ScreenRows || cols < 80;
-  size_t shown = small ? static_cast<size_t>(rows - 1) : model.size();
+  bool small = rows < 16 || cols < 80;
+  size_t shown = std::min(model.size(), static_cast<size_t>(small ? rows - 1 : rows));
   std::vector<std::string> want = clipped(model, shown, cols);
   bool ok = r.term.waituntil([&] {
     std::vector<std::string> now = clipped(r.top(), shown, cols);
     if (now != want) return false;
-    if (small) return r.term.screen.row(rows - 1).starts_with("Needs a terminal of 80 x 25 or more");
+    if (small) return r.term.screen.row(rows - 1).starts_with("Needs a terminal of 80 x 16 or more");
     return r.blankfrom(ScreenRows);
   });
   if (!ok) ADD_FAILURE() << r.size() << " mode " << r.mode << ": not repainted, shows\n" << r.term.screen.text();
@@ -335,7 +373,7 @@ TEST(Terminal, AfterAStopTheProgramTakesTheTerminalAgainAndRepaints) {
         r.term.signal(SIGCONT);
       } else {
         ASSERT_TRUE(r.term.waituntil(
-            [&] { return r.term.received.find("\x1b" "7\x1b[r\x1b" "8\x1b[0m\x1b[?25h", before) != std::string::npos; }));
+            [&] { return r.term.received.find(ScreenReset, before) != std::string::npos; }));
       }
       ASSERT_TRUE(repainted(r, shown));
       EXPECT_TRUE(r.inmode(false));
@@ -361,7 +399,7 @@ TEST(Terminal, TooSmallATerminalGetsTheNoticeAndTheProgramGoesOn) {
     SCOPED_TRACE(mode);
     Lister r(20, 70, mode);
     ASSERT_TRUE(r.start());
-    ASSERT_TRUE(r.term.waitfor("Needs a terminal of 80 x 25 or more; this one is 70 x 20")) << r.term.screen.text();
+    ASSERT_TRUE(r.term.waitfor("Needs a terminal of 80 x 16 or more; this one is 70 x 20")) << r.term.screen.text();
     ASSERT_TRUE(r.at(Menu));
     EXPECT_LE(r.term.screen.row(0).size(), 70u);
     ASSERT_TRUE(r.term.resize(25, 80));
@@ -393,6 +431,355 @@ TEST(Terminal, WithoutUtf8ACoverIsFramedInSevenBitLookAlikes) {
     bool ascii = std::all_of(line.begin(), line.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
     EXPECT_TRUE(ascii) << line;
   }
+}
+
+/// A catalogue of 40 disks, more than a screen page holds.
+std::string fortydisks() {
+  std::string d;
+  for (int i = 1; i <= 40; ++i) d += "disk DISK" + std::to_string(100 + i) + " date=01/01/88\nfile F.TXT\n";
+  return d;
+}
+
+/// True when the smaller screen reads as the larger one with one row left
+/// out: a blank row, or the top row (the screen scrolled once more), with
+/// the cursor in the same cell of what is left.
+bool readsonerowless(const OnTerminal& big, const OnTerminal& small) {
+  std::vector<std::string> b = big.timeless(), s = small.timeless();
+  if (b.size() != s.size() + 1) return false;
+  int brow = big.term.screen.cursorrow(), srow = small.term.screen.cursorrow();
+  if (big.term.screen.cursorcol() != small.term.screen.cursorcol()) return false;
+  for (size_t d = 0; d < b.size(); ++d) {
+    if (d > 0 && !b[d].empty()) continue;
+    std::vector<std::string> less = b;
+    less.erase(less.begin() + static_cast<std::ptrdiff_t>(d));
+    int cursor = brow > static_cast<int>(d) ? brow - 1 : brow;
+    if (less == s && (srow == cursor || (brow == static_cast<int>(d) && srow == brow - 1))) return true;
+  }
+  return false;
+}
+
+/// DLRNOTES from the catalogue question to the save: one pass of NOTES.TXT.
+std::vector<Step> notessession() {
+  return {
+      {"", "Name of input file (default DISKLORE.DIR), ESC to abort:", "catalogue question"},
+      {"X.DIR\r", "Enter name of file containing comments: ", "comment file question"},
+      {"NOTES.TXT\r", "Is input format fn.ext (Y/N): ", ""},
+      {"y", "Enter starting column for filename", ""},
+      {"\r", "Enter starting column for comments", ""},
+      {"\r", "Do you want to replace previously existing comments in database? (Y/N): ", ""},
+      {"n", "Enter common category for all files or return: ", ""},
+      {"\r", "Do you want to make another pass? (Y/N): ", "counts"},
+      {"n", "Name of output file (default X.DIR):", "save question"},
+  };
+}
+
+TEST(Terminal, EightyByTwentyFourReadsAsEightyByTwentyFiveWithOneRowLess) {
+  for (uint16_t mode : {0, 1, 2}) {
+    SCOPED_TRACE("mode " + std::to_string(mode));
+    // DLRLIST and DLRNOTES, each at 80 x 25 and at 80 x 24.
+    Lister list25(25, 80, mode), list24(24, 80, mode);
+    Notes notes25(25, 80, mode), notes24(24, 80, mode);
+    ASSERT_TRUE(list25.start() && list24.start() && notes25.start() && notes24.start());
+    struct Pair {
+      OnTerminal &big, &small;
+      std::vector<Step> steps;
+    } pairs[] = {{list25, list24, session(mode)}, {notes25, notes24, notessession()}};
+    for (Pair& p : pairs) {
+      for (const Step& step : p.steps) {
+        p.big.term.type(step.keys);
+        p.small.term.type(step.keys);
+        ASSERT_TRUE(reached(p.big, step) && reached(p.small, step)) << step.prompt;
+        if (step.look.empty()) continue;
+        EXPECT_TRUE(readsonerowless(p.big, p.small))
+            << step.look << ": at 80 x 25\n" << p.big.term.screen.text() << "\nat 80 x 24\n" << p.small.term.screen.text();
+      }
+    }
+    for (OnTerminal* r : {&list25, &list24}) r->term.type("\x11");
+    for (OnTerminal* r : {&notes25, &notes24}) r->term.type("\r");
+    for (OnTerminal* r : std::initializer_list<OnTerminal*>{&list25, &list24, &notes25, &notes24}) {
+      Ending end = r->term.waitend(10000);
+      EXPECT_TRUE(end.ended && end.exited && end.status == 0) << r->size();
+    }
+    EXPECT_EQ(notes24.dir.read("X.DIR"), notes25.dir.read("X.DIR"));
+  }
+}
+
+TEST(Terminal, ScreenFitListingsTakeALineLessAPageOnEightyByTwentyFour) {
+  for (uint16_t mode : {0, 1, 2}) {
+    SCOPED_TRACE("mode " + std::to_string(mode));
+    Lister big(25, 80, mode, Colours::Default, fortydisks()), small(24, 80, mode, Colours::Default, fortydisks());
+    for (Lister* r : {&big, &small}) {
+      ASSERT_TRUE(r->start());
+      ASSERT_TRUE(walk(*r, {{"", std::string(Menu), ""},
+                            {"v", "Enter option 0,1,2,U, ESC to abort:", ""},
+                            {"0", "Print comments? (Y/N):", ""},
+                            {"n", "Output to Printer, Screen, Disk or Export (P/S/D/E)?", ""},
+                            {"s", "--More--", ""}}));
+    }
+    // Pages of screenRows - 1 lines: a heading of two and 22 disks, or 21.
+    EXPECT_EQ(big.term.screen.cursorrow(), 24);
+    EXPECT_EQ(small.term.screen.cursorrow(), 23);
+    std::vector<std::string> page = big.timeless();
+    page.resize(23);
+    std::vector<std::string> smallpage = small.timeless();
+    smallpage.resize(23);
+    EXPECT_EQ(smallpage, page) << small.term.screen.text();
+    std::string next = big.term.screen.row(23).substr(0, 7);
+    ASSERT_TRUE(next.starts_with("DISK1")) << big.term.screen.text();
+    // The next page goes on with the disk that did not fit.
+    small.term.type(" ");
+    ASSERT_TRUE(small.at("Hit any key for main menu..."));
+    EXPECT_EQ(small.term.screen.row(2).substr(0, 7), next) << small.term.screen.text();
+  }
+}
+
+/// Resizes a run at a question from 80 x 25 to 80 x 24 and back: at 24 rows
+/// the top row goes when the question is on the bottom row, else the blank
+/// bottom row; back at 25 the screen is the same with a blank bottom row,
+/// the cursor behind the question all along.
+bool resizedreadright(OnTerminal& r) {
+  std::vector<std::string> at25 = r.top();
+  int row = r.term.screen.cursorrow(), col = r.term.screen.cursorcol();
+  bool bottom = row == 24;
+  if (!r.term.resize(24, 80)) return false;
+  if (!r.term.waituntil([&] {
+        std::vector<std::string> want(at25.begin() + (bottom ? 1 : 0), at25.end() - (bottom ? 0 : 1));
+        return r.top() == want && r.term.screen.cursorrow() == (bottom ? 23 : row) && r.term.screen.cursorcol() == col;
+      })) {
+    ADD_FAILURE() << "at 80 x 24:\n" << r.term.screen.text();
+    return false;
+  }
+  std::vector<std::string> at24 = r.top();
+  int row24 = r.term.screen.cursorrow();
+  if (!r.term.resize(25, 80)) return false;
+  bool ok = r.term.waituntil([&] {
+    std::vector<std::string> now = r.top();
+    return now.size() == 25 && std::vector<std::string>(now.begin(), now.end() - 1) == at24 && now.back().empty() &&
+           r.term.screen.cursorrow() == row24 && r.term.screen.cursorcol() == col;
+  });
+  if (!ok) ADD_FAILURE() << "back at 80 x 25:\n" << r.term.screen.text();
+  return ok;
+}
+
+TEST(Terminal, ResizesToEightyByTwentyFourAndBackInTheMiddleOfADialogReadRight) {
+  for (uint16_t mode : {0, 1, 2}) {
+    SCOPED_TRACE("mode " + std::to_string(mode));
+    Lister r(25, 80, mode);
+    ASSERT_TRUE(r.start());
+    std::vector<Step> steps = session(mode);
+    auto question = std::find_if(steps.begin(), steps.end(),
+                                 [](const Step& s) { return s.prompt == "Enter max number of files: "; });
+    auto dialog = std::find_if(steps.begin(), steps.end(), [](const Step& s) { return s.look == "colour dialog"; });
+    ASSERT_TRUE(question != steps.end() && dialog != steps.end());
+
+    // A question at the bottom of the screen.
+    ASSERT_TRUE(walk(r, {steps.begin(), question + 1}));
+    ASSERT_TRUE(resizedreadright(r));
+    r.term.type("\r");
+    ASSERT_TRUE(r.at("Enter max number of subdirectories (at least 1): "));
+
+    // The colour dialog in the middle of the screen keeps its place.
+    ASSERT_TRUE(walk(r, {question + 2, dialog + 1}));
+    std::vector<std::string> grid = r.top();
+    for (int rows : {24, 25}) {
+      ASSERT_TRUE(r.term.resize(rows, 80));
+      ASSERT_TRUE(r.term.waituntil([&] {
+        std::vector<std::string> now = r.top();
+        return std::equal(now.begin(), now.end(), grid.begin()) && r.term.screen.cursorrow() == 7 &&
+               r.term.screen.cursorcol() == 19;
+      })) << rows << " rows:\n" << r.term.screen.text();
+    }
+    // Right, then the normal text's foreground one colour back.
+    r.term.type("\x1b[C-");
+    ASSERT_TRUE(r.term.waituntil([&] {
+      return r.term.screen.row(7).find("cyan") != std::string::npos && r.term.screen.cursorrow() == 7 &&
+             r.term.screen.cursorcol() == 31;
+    })) << r.term.screen.text();
+    r.term.type("\r");
+    ASSERT_TRUE(r.at(Changes));
+
+    // DLRNOTES at its questions after the counts and of the save.
+    Notes n(25, 80, mode);
+    ASSERT_TRUE(n.start());
+    std::vector<Step> notes = notessession();
+    ASSERT_TRUE(walk(n, {notes.begin(), notes.end() - 1}));
+    ASSERT_TRUE(resizedreadright(n));
+    ASSERT_TRUE(walk(n, {notes.back()}));
+    ASSERT_TRUE(resizedreadright(n));
+    n.term.type("\r");
+    Ending end = n.term.waitend(10000);
+    EXPECT_TRUE(end.ended && end.exited && end.status == 0);
+  }
+}
+
+/// The notice on the terminal's last row, and nowhere else.
+bool noticeonly(const OnTerminal& r, const std::string& notice) {
+  int rows = r.term.screen.rows();
+  for (int row = 0; row + 1 < rows; ++row)
+    if (r.term.screen.row(row).find("Needs a terminal") != std::string::npos) return false;
+  return r.term.screen.row(rows - 1) == notice;
+}
+
+TEST(Terminal, OnATerminalTooSmallTheNoticeStaysOnItsLastRowInEveryMode) {
+  struct Size {
+    int rows, cols;
+  };
+  for (Size size : {Size{20, 70}, Size{12, 80}}) {
+    for (uint16_t mode : {0, 1, 2}) {
+      SCOPED_TRACE(std::to_string(size.cols) + "x" + std::to_string(size.rows) + " mode " + std::to_string(mode));
+      Lister r(size.rows, size.cols, mode, Colours::Blue, fortydisks()), reference(25, 80, mode);
+      ASSERT_TRUE(r.start() && reference.start());
+      std::string notice = "Needs a terminal of 80 x 16 or more; this one is " + std::to_string(size.cols) + " x " +
+                           std::to_string(size.rows);
+      notice.resize(std::min(notice.size(), static_cast<size_t>(size.cols - 1)));
+      auto shown = [&] { return noticeonly(r, notice); };
+      std::vector<Step> steps = {
+          {"", std::string(Menu), "menu"}, {"?", "What? - hit any key", "message"}, {" ", std::string(Menu), "menu"}};
+      for (const Step& step : steps) {
+        r.term.type(step.keys);
+        reference.term.type(step.keys);
+        ASSERT_TRUE(reached(r, step) && reached(reference, step));
+        ASSERT_TRUE(r.term.waituntil(shown)) << r.term.screen.text();
+        // What fits of the screen reads as on 80 x 25: no row wraps.
+        EXPECT_EQ(clipped(r.top(), static_cast<size_t>(size.rows - 1), static_cast<size_t>(size.cols)),
+                  clipped(reference.top(), static_cast<size_t>(size.rows - 1), static_cast<size_t>(size.cols)))
+            << r.term.screen.text();
+      }
+      // DLRNOTES's first questions, on the same terminal.
+      Notes n(size.rows, size.cols, mode, Colours::Blue);
+      ASSERT_TRUE(n.start());
+      std::vector<Step> notes = notessession();
+      for (auto step = notes.begin(); step != notes.begin() + 4; ++step) {
+        n.term.type(step->keys);
+        ASSERT_TRUE(reached(n, *step));
+        ASSERT_TRUE(n.term.waituntil([&] { return noticeonly(n, notice); })) << n.term.screen.text();
+      }
+      if (size.rows < 16) continue;
+      // A page turn of a volume list on the screen leaves the notice whole.
+      ASSERT_TRUE(walk(r, {{"v", "Enter option 0,1,2,U, ESC to abort:", ""},
+                           {"0", "Print comments? (Y/N):", ""},
+                           {"n", "Output to Printer, Screen, Disk or Export (P/S/D/E)?", ""},
+                           {"s", "--More--", ""},
+                           {" ", "--More--", ""}}));
+      ASSERT_TRUE(r.term.waituntil(shown)) << r.term.screen.text();
+      EXPECT_EQ(r.term.screen.cursorrow(), size.rows - 2);
+      r.term.type("\x1b");
+      ASSERT_TRUE(r.term.waituntil(shown)) << r.term.screen.text();
+    }
+  }
+}
+
+/// The visible screen is blank, every cell in the terminal's own colours,
+/// the cursor at its top left.
+bool blankindefaultcolours(const OnTerminal& r) {
+  for (int row = 0; row < r.term.screen.rows(); ++row) {
+    if (!r.term.screen.row(row).empty()) return false;
+    for (int col = 0; col < r.term.screen.cols(); ++col) {
+      Screen::Look look = r.term.screen.look(row, col);
+      if (look.fg != -1 || look.bg != -1 || look.reverse) return false;
+    }
+  }
+  return r.term.screen.cursorrow() == 0 && r.term.screen.cursorcol() == 0;
+}
+
+TEST(Terminal, TheShellsLinesAndTheLastScreenAreInTheScrollbackAfterTheEnd) {
+  const std::vector<std::string> shell = {"$ ls", "DISKLORE.CNF  CAT.DIR", "$ dlrlist"};
+  for (uint16_t mode : {0, 1, 2}) {
+    SCOPED_TRACE("mode " + std::to_string(mode));
+    Lister list(25, 80, mode, Colours::Blue);
+    Notes notes(25, 80, mode, Colours::Blue);
+    for (OnTerminal* r : {static_cast<OnTerminal*>(&list), static_cast<OnTerminal*>(&notes)})
+      for (const std::string& line : shell) r->term.screen.feed(line + "\r\n");
+    ASSERT_TRUE(list.start() && notes.start());
+    ASSERT_TRUE(walk(list, {{"", std::string(Menu), ""}, {"q", "Return to DOS (Y/N)? ", ""}}));
+    ASSERT_TRUE(walk(notes, notessession()));
+    list.term.type("y");
+    notes.term.type("\r");
+    struct Last {
+      OnTerminal& run;
+      std::string text;  // on the last screen
+    } lasts[] = {{list, "Return to DOS (Y/N)?"}, {notes, "Ready"}};
+    for (Last& last : lasts) {
+      OnTerminal& r = last.run;
+      Ending end = r.term.waitend(10000);
+      ASSERT_TRUE(end.ended && end.exited && end.status == 0) << r.term.screen.text();
+      const std::vector<std::string>& back = r.term.screen.scrolled;
+      ASSERT_GE(back.size(), shell.size() + 25);
+      EXPECT_EQ(std::vector<std::string>(back.begin(), back.begin() + 3), shell);
+      std::vector<std::string> screen(back.end() - 25, back.end());
+      EXPECT_TRUE(std::any_of(screen.begin(), screen.end(),
+                              [&](const std::string& line) { return line.find(last.text) != std::string::npos; }))
+          << "the last screen in the scrollback ends\n" << ::testing::PrintToString(screen);
+      EXPECT_TRUE(blankindefaultcolours(r)) << r.term.screen.text();
+      EXPECT_TRUE(r.inmode(true));
+    }
+  }
+}
+
+TEST(Terminal, ContinuedInTheBackgroundNothingIsDrawnAndTheForegroundRepaints) {
+  std::vector<std::unique_ptr<OnTerminal>> runs;
+  std::vector<std::string> prompts;
+  for (uint16_t mode : {0, 1, 2}) {
+    runs.push_back(std::make_unique<Lister>(25, 80, mode));
+    prompts.emplace_back(Menu);
+    runs.push_back(std::make_unique<Notes>(25, 80, mode));
+    prompts.emplace_back("Name of input file (default DISKLORE.DIR), ESC to abort:");
+  }
+  for (size_t i = 0; i < runs.size(); ++i) {
+    bool list = i % 2 == 0;
+    ASSERT_TRUE(list ? static_cast<Lister&>(*runs[i]).start({}, true) : static_cast<Notes&>(*runs[i]).start(true));
+  }
+  std::vector<std::vector<std::string>> shown;
+  std::vector<size_t> before;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    OnTerminal& r = *runs[i];
+    ASSERT_TRUE(r.at(prompts[i]));
+    shown.push_back(r.top());
+    r.term.signal(SIGTSTP);
+    ASSERT_TRUE(r.term.waitstopped()) << "mode " << r.mode;
+    EXPECT_TRUE(r.inmode(true));
+    // The shell's prompt, and `bg`.
+    r.term.writeterminal("\r\n$ bg\r\n");
+    before.push_back(r.term.received.size());
+    ASSERT_TRUE(r.term.background());
+  }
+  // A resize while in the background draws nothing either.
+  for (auto& r : runs) ASSERT_TRUE(r->term.resize(30, 100));
+  for (size_t i = 0; i < runs.size(); ++i) {
+    OnTerminal& r = *runs[i];
+    r.term.pump(300);
+    EXPECT_EQ(r.term.received.substr(before[i]), "") << "mode " << r.mode;
+    EXPECT_TRUE(r.inmode(true)) << "mode " << r.mode;
+    ASSERT_TRUE(r.term.foreground());
+  }
+  for (size_t i = 0; i < runs.size(); ++i) {
+    OnTerminal& r = *runs[i];
+    ASSERT_TRUE(repainted(r, shown[i])) << "mode " << r.mode;
+    ASSERT_TRUE(r.term.waituntil([&] { return r.inmode(false); }));
+    r.term.type(i % 2 == 0 ? "\x11" : "\x1b");
+    Ending end = r.term.waitend(10000);
+    EXPECT_TRUE(end.ended && end.exited && end.status == 0) << "mode " << r.mode;
+  }
+}
+
+// Reported once: a stop right after DOS calls were switched to colour in
+// the configuration dialog and Right was pressed in the colour dialog. As a
+// job of a shell, where a stop signal does stop the program.
+TEST(Terminal, SwitchingFromDosCallsToColourAndMovingInTheColourDialogDoesNotStop) {
+  Lister r(25, 80, 0);
+  ASSERT_TRUE(r.start({}, true));
+  std::vector<Step> steps = session(2);
+  auto dialog = std::find_if(steps.begin(), steps.end(), [](const Step& s) { return s.look == "colour dialog"; });
+  ASSERT_TRUE(walk(r, {steps.begin(), dialog + 1}));
+  for (int i = 0; i < 3; ++i) {
+    r.term.type("\x1b[C");
+    ASSERT_TRUE(r.term.waituntil([&] { return r.term.screen.cursorcol() == (i == 2 ? 19 : 31 + 12 * i); }))
+        << r.term.screen.text();
+  }
+  EXPECT_FALSE(r.term.waitstopped(300));
+  EXPECT_TRUE(r.inmode(false));
+  r.term.type("\r");
+  ASSERT_TRUE(r.at(Changes));
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 // step k failing (what the user is told and what stays on the disk). After
 // a crash a whole catalogue stands under the user's name, the old or the
 // new one, and the .BAK is the old .BAK or the old catalogue; after a
-// failure both are as they were and no temporary file is left.
+// failure both are as they were and no temporary file is left. The same
+// holds for DLRJOIN's merged file (none or the whole merge) and for a
+// report DLRLIST writes over a disk file.
 #include <map>
 #include <optional>
 #include <string>
@@ -15,6 +17,7 @@
 #include "dlrjoin/merge.h"
 #include "dlrnotes/save.h"
 #include "dlrscan/append.h"
+#include "dlrlist/reports.h"
 #include "dlrscan/scan.h"
 #include "tests/support/faulttest.h"
 
@@ -215,7 +218,7 @@ TEST(ScanCrash, EveryStepLeavesAWholeCatalogueAndEveryFailureLeavesTheFilesAsThe
     readfixture(cat, host, old, 10, "X.DIR");
     DiskContents disk(10, 10);
     disk.addfile("NEW", "TXT", 0x1021, 0, 10, 0);
-    placedisk(cat, cat.numDisks, diskrecordof(disk, "NEW", 0x1021), disk, CarriedTexts{});
+    placedisk(cat, cat.numDisks, diskrecordof(disk, "NEW", 0x1021), disk, CarriedTexts{}, LoadLimits{10, 10, 10});
     return writecataloguefile(host.memfiles, cat, "X.DIR", true).empty();
   };
   auto check = [&](const SaveRun& clean, const SaveRun& crashed, const SaveRun& failed, const std::string& step) {
@@ -239,11 +242,16 @@ subdir \GAMES
 file PAC.EXE dir=\GAMES comment="Eats dots"
 )";
 
-TEST(JoinCrash, EveryStepLeavesTheInputsAndAtMostTheMergedFileSoFar) {
+// The merge, with hard links (the temporary file takes the name by a link)
+// and without (by a rename that replaces nothing).
+class JoinCrash : public testing::TestWithParam<bool> {};
+
+TEST_P(JoinCrash, EveryStepLeavesNoMergedFileOrTheWholeMerge) {
   const std::string first = catalogue(Work), second = catalogue(Second);
+  const FileSet inputs = {{"A.DIR", first}, {"B.DIR", second}};
   auto setup = [&](MemoryFiles& fs) {
-    fs.put("A.DIR", first);
-    fs.put("B.DIR", second);
+    fs.links = GetParam();
+    for (const auto& [name, bytes] : inputs) fs.put(name, bytes);
   };
   auto save = [&](MemoryHost& host) {
     ScreenSettings settings;
@@ -253,23 +261,73 @@ TEST(JoinCrash, EveryStepLeavesTheInputsAndAtMostTheMergedFileSoFar) {
   };
   auto check = [&](const SaveRun& clean, const SaveRun& crashed, const SaveRun& failed, const std::string& step) {
     const std::string merged = clean.files.at("OUT.DIR");
-    for (const SaveRun* run : {&crashed, &failed}) {
-      const FileSet& left = run == &crashed ? *crashed.crashed : failed.files;
-      EXPECT_EQ(left.at("A.DIR"), first);
-      EXPECT_EQ(left.at("B.DIR"), second);
-      // The merge writes its output in place: it is gone or begins it.
-      if (left.count("OUT.DIR")) {
-        EXPECT_TRUE(merged.starts_with(left.at("OUT.DIR")));
-      }
+    EXPECT_EQ(clean.files, (FileSet{{"A.DIR", first}, {"B.DIR", second}, {"OUT.DIR", merged}}));
+    const FileSet left = userfiles(*crashed.crashed, {"A.DIR", "B.DIR", "OUT.DIR"});
+    if (left != inputs) {
+      EXPECT_EQ(left, clean.files);
+    }
+    // Once the name stands, what fails after it undoes nothing: the merge
+    // is done (a temporary name that could not go is only a second name).
+    if (verbof(step) == "syncdir" || verbof(step) == "remove") {
+      EXPECT_TRUE(failed.done) << failed.screen;
+      EXPECT_EQ(userfiles(failed.files, {"A.DIR", "B.DIR", "OUT.DIR"}), clean.files);
+      return;
     }
     EXPECT_FALSE(failed.done);
+    EXPECT_EQ(failed.files, inputs);
     const std::map<std::string, std::string> messages = {
-        {"create", "Can't open output file"},
-        {"write", "Error writing output file"},
-        {"close", "Error closing output file"},
+        {"create", "Can't open output file"},         {"write", "Error writing output file"},
+        {"sync", "Error writing output file"},        {"close", "Error closing output file"},
+        {"link", "Error closing output file"},        {"rename", "Error closing output file"},
     };
     ASSERT_TRUE(messages.count(verbof(step))) << step;
     EXPECT_NE(failed.screen.find(messages.at(verbof(step))), std::string::npos) << failed.screen;
+    EXPECT_EQ(failed.screen.find("** Done **"), std::string::npos);
+  };
+  everystep(setup, save, check);
+}
+
+INSTANTIATE_TEST_SUITE_P(Merges, JoinCrash, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
+  return std::string(info.param ? "WithLinks" : "WithoutLinks");
+});
+
+// The volume list written as a disk file over the report of an earlier run.
+TEST(ReportCrash, EveryStepLeavesTheOldReportOrTheWholeNewOne) {
+  const std::string old = "an earlier report\r\n";
+  auto setup = [&](MemoryFiles& fs) {
+    fs.put("X.DIR", catalogue(Work));
+    fs.put("OUT.TXT", old);
+  };
+  auto save = [&](MemoryHost& host) {
+    Lister l{host};
+    EXPECT_EQ(allocatecatalogue(l.cat, host, 10, 10, 10), 1);
+    l.loader.drivecheck.on = false;
+    l.loader.databaseNameGiven = true;
+    EXPECT_TRUE(loadcatalogue(l.con, l.cat, l.loader, "X.DIR"));
+    host.screen.textbytes.clear();
+    host.keys.type("0ydOUT.TXT\ryykk");
+    vollist(l, 0);
+    EXPECT_TRUE(host.screen.textbytes.find("already exists, OK to overwrite it") != std::string::npos);
+    EXPECT_EQ(l.con.report, &host.standardoutput());
+    return host.screen.textbytes.find("Output error") == std::string::npos &&
+           host.screen.textbytes.find("Unable to open") == std::string::npos;
+  };
+  auto check = [&](const SaveRun& clean, const SaveRun& crashed, const SaveRun& failed, const std::string& step) {
+    const std::string fresh = clean.files.at("OUT.TXT");
+    ASSERT_NE(fresh, old);
+    const FileSet left = userfiles(*crashed.crashed, {"OUT.TXT"});
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_TRUE(left.at("OUT.TXT") == old || left.at("OUT.TXT") == fresh) << left.at("OUT.TXT");
+    if (verbof(step) == "syncdir") {
+      EXPECT_TRUE(failed.done);
+      return;
+    }
+    EXPECT_FALSE(failed.done);
+    EXPECT_EQ(failed.files, (FileSet{{"X.DIR", catalogue(Work)}, {"OUT.TXT", old}}));
+    EXPECT_NE(failed.screen.find(verbof(step) == "create" ? "Unable to open OUT.TXT for output - hit any key"
+                                                          : "Output error (full disk?)"),
+              std::string::npos)
+        << failed.screen;
   };
   everystep(setup, save, check);
 }

@@ -1,6 +1,6 @@
 // DLRJOIN on a disk that fills at every byte of the merged file: each time
-// "Error writing output file" and status 1, the output as far as it was
-// written, and both inputs untouched.
+// "Error writing output file" and status 1, no merged file and no
+// temporary file left, and both inputs untouched.
 #include <filesystem>
 
 #include "dlrjoin/merge.h"
@@ -53,7 +53,7 @@ TEST_F(JoinFault, FullDiskAtEveryByteStopsWithTheWriteError) {
     EXPECT_EQ(merge(), 1);
     EXPECT_TRUE(host.screen.bytes.ends_with("Error writing output file\r\n")) << host.screen.textbytes;
     EXPECT_FALSE(shows("** Done **"));
-    EXPECT_EQ(dir.read("OUT.DIR"), full->substr(0, limit));
+    EXPECT_EQ(names(), (std::vector<std::string>{"A.DIR", "B.DIR"}));
     EXPECT_EQ(dir.read("A.DIR"), first);
     EXPECT_EQ(dir.read("B.DIR"), second);
     if (HasFailure()) break;

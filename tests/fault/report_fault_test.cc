@@ -1,8 +1,10 @@
 // DLRLIST's reports (volume list, column listing, labels) on a disk that
 // fills at every byte: a disk file, an export file and the printer's spool
-// file each end with "Output error (full disk?)", hold a beginning of the
-// whole report, and leave every other file (and what the spool file held
-// before) as it was.
+// file each end with "Output error (full disk?)"; a disk or export file is
+// then as it was before the report (absent when it was new, the earlier
+// report when it replaced one), with no temporary file left, and the spool
+// file holds what it held before and a beginning of the whole report.
+// Every other file stays as it was.
 #include <filesystem>
 
 #include "common/catalogue/loader.h"
@@ -29,18 +31,22 @@ const std::string EarlierJob = "an earlier job\r\n";
 enum class Report { Volumes, Columns, Labels };
 
 /// Where a report goes: the keys that choose it, the file that receives
-/// it, and what that file held before.
+/// it, and what that file held before (none: it did not exist).
 struct Destination {
   const char* name;
   const char* keys;
   const char* file;
-  std::string before;
+  std::optional<std::string> before;
+  /// The file is replaced whole by the report, not added to.
+  bool replaced = true;
 };
 
-const Destination DiskFile{"DiskFile", "dD:OUT.TXT\ryy", "OUT.TXT", ""};
-const Destination ExportFile{"ExportFile", "e,D:OUT.TXT\r", "OUT.TXT", ""};
+const Destination DiskFile{"DiskFile", "dD:OUT.TXT\ryy", "OUT.TXT", std::nullopt};
+// The earlier report stays whole until the new one takes its place.
+const Destination DiskFileOverOld{"DiskFileOverAnOldOne", "dD:OUT.TXT\ryyy", "OUT.TXT", "an earlier report\r\n"};
+const Destination ExportFile{"ExportFile", "e,D:OUT.TXT\r", "OUT.TXT", std::nullopt};
 // The printer's spool file keeps the jobs before this one.
-const Destination Printer{"Printer", "p ", "SPOOL.TXT", EarlierJob};
+const Destination Printer{"Printer", "p ", "SPOOL.TXT", EarlierJob, false};
 
 struct ReportCase {
   Report report;
@@ -50,8 +56,9 @@ struct ReportCase {
 /// Every report to every destination it offers (only the volume list
 /// writes export files).
 const ReportCase Cases[] = {
-    {Report::Volumes, DiskFile}, {Report::Volumes, ExportFile}, {Report::Volumes, Printer}, {Report::Columns, DiskFile},
-    {Report::Columns, Printer},  {Report::Labels, DiskFile},    {Report::Labels, Printer},
+    {Report::Volumes, DiskFile},        {Report::Volumes, DiskFileOverOld}, {Report::Volumes, ExportFile},
+    {Report::Volumes, Printer},         {Report::Columns, DiskFile},        {Report::Columns, DiskFileOverOld},
+    {Report::Columns, Printer},         {Report::Labels, DiskFile},         {Report::Labels, Printer},
 };
 
 std::string nameof(const ReportCase& c) {
@@ -87,9 +94,11 @@ struct ReportFault : FaultTest, ::testing::WithParamInterface<ReportCase> {
   /// The volume list sorted by name with comments, the column listing of
   /// every file unsorted, or the labels of every disk without an alignment
   /// record, to the destination; then keys for whatever message comes.
-  void run(Report report, const std::string& destination) {
+  void run(Report report, const Destination& to) {
     std::filesystem::remove(dir.path("OUT.TXT"));
     dir.write("SPOOL.TXT", EarlierJob);
+    if (to.before) dir.write(to.file, *to.before);
+    const std::string destination = to.keys;
     if (report == Report::Volumes) {
       keys("0y" + destination + "kk");
       vollist(l, 0);
@@ -106,27 +115,42 @@ struct ReportFault : FaultTest, ::testing::WithParamInterface<ReportCase> {
   /// number of bytes short of it.
   void everybyte(Report report, const Destination& to) {
     fillafter(SIZE_MAX);
-    run(report, to.keys);
+    run(report, to);
     ASSERT_FALSE(shows("Output error")) << host.screen.textbytes;
     const std::optional<std::string> full = dir.read(to.file);
-    ASSERT_TRUE(full && full->size() > to.before.size() + 50) << to.keys;
+    const size_t before = to.before ? to.before->size() : 0;
+    ASSERT_TRUE(full && full->size() > before + 50) << to.keys;
+    if (to.before) {
+      ASSERT_EQ(full->starts_with(*to.before), !to.replaced);
+    }
     const std::optional<std::string> cataloguefile = dir.read("X.DIR");
+    // The names after the report, and after a failed one: no temporary file.
+    const std::vector<std::string> files = names();
+    std::vector<std::string> unchanged = files;
+    if (!to.before) std::erase(unchanged, to.file);
 
     for (size_t limit = 0;; ++limit) {
       SCOPED_TRACE(limit);
       fillafter(limit);
-      run(report, to.keys);
+      run(report, to);
       const std::optional<std::string> part = dir.read(to.file);
-      ASSERT_TRUE(part.has_value());
-      EXPECT_EQ(full->compare(0, part->size(), *part), 0) << *part;
       EXPECT_EQ(dir.read("X.DIR"), cataloguefile);
       EXPECT_EQ(l.con.report, &host.standardoutput());
       if (!shows("Output error (full disk?) - hit any key")) {
         EXPECT_EQ(part, full);
+        EXPECT_EQ(names(), files);
         break;
       }
-      EXPECT_GE(part->size(), to.before.size());
-      ASSERT_LT(part->size(), full->size());
+      EXPECT_EQ(names(), unchanged);
+      if (to.replaced) {
+        EXPECT_EQ(part, to.before);
+      } else {
+        ASSERT_TRUE(part.has_value());
+        EXPECT_EQ(full->compare(0, part->size(), *part), 0) << *part;
+        EXPECT_GE(part->size(), before);
+        ASSERT_LT(part->size(), full->size());
+      }
+      if (HasFailure()) break;
     }
   }
 

@@ -9,7 +9,7 @@
 
 namespace dlr {
 
-std::string bigcatalogue(uint16_t n) {
+std::string bigcatalogue(uint16_t n, char diskletter) {
   MemoryStream out;
   DatabaseHeader h;
   h.numDisks = h.numSubdirs = h.numFiles = n;
@@ -17,7 +17,7 @@ std::string bigcatalogue(uint16_t n) {
   char text[16];
   for (uint16_t i = 0; i < n; ++i) {
     DiskRecord d;
-    std::snprintf(text, sizeof text, "D%05u", i);
+    std::snprintf(text, sizeof text, "%c%05u", diskletter, i);
     d.name = padvolumename(text);
     d.block.setFreeBytes(i * 7u % 1000);
     d.block.setDateIndexed(static_cast<uint16_t>(0x1021 + i % 300));

@@ -84,6 +84,23 @@ inline uint64_t mdirfree(const std::string& dir, const std::string& image) {
   return v;
 }
 
+/// Sets entry `slot` of the DOS partition table in sector `table` of an
+/// image (its first sector, or an extended boot record) and the table's
+/// signature; the first entry of the first table is the active one.
+inline void setpartition(std::string& image, uint64_t table, size_t slot, uint8_t type, uint32_t first,
+                         uint32_t sectors) {
+  auto* t = reinterpret_cast<uint8_t*>(&image[table * 512]);
+  uint8_t* e = t + 446 + 16 * slot;
+  e[0] = slot == 0 && table == 0 ? 0x80 : 0;
+  e[4] = type;
+  for (int i = 0; i < 4; ++i) {
+    e[8 + i] = static_cast<uint8_t>(first >> (8 * i));
+    e[12 + i] = static_cast<uint8_t>(sectors >> (8 * i));
+  }
+  t[510] = 0x55;
+  t[511] = 0xAA;
+}
+
 /// A FAT date and time as the directory entries hold them.
 constexpr uint16_t fatdate(int year, int month, int day) {
   return static_cast<uint16_t>(((year - 1980) << 9) | (month << 5) | day);

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/platform/host.h"
 
@@ -15,7 +17,17 @@ class WindowStream : public Stream {
  public:
   WindowStream(std::string bytes, size_t run) : bytes(std::move(bytes)), run(run) {}
   int getbyte() override { return refill() ? *ahead++ : -1; }
-  size_t read(void*, size_t) override { return 0; }
+  size_t read(void* buf, size_t n) override {
+    auto* to = static_cast<uint8_t*>(buf);
+    size_t got = 0;
+    while (got < n && refill()) {
+      const size_t take = std::min(n - got, static_cast<size_t>(aheadEnd - ahead));
+      std::copy(ahead, ahead + take, to + got);
+      ahead += take;
+      got += take;
+    }
+    return got;
+  }
   size_t write(const void*, size_t) override { return 0; }
   bool error() const override { return false; }
   void clearerror() override {}
@@ -35,6 +47,56 @@ class WindowStream : public Stream {
   std::string bytes;
   size_t run;
   size_t shown = 0;
+};
+
+/// Takes what is written through a write buffer of `size` bytes, as a file
+/// stream does, so that the writers that fill the buffer themselves meet
+/// its end at every place. Writing fails once `limit` bytes are held, as on
+/// a full disk; the buffer is then closed.
+class RoomStream : public Stream {
+ public:
+  explicit RoomStream(size_t size, size_t limit = SIZE_MAX) : buffer(size), limit(limit) { reopen(); }
+  int getbyte() override { return -1; }
+  size_t read(void*, size_t) override { return 0; }
+  size_t write(const void* p, size_t n) override {
+    if (!drain()) return 0;
+    const size_t take = std::min(n, limit - held.size());
+    held.append(static_cast<const char*>(p), take);
+    failed = take < n;
+    if (failed) room = roomEnd = nullptr;
+    return take;
+  }
+  bool error() const override { return failed; }
+  void clearerror() override {}
+  bool flush() override { return drain(); }
+  bool close() override { return drain(); }
+  /// Everything written so far.
+  const std::string& bytes() {
+    drain();
+    return held;
+  }
+
+ private:
+  void reopen() {
+    room = buffer.data();
+    roomEnd = room + buffer.size();
+  }
+  bool drain() {
+    if (failed) return false;
+    const size_t n = static_cast<size_t>(room - buffer.data());
+    const size_t take = std::min(n, limit - held.size());
+    held.append(reinterpret_cast<const char*>(buffer.data()), take);
+    failed = take < n;
+    if (failed)
+      room = roomEnd = nullptr;
+    else
+      reopen();
+    return !failed;
+  }
+  std::vector<uint8_t> buffer;
+  size_t limit;
+  std::string held;
+  bool failed = false;
 };
 
 }  // namespace dlr
