@@ -30,8 +30,8 @@ int allocatecatalogue(Catalogue& cat, Host& host, uint16_t maxDisks, uint16_t ma
   uint64_t need = cataloguetablebytes(maxDisks, maxSubdirs, maxFiles);
   // Tables for the limits, on the memory meant for them: the old ones go
   // first. The file table is mapped on its own and the two smaller ones
-  // share a room, which the tables that DLRSCAN grows or replaces as it
-  // adds disks leave.
+  // share a room; one that DLRSCAN grows or replaces as it adds disks
+  // leaves the room and gives its pages back.
   cat.disks = DiskTable(TableAllocator<DiskEntry>(true));
   cat.subdirs = SubdirTable(TableAllocator<SubdirEntry>(true));
   cat.files = FileTable(TableAllocator<FileEntry>(true));

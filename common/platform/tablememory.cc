@@ -1,6 +1,7 @@
 #include "common/platform/tablememory.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -70,6 +71,15 @@ void* TableRoom::take(size_t n) noexcept {
 bool TableRoom::holds(const void* p) const noexcept {
   const auto* b = static_cast<const unsigned char*>(p);
   return base && b >= base && b < base + size;
+}
+
+void TableRoom::giveback(void* p, size_t n) noexcept {
+  // The whole pages of the table go back to the system; the room never
+  // hands them out again, and a page it shares with a neighbour stays.
+  const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const uintptr_t from = (reinterpret_cast<uintptr_t>(p) + page - 1) & ~(page - 1);
+  const uintptr_t to = (reinterpret_cast<uintptr_t>(p) + n) & ~(page - 1);
+  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
 }
 
 void releasetable(void* p, size_t bytes, bool large) noexcept {

@@ -1,12 +1,13 @@
 // Memory for the large tables of the catalogue in core. The tables that
-// allocatecatalogue sets up for the limits ask for it: a table of 512 KB
-// and more is mapped on its own, or with another in a room they share,
-// aligned so that the kernel may back it with huge pages, and a catalogue at the limits costs a handful of
-// page faults instead of several hundred, in every load and at every exit.
-// Smaller tables, tables built on the side (DLRSCAN's, which the ordinary
-// heap hands round again from disk to disk), and every table in a
-// sanitizer build (whose checks only see the ordinary heap) come from the
-// ordinary allocator.
+// allocatecatalogue sets up ask for it: a table of 512 KB and more is
+// mapped on its own, or with another in a room they share, aligned so that
+// the kernel may back it with huge pages, and a catalogue at the limits
+// costs a handful of page faults instead of several hundred, in every load
+// and at every exit. A table that grows (DLRSCAN's, disk by disk) takes
+// the same kind of memory for its new size. Smaller tables, tables built
+// on the side (DLRSCAN's, which the ordinary heap hands round again from
+// disk to disk), and every table in a sanitizer build (whose checks only
+// see the ordinary heap) come from the ordinary allocator.
 #pragma once
 
 #include <cstddef>
@@ -40,6 +41,10 @@ class TableRoom {
   void* take(size_t n) noexcept;
   /// True when p lies in the room.
   bool holds(const void* p) const noexcept;
+  /// Gives the memory of a table that left the room (n bytes at p) back
+  /// to the system, so that a table that outgrew it costs no more than one
+  /// mapped on its own.
+  void giveback(void* p, size_t n) noexcept;
 
  private:
   unsigned char* base = nullptr;
@@ -69,8 +74,11 @@ struct TableAllocator {
     return static_cast<T*>(allocatetable(n * sizeof(T), large));
   }
   void deallocate(T* p, size_t n) noexcept {
-    // A table in the room goes back with the room.
-    if (room && room->holds(p)) return;
+    // A table in the room goes back with the room; its pages go at once.
+    if (room && room->holds(p)) {
+      room->giveback(p, n * sizeof(T));
+      return;
+    }
     releasetable(p, n * sizeof(T), large);
   }
   template <class U>

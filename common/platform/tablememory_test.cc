@@ -1,6 +1,8 @@
 #include "common/platform/tablememory.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
@@ -57,8 +59,19 @@ TEST(TableMemory, TablesShareARoomAndGrowOutOfIt) {
     EXPECT_GE(reinterpret_cast<uintptr_t>(b.data()), reinterpret_cast<uintptr_t>(a.data() + a.size()));
     EXPECT_EQ(reinterpret_cast<uintptr_t>(b.data()) % alignof(std::max_align_t), 0u);
   }
+  const uint32_t* left = a.data();
   for (uint32_t i = 0; i < 200000; ++i) a.push_back(i);
   EXPECT_FALSE(room->holds(a.data()));
+  // The pages the table left go back to the system at once.
+  if (room->holds(left)) {
+    const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(left) + page - 1) & ~(page - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(left) + 200000 * sizeof(uint32_t)) & ~(page - 1);
+    std::vector<unsigned char> resident((to - from) / page);
+    ASSERT_EQ(::mincore(reinterpret_cast<void*>(from), to - from, resident.data()), 0);
+    for (unsigned char r : resident) ASSERT_EQ(r & 1, 0);
+    EXPECT_EQ(b[0], 2u);
+  }
   EXPECT_EQ(a[199999], 1u);
   EXPECT_EQ(a[399999], 199999u);
   EXPECT_EQ(b[299999], 2u);
