@@ -81,12 +81,14 @@ fuzz:
 	sh fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS)
 
 # The benchmarks and the whole-process comparison (bench/), built as the
-# installed programs are, in BENCH_BUILD.
+# installed programs are, in BENCH_BUILD; BENCH_PROGRAMS picks the rows of
+# the comparison (join scan find list notes, all by default).
 BENCH_BUILD ?= build-bench
+BENCH_PROGRAMS ?=
 bench: deps
 	@$(call configure,$(BENCH_BUILD),$(RELEASE_OPTIONS) -DDLR_BENCH=ON -DDLR_TESTS=ON -DDLR_E2E=OFF)
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target dlrbench benchdata dlrjoin dlrlist dlrscan dlrfind
-	sh bench/run.sh $(BENCH_BUILD)
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target dlrbench benchdata benchclock benchterminal dlrjoin dlrlist dlrnotes dlrscan dlrfind
+	sh bench/run.sh $(BENCH_BUILD) $(BENCH_PROGRAMS)
 
 # Installs the optimised, stripped programs, dlrdemo, the sample and the
 # compressed manual pages under PREFIX (staged below DESTDIR when that is

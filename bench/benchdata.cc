@@ -1,12 +1,13 @@
 // benchdata DIRECTORY: writes the inputs of the whole-process comparison
 // into the directory: IN1.DIR and IN2.DIR (16000 files and disks each, for
 // DLRJOIN), SMALL1.DIR and SMALL2.DIR (1000 each, the same merge small),
-// LIST.DIR (16379 files and disks, for DLRLIST), a DISKLORE.CNF whose
-// table limits hold LIST.DIR, and for DLRSCAN COLLECTION/DISKn.IMA, 1000
-// floppy images of 160K, MORE/DISKn.IMA, 9000 more (10000 in all, 1.6 GB),
-// FLOPPY.IMG, a nearly full 1.44M one, HALF.DIR, a catalogue of 8000 files
-// and disks to add them to, and LIMITS2K.CNF, the configuration with limits
-// of 2000.
+// LIST.DIR (16379 files and disks, for DLRLIST, DLRFIND and DLRNOTES),
+// COMMENTS.TXT (20000 comment lines naming files of LIST.DIR, for
+// DLRNOTES), a DISKLORE.CNF whose table limits hold LIST.DIR, and for
+// DLRSCAN COLLECTION/DISKn.IMA, 1000 floppy images of 160K, MORE/DISKn.IMA,
+// 9000 more (10000 in all, 1.6 GB), FLOPPY.IMG, a nearly full 1.44M one,
+// HALF.DIR, a catalogue of 8000 files and disks to add them to, and
+// LIMITS2K.CNF, the configuration with limits of 2000.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -25,6 +26,7 @@ constexpr uint16_t MergeSize = 16000;
 constexpr uint16_t SmallMergeSize = 1000;
 constexpr uint16_t HalfSize = 8000;
 constexpr int CollectionSize = 1000, LargeCollectionSize = 10000;
+constexpr size_t CommentLines = 20000;
 
 bool writeone(const std::string& path, const dlr::BenchShape& shape) {
   std::string error;
@@ -50,6 +52,12 @@ int main(int argc, char** argv) {
       !writeone(dir + "LIST.DIR", dlr::benchshape(dlr::MaxLimit, 3)) ||
       !writeone(dir + "HALF.DIR", dlr::benchshape(HalfSize, 4)))
     return 1;
+  const std::string comments = dir + "COMMENTS.TXT";
+  if (std::string error; !dlr::writefixturefile(
+          comments, dlr::benchcomments(dlr::benchshape(dlr::MaxLimit, 3), CommentLines), &error)) {
+    std::fprintf(stderr, "benchdata: %s: %s\n", comments.c_str(), error.c_str());
+    return 1;
+  }
 
   {
     std::string error;

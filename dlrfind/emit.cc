@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/config/dates.h"
+#include "common/platform/bytewords.h"
 #include "common/platform/cp437.h"
 
 namespace dlr {
@@ -83,6 +84,38 @@ const GlyphTable& glyphtable() {
 
 bool plainascii(uint8_t b) { return b >= 0x20 && b < 0x7F; }
 
+/// True when all eight bytes are plain ASCII and none is one of `unwanted`.
+template <char... Unwanted>
+bool allwanted(uint64_t w) {
+  return bytewords::allplain(w) && (!bytewords::anyof(w, static_cast<uint8_t>(Unwanted)) && ...);
+}
+
+/// Copies the text to `to` when every byte of it is plain ASCII and none
+/// is one of `unwanted`, which is then its own output, and returns true;
+/// false, with nothing copied, otherwise. The bytes are tested a word at a
+/// time, the last word overlapping the one before it, so that nothing
+/// beyond the text is read.
+template <char... Unwanted>
+bool copyplain(std::string_view text, char*& to) {
+  using bytewords::load;
+  const char* p = text.data();
+  const size_t n = text.size();
+  if (n >= 8) {
+    for (size_t i = 0; i + 8 < n; i += 8)
+      if (!allwanted<Unwanted...>(load(p + i))) return false;
+    if (!allwanted<Unwanted...>(load(p + n - 8))) return false;
+  } else if (n >= 4) {
+    if (!allwanted<Unwanted...>(load(p, 4) | load(p + n - 4, 4) << 32)) return false;
+  } else if (n > 0) {
+    // Up to three bytes, the word's other bytes a plain letter.
+    const uint64_t w = bytewords::spread('A') << 24 | load(p + n - 1, 1) << 16 | load(p + n / 2, 1) << 8 | load(p, 1);
+    if (!allwanted<Unwanted...>(w)) return false;
+  }
+  bytewords::copy(to, p, n);
+  to += n;
+  return true;
+}
+
 /// No byte of a text takes more than this many bytes of output: a JSON
 /// escape \u00XX (a glyph takes three at most, a padded column four).
 constexpr size_t MostPerByte = 6;
@@ -129,24 +162,18 @@ class Writer {
   void two(unsigned v) { at = puttwo(at, v); }
   void time(const Catalogue& cat) { at = puttime(at, cat); }
   void number(uint32_t v) { at = std::to_chars(at, at + 10, v).ptr; }
-  /// The text with every byte as its glyph in UTF-8.
+  /// The text with every byte as its glyph in UTF-8: a text of plain
+  /// ASCII, which is its own glyph, is copied whole.
   void glyphs(std::string_view text) {
-    for (char c : text) {
-      uint8_t b = static_cast<uint8_t>(c);
-      if (plainascii(b)) {
-        *at++ = c;
-      } else {
-        const GlyphTable::Glyph& g = table.glyphs[b];
-        std::memcpy(at, g.bytes, 3);
-        at += g.length;
-      }
-    }
+    if (copyplain(text, at)) return;
+    for (char c : text) glyph(c);
   }
   /// Text that is UTF-8 already, as it is.
   void utf8(std::string_view text) { put(text); }
   /// A CSV field: quoted, its quotes doubled, when it holds a comma or a
   /// quote. After the glyphs no line end is left in a text.
   void csvfield(std::string_view text, bool isutf8 = false) {
+    if (copyplain<',', '"'>(text, at)) return;
     auto plain = [&](std::string_view part) { isutf8 ? utf8(part) : glyphs(part); };
     if (text.find(',') == std::string_view::npos && text.find('"') == std::string_view::npos) {
       plain(text);
@@ -168,14 +195,17 @@ class Writer {
   void jsonstring(std::string_view text, bool isutf8 = false) {
     constexpr char hex[] = "0123456789abcdef";
     put('"');
+    // A text of plain ASCII without a quote or a backslash goes as it is.
+    if (copyplain<'"', '\\'>(text, at)) {
+      put('"');
+      return;
+    }
     for (char c : text) {
       uint8_t b = static_cast<uint8_t>(c);
       if ((plainascii(b) && c != '"' && c != '\\') || (isutf8 && b >= 0x80)) {
         *at++ = c;
       } else if (b >= 0x80) {
-        const GlyphTable::Glyph& g = table.glyphs[b];
-        std::memcpy(at, g.bytes, 3);
-        at += g.length;
+        glyph(c);
       } else {
         *at++ = '\\';
         switch (c) {
@@ -197,6 +227,18 @@ class Writer {
   }
 
  private:
+  /// One byte as its glyph.
+  void glyph(char c) {
+    const uint8_t b = static_cast<uint8_t>(c);
+    if (plainascii(b)) {
+      *at++ = c;
+      return;
+    }
+    const GlyphTable::Glyph& g = table.glyphs[b];
+    std::memcpy(at, g.bytes, 3);
+    at += g.length;
+  }
+
   void pass() {
     size_t n = static_cast<size_t>(at - buffer.data());
     if (n > 0 && out.put(buffer.data(), n) != n) ok = false;
@@ -351,6 +393,13 @@ size_t textbytes(const std::array<std::string_view, FieldCount>& row) {
   return n;
 }
 
+/// The number of decimal digits of v.
+size_t digitsof(uint32_t v) {
+  size_t n = 1;
+  for (; v >= 10; v /= 10) ++n;
+  return n;
+}
+
 /// The characters of UTF-8 text.
 size_t characters(std::string_view text) {
   size_t n = 0;
@@ -362,17 +411,30 @@ void emitcolumns(const std::vector<FoundEntries>& found, const Config& cfg, bool
                  Writer& w) {
   // The source, where there is one, is the last column.
   // The widths first, then the lines: each byte of a catalogue text shows
-  // as one glyph, so a text's bytes are its width.
+  // as one glyph, so a text's bytes are its width. The widths are taken
+  // without making the texts: a size has its digits, and a date and a
+  // time, every number of them in two digits, have the same width in every
+  // entry.
   std::array<size_t, FieldCount> width{};
   size_t catalogueWidth = 0;
   NumberTexts numbers;
+  const size_t dateWidth = static_cast<size_t>(putdatetext(numbers.date, cfg, 1, 1, 1, DatePadding::Zeros) - numbers.date);
+  const size_t timeWidth = sizeof numbers.time;  // hh:mm:ss fills its room
   Entry e;
   for (const FoundEntries& group : found) {
     catalogueWidth = std::max(catalogueWidth, characters(group.name));
     for (uint16_t f : group.entries) {
       setentry(e, *group.cat, f);
-      std::array<std::string_view, FieldCount> row = textfields(*group.cat, cfg, e, numbers);
-      for (size_t k = 0; k < FieldCount; ++k) width[k] = std::max(width[k], row[k].size());
+      const size_t row[FieldCount] = {e.volume.size(),
+                                      e.path.size(),
+                                      e.name.length,
+                                      e.hasFileData() ? digitsof(e.size) : 0,
+                                      e.hasFileData() ? dateWidth : 0,
+                                      e.hasFileData() ? timeWidth : 0,
+                                      e.archive.length,
+                                      *e.comment ? (*e.comment)->size() : 0,
+                                      *e.category ? (*e.category)->size() : 0};
+      for (size_t k = 0; k < FieldCount; ++k) width[k] = std::max(width[k], row[k]);
     }
   }
   size_t widths = 0;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "common/config/config.h"
+#include "common/platform/cp437.h"
 #include "tests/support/exportreaders.h"
 #include "tests/support/findcatalogue.h"
 
@@ -170,6 +171,68 @@ TEST(EmitTest, JsonHasEveryFieldWithItsType) {
     expecttext(v->member("comment"), want[k].comment, "comment");
     expecttext(v->member("category"), want[k].category, "category");
     expecttext(v->member("kind"), want[k].kind, "kind");
+  }
+}
+
+// Texts of every length up to 11, copied a word at a time, with a byte
+// that is no plain ASCII (in CSV also a comma or a quote, in JSON a quote
+// or a backslash) at each place: it comes out as its glyph, or in JSON as
+// its character, wherever it stands, and no control byte goes out raw.
+TEST(EmitTest, EveryByteOfALongTextIsConvertedWhereverItStands) {
+  auto hex = [](uint8_t b) {
+    char text[5];
+    std::snprintf(text, sizeof text, "\\x%02X", b);
+    return std::string(text);
+  };
+  // The UTF-8 of the byte's code page 437 glyph, or (in JSON, below 0x80)
+  // of the character itself.
+  auto shown = [](uint8_t b, bool character) {
+    std::string s;
+    appendutf8(s, character && b < 0x80 ? b : cp437glyph(b));
+    return s;
+  };
+  for (int special : {0x01, 0x09, 0x1F, 0x7F, 0x8E, 0xFF, int{'"'}, int{'\\'}, int{','}}) {
+    for (size_t length = 1; length <= 11; ++length) {
+      for (size_t at = 0; at < length; ++at) {
+        SCOPED_TRACE(std::to_string(special) + " at " + std::to_string(at) + " of " + std::to_string(length));
+        std::string plain = std::string("ABCDEFGHIJK").substr(0, length);
+        // A comment keeps only the low 7 bits; a volume name keeps all 8.
+        const uint8_t low = static_cast<uint8_t>(special & 0x7F);
+        std::string volume, comment;
+        for (size_t k = 0; k < plain.size(); ++k) {
+          volume += k == at ? hex(static_cast<uint8_t>(special)) : std::string(1, plain[k]);
+          comment += k == at ? hex(low) : std::string(1, plain[k]);
+        }
+        LoadedCatalogue c("disk \"" + volume + "\"\nfile X.COM comment=\"" + comment + "\"\n");
+        std::string wantVolume = plain, wantComment = plain;
+        wantVolume.replace(at, 1, shown(static_cast<uint8_t>(special), false));
+        wantComment.replace(at, 1, shown(low, false));
+        Emitted t = emit(c, OutputForm::Tabs);
+        std::vector<std::string> fields = split(split(t.text, '\n')[0], '\t');
+        ASSERT_EQ(fields.size(), Header.size());
+        EXPECT_EQ(fields[0], wantVolume);
+        EXPECT_EQ(fields[7], wantComment);
+        std::string error;
+        std::optional<Records> csv = readcsv(emit(c, OutputForm::Csv).text, &error);
+        ASSERT_TRUE(csv) << error;
+        ASSERT_EQ(csv->size(), 2u);
+        EXPECT_EQ((*csv)[1][0], wantVolume);
+        EXPECT_EQ((*csv)[1][7], wantComment);
+
+        Emitted j = emit(c, OutputForm::Json);
+        EXPECT_EQ(strayControls(j.text, "\n"), "");
+        std::optional<JsonValue> v = parsejson(split(j.text, '\n')[0], &error);
+        ASSERT_TRUE(v) << error << "\n" << j.text;
+        wantVolume = plain;
+        wantVolume.replace(at, 1, shown(static_cast<uint8_t>(special), true));
+        wantComment = plain;
+        wantComment.replace(at, 1, shown(low, true));
+        ASSERT_NE(v->member("volume"), nullptr);
+        ASSERT_NE(v->member("comment"), nullptr);
+        EXPECT_EQ(v->member("volume")->text, wantVolume);
+        EXPECT_EQ(v->member("comment")->text, wantComment);
+      }
+    }
   }
 }
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common/catalogue/textline.h"
 #include "common/console/console.h"
+#include "common/platform/bytewords.h"
 #include "dlrjoin/hugesort.h"
 
 namespace dlr {
@@ -71,7 +71,8 @@ class VolumeNameCheck {
     }
     k.tail = last << 8;
     // A zero among the 11 bytes ends the name there.
-    if (haszerobyte(k.head) || haszerobyte(~uint64_t{0xFFFFFFFF} | k.tail | TerminatorByte)) return slowkey(name);
+    if (bytewords::anyzero(k.head) || bytewords::anyzero(~uint64_t{0xFFFFFFFF} | k.tail | TerminatorByte))
+      return slowkey(name);
     return k;
   }
   static Key slowkey(std::string_view name);

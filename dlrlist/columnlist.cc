@@ -46,6 +46,8 @@ struct Run {
   /// and category; labelWidth is the room of a comment entry's label.
   int baseWidth = 0;
   int labelWidth = 0;
+  /// The text of the entry's cell being made.
+  CellText cell = {};
 };
 
 bool streamfailed(const Run& r) { return r.l.sink.stream && r.l.sink.stream->error(); }
@@ -157,10 +159,10 @@ void newcolumn(Run& r, uint16_t d, bool newCover) {
 
 /// The first cell of a disk or subdirectory comment entry: its label and
 /// the disk's name or the path, in the room before the fields that follow.
-void commentlabel(Run& r, const FileEntry& e, uint16_t d, const std::string& path, std::string& cell) {
+void commentlabel(Run& r, const FileEntry& e, uint16_t d, std::string_view path, CellText& cell) {
   const Config& cfg = r.l.cfg;
   bool ofDisk = e.parent() == 0;
-  std::string text = ofDisk ? volumename(r.l.cat, d) : path;
+  std::string_view text = ofDisk ? volumeview(r.l.cat, d) : path;
   bool field = ofDisk ? cfg.printVolume : cfg.printSubdir;
   int n = r.labelWidth;
   bool label = field || (ofDisk ? n > LabelRoom : static_cast<int>(path.size()) + LabelLength < n);
@@ -177,38 +179,48 @@ void commentlabel(Run& r, const FileEntry& e, uint16_t d, const std::string& pat
     --n;
   }
   n = std::max(n, 0);
-  appendf(cell, "%-*.*s", n, n, text.c_str());
+  // "%-*.*s": cut to n, then padded to n.
+  appendpadded(cell, cstring(text).substr(0, static_cast<size_t>(n)), n);
 }
 
 /// Name, duplicate flag, size, date and time of a file.
-void filefields(Run& r, uint16_t f, std::string& cell) {
+void filefields(Run& r, uint16_t f, CellText& cell) {
   const Config& cfg = r.l.cfg;
   Catalogue& cat = r.l.cat;
   const FileEntry& e = cat.files[f];
   if (r.mode == ListingMode::Covers) cell += "  ";
-  appendf(cell, "%-9s%-3s", e.name().c_str(), e.ext().c_str());
+  // "%-9s%-3s"
+  appendpadded(cell, e.block.nameview(), 9);
+  appendpadded(cell, e.block.extview(), 3);
   if (cfg.printDupFlag) {
-    bool same = r.previous != NoEntry && cat.files[r.previous].name() == e.name() &&
-                cat.files[r.previous].ext() == e.ext();
+    bool same = r.previous != NoEntry && cat.files[r.previous].block.nameview() == e.block.nameview() &&
+                cat.files[r.previous].block.extview() == e.block.extview();
     cell += same ? '*' : ' ';
   }
-  if (cfg.printSize) appendf(cell, "%8lu", static_cast<unsigned long>(e.size()));
+  if (cfg.printSize) appendnumber(cell, e.size(), 8);
   if (!cfg.printDate) return;
   unpackfiledate(cat, f);
   cell += "  ";
-  cell += datetext(cfg, cat.workDay, cat.workMonth, cat.workYear, DatePadding::Blanks);
+  char date[DateTextRoom];
+  cell += std::string_view(date, putdatetext(date, cfg, cat.workDay, cat.workMonth, cat.workYear, DatePadding::Blanks));
   if (!cfg.printTime) return;
-  appendf(cell, "  %2u:%02u", cat.workHours, cat.workMinutes);
-  if (cfg.printSeconds) appendf(cell, ":%02u", cat.workSeconds);
+  // "  %2u:%02u", then ":%02u"
+  cell += "  ";
+  appendnumber(cell, cat.workHours, 2);
+  cell += ':';
+  appendnumber(cell, cat.workMinutes, 2, '0');
+  if (!cfg.printSeconds) return;
+  cell += ':';
+  appendnumber(cell, cat.workSeconds, 2, '0');
 }
 
 /// A comment ("  %s") or category ("  (%s)") at the end of the entry's
 /// line or in a cell of its own. With truncateLines it is cut so that the
 /// line keeps within the cell; a text with no room left is not written.
 void tailtext(Run& r, const std::string& text, std::string_view before, std::string_view after, bool ownLine,
-              int& width, std::string& cell) {
+              int& width, CellText& cell) {
   if (ownLine) {
-    putnextcell(r, cell);
+    putnextcell(r, cell.view());
     cell.clear();
   }
   int n = static_cast<int>(text.size());
@@ -218,7 +230,7 @@ void tailtext(Run& r, const std::string& text, std::string_view before, std::str
   }
   if (n <= 0) return;
   cell += before;
-  cell.append(text, 0, static_cast<size_t>(n));
+  cell += std::string_view(text).substr(0, static_cast<size_t>(n));
   cell += after;
 }
 
@@ -249,11 +261,11 @@ bool listentry(Run& r, size_t i, uint16_t f) {
     }
   }
 
-  std::string path(subdirpathof(cat, f));
+  std::string_view path = subdirpathof(cat, f);
   ++r.lineCount;
   int width = r.baseWidth;
   if (cfg.printSubdir) width += static_cast<int>(path.size()) + 1;
-  if (member && cfg.printArcName) width += static_cast<int>(home.name().size()) + 6 + (cfg.printSubdir ? 0 : 2);
+  if (member && cfg.printArcName) width += static_cast<int>(home.block.nameview().size()) + 6 + (cfg.printSubdir ? 0 : 2);
   bool withComment = e.comment && cfg.printComment;
   bool withCategory = e.category && cfg.printCategory;
   bool commentOwnLine = false, categoryOwnLine = false;
@@ -277,21 +289,30 @@ bool listentry(Run& r, size_t i, uint16_t f) {
   }
   if (l.sink.listingAborted) return false;
 
-  std::string cell;
+  CellText& cell = r.cell;
+  cell.clear();
   if (e.isCommentEntry())
     commentlabel(r, e, d, path, cell);
   else
     filefields(r, f, cell);
   r.previous = f;
-  if (cfg.printVolume) appendf(cell, "  %-11s", volumename(cat, d).c_str());
-  if (cfg.printSubdir) cell += ' ' + path;
+  if (cfg.printVolume) {
+    cell += "  ";
+    appendpadded(cell, cstring(volumeview(cat, d)), 11);
+  }
+  if (cfg.printSubdir) {
+    cell += ' ';
+    cell += path;
+  }
   if (member && cfg.printArcName) {
     if (!cfg.printSubdir) cell += "  ";
-    cell += '[' + home.name() + ".ARC]";
+    cell += '[';
+    cell += home.block.nameview();
+    cell += ".ARC]";
   }
   if (withComment) tailtext(r, *e.comment, "  ", "", commentOwnLine, width, cell);
   if (withCategory) tailtext(r, *e.category, "  (", ")", categoryOwnLine, width, cell);
-  putnextcell(r, cell);
+  putnextcell(r, cell.view());
   return true;
 }
 

@@ -1,6 +1,7 @@
 #include "dlrlist/output.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -183,6 +184,46 @@ void frameline(Console& con, const OutputSink& sink, uint8_t left, uint8_t top, 
   newline(con, toScreen);
 }
 
+/// One printed row of a page: on the screen each piece goes through the
+/// Console as it comes; to the printer or a file, whose stream gets the
+/// same bytes, the row goes out in one piece with its line end.
+class RowWriter {
+ public:
+  RowWriter(Console& con, int toScreen) : con(con), toScreen(toScreen) {}
+  void spaces(int n) {
+    if (toScreen)
+      dlr::spaces(con, n, toScreen);
+    else if (n > 0)
+      line.append(static_cast<size_t>(n), ' ');
+  }
+  void box(uint8_t c) {
+    if (toScreen)
+      boxchar(con, c, toScreen);
+    else
+      line += static_cast<char>(c);
+  }
+  void text(std::string_view t) {
+    if (toScreen)
+      outtext(con, t, toScreen);
+    else
+      line += t;
+  }
+  void end() {
+    if (toScreen) {
+      newline(con, toScreen);
+      return;
+    }
+    line += '\n';
+    outtext(con, line, 0);
+    line.clear();
+  }
+
+ private:
+  Console& con;
+  int toScreen;
+  std::string line;
+};
+
 /// Bytes of the page from an offset, bounded by the end of the block.
 std::string_view textat(const PageBuffer& page, size_t offset, size_t max) {
   if (offset >= page.pageArea.size()) return {};
@@ -342,29 +383,31 @@ void emitpage(Console& con, const Config& cfg, OutputSink& sink, const PrinterDe
 
   int rows = static_cast<int>(sink.pageLines) - page.headerLines;
   int columns = std::min<int>(page.listColumns, MaxListColumns);
+  RowWriter row(con, toScreen);
   for (int r = 0; r < rows; ++r) {
-    spaces(con, sink.leftMargin, toScreen);
+    row.spaces(sink.leftMargin);
     if (cover) {
-      boxchar(con, def.boxSide, toScreen);
-      spaces(con, 1, toScreen);
+      row.box(def.boxSide);
+      row.spaces(1);
     }
     // The row ends after its last non-empty cell: no trailing blanks.
+    std::array<std::string_view, MaxListColumns> cells;
     int used = 0;
     for (int c = 0; c < columns; ++c)
-      if (!cellat(page, sink, c, r).empty()) used = c + 1;
+      if (!(cells[static_cast<size_t>(c)] = cellat(page, sink, c, r)).empty()) used = c + 1;
     int previous = 0;
     for (int c = 0; c < used; ++c) {
-      std::string_view text = cellat(page, sink, c, r);
-      if (c >= 1) spaces(con, page.cellWidth + 2 - previous, toScreen);
-      outtext(con, text, toScreen);
+      std::string_view text = cells[static_cast<size_t>(c)];
+      if (c >= 1) row.spaces(page.cellWidth + 2 - previous);
+      row.text(text);
       previous = static_cast<int>(text.size());
     }
     if (rightside) {
       int fill = (used >= 1 ? page.cellWidth - previous : -2) + (page.cellWidth + 2) * (page.listColumns - used) + 1;
-      spaces(con, fill, toScreen);
-      boxchar(con, def.boxSide, toScreen);
+      row.spaces(fill);
+      row.box(def.boxSide);
     }
-    newline(con, toScreen);
+    row.end();
     if (out.error()) return;
     con.host.keyboard().keystatus();
     if (con.host.breakraised()) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +45,8 @@ struct CommentLine {
 /// shorter than the comment column or its comment is empty. A name or
 /// extension column beyond the end of the line gives an empty part.
 std::optional<CommentLine> parsecommentline(std::string_view line, const PassOptions& opt);
+/// The same into out, whose texts lend their storage; false for none.
+bool parsecommentline(std::string_view line, const PassOptions& opt, CommentLine& out);
 
 /// The counts of one pass.
 struct PassCounts {
@@ -52,6 +55,10 @@ struct PassCounts {
   uint32_t linesAdded = 0;  // lines whose comment went to at least one entry
   uint32_t entries = 0;     // entries that received a comment
 };
+
+/// Every this many entries of the sorted list, the index keeps the order
+/// number of the name.
+constexpr size_t NameSampleStep = 8;
 
 /// For each first character c (0 for an empty name) the entries of the
 /// sorted workList from nameStart[c] up to, not including, nameEnd[c] are
@@ -63,6 +70,12 @@ struct NameIndex {
   }
   std::array<uint16_t, 256> nameStart;
   std::array<uint16_t, 256> nameEnd;
+  /// FileBlock::nameorder of the entries at 0, NameSampleStep, 2 x
+  /// NameSampleStep ... of the sorted list: a lookup finds the few entries
+  /// between two of them that can hold its name before it reads entries,
+  /// which lie all over the file table. None when there was no room.
+  std::unique_ptr<uint64_t[]> samples;
+  size_t sampleCount = 0;
 };
 
 /// Sorts all files into workList by name and extension (qsort with

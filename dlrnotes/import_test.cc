@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
+#include <vector>
+
 #include "tests/support/notestest.h"
 
 namespace dlr {
@@ -255,9 +258,9 @@ TEST_F(ImportTest, ReportShowsTheCountsWhole) {
   EXPECT_TRUE(shows("\n\n40000 input lines\n0 appeared")) << shown();
 }
 
-// Forty names beginning with A, in no order, half of them on both disks:
-// every name and extension, present or not, reaches exactly its own
-// entries, wherever they lie in the letter's run.
+// Forty names beginning with A, in no order, half of them on both disks,
+// one on many more: every name and extension, present or not, reaches
+// exactly its own entries, wherever they lie in the letter's run.
 TEST_F(NotesTest, LongRunOfOneFirstCharacterGivesEachNameItsOwnEntries) {
   std::string one = "disk ONE\n", two = "disk TWO\n";
   for (int i = 0; i < 40; ++i) {
@@ -266,8 +269,18 @@ TEST_F(NotesTest, LongRunOfOneFirstCharacterGivesEachNameItsOwnEntries) {
     one += line;
     if (k % 2) two += line;
   }
-  load(catalogue(one + two));
+  // And one name on many more disks, its run of entries longer than the
+  // steps of the index's samples.
+  std::string more;
+  for (int d = 0; d < 8; ++d) more += "disk MORE" + std::to_string(d) + "\nfile A7.X\nfile A7.Y\nfile A7\n";
+  load(catalogue(one + two + more));
   buildnameindex(con, cat, notes.keys, notes.index);
+  // The order qsort gives by cmpfiles on the two keys, equal names and
+  // extensions left where that sort leaves them.
+  std::vector<uint16_t> bycmpfiles(cat.numFiles);
+  std::iota(bycmpfiles.begin(), bycmpfiles.end(), uint16_t{0});
+  qsort(con, bycmpfiles, [&](uint16_t a, uint16_t b) { return cmpfiles(cat, notes.keys, a, b); });
+  EXPECT_EQ(std::vector<uint16_t>(cat.workList.begin(), cat.workList.begin() + cat.numFiles), bycmpfiles);
   PassOptions opt;
   opt.replace = true;
   for (int k = -1; k <= 40; ++k) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/platform/fake_memoryfiles.h"
+#include "tests/support/windowstream.h"
 
 namespace dlr {
 namespace {
@@ -16,9 +17,16 @@ std::vector<std::string> readall(Stream& in) {
   return lines;
 }
 
+// The lines of the bytes, the same whether the stream hands them out one by
+// one or shows them in its buffer a few at a time.
 std::vector<std::string> readall(const std::string& bytes) {
   MemoryStream in(bytes);
-  return readall(in);
+  std::vector<std::string> lines = readall(in);
+  for (size_t run : {1, 3, 7, 300}) {
+    WindowStream shown(bytes, run);
+    EXPECT_EQ(readall(shown), lines) << "shown " << run << " at a time";
+  }
+  return lines;
 }
 
 TEST(LineReaderTest, CleansEachLine) {

@@ -1,12 +1,12 @@
 #include "common/catalogue/catalogue.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <memory>
 
 namespace dlr {
 
 namespace {
-
-constexpr std::string_view UnknownVolume = "???????????";
 
 // Drops the texts of the entries under the counts; the counts stay.
 void releasetexts(Catalogue& cat) {
@@ -28,7 +28,10 @@ int allocatecatalogue(Catalogue& cat, Host& host, uint16_t maxDisks, uint16_t ma
                       uint16_t maxFiles) {
   size_t subdirRoom = std::max<size_t>(maxSubdirs, 1);
   uint64_t need = cataloguetablebytes(maxDisks, maxSubdirs, maxFiles);
-  // Tables for the limits, on the memory meant for them.
+  // Tables for the limits, on the memory meant for them: the old ones go
+  // first. The file table is mapped on its own and the two smaller ones
+  // share a room; one that DLRSCAN grows or replaces as it adds disks
+  // leaves the room and gives its pages back.
   cat.disks = DiskTable(TableAllocator<DiskEntry>(true));
   cat.subdirs = SubdirTable(TableAllocator<SubdirEntry>(true));
   cat.files = FileTable(TableAllocator<FileEntry>(true));
@@ -36,11 +39,18 @@ int allocatecatalogue(Catalogue& cat, Host& host, uint16_t maxDisks, uint16_t ma
   cat.workCount = cat.numDisks = cat.numSubdirs = cat.numFiles = 0;
   cat.allocated = false;
   if (need > host.availablememory()) return 0;
+  constexpr size_t Align = alignof(std::max_align_t);
+  auto room = [](size_t bytes) { return (bytes + Align - 1) & ~(Align - 1); };
+  auto shared =
+      std::make_shared<TableRoom>(room(subdirRoom * sizeof(SubdirEntry)) + room(size_t{maxDisks} * sizeof(DiskEntry)));
+  cat.disks = DiskTable(TableAllocator<DiskEntry>(shared));
+  cat.subdirs = SubdirTable(TableAllocator<SubdirEntry>(shared));
 
-  cat.files.assign(maxFiles, FileEntry{});
+  // The new tables are empty: their entries are made in place.
+  cat.files.resize(maxFiles);
   cat.workList.assign(maxFiles, 0);
-  cat.subdirs.assign(subdirRoom, SubdirEntry{});
-  cat.disks.assign(maxDisks, DiskEntry{});
+  cat.subdirs.resize(subdirRoom);
+  cat.disks.resize(maxDisks);
   cat.allocated = true;
   emptycatalogue(cat);
   return 1;
@@ -89,34 +99,7 @@ bool writecatalogue(const Catalogue& cat, Stream& out) {
   return true;
 }
 
-uint16_t filedisk(const Catalogue& cat, uint16_t n) { return cat.files[n].disk() & DiskNumberMask; }
-
-bool isarcmember(const Catalogue& cat, uint16_t n) { return (cat.files[n].disk() & ArcMemberFlag) != 0; }
-
-uint16_t arcfileof(const Catalogue& cat, uint16_t n) { return cat.files[n].parent(); }
-
-uint16_t filesubdir(const Catalogue& cat, uint16_t n) {
-  if (!isarcmember(cat, n)) return cat.files[n].parent();
-  uint16_t arc = arcfileof(cat, n);
-  return arc < cat.numFiles ? cat.files[arc].parent() : 0;
-}
-
-uint16_t homeof(const Catalogue& cat, uint16_t n) {
-  if (!isarcmember(cat, n)) return n;
-  uint16_t arc = arcfileof(cat, n);
-  return arc < cat.numFiles ? arc : n;
-}
-
-std::string_view subdirpathof(const Catalogue& cat, uint16_t n) {
-  uint16_t s = filesubdir(cat, n);
-  return s < cat.numSubdirs ? std::string_view(cat.subdirs[s].path) : std::string_view();
-}
-
 std::string volumename(const Catalogue& cat, uint16_t d) { return std::string(volumeview(cat, d)); }
-
-std::string_view volumeview(const Catalogue& cat, uint16_t d) {
-  return d < cat.numDisks ? std::string_view(cat.disks[d].name) : UnknownVolume;
-}
 
 void unpackdate(Catalogue& cat, uint16_t date) {
   cat.workDay = date & 0x1F;

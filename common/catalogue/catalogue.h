@@ -116,30 +116,49 @@ void freecatalogue(Console& con, Catalogue& cat);
 /// counts, in table order. False at the first failed write.
 bool writecatalogue(const Catalogue& cat, Stream& out);
 
+// The accessors are inline: the sorts, selections and reports call them
+// for every entry.
+
 /// The disk number of file n (its disk word without ArcMemberFlag).
-uint16_t filedisk(const Catalogue& cat, uint16_t n);
+inline uint16_t filedisk(const Catalogue& cat, uint16_t n) { return cat.files[n].disk() & DiskNumberMask; }
 /// True when file n is a member of an .ARC file.
-bool isarcmember(const Catalogue& cat, uint16_t n);
+inline bool isarcmember(const Catalogue& cat, uint16_t n) { return (cat.files[n].disk() & ArcMemberFlag) != 0; }
 /// The file number of the .ARC file that holds member n.
-uint16_t arcfileof(const Catalogue& cat, uint16_t n);
+inline uint16_t arcfileof(const Catalogue& cat, uint16_t n) { return cat.files[n].parent(); }
 /// The subdirectory of file n; for a member, that of its .ARC file. A
 /// member whose .ARC file number lies outside the file table counts as in
 /// the root.
-uint16_t filesubdir(const Catalogue& cat, uint16_t n);
+inline uint16_t filesubdir(const Catalogue& cat, uint16_t n) {
+  if (!isarcmember(cat, n)) return cat.files[n].parent();
+  uint16_t arc = arcfileof(cat, n);
+  return arc < cat.numFiles ? cat.files[arc].parent() : 0;
+}
 
 /// The entry that stands for file n in sorts and listings: n itself, or for
 /// an .ARC member its .ARC file (the member itself when that number lies
 /// outside the file table).
-uint16_t homeof(const Catalogue& cat, uint16_t n);
+inline uint16_t homeof(const Catalogue& cat, uint16_t n) {
+  if (!isarcmember(cat, n)) return n;
+  uint16_t arc = arcfileof(cat, n);
+  return arc < cat.numFiles ? arc : n;
+}
 /// The path of the subdirectory of file n (filesubdir); empty when that
 /// number lies outside the subdirectory table.
-std::string_view subdirpathof(const Catalogue& cat, uint16_t n);
+inline std::string_view subdirpathof(const Catalogue& cat, uint16_t n) {
+  uint16_t s = filesubdir(cat, n);
+  return s < cat.numSubdirs ? std::string_view(cat.subdirs[s].path) : std::string_view();
+}
+
+/// What a disk number outside the disk table shows as its volume name.
+constexpr std::string_view UnknownVolume = "???????????";
 
 /// The stored volume name of disk d, or eleven question marks when d lies
 /// outside the disk table.
 std::string volumename(const Catalogue& cat, uint16_t d);
 /// volumename as a view into the disk table.
-std::string_view volumeview(const Catalogue& cat, uint16_t d);
+inline std::string_view volumeview(const Catalogue& cat, uint16_t d) {
+  return d < cat.numDisks ? std::string_view(cat.disks[d].name) : UnknownVolume;
+}
 
 /// Sets workDay, workMonth and the two-digit workYear from a FAT date.
 void unpackdate(Catalogue& cat, uint16_t date);

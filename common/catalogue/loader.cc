@@ -48,10 +48,9 @@ class Load {
   uint64_t memoryLeft;
   LoadResult result;
   DatabaseHeader header;
-  // The disk being read, the last subdirectory stored, the file being read.
+  // The disk being read, the last subdirectory stored, the file being read
+  // (in its entry as far as it was read).
   int nv = -1, ns = -1, nf = -1;
-  // File nf as far as it was read.
-  FileRecord current;
   // The host whose memory the tables come from, when they are allocated
   // for the counts, and the limits the counts must keep.
   Host* sizing = nullptr;
@@ -117,8 +116,9 @@ LoadEnd Load::readcounts() {
   return LoadEnd::Done;
 }
 
-// Subdirectories and files are read aside and stored whole, so that no
-// entry holds a text that the counts do not reach.
+// The records are read into their entries. The counts are the header's
+// from the start, so every text a record leaves, a damaged one's too, is
+// one that emptycatalogue reaches.
 LoadEnd Load::readrecords(bool release1) {
   cat.numDisks = header.numDisks;
   cat.numSubdirs = header.numSubdirs;
@@ -128,17 +128,16 @@ LoadEnd Load::readrecords(bool release1) {
     if (!readdisk(cat.disks[i], in)) return LoadEnd::ReadError;
   }
   for (uint16_t i = 0; i < cat.numSubdirs; ++i) {
-    SubdirRecord s;
+    SubdirEntry& s = cat.subdirs[i];
     if (!readsubdir(s, in)) return LoadEnd::ReadError;
     if (!take(s.path.size() + 1)) return LoadEnd::OutOfCore;
     ns = i;
-    cat.subdirs[i] = SubdirEntry{std::move(s)};
   }
   for (uint16_t i = 0; i < cat.numFiles; ++i) {
     nf = i;
-    if (!readfile(current, release1, in)) return LoadEnd::ReadError;
-    if (!taketext(current.comment) || !taketext(current.category)) return LoadEnd::OutOfCore;
-    cat.files[i] = FileEntry{std::move(current)};
+    FileEntry& f = cat.files[i];
+    if (!readfile(f, release1, in)) return LoadEnd::ReadError;
+    if (!taketext(f.comment) || !taketext(f.category)) return LoadEnd::OutOfCore;
   }
   return LoadEnd::Done;
 }
@@ -147,12 +146,12 @@ void Load::tellreaderror() {
   result.messages.push_back({format("Error reading database, nv, ns, nf = %d, %d, %d.", nv, ns, nf), 0});
   if (nf < 1) return;
   const FileEntry& good = cat.files[static_cast<size_t>(nf - 1)];
+  const FileBlock& bad = cat.files[static_cast<size_t>(nf)].block;
   std::string goodVolume = volumename(cat, good.disk() & DiskNumberMask);
-  std::string badVolume = volumename(cat, current.block.diskNumber());
+  std::string badVolume = volumename(cat, bad.diskNumber());
   result.messages.push_back({format("Last good, first bad: %.8s.%.3s on %.11s and %.8s.%.3s on %.11s",
                                     good.name().c_str(), good.ext().c_str(), goodVolume.c_str(),
-                                    current.block.name().c_str(), current.block.ext().c_str(),
-                                    badVolume.c_str()),
+                                    bad.name().c_str(), bad.ext().c_str(), badVolume.c_str()),
                              MsgNoBeep});
 }
 

@@ -79,11 +79,6 @@ bool writesubdir(const SubdirRecord& s, Stream& out) {
 
 namespace {
 
-std::string_view fieldview(const uint8_t* field, size_t room) {
-  const uint8_t* end = std::find(field, field + room - 1, 0);
-  return std::string_view(reinterpret_cast<const char*>(field), static_cast<size_t>(end - field));
-}
-
 void setfieldtext(uint8_t* field, size_t room, std::string_view text) {
   size_t n = std::min(text.size(), room - 1);
   std::copy_n(text.data(), n, field);
@@ -92,10 +87,16 @@ void setfieldtext(uint8_t* field, size_t room, std::string_view text) {
 
 }  // namespace
 
+uint64_t FileBlock::fieldorder(std::string_view text, size_t chars) {
+  // The characters, at most eight, copied into a word of zeros.
+  uint8_t bytes[8] = {};
+  const size_t n = std::min({text.size(), chars, sizeof bytes});
+  for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>(text[i]);
+  return orderof(bytes, sizeof bytes);
+}
+
 std::string FileBlock::name() const { return std::string(nameview()); }
 std::string FileBlock::ext() const { return std::string(extview()); }
-std::string_view FileBlock::nameview() const { return fieldview(&bytes[0], FileNameField); }
-std::string_view FileBlock::extview() const { return fieldview(&bytes[FileNameField], FileExtField); }
 void FileBlock::setName(std::string_view name) { setfieldtext(&bytes[0], FileNameField, name); }
 void FileBlock::setExt(std::string_view ext) { setfieldtext(&bytes[FileNameField], FileExtField, ext); }
 

@@ -57,6 +57,7 @@
 #include <type_traits>
 
 #include "common/catalogue/textline.h"
+#include "common/platform/bytewords.h"
 #include "common/platform/host.h"
 
 namespace dlr {
@@ -150,6 +151,24 @@ struct SubdirRecord {
 bool readsubdir(SubdirRecord& s, Stream& in);
 bool writesubdir(const SubdirRecord& s, Stream& out);
 
+/// The characters of a name or extension field of `room` bytes before its
+/// terminator, found a word at a time: the loaders, sorts, selections and
+/// outputs read them for every entry.
+inline std::string_view fieldtext(const uint8_t* field, size_t room) {
+  const size_t n = std::min(bytewords::firstzero(bytewords::load(field, room - 1)), room - 1);
+  return {reinterpret_cast<const char*>(field), n};
+}
+
+/// The first n (at most 8) bytes of a text as a number that orders as the
+/// text before its first zero byte does: the bytes from the most
+/// significant down, zeros after the text.
+inline uint64_t orderof(const uint8_t* text, size_t n) {
+  uint64_t word = bytewords::load(text, n);
+  // The lowest zero byte and every byte above it are cleared.
+  if (const uint64_t zeros = bytewords::zeros(word)) word &= (zeros & (~zeros + 1)) - 1;
+  return __builtin_bswap64(word);
+}
+
 /// The binary part of a file record, kept as its bytes so that it is
 /// written back exactly as read.
 struct FileBlock {
@@ -160,8 +179,17 @@ struct FileBlock {
   /// Characters before the terminator (at most 3).
   std::string ext() const;
   /// name() and ext() as views into the block.
-  std::string_view nameview() const;
-  std::string_view extview() const;
+  std::string_view nameview() const { return fieldtext(&bytes[0], FileNameField); }
+  std::string_view extview() const { return fieldtext(&bytes[FileNameField], FileExtField); }
+  /// The name (extension) as a number that orders as the texts do, byte
+  /// by byte unsigned and a text before the longer ones it begins: the
+  /// sorts and the name index compare these.
+  uint64_t nameorder() const { return orderof(&bytes[0], FileNameField - 1); }
+  uint64_t extorder() const { return orderof(&bytes[FileNameField], FileExtField - 1); }
+  /// The order number of a text as a field of `chars` characters holds it:
+  /// the characters before its first zero byte, at most `chars` (8 or
+  /// fewer) of them.
+  static uint64_t fieldorder(std::string_view text, size_t chars);
   uint16_t date() const { return decodeword(&bytes[13]); }
   uint16_t time() const { return decodeword(&bytes[15]); }
   uint32_t size() const { return decodelong(&bytes[17]); }
@@ -282,13 +310,9 @@ RecordCopy copyrecords(Stream& in, Stream& out, uint32_t count, Whole&& whole, F
 inline size_t plaindiskrecord(std::basic_string_view<uint8_t> bytes) {
   constexpr size_t Whole = VolumeNameLength + DiskBlockSize;
   if (bytes.size() < Whole) return 0;
-  // The name's bytes 0-7, then 7-10.
-  uint64_t head;
-  uint32_t tail;
-  std::memcpy(&head, bytes.data(), 8);
-  std::memcpy(&tail, bytes.data() + VolumeNameLength - 4, 4);
-  const uint64_t lfs = (head ^ bytewise('\n')), lfs2 = ~uint64_t{0xFFFFFFFF} | (tail ^ uint32_t{0x0A0A0A0A});
-  return haszerobyte(lfs) || haszerobyte(lfs2) ? 0 : Whole;
+  // The name's bytes 0-7, then 7-10 (zeros above them, which are no LF).
+  const uint64_t head = bytewords::load(bytes.data()), tail = bytewords::load(bytes.data() + VolumeNameLength - 4, 4);
+  return bytewords::anyof(head, '\n') || bytewords::anyof(tail, '\n') ? 0 : Whole;
 }
 /// The length of a subdirectory record whole at the start of the bytes
 /// that reads and writes back as the same bytes, else 0.

@@ -198,6 +198,33 @@ TEST(Records, FileBlockFieldsAndTrailingBytes) {
   EXPECT_EQ(unterminated.ext(), "AAA");
 }
 
+// The order numbers of the sorts order names and extensions as their texts
+// do: unsigned bytes, a text before the longer ones it begins, whatever
+// follows a terminator.
+TEST(Records, OrderNumbersOrderAsTheTexts) {
+  const std::string texts[] = {"", "A", "AB", "ABC", "AZ", "B", "\x7F", "\x80", "\xFF", "\xFF\xFF",
+                               "ZZZZZZZ", "ZZZZZZZZ", "A\x01", "1"};
+  auto block = [](const std::string& text, uint8_t after) {
+    FileBlock b;
+    b.bytes.fill(after);  // an unterminated field, or bytes after the terminator
+    b.setName(text);
+    b.setExt(text.substr(0, 3));
+    if (text.size() == 8) b.bytes[8] = after;
+    return b;
+  };
+  auto sign = [](auto a, auto b) { return (a > b) - (a < b); };
+  for (const std::string& x : texts)
+    for (const std::string& y : texts) {
+      SCOPED_TRACE(x + " / " + y);
+      FileBlock a = block(x, 0x41), b = block(y, 0xFF);
+      ASSERT_EQ(a.nameview(), x);
+      EXPECT_EQ(sign(a.nameorder(), b.nameorder()), sign(a.nameview().compare(b.nameview()), 0));
+      EXPECT_EQ(sign(a.extorder(), b.extorder()), sign(a.extview().compare(b.extview()), 0));
+      EXPECT_EQ(FileBlock::fieldorder(x, 8), a.nameorder());
+      EXPECT_EQ(FileBlock::fieldorder(x, 3), a.extorder());
+    }
+}
+
 TEST(Records, FileRecordsRoundTripByteForByte) {
   const FileRecord records[] = {
       {sampleblock(), std::nullopt, std::nullopt},

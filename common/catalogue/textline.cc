@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/platform/bytewords.h"
+
 namespace dlr {
 
 namespace {
@@ -28,30 +30,21 @@ bool readwholeline(std::string& line, int max, Stream& in, bool& zero) {
     }
     // The line's end is found first, so that the text takes only the room
     // it needs: a loaded catalogue keeps thousands of them.
-    size_t n = std::min(run.size(), static_cast<size_t>(max - i));
+    const size_t n = std::min(run.size(), static_cast<size_t>(max - i));
     const uint8_t* from = run.data();
-    size_t k = 0;
-    // Eight bytes at a time while none of them ends the line.
-    constexpr uint64_t Low7 = bytewise(0x7F);
-    for (; k + 8 <= n; k += 8) {
-      uint64_t word;
-      std::memcpy(&word, from + k, 8);
-      word &= Low7;
-      if (haszerobyte(word ^ bytewise('\n'))) break;
-      zero |= haszerobyte(word);
+    const LineScan scan = scanline(run, n);
+    const size_t k = scan.length;
+    // Copied as they are, bit 7 cleared afterwards only when a byte may
+    // have it.
+    const size_t at = line.size();
+    line.append(reinterpret_cast<const char*>(from), k);
+    if (!scan.plain) {
+      zero = true;
+      char* to = line.data() + at;
+      size_t j = 0;
+      for (; j + 8 <= k; j += 8) bytewords::store(to + j, bytewords::load(to + j) & bytewords::Low7);
+      for (; j < k; ++j) to[j] = static_cast<char>(to[j] & 0x7F);
     }
-    for (; k < n && (from[k] & 0x7F) != '\n'; ++k) zero |= (from[k] & 0x7F) == 0;
-    size_t at = line.size();
-    line.resize(at + k);
-    char* to = line.data() + at;
-    size_t j = 0;
-    for (; j + 8 <= k; j += 8) {
-      uint64_t word;
-      std::memcpy(&word, from + j, 8);
-      word &= Low7;
-      std::memcpy(to + j, &word, 8);
-    }
-    for (; j < k; ++j) to[j] = static_cast<char>(from[j] & 0x7F);
     i += static_cast<int>(k);
     in.skip(k < n ? k + 1 : k);
     if (k < n) return true;
@@ -77,7 +70,8 @@ int writetextline(std::string_view text, Stream& out) {
   // 437) would end the line for every reader and shift all the records
   // after it; it is written as a blank.
   auto lineend = [](char c) { return (c & 0x7F) == '\n'; };
-  if (std::any_of(text.begin(), text.end(), lineend)) {
+  const std::basic_string_view<uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  if (scanline(bytes, bytes.size()).length < bytes.size()) {
     std::string safe(text);
     std::replace_if(safe.begin(), safe.end(), lineend, ' ');
     return writetextline(safe, out);

@@ -7,10 +7,10 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 
+#include "common/platform/bytewords.h"
 #include "common/platform/host.h"
 
 #if defined(__SSE2__)
@@ -23,14 +23,6 @@ namespace dlr {
 /// as damage, so no count or disk number may ever be 0xFFFF.
 constexpr uint16_t WordEof = 0xFFFF;
 
-/// True when one of the eight bytes of `word` is zero.
-inline bool haszerobyte(uint64_t word) {
-  constexpr uint64_t Ones = 0x0101010101010101ull;
-  return ((word - Ones) & ~word & (Ones << 7)) != 0;
-}
-/// `word` with every byte set to `b`.
-constexpr uint64_t bytewise(uint8_t b) { return 0x0101010101010101ull * b; }
-
 /// Reads one line into `line` (LF not included), every byte with bit 7
 /// cleared; a byte whose low 7 bits are LF (0x0A or 0x8A) ends it and a CR
 /// before it stays part of the text. At most max - 1 characters are kept:
@@ -42,6 +34,54 @@ constexpr uint64_t bytewise(uint8_t b) { return 0x0101010101010101ull * b; }
 /// returns false.
 bool readtextline(std::string& line, int max, Stream& in);
 
+/// Where a line ends in a run of bytes, and whether its bytes are plain.
+struct LineScan {
+  /// The bytes before the first whose low 7 bits are LF (0x0A or 0x8A);
+  /// all that were scanned when none is.
+  size_t length = 0;
+  /// None of those bytes has bit 7 set or is zero: they are the text as
+  /// it reads.
+  bool plain = true;
+};
+
+/// Scans the first n bytes of `bytes` (n at most its size) for the end of
+/// a line: the one scan of the readers and the copies of catalogue texts.
+/// It may look at the bytes after the first n while they lie within
+/// `bytes`, but they count for nothing.
+inline LineScan scanline(std::basic_string_view<uint8_t> bytes, size_t n) {
+  const uint8_t* from = bytes.data();
+  size_t k = 0;
+  bool plain = true;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time while they lie within `bytes`.
+  const __m128i low7 = _mm_set1_epi8(0x7F), lf = _mm_set1_epi8('\n'), nul = _mm_setzero_si128();
+  unsigned odd = 0;  // bit 7 of the bytes so far, or a zero among them
+  for (; k < n && k + 16 <= bytes.size(); k += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k)), w = _mm_and_si128(v, low7);
+    const auto ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(w, lf)));
+    const auto rough = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(v, _mm_cmpeq_epi8(w, nul))));
+    if (ends == 0 && k + 16 <= n) {
+      odd |= rough;
+      continue;
+    }
+    // The line's end or the nth byte lies in these sixteen.
+    const size_t end = std::min(n, ends ? k + static_cast<size_t>(std::countr_zero(ends)) : k + 16);
+    odd |= rough & ((1u << (end - k)) - 1);
+    return {end, odd == 0};
+  }
+  plain = odd == 0;
+#endif
+  // Eight bytes at a time while none of them ends the line, then one.
+  uint64_t odd8 = 0;
+  for (; k + 8 <= n; k += 8) {
+    const uint64_t raw = bytewords::load(from + k), word = raw & bytewords::Low7;
+    if (bytewords::anyof(word, '\n')) break;
+    odd8 |= raw | bytewords::zeros(word);
+  }
+  for (; k < n && (from[k] & 0x7F) != '\n'; ++k) odd8 |= from[k] | ((from[k] & 0x7F) == 0 ? 0x80 : 0);
+  return {k, plain && (odd8 & bytewords::HighBits) == 0};
+}
+
 /// How many of `bytes` (from the first) readtextline(max) and then
 /// writetextline of what it read would turn into the same bytes: a line
 /// found whole among them, its LF within the first max bytes and no byte
@@ -49,33 +89,8 @@ bool readtextline(std::string& line, int max, Stream& in);
 /// is no such line; the copy must then go through the two.
 inline size_t plainline(std::basic_string_view<uint8_t> bytes, size_t max) {
   const size_t n = std::min(bytes.size(), max);
-  const uint8_t* from = bytes.data();
-  size_t k = 0;
-#if defined(__SSE2__)
-  // Sixteen bytes at a time while they lie within `bytes`: the first LF,
-  // zero or byte above 0x7F (whose top bit movemask takes as it stands)
-  // decides, if it comes within n.
-  const __m128i lf = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
-  for (; k < n && k + 16 <= bytes.size(); k += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k));
-    const __m128i special = _mm_or_si128(v, _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, zero)));
-    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(special));
-    if (mask == 0) continue;
-    const size_t at = k + static_cast<size_t>(std::countr_zero(mask));
-    return at < n && from[at] == '\n' ? at + 1 : 0;
-  }
-#endif
-  // Eight bytes at a time while none is a LF, a zero or above 0x7F.
-  for (; k + 8 <= n; k += 8) {
-    uint64_t word;
-    std::memcpy(&word, from + k, 8);
-    if ((word & bytewise(0x80)) || haszerobyte(word) || haszerobyte(word ^ bytewise('\n'))) break;
-  }
-  for (; k < n; ++k) {
-    if (from[k] == '\n') return k + 1;
-    if (from[k] == 0 || from[k] > 0x7F) return 0;
-  }
-  return 0;
+  const LineScan s = scanline(bytes, n);
+  return s.length < n && s.plain && bytes[s.length] == '\n' ? s.length + 1 : 0;
 }
 
 /// Writes the text and one LF, each byte of the text whose low 7 bits are
@@ -88,7 +103,8 @@ uint16_t readword(Stream& in);
 /// Writes a little-endian u16; false when a byte was not written.
 bool writeword(uint16_t value, Stream& out);
 
-/// Fixed-width little-endian fields inside a block.
+/// Fixed-width little-endian fields inside a block. Inline: every field
+/// of every record is read through them.
 inline uint16_t decodeword(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 inline uint32_t decodelong(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
@@ -101,7 +117,6 @@ inline void encodeword(uint8_t* p, uint16_t value) {
 inline void encodelong(uint8_t* p, uint32_t value) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(value >> (8 * i));
 }
-
 
 /// Reads exactly n bytes; false when fewer arrived (those that did are in
 /// buf, so a damaged record can still be named).

@@ -16,7 +16,15 @@ constexpr int16_t DashDateStyle = 3;
 /// v in at least two places, filled with `fill` on the left (in one place
 /// when fill is 0); returns the end.
 char* putnumber(char* p, unsigned v, char fill) {
-  if (fill && v < 10) *p++ = fill;
+  // The numbers of a stored date are below 100.
+  if (v < 100) {
+    if (v >= 10)
+      *p++ = static_cast<char>('0' + v / 10);
+    else if (fill)
+      *p++ = fill;
+    *p++ = static_cast<char>('0' + v % 10);
+    return p;
+  }
   return std::to_chars(p, p + 10, v).ptr;
 }
 

@@ -190,13 +190,19 @@ TEST_F(HostFilesTest, EveryReaderGoesOnWhereTheOtherStopped) {
 }
 
 // put and putbyte fill a binary stream's buffer in place; write goes on
-// after them, across the buffer's end.
+// after them, across the buffer's end, pieces larger than the buffer too.
 TEST_F(HostFilesTest, EveryWriterGoesOnWhereTheOtherStopped) {
   auto s = files->open(tmp.path("MIX.DAT"), OpenMode::WriteBinary);
   ASSERT_TRUE(s);
   std::string want;
-  for (size_t step = 0; want.size() < 2 * StreamBuffer + 7; ++step) {
-    std::string part(1 + step % 37, static_cast<char>('a' + step % 23));
+  for (size_t step = 0; want.size() < 5 * StreamBuffer + 7; ++step) {
+    const size_t large = step % 40 == 20 || step % 40 == 21 ? StreamBuffer + step : 0;
+    std::string part(large ? large : 1 + step % 37, static_cast<char>('a' + step % 23));
+    if (large) {
+      ASSERT_EQ(s->write(part.data(), part.size()), part.size());
+      want += part;
+      continue;
+    }
     part.back() = '\n';  // written as it is
     if (step % 3 == 0) {
       ASSERT_TRUE(s->putbyte(static_cast<uint8_t>(part[0])));

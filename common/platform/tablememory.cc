@@ -1,7 +1,9 @@
 #include "common/platform/tablememory.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
@@ -46,6 +48,38 @@ void* allocatetable(size_t bytes, bool large) {
   ::madvise(reinterpret_cast<void*>(aligned), length, MADV_HUGEPAGE);
 #endif
   return reinterpret_cast<void*>(aligned);
+}
+
+TableRoom::TableRoom(size_t bytes) {
+  if (!mapped(bytes, true)) return;
+  base = static_cast<unsigned char*>(allocatetable(bytes, true));
+  size = bytes;
+}
+
+TableRoom::~TableRoom() {
+  if (base) releasetable(base, size, true);
+}
+
+void* TableRoom::take(size_t n) noexcept {
+  constexpr size_t Align = alignof(std::max_align_t);
+  const size_t start = (used + Align - 1) & ~(Align - 1);
+  if (!base || start > size || n > size - start) return nullptr;
+  used = start + n;
+  return base + start;
+}
+
+bool TableRoom::holds(const void* p) const noexcept {
+  const auto* b = static_cast<const unsigned char*>(p);
+  return base && b >= base && b < base + size;
+}
+
+void TableRoom::giveback(void* p, size_t n) noexcept {
+  // The whole pages of the table go back to the system; the room never
+  // hands them out again, and a page it shares with a neighbour stays.
+  const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const uintptr_t from = (reinterpret_cast<uintptr_t>(p) + page - 1) & ~(page - 1);
+  const uintptr_t to = (reinterpret_cast<uintptr_t>(p) + n) & ~(page - 1);
+  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
 }
 
 void releasetable(void* p, size_t bytes, bool large) noexcept {

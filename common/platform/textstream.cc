@@ -11,7 +11,24 @@ constexpr int CtrlZ = 0x1A;
 
 }  // namespace
 
+void TextStream::settle() {
+  if (window) inner->skip(static_cast<size_t>(ahead - window));
+  window = ahead = aheadEnd = nullptr;
+}
+
+void TextStream::openwindow() {
+  std::basic_string_view<uint8_t> run = inner->buffered();
+  if (run.empty()) return;
+  const uint8_t* end = run.data() + run.size();
+  if (const void* cr = std::memchr(run.data(), '\r', run.size())) end = static_cast<const uint8_t*>(cr);
+  const size_t plain = static_cast<size_t>(end - run.data());
+  if (const void* z = plain ? std::memchr(run.data(), CtrlZ, plain) : nullptr) end = static_cast<const uint8_t*>(z);
+  window = ahead = run.data();
+  aheadEnd = end;
+}
+
 int TextStream::getbyte() {
+  settle();
   if (atend) return -1;
   int c = held >= 0 ? std::exchange(held, -1) : inner->nextbyte();
   if (c == CtrlZ) {
@@ -20,16 +37,21 @@ int TextStream::getbyte() {
   }
   if (c == '\r') {
     const int next = inner->nextbyte();
-    if (next == '\n') return next;
+    if (next == '\n') {
+      openwindow();
+      return next;
+    }
     held = next;
+    return c;
   }
+  if (c >= 0) openwindow();
   return c;
 }
 
 size_t TextStream::read(void* buf, size_t n) {
   auto* p = static_cast<uint8_t*>(buf);
   size_t got = 0;
-  for (int c; got < n && (c = getbyte()) >= 0;) p[got++] = static_cast<uint8_t>(c);
+  for (int c; got < n && (c = nextbyte()) >= 0;) p[got++] = static_cast<uint8_t>(c);
   return got;
 }
 

@@ -14,6 +14,10 @@ namespace dlr {
 /// CR LF; reading drops a CR that comes before LF and ends at a Ctrl-Z
 /// byte. The binary stream does the buffering, and its failures are the
 /// text stream's. Binary streams never pass through one.
+///
+/// Reading, the bytes the binary stream has buffered up to its next CR or
+/// Ctrl-Z need no translation: they are the text stream's read-ahead
+/// window, so nextbyte takes them without a call.
 class TextStream : public Stream {
  public:
   explicit TextStream(std::unique_ptr<Stream> binary) : inner(std::move(binary)) {}
@@ -30,7 +34,14 @@ class TextStream : public Stream {
   std::string complaint() const override { return inner->complaint(); }
 
  private:
+  /// Takes the bytes handed out of the window from the binary stream and
+  /// closes the window.
+  void settle();
+  /// Opens the window on the binary stream's buffered bytes.
+  void openwindow();
+
   std::unique_ptr<Stream> inner;
+  const uint8_t* window = nullptr;  // where the open window began
   int held = -1;       // the byte read after a CR that was no LF, not handed out yet
   bool atend = false;  // a Ctrl-Z was read
 };

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/windowstream.h"
+
 namespace dlr {
 namespace {
 
@@ -18,6 +20,7 @@ TEST(TextStream, ReadingDropsACrBeforeLfAndEndsAtCtrlZ) {
       {"cr\r\x1a" "after", "cr\r"},
       {"\x1a", ""},
       {"", ""},
+      {"a line\r\nand\r\r\nthe last\x1a\r\n", "a line\nand\r\nthe last"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
@@ -31,6 +34,16 @@ TEST(TextStream, ReadingDropsACrBeforeLfAndEndsAtCtrlZ) {
     std::string one;
     for (int b; (b = one.size() % 2 ? bytes.nextbyte() : bytes.getbyte()) >= 0;) one += static_cast<char>(b);
     EXPECT_EQ(one, c.text);
+    // The bytes up to a CR or a Ctrl-Z go out of the binary stream's buffer
+    // untranslated: a CR LF or a Ctrl-Z at any place of it reads the same.
+    for (size_t run : {1, 2, 3, 5}) {
+      SCOPED_TRACE(run);
+      TextStream shown(std::make_unique<WindowStream>(c.bytes, run));
+      std::string taken;
+      for (int b; (b = shown.nextbyte()) >= 0;) taken += static_cast<char>(b);
+      EXPECT_EQ(taken, c.text);
+      EXPECT_EQ(shown.getbyte(), -1);
+    }
   }
 }
 

@@ -289,36 +289,41 @@ int filerejected(const Catalogue& cat, const Selection& sel, const SpecList& exc
   if (sel.numOptions == 0) return 0;
   const FileEntry& entry = cat.files[f];
   const std::array<bool, NumSelectOptions>& on = sel.optionOn;
-  auto rejects = [&](int n, bool keep) { return on[n] && !keep; };
+  // The test of an option runs only when the option is on: most
+  // selections have one or two, and the tests run for every file.
+  auto rejects = [&](int n, auto keep) { return on[n] && !keep(); };
 
   if (on[NameSpecs] && !anymatch(sel.nameSpecs ? &*sel.nameSpecs : nullptr, entry)) return 1;
   std::optional<std::string> path;
   if (on[Subdir] || on[RejectSubdir]) path = subdirpath(cat, filesubdir(cat, f));
-  if (rejects(Subdir, matchtext(sel.subdirPattern, path))) return 1;
+  if (rejects(Subdir, [&] { return matchtext(sel.subdirPattern, path); })) return 1;
   std::string_view disk;
   if (on[DiskName] || on[RejectDisk]) disk = volumeview(cat, filedisk(cat, f));
   auto diskmatch = [&disk](const std::optional<std::string>& pattern) {
     return pattern && matchpattern(*pattern, disk);
   };
-  if (rejects(DiskName, diskmatch(sel.diskPattern))) return 1;
+  if (rejects(DiskName, [&] { return diskmatch(sel.diskPattern); })) return 1;
   // Without a pattern (RETURN) the entries without the text are selected.
-  if (rejects(Comment, sel.commentPattern ? matchtext(sel.commentPattern, entry.comment)
-                                          : !entry.comment))
+  if (rejects(Comment, [&] {
+        return sel.commentPattern ? matchtext(sel.commentPattern, entry.comment) : !entry.comment;
+      }))
     return 1;
-  if (rejects(Category, sel.categoryPattern ? matchtext(sel.categoryPattern, entry.category)
-                                            : !entry.category))
+  if (rejects(Category, [&] {
+        return sel.categoryPattern ? matchtext(sel.categoryPattern, entry.category) : !entry.category;
+      }))
     return 1;
-  if (rejects(DateRange, sel.dateLow <= entry.date() && entry.date() <= sel.dateHigh)) return 1;
-  if (rejects(SizeRange, sel.sizeMin <= entry.size() && entry.size() <= sel.sizeMax)) return 1;
-  if (rejects(Exceptions, !anymatch(&exceptions, entry))) return 1;
+  if (rejects(DateRange, [&] { return sel.dateLow <= entry.date() && entry.date() <= sel.dateHigh; })) return 1;
+  if (rejects(SizeRange, [&] { return sel.sizeMin <= entry.size() && entry.size() <= sel.sizeMax; })) return 1;
+  if (rejects(Exceptions, [&] { return !anymatch(&exceptions, entry); })) return 1;
   bool member = isarcmember(cat, f);
-  if (rejects(NoMembers, !member)) return 1;
-  if (rejects(OnlyArc, member || entry.ext() == "ARC")) return 1;
-  if (rejects(RejectSpecs, !anymatch(sel.rejectSpecs ? &*sel.rejectSpecs : nullptr, entry))) return 1;
-  if (rejects(RejectSubdir, !matchtext(sel.subdirReject, path))) return 1;
-  if (rejects(RejectDisk, !diskmatch(sel.diskReject))) return 1;
-  if (rejects(RejectComment, !matchtext(sel.commentReject, entry.comment))) return 1;
-  if (rejects(RejectCategory, !matchtext(sel.categoryReject, entry.category))) return 1;
+  if (rejects(NoMembers, [&] { return !member; })) return 1;
+  if (rejects(OnlyArc, [&] { return member || entry.block.extview() == "ARC"; })) return 1;
+  if (rejects(RejectSpecs, [&] { return !anymatch(sel.rejectSpecs ? &*sel.rejectSpecs : nullptr, entry); }))
+    return 1;
+  if (rejects(RejectSubdir, [&] { return !matchtext(sel.subdirReject, path); })) return 1;
+  if (rejects(RejectDisk, [&] { return !diskmatch(sel.diskReject); })) return 1;
+  if (rejects(RejectComment, [&] { return !matchtext(sel.commentReject, entry.comment); })) return 1;
+  if (rejects(RejectCategory, [&] { return !matchtext(sel.categoryReject, entry.category); })) return 1;
   return 0;
 }
 

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "common/select/fileselect.h"
-#include "common/select/rangesort.h"
 
 namespace dlr {
 
@@ -21,14 +20,17 @@ char upcase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 
 
 // Byte comparison of two texts, as unsigned characters.
 int comparebytes(std::string_view a, std::string_view b, bool foldCase) {
+  if (!foldCase) return sign(a.compare(b));
   size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
-    unsigned char x = static_cast<unsigned char>(foldCase ? upcase(a[i]) : a[i]);
-    unsigned char y = static_cast<unsigned char>(foldCase ? upcase(b[i]) : b[i]);
+    unsigned char x = static_cast<unsigned char>(upcase(a[i]));
+    unsigned char y = static_cast<unsigned char>(upcase(b[i]));
     if (x != y) return x < y ? -1 : 1;
   }
   return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
+
+int compareorder(uint64_t a, uint64_t b) { return (a > b) - (a < b); }
 
 // Entries without the text first; otherwise without regard to case.
 int compareoptional(const std::optional<std::string>& a, const std::optional<std::string>& b) {
@@ -40,18 +42,12 @@ int compareoptional(const std::optional<std::string>& a, const std::optional<std
 
 }  // namespace
 
-void qsort(Console& con, std::span<uint16_t> a, const SortCompare& compare) {
-  rangesort(
-      a.size(), [&](size_t i, size_t j) { return compare(a[i], a[j]); },
-      [&](size_t i, size_t j) { std::swap(a[i], a[j]); }, [&] { showmessage(con, "qsort failure", 0); });
-}
-
 int cmpfiles(const Catalogue& cat, const SortKeys& keys, uint16_t a, uint16_t b) {
   const FileEntry& fa = cat.files[a];
   const FileEntry& fb = cat.files[b];
-  uint16_t ha = homeof(cat, a), hb = homeof(cat, b);
-  const FileEntry& homeA = cat.files[ha];
-  const FileEntry& homeB = cat.files[hb];
+  // The entries that stand for them, found only for the keys that need
+  // them: a sort by name compares many times and needs neither.
+  auto homes = [&] { return std::pair(homeof(cat, a), homeof(cat, b)); };
   int arcEqual = 0;
   for (int i = 0; i < keys.numSortKeys && i < MaxSortKeys; ++i) {
     int s = keys.sortSigns[i];
@@ -67,12 +63,14 @@ int cmpfiles(const Catalogue& cat, const SortKeys& keys, uint16_t a, uint16_t b)
           if (memberB && !memberA && arcfileof(cat, b) == a) return -1;
           if (memberA && !memberB && arcfileof(cat, a) == b) return 1;
         }
-        r = keys.sortKeys[i] == SortName ? comparebytes(fa.name(), fb.name(), false)
-                                         : comparebytes(fa.ext(), fb.ext(), false);
+        r = keys.sortKeys[i] == SortName ? compareorder(fa.block.nameorder(), fb.block.nameorder())
+                                         : compareorder(fa.block.extorder(), fb.block.extorder());
         break;
-      case SortDisk:
-        r = comparebytes(volumename(cat, filedisk(cat, ha)), volumename(cat, filedisk(cat, hb)), false);
+      case SortDisk: {
+        auto [ha, hb] = homes();
+        r = comparebytes(volumeview(cat, filedisk(cat, ha)), volumeview(cat, filedisk(cat, hb)), false);
         break;
+      }
       case SortSubdir:
         r = comparebytes(subdirpathof(cat, a), subdirpathof(cat, b), false);
         break;
@@ -90,12 +88,17 @@ int cmpfiles(const Catalogue& cat, const SortKeys& keys, uint16_t a, uint16_t b)
         r = compareoptional(fa.comment, fb.comment);
         break;
       case SortArcName:
-      case SortArcExt:
-        r = keys.sortKeys[i] == SortArcName ? comparebytes(homeA.name(), homeB.name(), false)
-                                            : comparebytes(homeA.ext(), homeB.ext(), false);
+      case SortArcExt: {
+        auto [ha, hb] = homes();
+        const FileBlock& homeA = cat.files[ha].block;
+        const FileBlock& homeB = cat.files[hb].block;
+        r = keys.sortKeys[i] == SortArcName ? compareorder(homeA.nameorder(), homeB.nameorder())
+                                            : compareorder(homeA.extorder(), homeB.extorder());
         if (r == 0) ++arcEqual;
         break;
+      }
       case SortOnCheckDisk: {
+        auto [ha, hb] = homes();
         bool onA = filedisk(cat, ha) == keys.backupCheckDisk;
         bool onB = filedisk(cat, hb) == keys.backupCheckDisk;
         if (onA) return onB ? 0 : -1;
@@ -116,7 +119,7 @@ int keychanged(const Catalogue& cat, const SortKeys& keys, uint16_t p, uint16_t 
 }
 
 int cmpdisks(const Catalogue& cat, uint16_t volumeSortOption, uint16_t a, uint16_t b) {
-  int byName = comparebytes(volumename(cat, a), volumename(cat, b), false);
+  int byName = comparebytes(volumeview(cat, a), volumeview(cat, b), false);
   if (a >= cat.numDisks || b >= cat.numDisks) return byName;
   const DiskEntry& da = cat.disks[a];
   const DiskEntry& db = cat.disks[b];

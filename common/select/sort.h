@@ -6,11 +6,12 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <span>
+#include <utility>
 
 #include "common/catalogue/catalogue.h"
 #include "common/console/console.h"
+#include "common/select/rangesort.h"
 
 namespace dlr {
 
@@ -42,14 +43,18 @@ struct SortKeys {
   uint16_t backupCheckDisk = 0;
 };
 
-/// Negative, zero or positive as the first entry sorts before, with or
-/// after the second.
-using SortCompare = std::function<int(uint16_t, uint16_t)>;
-
-/// Sorts in place: quicksort down to ranges of fewer than 7 entries, then
-/// one insertion pass over the whole array. Never allocates; its stack of
-/// pending ranges has 20 slots ("qsort failure" when all are in use).
-void qsort(Console& con, std::span<uint16_t> a, const SortCompare& compare);
+/// Sorts in place by `compare(a, b)` (negative, zero or positive as entry
+/// a sorts before, with or after entry b): quicksort down to ranges of
+/// fewer than 7 entries, then one insertion pass over the whole array.
+/// Never allocates; its stack of pending ranges has 20 slots ("qsort
+/// failure" when all are in use). A template, so that the comparison of a
+/// large sort is called directly, not through a function object.
+template <class Compare>
+void qsort(Console& con, std::span<uint16_t> a, Compare compare) {
+  rangesort(
+      a.size(), [&](size_t i, size_t j) { return compare(a[i], a[j]); },
+      [&](size_t i, size_t j) { std::swap(a[i], a[j]); }, [&] { showmessage(con, "qsort failure", 0); });
+}
 
 /// Compares files a and b by the key list.
 int cmpfiles(const Catalogue& cat, const SortKeys& keys, uint16_t a, uint16_t b);

@@ -21,6 +21,15 @@ TEST(TextLine, ByteThatReadsAsALineEndIsWrittenAsABlank) {
     ASSERT_TRUE(readtextline(line, TextLineSize, out));
     EXPECT_EQ(line, "next");
   }
+  // Wherever it stands in a longer text.
+  for (size_t at = 0; at < 17; ++at) {
+    std::string text = "seventeen letters", blanked = text;
+    text[at] = '\x8A';
+    blanked[at] = ' ';
+    MemoryStream out;
+    ASSERT_EQ(writetextline(text, out), 0);
+    EXPECT_EQ(out.data, blanked + "\n") << at;
+  }
 }
 
 TEST_F(FaultTest, MergeWithSuchACommonCategoryReadsBackWhole) {
