@@ -7,8 +7,8 @@
 
 #include "common/catalogue/loader.h"
 #include "common/config/config.h"
-#include "common/platform/cp437.h"
 #include "common/platform/fake_memoryfiles.h"
+#include "common/util/cp437.h"
 #include "dlrfind/emit.h"
 #include "dlrfind/find.h"
 #include "dlrfind/query.h"

@@ -187,17 +187,6 @@ TEST(TextLine, WordsAreLittleEndianAndEndOfFileReadsAsFFFF) {
   EXPECT_FALSE(writeword(0x0102, full));
 }
 
-TEST(TextLine, FieldCodingRoundTrips) {
-  uint8_t b[6] = {};
-  encodelong(b, 0x89ABCDEF);
-  encodeword(b + 4, 0xA55A);
-  EXPECT_EQ(b[0], 0xEF);
-  EXPECT_EQ(b[3], 0x89);
-  EXPECT_EQ(b[4], 0x5A);
-  EXPECT_EQ(decodelong(b), 0x89ABCDEFu);
-  EXPECT_EQ(decodeword(b + 4), 0xA55A);
-}
-
 TEST(TextLine, BlocksMustTransferWhole) {
   char buf[4];
   MemoryStream in("abcdefg");

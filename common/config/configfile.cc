@@ -7,6 +7,7 @@
 #include "common/catalogue/textline.h"
 #include "common/console/completion.h"
 #include "common/console/prompts.h"
+#include "common/util/coding.h"
 
 namespace dlr {
 

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <string_view>
 
-#include "common/platform/cp437.h"
+#include "common/util/cp437.h"
 
 namespace dlr {
 

@@ -10,9 +10,9 @@
 #include <clocale>
 #include <cstring>
 
-#include "common/platform/cp437.h"
 #include "common/platform/screenfit.h"
 #include "common/platform/terminal.h"
+#include "common/util/cp437.h"
 
 namespace dlr {
 

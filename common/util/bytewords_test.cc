@@ -1,6 +1,6 @@
 // The tests of eight bytes at once against the same tests byte by byte:
 // every interesting byte at every place among plain and awkward others.
-#include "common/platform/bytewords.h"
+#include "common/util/bytewords.h"
 
 #include <gtest/gtest.h>
 

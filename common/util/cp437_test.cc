@@ -1,4 +1,4 @@
-#include "common/platform/cp437.h"
+#include "common/util/cp437.h"
 
 #include <gtest/gtest.h>
 
