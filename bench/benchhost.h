@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/platform/fake_host.h"
+#include "tests/support/fakehost.h"
 
 namespace dlr {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "common/platform/fake_memoryfiles.h"
+#include "tests/support/memoryfiles.h"
 #include "tests/support/windowstream.h"
 
 namespace dlr {

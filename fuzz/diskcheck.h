@@ -9,9 +9,9 @@
 #include "common/catalogue/catalogue.h"
 #include "common/catalogue/loader.h"
 #include "common/disks/contents.h"
-#include "common/platform/fake_host.h"
 #include "dlrscan/append.h"
 #include "fuzz/fuzzinput.h"
+#include "tests/support/fakehost.h"
 
 namespace dlr::fuzz {
 

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "common/catalogue/records.h"
-#include "common/platform/fake_memoryfiles.h"
 #include "dlrjoin/merge.h"
 #include "fuzz/fuzzinput.h"
+#include "tests/support/memoryfiles.h"
 
 namespace dlr {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/catalogue/records.h"
-#include "common/platform/fake_host.h"
+#include "tests/support/fakehost.h"
 
 namespace dlr {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "common/platform/fake_host.h"
+#include "tests/support/fakehost.h"
 
 namespace dlr {
 namespace {

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <map>
 
-#include "common/platform/fake_host.h"
 #include "common/platform/host.h"
+#include "tests/support/fakehost.h"
 
 namespace dlr {
 namespace {

@@ -1,7 +1,7 @@
 // The host services the programs run on: keyboard, screen, files, clock,
 // memory, environment, break flag and process exit. Everything above this
 // folder reaches Linux only through these interfaces; the tests use the
-// doubles of fake_host.h.
+// doubles of tests/support/fakehost.h.
 #pragma once
 
 #include <algorithm>
@@ -419,7 +419,8 @@ struct DateTime {
 };
 
 /// All host services of one program run: an interface only. The real
-/// hosts are in realhost.cc and commandhost.cc, the doubles in fake_host.h.
+/// hosts are in realhost.cc and commandhost.cc, the doubles in
+/// tests/support/fakehost.h.
 class Host {
  public:
   virtual ~Host() = default;

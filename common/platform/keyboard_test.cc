@@ -5,8 +5,8 @@
 
 #include <chrono>
 
-#include "common/platform/fake_host.h"
 #include "common/platform/terminal.h"
+#include "tests/support/fakehost.h"
 
 namespace dlr {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "common/platform/fake_host.h"
+#include "tests/support/fakehost.h"
 
 namespace dlr {
 namespace {

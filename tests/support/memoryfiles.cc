@@ -1,4 +1,4 @@
-#include "common/platform/fake_memoryfiles.h"
+#include "tests/support/memoryfiles.h"
 
 #include <algorithm>
 #include <cctype>

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "common/platform/fake_host.h"
 #include "common/platform/host.h"
+#include "tests/support/fakehost.h"
 
 namespace dlr {
 

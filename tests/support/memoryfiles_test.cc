@@ -1,6 +1,6 @@
 // The in-memory file system the selection, crash and fuzz tests run on
 // resolves names as the host's file layer does and keeps the text modes.
-#include "common/platform/fake_memoryfiles.h"
+#include "tests/support/memoryfiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "common/platform/fake_host.h"
 #include "common/platform/textstream.h"
+#include "tests/support/fakehost.h"
 
 namespace dlr {
 

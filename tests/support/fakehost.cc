@@ -1,4 +1,4 @@
-#include "common/platform/fake_host.h"
+#include "tests/support/fakehost.h"
 
 #include "common/platform/extractfolder.h"
 
