@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/console/console.h"
-#include "common/platform/keys.h"
+#include "common/terminal/keys.h"
 #include "fuzz/fuzzinput.h"
 #include "tests/support/memoryfiles.h"
 

@@ -1,7 +1,7 @@
 // The host services the programs run on: keyboard, screen, files, clock,
 // memory, environment, break flag and process exit. Everything above this
-// folder reaches Linux only through these interfaces; the tests use the
-// doubles of tests/support/fakehost.h.
+// folder and common/terminal/ reaches Linux only through these interfaces;
+// the tests use the doubles of tests/support/fakehost.h.
 #pragma once
 
 #include <algorithm>

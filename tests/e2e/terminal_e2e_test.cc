@@ -16,7 +16,7 @@
 #include <regex>
 
 #include "common/config/configfile.h"
-#include "common/platform/terminal.h"
+#include "common/terminal/terminal.h"
 #include "tests/e2e/pty.h"
 #include "tests/e2e/rundir.h"
 #include "tests/e2e/waiting.h"

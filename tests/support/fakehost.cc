@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "common/platform/screenfit.h"
+#include "common/terminal/screenfit.h"
 
 namespace dlr {
 

@@ -1,4 +1,4 @@
-#include "common/platform/keycodes.h"
+#include "common/terminal/keycodes.h"
 
 #include <string_view>
 

@@ -1,11 +1,11 @@
-#include "common/platform/keyboard.h"
+#include "common/terminal/keyboard.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
 
-#include "common/platform/terminal.h"
+#include "common/terminal/terminal.h"
 #include "tests/support/fakehost.h"
 
 namespace dlr {

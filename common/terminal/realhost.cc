@@ -8,12 +8,12 @@
 #include <string_view>
 
 #include "common/platform/host.h"
-#include "common/platform/keyboard.h"
 #include "common/platform/realservices.h"
-#include "common/platform/screen.h"
 #include "common/platform/system.h"
 #include "common/platform/tempfiles.h"
-#include "common/platform/terminal.h"
+#include "common/terminal/keyboard.h"
+#include "common/terminal/screen.h"
+#include "common/terminal/terminal.h"
 
 namespace dlr {
 

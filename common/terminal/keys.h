@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/platform/keycodes.h"
+#include "common/terminal/keycodes.h"
 
 namespace dlr {
 

@@ -1,4 +1,4 @@
-#include "common/platform/keyboard.h"
+#include "common/terminal/keyboard.h"
 
 #include <poll.h>
 #include <termios.h>
@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "common/platform/terminal.h"
+#include "common/terminal/terminal.h"
 
 namespace dlr {
 

@@ -1,4 +1,4 @@
-#include "common/platform/screen.h"
+#include "common/terminal/screen.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "common/platform/keys.h"
+#include "common/terminal/keys.h"
 
 #include <cctype>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "common/platform/screen.h"
+#include "common/terminal/screen.h"
 
 #include <langinfo.h>
 #include <poll.h>
@@ -10,8 +10,8 @@
 #include <clocale>
 #include <cstring>
 
-#include "common/platform/screenfit.h"
-#include "common/platform/terminal.h"
+#include "common/terminal/screenfit.h"
+#include "common/terminal/terminal.h"
 #include "common/util/cp437.h"
 
 namespace dlr {

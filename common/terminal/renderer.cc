@@ -1,4 +1,4 @@
-#include "common/platform/renderer.h"
+#include "common/terminal/renderer.h"
 
 #include <algorithm>
 

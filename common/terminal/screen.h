@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/platform/host.h"
-#include "common/platform/renderer.h"
+#include "common/terminal/renderer.h"
 
 namespace dlr {
 

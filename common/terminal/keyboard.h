@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/platform/host.h"
-#include "common/platform/keys.h"
+#include "common/terminal/keys.h"
 
 namespace dlr {
 

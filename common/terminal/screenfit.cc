@@ -1,4 +1,4 @@
-#include "common/platform/screenfit.h"
+#include "common/terminal/screenfit.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "common/platform/terminal.h"
+#include "common/terminal/terminal.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
