@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "common/config/config.h"
+#include "common/platform/memorystream.h"
 #include "common/util/cp437.h"
 #include "tests/support/exportreaders.h"
 #include "tests/support/findcatalogue.h"

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "common/catalogue/sources.h"
+#include "common/platform/memorystream.h"
 #include "tests/support/findcatalogue.h"
 
 namespace dlr {

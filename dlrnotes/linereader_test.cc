@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "common/platform/memorystream.h"
 #include "tests/support/memoryfiles.h"
 #include "tests/support/windowstream.h"
 

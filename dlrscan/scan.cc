@@ -13,6 +13,7 @@
 #include "common/disks/source.h"
 #include "common/platform/errorlines.h"
 #include "common/platform/media.h"
+#include "common/platform/replace.h"
 #include "common/util/cp437.h"
 #include "dlrscan/append.h"
 #include "dlrscan/setup.h"

@@ -9,6 +9,7 @@
 #include "common/catalogue/catalogue.h"
 #include "common/catalogue/loader.h"
 #include "common/disks/contents.h"
+#include "common/platform/memorystream.h"
 #include "dlrscan/append.h"
 #include "fuzz/fuzzinput.h"
 #include "tests/support/fakehost.h"

@@ -7,6 +7,7 @@
 
 #include "common/catalogue/loader.h"
 #include "common/config/config.h"
+#include "common/platform/memorystream.h"
 #include "common/util/cp437.h"
 #include "dlrfind/emit.h"
 #include "dlrfind/find.h"

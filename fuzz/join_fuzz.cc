@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/catalogue/records.h"
+#include "common/platform/memorystream.h"
 #include "dlrjoin/merge.h"
 #include "fuzz/fuzzinput.h"
 #include "tests/support/memoryfiles.h"

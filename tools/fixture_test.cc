@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/catalogue/records.h"
+#include "common/platform/memorystream.h"
 #include "tests/support/fakehost.h"
 
 namespace dlr {

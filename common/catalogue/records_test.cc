@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/platform/memorystream.h"
 #include "tests/support/windowstream.h"
 
 namespace dlr {

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "common/console/completion.h"
+#include "common/platform/replace.h"
 #include "common/util/cp437.h"
 
 namespace dlr {

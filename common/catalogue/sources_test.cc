@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "common/platform/memorystream.h"
 #include "tests/support/fakehost.h"
 
 namespace dlr {

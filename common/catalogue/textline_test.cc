@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "common/platform/memorystream.h"
 #include "tests/support/windowstream.h"
 
 namespace dlr {

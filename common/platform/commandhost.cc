@@ -1,11 +1,13 @@
 // The real host of the command-line programs: the standard streams as they
 // are, the Linux file system, the clock.
+#include "common/platform/commandhost.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
 
 #include "common/platform/extractfolder.h"
-#include "common/platform/host.h"
+#include "common/platform/files.h"
 #include "common/platform/media.h"
 #include "common/platform/realservices.h"
 #include "common/platform/system.h"

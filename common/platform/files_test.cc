@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 
+#include "common/platform/files.h"
 #include "common/platform/host.h"
 #include "tests/support/fakehost.h"
 

@@ -1,6 +1,6 @@
-#include <cstring>
+#include "common/platform/memorystream.h"
 
-#include "common/platform/host.h"
+#include <cstring>
 
 namespace dlr {
 

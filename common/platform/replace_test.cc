@@ -14,7 +14,9 @@
 
 #include <filesystem>
 
+#include "common/platform/files.h"
 #include "common/platform/host.h"
+#include "common/platform/replace.h"
 #include "common/platform/tempfiles.h"
 #include "tests/support/fakehost.h"
 #include "tests/support/hosttest.h"

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/platform/memorystream.h"
 #include "tests/support/windowstream.h"
 
 namespace dlr {

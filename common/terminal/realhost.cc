@@ -1,4 +1,6 @@
 // The real host: the process's terminal, the Linux file system, the clock.
+#include "common/terminal/realhost.h"
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -7,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/platform/host.h"
+#include "common/platform/files.h"
 #include "common/platform/realservices.h"
 #include "common/platform/system.h"
 #include "common/platform/tempfiles.h"

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "common/catalogue/loader.h"
+#include "common/platform/memorystream.h"
 #include "tests/e2e/launch.h"
 #include "tests/e2e/piped.h"
 #include "tests/support/bigcatalogue.h"

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/platform/files.h"
 #include "common/terminal/screenfit.h"
 
 namespace dlr {

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "common/platform/files.h"
 #include "common/platform/host.h"
 #include "common/platform/media.h"
+#include "common/platform/memorystream.h"
 
 namespace dlr {
 

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "common/platform/hostpaths.h"
+#include "common/platform/memorystream.h"
 #include "common/platform/textstream.h"
 
 namespace dlr {
