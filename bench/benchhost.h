@@ -1,7 +1,8 @@
 // The host the benchmarks run on: the fake host's scripted keyboard and the
-// real file layer, with the screen, the standard output and the file "NUL"
-// counting their bytes and dropping them, so that a report is formatted
-// whole and nothing piles up from run to run.
+// real file layer, the command-line programs' display that shows nothing,
+// and the standard output and the file "NUL" counting their bytes and
+// dropping them, so that a report is formatted whole and nothing piles up
+// from run to run.
 #pragma once
 
 #include <cstdint>
@@ -10,58 +11,27 @@
 #include <string>
 #include <string_view>
 
+#include "common/platform/commandhost.h"
 #include "tests/support/fakehost.h"
+#include "tests/support/windowstream.h"
 
 namespace dlr {
 
 /// Output streams opened on this name discard their bytes.
 constexpr std::string_view DiscardName = "NUL";
 
-/// A write-only stream that counts what it is given and keeps nothing. It
-/// has a write buffer as a file stream has, so that the writers take the
-/// same ways through it.
-class DiscardStream : public Stream {
+/// A write-only stream that counts what it is given and keeps nothing: the
+/// tests' RoomStream with a write buffer as a file stream has, so that the
+/// writers take the same ways through it, and no limit.
+class DiscardStream : public RoomStream {
  public:
-  explicit DiscardStream(uint64_t& count) : count(count) {
-    room = buffer;
-    roomEnd = buffer + sizeof buffer;
-  }
-  int getbyte() override { return -1; }
-  size_t read(void*, size_t) override { return 0; }
-  size_t write(const void*, size_t n) override {
-    empty();
-    count += n;
-    return n;
-  }
-  bool error() const override { return false; }
-  void clearerror() override {}
-  bool flush() override {
-    empty();
-    return true;
-  }
-  bool close() override { return flush(); }
+  explicit DiscardStream(uint64_t& count) : RoomStream(32 * 1024), count(count) {}
+
+ protected:
+  void take(const char*, size_t n) override { count += n; }
 
  private:
-  void empty() {
-    count += static_cast<uint64_t>(room - buffer);
-    room = buffer;
-    roomEnd = buffer + sizeof buffer;
-  }
-
   uint64_t& count;
-  uint8_t buffer[32 * 1024];
-};
-
-/// A screen that counts the bytes it would have shown.
-class DiscardDisplay : public Display {
- public:
-  void text(std::string_view b) override { bytes += b.size(); }
-  void control(std::string_view b) override { bytes += b.size(); }
-  void frame(const VideoFrame&) override {}
-  void shadow(const VideoFrame&) override {}
-  void flush() override {}
-
-  uint64_t bytes = 0;
 };
 
 /// The host's real files without the fake's write limit, and "NUL", an
@@ -104,9 +74,10 @@ class BenchHost : public FakeHost {
   bool answer(std::string_view keys, const std::function<void()>& work);
 
   uint64_t discarded = 0;  // bytes written to "NUL" streams
-  DiscardDisplay quiet;
+  uint64_t shown = 0;      // bytes written to the standard output
+  NoDisplay quiet;
   BenchFiles benchfiles{*this, discarded};
-  DiscardStream nowhere{quiet.bytes};  // the standard output is the screen
+  DiscardStream nowhere{shown};
 };
 
 }  // namespace dlr

@@ -317,7 +317,7 @@ TEST_F(FindTest, SourcesComeFromTheFileBesideTheCatalogue) {
 
 TEST_F(FindTest, MemoryAndOutputFailuresAreErrors) {
   write("FIND.DIR", FindCatalogue);
-  host.out.limit = 10;
+  host.outlimit.writelimit = 10;
   std::vector<std::string> args = {"-c", dir.path("FIND.DIR")};
   host.err = MemoryStream();
   Finder finder(host);

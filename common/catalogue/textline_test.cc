@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "common/platform/memorystream.h"
+#include "tests/support/limitedstream.h"
 #include "tests/support/windowstream.h"
 
 namespace dlr {
@@ -167,8 +168,8 @@ TEST(TextLine, WriteAddsOneLineFeedAndReportsShortWrites) {
   EXPECT_EQ(out.data, "Root\n\n");
 
   for (size_t limit : {0, 2, 4}) {
-    MemoryStream full;
-    full.limit = limit;
+    MemoryStream fullbytes;
+    LimitedStream full(fullbytes, limit);
     EXPECT_EQ(writetextline("Root", full), -1) << limit;
   }
 }
@@ -183,8 +184,8 @@ TEST(TextLine, WordsAreLittleEndianAndEndOfFileReadsAsFFFF) {
   MemoryStream out;
   EXPECT_TRUE(writeword(0x0102, out));
   EXPECT_EQ(out.data, "\x02\x01");
-  MemoryStream full;
-  full.limit = 1;
+  MemoryStream fullbytes;
+  LimitedStream full(fullbytes, 1);
   EXPECT_FALSE(writeword(0x0102, full));
 }
 
@@ -194,8 +195,8 @@ TEST(TextLine, BlocksMustTransferWhole) {
   EXPECT_TRUE(readblock(buf, 4, in));
   EXPECT_FALSE(readblock(buf, 4, in));
 
-  MemoryStream out;
-  out.limit = 3;
+  MemoryStream outbytes;
+  LimitedStream out(outbytes, 3);
   EXPECT_FALSE(writeblock("abcd", 4, out));
 }
 
@@ -213,8 +214,8 @@ TEST(TextLine, PresenceFlags) {
   EXPECT_TRUE(writeflag(true, out));
   EXPECT_TRUE(writeflag(false, out));
   EXPECT_EQ(out.data, "C ");
-  MemoryStream full;
-  full.limit = 0;
+  MemoryStream fullbytes;
+  LimitedStream full(fullbytes, 0);
   EXPECT_FALSE(writeflag(true, full));
 }
 

@@ -17,30 +17,6 @@ namespace dlr {
 
 namespace {
 
-// Nothing is typed to a command-line program: a read is the end of input.
-class NoKeyboard : public Keyboard {
- public:
-  explicit NoKeyboard(Host& host) : host(host) {}
-  int readchar() override {
-    host.exitprogram(1);
-    return -1;
-  }
-  bool keystatus() override { return false; }
-  void flushinput() override {}
-
- private:
-  Host& host;
-};
-
-class NoDisplay : public Display {
- public:
-  void text(std::string_view) override {}
-  void control(std::string_view) override {}
-  void frame(const VideoFrame&) override {}
-  void shadow(const VideoFrame&) override {}
-  void flush() override {}
-};
-
 class RealCommandHost : public CommandHost {
  public:
   RealCommandHost()

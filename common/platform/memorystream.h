@@ -14,7 +14,8 @@ namespace dlr {
 /// whole file in one before the replacement writes it, the fixture writer
 /// builds a catalogue in one, and the tests, the fuzz targets and the
 /// benchmarks read their inputs from one and take what is written in one.
-/// Writing fails once `limit` bytes are held, the way a full disk does.
+/// Writes are added at the end and never fail; `failed`, the error
+/// indicator, is set only by whoever holds the stream.
 class MemoryStream : public Stream {
  public:
   MemoryStream() = default;
@@ -29,7 +30,6 @@ class MemoryStream : public Stream {
 
   std::string data;
   size_t pos = 0;
-  size_t limit = SIZE_MAX;
   bool failed = false;
 };
 

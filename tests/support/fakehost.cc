@@ -1,7 +1,5 @@
 #include "tests/support/fakehost.h"
 
-#include "common/platform/extractfolder.h"
-
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -9,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/platform/extractfolder.h"
 #include "common/platform/files.h"
 #include "common/terminal/screenfit.h"
 
@@ -56,39 +55,7 @@ void FakeDisplay::shadow(const VideoFrame& f) {
   lastshadowattribute = f.attribute;
 }
 
-namespace {
-
-// Counts bytes against the fake's write limit before passing them on.
-class LimitedStream : public Stream {
- public:
-  LimitedStream(std::unique_ptr<Stream> s, FakeFiles& f) : inner(std::move(s)), files(f) {}
-  int getbyte() override { return inner->getbyte(); }
-  size_t read(void* buf, size_t n) override { return inner->read(buf, n); }
-  size_t write(const void* buf, size_t n) override {
-    size_t room = files.written < files.writelimit ? files.writelimit - files.written : 0;
-    size_t put = inner->write(buf, std::min(n, room));
-    files.written += put;
-    if (put < n) failed = true;
-    return put;
-  }
-  bool error() const override { return failed || inner->error(); }
-  void clearerror() override {
-    failed = false;
-    inner->clearerror();
-  }
-  bool flush() override { return inner->flush() && !failed; }
-  bool sync() override { return inner->sync() && !failed; }
-  bool close() override { return inner->close() && !failed; }
-
- private:
-  std::unique_ptr<Stream> inner;
-  FakeFiles& files;
-  bool failed = false;
-};
-
-}  // namespace
-
-FakeFiles::FakeFiles(FakeHost& h) : FakeFiles([&h](const std::string& n) { return h.getenv(n); }) {}
+FakeFiles::FakeFiles(Host& h) : FakeFiles([&h](const std::string& n) { return h.getenv(n); }) {}
 
 FakeFiles::FakeFiles(EnvLookup env) : real(makehostfiles(std::move(env))) {}
 
@@ -157,14 +124,6 @@ std::unique_ptr<ExtractFolder> FakeCommandHost::extractfolder(const std::string&
   return std::make_unique<LimitedExtractFolder>(std::move(real), disk);
 }
 
-FakeHost::FakeHost() {}
-
-std::optional<std::string> FakeHost::getenv(const std::string& name) {
-  auto it = env.find(name);
-  if (it == env.end()) return std::nullopt;
-  return it->second;
-}
-
 MediaEntry FakeMedia::stat(const std::string& path, std::string* error) {
   if (auto it = unstattable.find(path); it != unstattable.end()) {
     *error = it->second;
@@ -206,27 +165,6 @@ bool FakeMedia::space(const std::string& path, SpaceFigures& out, std::string* e
     return true;
   }
   return real->space(path, out, error);
-}
-
-namespace {
-
-// Nothing is typed to a command-line program: a read is the end of input.
-class NoKeys : public Keyboard {
- public:
-  int readchar() override { throw FakeExit{1}; }
-  bool keystatus() override { return false; }
-  void flushinput() override {}
-};
-
-}  // namespace
-
-FakeCommandHost::FakeCommandHost()
-    : keys(std::make_unique<NoKeys>()), disk([this](const std::string& n) { return getenv(n); }) {}
-
-std::optional<std::string> FakeCommandHost::getenv(const std::string& name) {
-  auto it = env.find(name);
-  if (it == env.end()) return std::nullopt;
-  return it->second;
 }
 
 TempDir::TempDir() {

@@ -1,20 +1,22 @@
 // Test doubles of the host services: a scripted keyboard, a captured screen
-// and report stream, the real file layer with an optional write limit, a
-// fixed clock and a settable environment.
+// and report stream, the real file layer with a write limit, a fixed clock
+// and a settable environment, in the two fake hosts built on one base.
 #pragma once
 
 #include <map>
 #include <string>
 #include <vector>
 
+#include "common/platform/commandhost.h"
 #include "common/platform/files.h"
 #include "common/platform/host.h"
 #include "common/platform/media.h"
 #include "common/platform/memorystream.h"
+#include "tests/support/limitedstream.h"
 
 namespace dlr {
 
-/// Thrown by FakeHost::exitprogram so a test sees the exit status.
+/// Thrown by the fake hosts' exitprogram so a test sees the exit status.
 struct FakeExit {
   int status;
 };
@@ -76,13 +78,15 @@ class FakeDisplay : public Display {
   int flushes = 0;
 };
 
-/// Files pass to the real file layer; writes to streams it opens or
-/// creates fail once `writelimit` bytes have been written in all (a full
-/// disk). `failrename` makes every rename fail, `nolinks` answers hard links
-/// as a FAT file system does.
-class FakeFiles : public Files {
+/// Files pass to the real file layer, for the tests that need the real
+/// disk (names, modes, links, syncs); the streams it opens or creates count
+/// their writes against its WriteLimit, so they fail once `writelimit`
+/// bytes have been written in all (a full disk). `failrename` makes every
+/// rename fail, `nolinks` answers hard links as a FAT file system does.
+class FakeFiles : public Files, public WriteLimit {
  public:
-  explicit FakeFiles(class FakeHost& h);
+  /// Drives mapped through the host's environment.
+  explicit FakeFiles(Host& h);
   /// Drives mapped through the given environment.
   explicit FakeFiles(EnvLookup env);
   std::unique_ptr<Stream> open(const std::string& name, OpenMode mode) override;
@@ -114,37 +118,74 @@ class FakeFiles : public Files {
   bool syncdirectory(const std::string& dir) override { return real->syncdirectory(dir); }
 
   std::unique_ptr<Files> real;
-  size_t writelimit = SIZE_MAX;
-  size_t written = 0;
   bool failrename = false;
   bool nolinks = false;
   std::map<char, DriveState> drives;  // overrides of drivestate by letter
   int resets = 0;
 };
 
-class FakeHost : public Host {
+/// What the two fake hosts share: the real file layer with its write
+/// limit (`disk`), the standard output captured in `out` (its writes
+/// counted against `outlimit`, a full disk when a test sets it), a fixed
+/// clock, the sleeps added up, a memory figure, a settable environment,
+/// the terminal's hand-overs counted, and an exit that throws FakeExit.
+/// `Interface` is Host or CommandHost.
+template <class Interface>
+class FakeHostBase : public Interface {
  public:
-  FakeHost();
-  Keyboard& keyboard() override { return keys; }
-  Display& display() override { return screen; }
   Files& files() override { return disk; }
-  Stream& standardoutput() override { return out; }
+  Stream& standardoutput() override { return limitedout; }
   DateTime now() override { return clock; }
   void sleepms(int ms) override { slept += ms; }
   uint64_t availablememory() override { return memory; }
-  std::optional<std::string> getenv(const std::string& name) override;
-  bool breakraised() override { return breakflag; }
-  void clearbreak() override { breakflag = false; }
-  void raisebreak() override { breakflag = true; }
+  std::optional<std::string> getenv(const std::string& name) override {
+    auto it = env.find(name);
+    if (it == env.end()) return std::nullopt;
+    return it->second;
+  }
   [[noreturn]] void exitprogram(int status) override { throw FakeExit{status}; }
   void suspendterminal() override { ++suspends; }
   void resumeterminal() override { ++resumes; }
+
+  FakeFiles disk{*this};
+  MemoryStream out;  // the standard output as a report stream
+  WriteLimit outlimit;
+  DateTime clock;
+  int slept = 0;
+  uint64_t memory = 1u << 30;
+  std::map<std::string, std::string> env;
+  int suspends = 0, resumes = 0;
+
+ protected:
+  explicit FakeHostBase(DateTime clock) : clock(clock) {}
+  /// The printer as a file: the one DLRPRN names, through `files()`,
+  /// opened for appending in text mode; none when DLRPRN names nothing.
+  std::optional<std::unique_ptr<Stream>> openprinterfile() {
+    std::optional<std::string> device = getenv("DLRPRN");
+    if (!device || device->empty()) return std::nullopt;
+    return this->files().open(*device, OpenMode::AppendText);
+  }
+
+ private:
+  LimitedStream limitedout{out, outlimit};
+};
+
+/// The host of an interactive program in a test: keys typed from a script,
+/// the screen captured, the break flag, the shells and the printer's jobs.
+class FakeHost : public FakeHostBase<Host> {
+ public:
+  FakeHost() : FakeHostBase({1988, 3, 27, 14, 5, 9, 0, 0}) {}
+  Keyboard& keyboard() override { return keys; }
+  Display& display() override { return screen; }
+  bool breakraised() override { return breakflag; }
+  void clearbreak() override { breakflag = false; }
+  void raisebreak() override { breakflag = true; }
   /// Counts the shells asked for; shellresult is what each returns.
   int runshell() override {
     ++shells;
     return shellresult;
   }
-  /// With DLRPRN in `env`, the printer is that file (through `disk`),
+  /// With DLRPRN in `env`, the printer is that file (through `files()`),
   /// opened for appending in text mode; otherwise a spooler that adds each
   /// job's bytes, LF as CR LF, to `printed`. Null when `printerbroken`
   /// (why: `printerwhy`); close() is false when `spoolerfails`, with
@@ -153,14 +194,7 @@ class FakeHost : public Host {
 
   FakeKeyboard keys{*this};
   FakeDisplay screen;
-  FakeFiles disk{*this};
-  MemoryStream out;  // the standard output as a report stream
-  DateTime clock{1988, 3, 27, 14, 5, 9, 0, 0};
-  int slept = 0;
-  uint64_t memory = 1u << 30;
-  std::map<std::string, std::string> env;
   bool breakflag = false;
-  int suspends = 0, resumes = 0;
   int shells = 0;
   int shellresult = 0;
   std::string printed;
@@ -193,46 +227,32 @@ class FakeMedia : public Media {
   std::map<std::string, uint64_t> sizes;           // sizes stat reports instead
 };
 
-/// The host of a command-line program in a test: the real file layer (with
-/// FakeFiles's limits), FakeMedia, captured standard output and error, a
-/// fixed clock and a settable environment. Nothing is ever typed.
-class FakeCommandHost : public CommandHost {
+/// The host of a command-line program in a test: the real keyboard and
+/// display of the command-line programs (nothing typed, nothing shown),
+/// FakeMedia, and captured standard error besides what FakeHostBase has.
+class FakeCommandHost : public FakeHostBase<CommandHost> {
  public:
-  FakeCommandHost();
-  Keyboard& keyboard() override { return *keys; }
+  FakeCommandHost() : FakeHostBase({2026, 12, 25, 14, 5, 9, 0, 5}) {}
+  Keyboard& keyboard() override { return keys; }
   Display& display() override { return screen; }
-  Files& files() override { return disk; }
-  Stream& standardoutput() override { return out; }
   Stream& standarderror() override { return err; }
   bool outputisterminal() override { return terminal; }
   Media& media() override { return sources; }
   /// The real folder, its files' writes counted against `disk`'s limit.
   std::unique_ptr<ExtractFolder> extractfolder(const std::string& dir, std::string* error) override;
-  DateTime now() override { return clock; }
-  void sleepms(int ms) override { slept += ms; }
-  uint64_t availablememory() override { return memory; }
-  std::optional<std::string> getenv(const std::string& name) override;
   bool breakraised() override { return false; }
   void clearbreak() override {}
   void raisebreak() override {}
-  [[noreturn]] void exitprogram(int status) override { throw FakeExit{status}; }
-  void suspendterminal() override {}
-  void resumeterminal() override {}
   /// No shell is started in a test.
   int runshell() override { return 1; }
   /// The file DLRPRN names, as FakeHost has it; no spooler otherwise.
   std::unique_ptr<Stream> openprinter(std::string& why) override;
 
-  std::unique_ptr<Keyboard> keys;
-  FakeDisplay screen;
-  FakeFiles disk;
+  NoKeyboard keys{*this};
+  NoDisplay screen;
   FakeMedia sources;
-  MemoryStream out, err;
+  MemoryStream err;
   bool terminal = false;
-  DateTime clock{2026, 12, 25, 14, 5, 9, 0, 5};
-  int slept = 0;
-  uint64_t memory = 1u << 30;
-  std::map<std::string, std::string> env;
 };
 
 /// A fresh temporary directory, removed with everything in it at the end.

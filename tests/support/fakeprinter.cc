@@ -34,15 +34,13 @@ std::unique_ptr<Stream> FakeHost::openprinter(std::string& why) {
     why = printerwhy;
     return nullptr;
   }
-  std::optional<std::string> device = getenv("DLRPRN");
-  if (device && !device->empty()) return files().open(*device, OpenMode::AppendText);
+  if (std::optional<std::unique_ptr<Stream>> file = openprinterfile()) return std::move(*file);
   return std::make_unique<TextStream>(std::make_unique<FakeSpool>(*this));
 }
 
 std::unique_ptr<Stream> FakeCommandHost::openprinter(std::string& why) {
   why.clear();
-  std::optional<std::string> device = getenv("DLRPRN");
-  if (device && !device->empty()) return files().open(*device, OpenMode::AppendText);
+  if (std::optional<std::unique_ptr<Stream>> file = openprinterfile()) return std::move(*file);
   why = "no spooler in the tests";
   return nullptr;
 }
