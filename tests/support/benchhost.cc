@@ -1,4 +1,4 @@
-#include "bench/benchhost.h"
+#include "tests/support/benchhost.h"
 
 namespace dlr {
 
