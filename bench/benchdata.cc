@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-#include "bench/benchhost.h"
+#include "tests/support/benchhost.h"
 #include "bench/catalogues.h"
 #include "bench/floppies.h"
 #include "common/config/config.h"

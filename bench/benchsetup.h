@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "bench/benchhost.h"
+#include "tests/support/benchhost.h"
 #include "bench/inputs.h"
 #include "common/catalogue/catalogue.h"
 #include "common/catalogue/loader.h"

@@ -2,7 +2,7 @@
 // Every key read draws a frame; one that changes nothing must send no byte
 // to the terminal, and one changed cell only its own few bytes.
 #include "bench/benchsetup.h"
-#include "common/platform/screen.h"
+#include "common/terminal/screen.h"
 
 namespace dlr {
 namespace {

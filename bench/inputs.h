@@ -8,7 +8,7 @@
 #include <tuple>
 
 #include "bench/catalogues.h"
-#include "common/platform/fake_host.h"
+#include "tests/support/fakehost.h"
 
 namespace dlr {
 

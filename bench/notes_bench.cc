@@ -4,6 +4,7 @@
 // does the same work).
 #include "bench/benchsetup.h"
 #include "common/config/config.h"
+#include "common/platform/memorystream.h"
 #include "dlrnotes/import.h"
 
 namespace dlr {

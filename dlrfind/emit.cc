@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "common/config/dates.h"
-#include "common/platform/bytewords.h"
-#include "common/platform/cp437.h"
+#include "common/util/bytewords.h"
+#include "common/util/cp437.h"
 
 namespace dlr {
 

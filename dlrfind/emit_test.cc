@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "common/config/config.h"
-#include "common/platform/cp437.h"
+#include "common/platform/memorystream.h"
+#include "common/util/cp437.h"
 #include "tests/support/exportreaders.h"
 #include "tests/support/findcatalogue.h"
+#include "tests/support/limitedstream.h"
 
 namespace dlr {
 namespace {
@@ -351,8 +353,8 @@ TEST(EmitTest, NothingFoundWritesNothingButTheCsvHeader) {
 TEST(EmitTest, AFailedWriteIsReported) {
   LoadedCatalogue c;
   for (OutputForm form : {OutputForm::Columns, OutputForm::Tabs, OutputForm::Json, OutputForm::Csv}) {
-    MemoryStream out;
-    out.limit = 40;
+    MemoryStream outbytes;
+    LimitedStream out(outbytes, 40);
     EXPECT_FALSE(emitentries(c.cat, Config{}, {2, 3, 4}, form, out)) << static_cast<int>(form);
   }
 }

@@ -6,7 +6,7 @@
 #include "common/config/dates.h"
 #include "common/disks/contents.h"
 #include "common/disks/source.h"
-#include "common/platform/cp437.h"
+#include "common/util/cp437.h"
 
 namespace dlr {
 

@@ -7,6 +7,7 @@
 
 #include "common/catalogue/sources.h"
 #include "common/disks/source.h"
+#include "common/platform/memorystream.h"
 #include "dlrfind/find.h"
 #include "tests/support/diskimages.h"
 #include "tests/support/findcatalogue.h"

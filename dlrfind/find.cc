@@ -9,9 +9,9 @@
 #include "common/catalogue/sources.h"
 #include "common/config/config.h"
 #include "common/config/configfile.h"
-#include "common/platform/cp437.h"
 #include "common/platform/errorlines.h"
 #include "common/platform/media.h"
+#include "common/util/cp437.h"
 #include "dlrfind/extract.h"
 
 namespace dlr {

@@ -12,6 +12,7 @@
 #include "common/catalogue/catalogue.h"
 #include "common/config/config.h"
 #include "common/platform/host.h"
+#include "common/platform/startup.h"
 #include "dlrfind/emit.h"
 #include "dlrfind/query.h"
 

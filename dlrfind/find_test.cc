@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "common/catalogue/sources.h"
+#include "common/platform/memorystream.h"
 #include "tests/support/findcatalogue.h"
 
 namespace dlr {
@@ -316,7 +317,7 @@ TEST_F(FindTest, SourcesComeFromTheFileBesideTheCatalogue) {
 
 TEST_F(FindTest, MemoryAndOutputFailuresAreErrors) {
   write("FIND.DIR", FindCatalogue);
-  host.out.limit = 10;
+  host.outlimit.writelimit = 10;
   std::vector<std::string> args = {"-c", dir.path("FIND.DIR")};
   host.err = MemoryStream();
   Finder finder(host);

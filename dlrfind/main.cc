@@ -4,7 +4,9 @@
 #include <string_view>
 #include <vector>
 
+#include "common/platform/commandhost.h"
 #include "common/platform/host.h"
+#include "common/platform/startup.h"
 #include "dlrfind/find.h"
 
 namespace {

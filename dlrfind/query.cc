@@ -1,9 +1,9 @@
 #include "dlrfind/query.h"
 
 #include "common/catalogue/records.h"
-#include "common/platform/cp437.h"
 #include "common/select/fileselect.h"
 #include "common/select/pattern.h"
+#include "common/util/cp437.h"
 
 namespace dlr {
 

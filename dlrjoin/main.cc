@@ -4,6 +4,8 @@
 
 #include "common/console/console.h"
 #include "common/platform/host.h"
+#include "common/platform/startup.h"
+#include "common/terminal/realhost.h"
 #include "dlrjoin/merge.h"
 
 namespace {

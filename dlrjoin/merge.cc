@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/config/config.h"
+#include "common/platform/replace.h"
 #include "dlrjoin/sources.h"
 #include "dlrjoin/volumenames.h"
 

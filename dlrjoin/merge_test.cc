@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/catalogue/sources.h"
+#include "common/platform/memorystream.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/hosttest.h"
 #include "tests/support/transcript.h"

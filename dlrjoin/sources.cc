@@ -1,5 +1,7 @@
 #include "dlrjoin/sources.h"
 
+#include "common/platform/replace.h"
+
 namespace dlr {
 
 namespace {

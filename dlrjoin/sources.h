@@ -8,6 +8,7 @@
 
 #include "common/catalogue/sources.h"
 #include "common/platform/host.h"
+#include "common/platform/replace.h"
 
 namespace dlr {
 

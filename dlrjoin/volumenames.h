@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "common/console/console.h"
-#include "common/platform/bytewords.h"
+#include "common/util/bytewords.h"
 #include "dlrjoin/hugesort.h"
 
 namespace dlr {

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "common/platform/host.h"
+#include "common/platform/startup.h"
+#include "common/terminal/realhost.h"
 #include "dlrlist/lister.h"
 #include "dlrlist/menu.h"
 #include "dlrlist/startup.h"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/console/prompts.h"
+#include "common/platform/replace.h"
 
 namespace dlr {
 

@@ -12,6 +12,7 @@
 #include "common/config/config.h"
 #include "common/console/console.h"
 #include "common/console/prompts.h"
+#include "common/platform/replace.h"
 #include "dlrlist/printdef.h"
 
 namespace dlr {

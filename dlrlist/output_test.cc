@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "common/platform/memorystream.h"
 #include "tests/support/hosttest.h"
+#include "tests/support/limitedstream.h"
 #include "tests/support/transcript.h"
 
 namespace dlr {
@@ -36,8 +38,9 @@ class OutputTest : public HostConsoleTest<> {
   std::string shown() const { return withoutescapes(host.screen.bytes); }
   bool shows(const std::string& text) const { return shown().find(text) != std::string::npos; }
   /// Between reports the sink has no file and writes to standard output.
-  bool onstandardoutput() const {
-    return (!sink.stream || sink.stream == &host.out) && con.report == &host.out && !sink.file;
+  bool onstandardoutput() {
+    Stream* out = &host.standardoutput();
+    return (!sink.stream || sink.stream == out) && con.report == out && !sink.file;
   }
 
   OutputSink sink;
@@ -357,8 +360,7 @@ TEST_F(PageTest, ScreenGetsThePageAndNoAdvance) {
 }
 
 TEST_F(PageTest, FailingStreamStopsThePageAndReportsOnClose) {
-  auto failing = std::make_unique<MemoryStream>();
-  failing->limit = 12;
+  auto failing = std::make_unique<LimitedStream>(std::make_unique<MemoryStream>(), 12);
   sink.stream = con.report = failing.get();
   sink.file = std::move(failing);
   fill();

@@ -5,6 +5,7 @@
 
 #include "common/config/configdialog.h"
 #include "common/console/prompts.h"
+#include "common/platform/startup.h"
 
 namespace dlr {
 

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "common/platform/startup.h"
 #include "tests/support/listertest.h"
 
 namespace dlr {

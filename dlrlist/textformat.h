@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/platform/bytewords.h"
+#include "common/util/bytewords.h"
 
 namespace dlr {
 

@@ -5,7 +5,7 @@
 #include <new>
 #include <span>
 
-#include "common/platform/bytewords.h"
+#include "common/util/bytewords.h"
 #include "dlrnotes/linereader.h"
 
 namespace dlr {

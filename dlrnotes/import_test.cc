@@ -5,6 +5,7 @@
 #include <numeric>
 #include <vector>
 
+#include "common/platform/memorystream.h"
 #include "tests/support/notestest.h"
 
 namespace dlr {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "common/platform/bytewords.h"
+#include "common/util/bytewords.h"
 
 namespace dlr {
 

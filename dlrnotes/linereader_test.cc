@@ -4,7 +4,8 @@
 
 #include <vector>
 
-#include "common/platform/fake_memoryfiles.h"
+#include "common/platform/memorystream.h"
+#include "tests/support/memoryfiles.h"
 #include "tests/support/windowstream.h"
 
 namespace dlr {

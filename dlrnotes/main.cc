@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "common/platform/host.h"
+#include "common/platform/startup.h"
+#include "common/terminal/realhost.h"
 #include "dlrnotes/notes.h"
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include "common/config/configdialog.h"
 #include "common/console/prompts.h"
+#include "common/platform/startup.h"
 #include "dlrnotes/save.h"
 
 namespace dlr {

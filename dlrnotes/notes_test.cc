@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/platform/startup.h"
 #include "tests/support/notestest.h"
 
 namespace dlr {

@@ -8,6 +8,7 @@
 #include "common/catalogue/records.h"
 #include "common/console/completion.h"
 #include "common/console/prompts.h"
+#include "common/platform/replace.h"
 
 namespace dlr {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/platform/fake_host.h"
+#include "tests/support/fakehost.h"
 #include "tests/support/fixtures.h"
 
 namespace dlr {

@@ -2,7 +2,9 @@
 #include <string>
 #include <vector>
 
+#include "common/platform/commandhost.h"
 #include "common/platform/host.h"
+#include "common/platform/startup.h"
 #include "dlrscan/scan.h"
 
 int main(int argc, char** argv) {

@@ -11,9 +11,10 @@
 #include "common/console/completion.h"
 #include "common/disks/shortnames.h"
 #include "common/disks/source.h"
-#include "common/platform/cp437.h"
 #include "common/platform/errorlines.h"
 #include "common/platform/media.h"
+#include "common/platform/replace.h"
+#include "common/util/cp437.h"
 #include "dlrscan/append.h"
 #include "dlrscan/setup.h"
 

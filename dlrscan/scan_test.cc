@@ -3,7 +3,7 @@
 // the catalogue read back through the loader.
 #include "dlrscan/scan.h"
 
-#include "common/platform/cp437.h"
+#include "common/util/cp437.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +14,12 @@
 
 #include <sys/stat.h>
 
-#include "common/platform/fake_host.h"
 #include "common/catalogue/sources.h"
 #include "common/config/configfile.h"
 #include "common/disks/source.h"
 #include "tests/support/bigcatalogue.h"
 #include "tests/support/diskimages.h"
+#include "tests/support/fakehost.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/golden.h"
 #include "tests/support/hosttest.h"

@@ -3,6 +3,7 @@
 #include "common/catalogue/textline.h"
 #include "common/config/configfile.h"
 #include "common/console/completion.h"
+#include "common/platform/replace.h"
 
 namespace dlr {
 

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "common/catalogue/catalogue.h"
-#include "common/platform/fake_memoryfiles.h"
 #include "dlrnotes/import.h"
 #include "dlrnotes/linereader.h"
 #include "fuzz/fuzzinput.h"
+#include "tests/support/memoryfiles.h"
 
 namespace dlr {
 namespace {

@@ -5,8 +5,8 @@
 
 #include "common/config/config.h"
 #include "common/config/configfile.h"
-#include "common/platform/fake_memoryfiles.h"
 #include "fuzz/fuzzinput.h"
+#include "tests/support/memoryfiles.h"
 
 namespace dlr {
 namespace {

@@ -9,9 +9,10 @@
 #include "common/catalogue/catalogue.h"
 #include "common/catalogue/loader.h"
 #include "common/disks/contents.h"
-#include "common/platform/fake_host.h"
+#include "common/platform/memorystream.h"
 #include "dlrscan/append.h"
 #include "fuzz/fuzzinput.h"
+#include "tests/support/fakehost.h"
 
 namespace dlr::fuzz {
 

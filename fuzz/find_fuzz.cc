@@ -7,12 +7,13 @@
 
 #include "common/catalogue/loader.h"
 #include "common/config/config.h"
-#include "common/platform/cp437.h"
-#include "common/platform/fake_memoryfiles.h"
+#include "common/platform/memorystream.h"
+#include "common/util/cp437.h"
 #include "dlrfind/emit.h"
 #include "dlrfind/find.h"
 #include "dlrfind/query.h"
 #include "fuzz/fuzzinput.h"
+#include "tests/support/memoryfiles.h"
 
 namespace dlr {
 namespace {

@@ -4,9 +4,10 @@
 #include <string>
 
 #include "common/catalogue/records.h"
-#include "common/platform/fake_memoryfiles.h"
+#include "common/platform/memorystream.h"
 #include "dlrjoin/merge.h"
 #include "fuzz/fuzzinput.h"
+#include "tests/support/memoryfiles.h"
 
 namespace dlr {
 namespace {

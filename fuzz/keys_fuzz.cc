@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "common/console/console.h"
-#include "common/platform/fake_memoryfiles.h"
-#include "common/platform/keys.h"
+#include "common/terminal/keys.h"
 #include "fuzz/fuzzinput.h"
+#include "tests/support/memoryfiles.h"
 
 namespace dlr {
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "common/config/configfile.h"
-#include "common/platform/fake_memoryfiles.h"
 #include "dlrlist/menu.h"
 #include "dlrlist/startup.h"
 #include "fuzz/fuzzinput.h"
+#include "tests/support/memoryfiles.h"
 
 namespace dlr {
 namespace {

@@ -8,10 +8,10 @@
 #include "common/catalogue/catalogue.h"
 #include "common/catalogue/loader.h"
 #include "common/config/config.h"
-#include "common/platform/fake_memoryfiles.h"
 #include "common/select/sort.h"
 #include "dlrnotes/save.h"
 #include "fuzz/fuzzinput.h"
+#include "tests/support/memoryfiles.h"
 
 namespace dlr {
 namespace {

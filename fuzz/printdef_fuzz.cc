@@ -2,9 +2,9 @@
 // every control string within its size, whatever the file holds.
 #include <string>
 
-#include "common/platform/fake_memoryfiles.h"
 #include "dlrlist/printdef.h"
 #include "fuzz/fuzzinput.h"
+#include "tests/support/memoryfiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace dlr;

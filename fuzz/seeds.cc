@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "common/catalogue/sources.h"
-#include "common/catalogue/textline.h"
 #include "common/config/config.h"
 #include "common/config/configfile.h"
-#include "common/platform/fake_memoryfiles.h"
+#include "common/util/coding.h"
 #include "fuzz/fuzzinput.h"
 #include "tests/support/imdwriter.h"
+#include "tests/support/memoryfiles.h"
 #include "tools/diskimage.h"
 #include "tools/fixture.h"
 

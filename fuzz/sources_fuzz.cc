@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/catalogue/sources.h"
+#include "common/platform/memorystream.h"
 #include "fuzz/fuzzinput.h"
 
 /// Input: the sources file.

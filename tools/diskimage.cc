@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "common/catalogue/textline.h"
+#include "common/util/coding.h"
 #include "tools/fixture.h"
 
 namespace dlr {

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "common/platform/fake_host.h"
 #include "tests/support/diskimages.h"
+#include "tests/support/fakehost.h"
 
 namespace dlr {
 namespace {

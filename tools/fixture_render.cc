@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "common/catalogue/records.h"
+#include "common/platform/files.h"
+#include "common/platform/memorystream.h"
 #include "tools/fixture.h"
 
 namespace dlr {

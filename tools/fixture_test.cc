@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "common/catalogue/records.h"
-#include "common/platform/fake_host.h"
+#include "common/platform/memorystream.h"
+#include "tests/support/fakehost.h"
 
 namespace dlr {
 namespace {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "common/platform/memorystream.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/hosttest.h"
 #include "tests/support/transcript.h"

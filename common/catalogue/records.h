@@ -57,8 +57,9 @@
 #include <type_traits>
 
 #include "common/catalogue/textline.h"
-#include "common/platform/bytewords.h"
 #include "common/platform/host.h"
+#include "common/util/bytewords.h"
+#include "common/util/coding.h"
 
 namespace dlr {
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "common/platform/memorystream.h"
+#include "tests/support/limitedstream.h"
 #include "tests/support/windowstream.h"
 
 namespace dlr {
@@ -309,8 +311,8 @@ TEST(Records, FileWriterReportsAFullDisk) {
   MemoryStream whole;
   ASSERT_TRUE(writefile(f, whole));
   for (size_t limit = 0; limit < whole.data.size(); ++limit) {
-    MemoryStream out;
-    out.limit = limit;
+    MemoryStream outbytes;
+    LimitedStream out(outbytes, limit);
     EXPECT_FALSE(writefile(f, out)) << limit;
   }
 }

@@ -6,7 +6,8 @@
 #include <map>
 
 #include "common/console/completion.h"
-#include "common/platform/cp437.h"
+#include "common/platform/replace.h"
+#include "common/util/cp437.h"
 
 namespace dlr {
 

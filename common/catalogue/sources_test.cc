@@ -4,7 +4,9 @@
 
 #include <filesystem>
 
-#include "common/platform/fake_host.h"
+#include "common/platform/memorystream.h"
+#include "tests/support/fakehost.h"
+#include "tests/support/limitedstream.h"
 
 namespace dlr {
 namespace {
@@ -161,8 +163,8 @@ TEST(SourcesTest, FileReadAndWritten) {
     MemoryStream other(text);
     EXPECT_EQ(readsources(other, f), why) << text;
   }
-  MemoryStream full;
-  full.limit = 30;
+  MemoryStream fullbytes;
+  LimitedStream full(fullbytes, 30);
   EXPECT_FALSE(writesources({a}, full));
 }
 

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/platform/bytewords.h"
+#include "common/util/bytewords.h"
+#include "common/util/coding.h"
 
 namespace dlr {
 

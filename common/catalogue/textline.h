@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/platform/bytewords.h"
 #include "common/platform/host.h"
+#include "common/util/bytewords.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -102,21 +102,6 @@ int writetextline(std::string_view text, Stream& out);
 uint16_t readword(Stream& in);
 /// Writes a little-endian u16; false when a byte was not written.
 bool writeword(uint16_t value, Stream& out);
-
-/// Fixed-width little-endian fields inside a block. Inline: every field
-/// of every record is read through them.
-inline uint16_t decodeword(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-inline uint32_t decodelong(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
-inline void encodeword(uint8_t* p, uint16_t value) {
-  p[0] = static_cast<uint8_t>(value);
-  p[1] = static_cast<uint8_t>(value >> 8);
-}
-inline void encodelong(uint8_t* p, uint32_t value) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(value >> (8 * i));
-}
 
 /// Reads exactly n bytes; false when fewer arrived (those that did are in
 /// buf, so a damaged record can still be named).

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "common/platform/memorystream.h"
+#include "tests/support/limitedstream.h"
 #include "tests/support/windowstream.h"
 
 namespace dlr {
@@ -166,8 +168,8 @@ TEST(TextLine, WriteAddsOneLineFeedAndReportsShortWrites) {
   EXPECT_EQ(out.data, "Root\n\n");
 
   for (size_t limit : {0, 2, 4}) {
-    MemoryStream full;
-    full.limit = limit;
+    MemoryStream fullbytes;
+    LimitedStream full(fullbytes, limit);
     EXPECT_EQ(writetextline("Root", full), -1) << limit;
   }
 }
@@ -182,20 +184,9 @@ TEST(TextLine, WordsAreLittleEndianAndEndOfFileReadsAsFFFF) {
   MemoryStream out;
   EXPECT_TRUE(writeword(0x0102, out));
   EXPECT_EQ(out.data, "\x02\x01");
-  MemoryStream full;
-  full.limit = 1;
+  MemoryStream fullbytes;
+  LimitedStream full(fullbytes, 1);
   EXPECT_FALSE(writeword(0x0102, full));
-}
-
-TEST(TextLine, FieldCodingRoundTrips) {
-  uint8_t b[6] = {};
-  encodelong(b, 0x89ABCDEF);
-  encodeword(b + 4, 0xA55A);
-  EXPECT_EQ(b[0], 0xEF);
-  EXPECT_EQ(b[3], 0x89);
-  EXPECT_EQ(b[4], 0x5A);
-  EXPECT_EQ(decodelong(b), 0x89ABCDEFu);
-  EXPECT_EQ(decodeword(b + 4), 0xA55A);
 }
 
 TEST(TextLine, BlocksMustTransferWhole) {
@@ -204,8 +195,8 @@ TEST(TextLine, BlocksMustTransferWhole) {
   EXPECT_TRUE(readblock(buf, 4, in));
   EXPECT_FALSE(readblock(buf, 4, in));
 
-  MemoryStream out;
-  out.limit = 3;
+  MemoryStream outbytes;
+  LimitedStream out(outbytes, 3);
   EXPECT_FALSE(writeblock("abcd", 4, out));
 }
 
@@ -223,8 +214,8 @@ TEST(TextLine, PresenceFlags) {
   EXPECT_TRUE(writeflag(true, out));
   EXPECT_TRUE(writeflag(false, out));
   EXPECT_EQ(out.data, "C ");
-  MemoryStream full;
-  full.limit = 0;
+  MemoryStream fullbytes;
+  LimitedStream full(fullbytes, 0);
   EXPECT_FALSE(writeflag(true, full));
 }
 

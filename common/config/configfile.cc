@@ -7,6 +7,9 @@
 #include "common/catalogue/textline.h"
 #include "common/console/completion.h"
 #include "common/console/prompts.h"
+#include "common/platform/memorystream.h"
+#include "common/platform/replace.h"
+#include "common/util/coding.h"
 
 namespace dlr {
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "common/platform/replace.h"
 #include "tests/support/hosttest.h"
 
 namespace dlr {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "common/platform/screenfit.h"
+#include "common/terminal/screenfit.h"
 
 namespace dlr {
 

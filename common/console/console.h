@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "common/platform/host.h"
-#include "common/platform/keycodes.h"
+#include "common/terminal/keycodes.h"
 
 namespace dlr {
 

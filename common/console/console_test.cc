@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/platform/memorystream.h"
 #include "tests/support/hosttest.h"
 
 namespace dlr {

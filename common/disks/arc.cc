@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "common/catalogue/textline.h"
+#include "common/util/coding.h"
 
 namespace dlr {
 

@@ -10,9 +10,9 @@
 
 #include "common/disks/fat.h"
 #include "common/disks/folder.h"
-#include "common/platform/fake_host.h"
 #include "tests/support/diskimages.h"
 #include "tests/support/diskrecords.h"
+#include "tests/support/fakehost.h"
 #include "tests/support/imdwriter.h"
 
 namespace dlr {

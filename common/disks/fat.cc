@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "common/catalogue/textline.h"
 #include "common/disks/arc.h"
 #include "common/disks/partitions.h"
+#include "common/util/coding.h"
 
 namespace dlr {
 

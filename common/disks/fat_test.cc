@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <functional>
 
-#include "common/catalogue/textline.h"
-#include "common/platform/fake_host.h"
+#include "common/util/coding.h"
 #include "tests/support/diskimages.h"
 #include "tests/support/diskrecords.h"
+#include "tests/support/fakehost.h"
 
 namespace dlr {
 namespace {

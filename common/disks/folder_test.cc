@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <functional>
 
-#include "common/platform/fake_host.h"
 #include "tests/support/diskimages.h"
+#include "tests/support/fakehost.h"
 #include "tests/support/unprivileged.h"
 
 namespace dlr {

@@ -4,10 +4,10 @@
 #include <map>
 #include <vector>
 
-#include "common/catalogue/textline.h"
 #include "common/disks/folder.h"
 #include "common/disks/shortnames.h"
 #include "common/disks/tree.h"
+#include "common/util/coding.h"
 
 namespace dlr {
 

@@ -11,12 +11,12 @@
 #include <map>
 #include <sstream>
 
-#include "common/catalogue/textline.h"
 #include "common/disks/image.h"
 #include "common/disks/shortnames.h"
-#include "common/platform/fake_host.h"
+#include "common/util/coding.h"
 #include "tests/support/diskimages.h"
 #include "tests/support/diskrecords.h"
+#include "tests/support/fakehost.h"
 
 namespace dlr {
 namespace {

@@ -5,7 +5,7 @@
 #include <set>
 #include <string_view>
 
-#include "common/catalogue/textline.h"
+#include "common/util/coding.h"
 
 namespace dlr {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "common/platform/cp437.h"
+#include "common/util/cp437.h"
 
 namespace dlr {
 

@@ -11,8 +11,8 @@
 #include <map>
 
 #include "common/disks/contents.h"
-#include "common/platform/fake_host.h"
 #include "tests/support/diskimages.h"
+#include "tests/support/fakehost.h"
 #include "tests/support/imdwriter.h"
 
 namespace dlr {

@@ -1,11 +1,13 @@
 // The real host of the command-line programs: the standard streams as they
 // are, the Linux file system, the clock.
+#include "common/platform/commandhost.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
 
 #include "common/platform/extractfolder.h"
-#include "common/platform/host.h"
+#include "common/platform/files.h"
 #include "common/platform/media.h"
 #include "common/platform/realservices.h"
 #include "common/platform/system.h"
@@ -14,30 +16,6 @@
 namespace dlr {
 
 namespace {
-
-// Nothing is typed to a command-line program: a read is the end of input.
-class NoKeyboard : public Keyboard {
- public:
-  explicit NoKeyboard(Host& host) : host(host) {}
-  int readchar() override {
-    host.exitprogram(1);
-    return -1;
-  }
-  bool keystatus() override { return false; }
-  void flushinput() override {}
-
- private:
-  Host& host;
-};
-
-class NoDisplay : public Display {
- public:
-  void text(std::string_view) override {}
-  void control(std::string_view) override {}
-  void frame(const VideoFrame&) override {}
-  void shadow(const VideoFrame&) override {}
-  void flush() override {}
-};
 
 class RealCommandHost : public CommandHost {
  public:

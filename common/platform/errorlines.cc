@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "common/platform/cp437.h"
+#include "common/util/cp437.h"
 
 namespace dlr {
 

@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "common/platform/fake_host.h"
 #include "common/platform/tempfiles.h"
+#include "tests/support/fakehost.h"
 
 namespace dlr {
 namespace {

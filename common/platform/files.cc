@@ -1,4 +1,6 @@
 // The host's file layer: DOS-style names resolved on the Linux file system.
+#include "common/platform/files.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -14,7 +16,6 @@
 #include <memory>
 #include <vector>
 
-#include "common/platform/host.h"
 #include "common/platform/hostpaths.h"
 #include "common/platform/system.h"
 #include "common/platform/textstream.h"

@@ -6,8 +6,9 @@
 #include <filesystem>
 #include <map>
 
-#include "common/platform/fake_host.h"
+#include "common/platform/files.h"
 #include "common/platform/host.h"
+#include "tests/support/fakehost.h"
 
 namespace dlr {
 namespace {

@@ -1,13 +1,14 @@
 // The host services the programs run on: keyboard, screen, files, clock,
-// memory, environment, break flag and process exit. Everything above this
-// folder reaches Linux only through these interfaces; the tests use the
-// doubles of fake_host.h.
+// memory, environment, break flag and process exit, as interfaces and the
+// plain records they pass, nothing else. Everything above this folder and
+// common/terminal/ reaches Linux only through them; the real services are
+// made by files.h, commandhost.h and common/terminal/realhost.h, and the
+// tests use the doubles of tests/support/fakehost.h.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -110,26 +111,6 @@ class Stream {
   uint8_t* roomEnd = nullptr;
 };
 
-/// A stream over bytes in memory (tests, and the fuzz targets). Writing
-/// fails once `limit` bytes are held, the way a full disk does.
-class MemoryStream : public Stream {
- public:
-  MemoryStream() = default;
-  explicit MemoryStream(std::string content) : data(std::move(content)) {}
-  int getbyte() override;
-  size_t read(void* buf, size_t n) override;
-  size_t write(const void* buf, size_t n) override;
-  bool error() const override { return failed; }
-  void clearerror() override { failed = false; }
-  bool flush() override { return !failed; }
-  bool close() override { return !failed; }
-
-  std::string data;
-  size_t pos = 0;
-  size_t limit = SIZE_MAX;
-  bool failed = false;
-};
-
 enum class OpenMode {
   ReadBinary,   // existing file, bytes unchanged
   WriteBinary,  // created or truncated, bytes unchanged
@@ -225,114 +206,6 @@ class Files {
   virtual bool syncdirectory(const std::string& dir) = 0;
 };
 
-/// The step at which a replacement stopped; Done when it did not.
-enum class ReplaceStatus {
-  Done,
-  ReadOnly,       // the file exists and the user may not write it
-  CannotCreate,   // no temporary file beside it (no such drive or directory,
-                  // no permission or room), or the name is no regular file
-  BackupBlocked,  // the old backup cannot be erased (a directory, read-only,
-                  // or its directory's names cannot be changed)
-  BackupFailed,   // the old file could not become the backup
-  WriteFailed,    // a write, the final flush or the sync of the new file
-  CloseFailed,    // the close, after every byte was written
-  RenameFailed,   // the complete new file could not take the old one's name
-  NameTaken,      // a file that must be new: the name is taken, or was taken
-                  // while the file was written
-};
-
-/// Replaces a file so that it is never lost: the new bytes go to a
-/// temporary file in the directory of the file replaced, reach the disk
-/// (file and directory synced), and only then take the old file's name in
-/// one rename. With a backup, a hard link of the old file is first renamed
-/// over the old backup (kept under a second name until the new file
-/// stands), so a complete file stands under each name at every instant
-/// (without hard links the old file is renamed to the backup and the new
-/// one to the name back to back). The new file keeps the old one's
-/// permission bits, and its owner and group where the user may set them;
-/// it is a new file, so other hard links of the old one keep the old bytes.
-/// A symbolic link is followed: the file it names is replaced, the link
-/// stays. The temporary file is held locked while it exists, and begin
-/// removes the stale temporary files of the same name that nobody holds
-/// (those a killed run left). A terminating signal while the temporary
-/// file exists removes it; the renames defer signals until they are done.
-/// Every failure leaves the file and the backup as they were and the
-/// temporary file removed, before the caller can tell the user; nothing is
-/// made that could not be removed again (in a folder with the sticky bit,
-/// names of another user's files). No Console is needed: DLRNOTES,
-/// configuration saves and DLRSCAN map the statuses to their own messages.
-///
-///   Replacement r(files);
-///   if (r.begin(name, backup) == ReplaceStatus::Done) {
-///     bool ok = write(r.stream());   // on false: r.abandon()
-///     status = ok ? r.finish() : ReplaceStatus::WriteFailed;
-///   }
-class Replacement {
- public:
-  /// `mode` is how the temporary file is written: WriteBinary, or
-  /// WriteText for a report (LF written as CR LF).
-  explicit Replacement(Files& files, OpenMode mode = OpenMode::WriteBinary) : files(files), mode(mode) {}
-  ~Replacement() { abandon(); }
-  Replacement(const Replacement&) = delete;
-  Replacement& operator=(const Replacement&) = delete;
-
-  /// Checks that the named file may be replaced (and, with a backup name,
-  /// that an existing file can become that backup), then creates the
-  /// temporary file. Done, or the refusal with nothing changed: ReadOnly,
-  /// CannotCreate, BackupBlocked, BackupFailed. A backup is made only of a
-  /// file that exists.
-  ReplaceStatus begin(const std::string& name, const std::optional<std::string>& backup = std::nullopt);
-  /// For a file that must not exist yet (DLRJOIN's output): NameTaken when
-  /// anything has the name (a dangling symbolic link counts), else as
-  /// begin without a backup. finish then gives the complete file the name
-  /// by a link, never by a plain rename: NameTaken when a file of that name
-  /// appeared meanwhile, which stays as it is. The name holds the whole
-  /// file or nothing.
-  ReplaceStatus beginnew(const std::string& name);
-  /// The temporary file, for the new bytes; only after begin gave Done.
-  Stream& stream() { return *out; }
-  /// True after begin when an old backup exists that finish replaces.
-  bool replacesbackup() const { return backupexists; }
-  /// Puts the written file in place: Done, or WriteFailed, CloseFailed,
-  /// BackupFailed, RenameFailed, NameTaken with the file and the backup as
-  /// they were (where there are no hard links, RenameFailed leaves the old
-  /// file under its name and no backup).
-  ReplaceStatus finish();
-  /// Removes the temporary file of an unfinished replacement; nothing
-  /// otherwise. The destructor does it too.
-  void abandon();
-
- private:
-  /// The checks and the temporary file that begin and beginnew share.
-  ReplaceStatus start(const std::string& name, const std::optional<std::string>& backup, bool fresh);
-  ReplaceStatus failed(ReplaceStatus why);
-  /// Removes the temporary files of path's name that nobody holds.
-  void sweep();
-  /// A second name, beside the file replaced, for the file `from`.
-  LinkResult linkaside(const std::string& from, std::string& name);
-  ReplaceStatus placewithbackup();
-  ReplaceStatus placebyrenames();
-  ReplaceStatus placenew();
-
-  Files& files;
-  OpenMode mode;
-  std::unique_ptr<Stream> out;
-  std::string path, temppath, backuppath;
-  bool backupexists = false;
-  bool fresh = false;  // beginnew: the name must be new
-  PathStatus old;
-};
-
-/// True when the name is, or leads by symbolic links to, something that is
-/// written in place rather than replaced: a device, a pipe or a socket
-/// (/dev/null, /dev/lp0, a named pipe).
-bool isdevice(Files& files, const std::string& name);
-
-/// The host path of the file that a name which is a symbolic link finally
-/// names (the place where its backup belongs; it need not exist); none
-/// when the name is no link, its drive does not exist or the links loop.
-std::optional<std::string> linkedfile(Files& files, const std::string& name);
-
 /// The keyboard as DOS function 07h reads it: one character at a time, no
 /// echo; an extended key arrives as 0 followed by its scan code.
 class Keyboard {
@@ -419,7 +292,8 @@ struct DateTime {
 };
 
 /// All host services of one program run: an interface only. The real
-/// hosts are in realhost.cc and commandhost.cc, the doubles in fake_host.h.
+/// hosts are in realhost.cc and commandhost.cc, the doubles in
+/// tests/support/fakehost.h.
 class Host {
  public:
   virtual ~Host() = default;
@@ -485,60 +359,5 @@ class CommandHost : public Host {
   /// when it cannot be opened or made.
   virtual std::unique_ptr<ExtractFolder> extractfolder(const std::string& dir, std::string* error) = 0;
 };
-
-/// Environment lookup as the host's file layer sees it (DLR_DRIVE_X).
-using EnvLookup = std::function<std::optional<std::string>(const std::string&)>;
-
-/// The host's real file layer: DOS-style names resolved on the Linux file
-/// system, drives mapped through the environment.
-std::unique_ptr<Files> makehostfiles(EnvLookup env);
-
-/// The banner pause of the start-ups: reads the clock, sleeping between
-/// readings, until the seconds value has shown `changes` different values
-/// (the first reading counts), and returns the last reading. Gives up after
-/// `changes` seconds on a clock that stands still.
-DateTime bannerpause(Host& host, int changes);
-
-/// What --version tells of a program: its title line as in its banner
-/// (program name, description and version) and its release date.
-struct ProgramInfo {
-  std::string_view title;
-  std::string_view date;
-};
-
-/// The lines every program's --version ends with: the suite's name with
-/// the version the build gives it ("DISKLORE utilities 1.0.0"), and its
-/// licence.
-extern const std::string_view SuiteLine;
-extern const std::string_view LicenceLine;
-
-/// Answers the first information word among the arguments on `out`
-/// (standard output unless a test gives another), before anything touches
-/// the terminal: the usage text for --help or -h; for --version the title
-/// and the date lines, then SuiteLine and LicenceLine. Returns the exit
-/// status when a word was answered:
-/// 0, or 1 with a message on standard error when `out` refused the text;
-/// none when no argument is one of the words.
-std::optional<int> answerinfo(int argc, char** argv, std::string_view usage, const ProgramInfo& info,
-                              std::FILE* out = stdout);
-
-/// What an interactive program shows on its standard output: DLRLIST and
-/// DLRNOTES a screen, DLRJOIN a transcript of lines.
-enum class TerminalUse { Screen, Transcript };
-
-/// The real host on the process's terminal. Puts standard input into raw
-/// mode when it is a terminal and installs the signal handlers that restore
-/// it on every way out; takes a terminal on standard output as the screen
-/// (what it showed scrolled into its scrollback, cleared, its scrolling
-/// region set to the screen's rows). Standard output that is no terminal
-/// gets exactly the Console's bytes (a Screen program says so once on
-/// standard error, naming itself `program`) or, for a Transcript, plain
-/// lines. A Screen program on a terminal whose TERM is unset or "dumb" is
-/// refused: a one-line message on standard error and exit status 2.
-std::unique_ptr<Host> makerealhost(TerminalUse use, std::string_view program);
-
-/// The real host of a command-line program on the process's standard
-/// streams.
-std::unique_ptr<CommandHost> makecommandhost();
 
 }  // namespace dlr

@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "common/platform/fake_host.h"
+#include "tests/support/fakehost.h"
 
 namespace dlr {
 namespace {

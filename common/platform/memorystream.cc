@@ -1,6 +1,6 @@
-#include <cstring>
+#include "common/platform/memorystream.h"
 
-#include "common/platform/host.h"
+#include <cstring>
 
 namespace dlr {
 
@@ -17,11 +17,8 @@ size_t MemoryStream::read(void* buf, size_t n) {
 }
 
 size_t MemoryStream::write(const void* buf, size_t n) {
-  size_t room = data.size() < limit ? limit - data.size() : 0;
-  size_t put = std::min(n, room);
-  data.append(static_cast<const char*>(buf), put);
-  if (put < n) failed = true;
-  return put;
+  data.append(static_cast<const char*>(buf), n);
+  return n;
 }
 
 }  // namespace dlr

@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "common/platform/cp437.h"
 #include "common/platform/realservices.h"
 #include "common/platform/textstream.h"
+#include "common/util/cp437.h"
 
 namespace dlr {
 

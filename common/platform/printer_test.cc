@@ -4,8 +4,8 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
-#include "common/platform/fake_host.h"
 #include "common/platform/realservices.h"
+#include "tests/support/fakehost.h"
 
 namespace dlr {
 namespace {

@@ -1,7 +1,8 @@
 // The safe replacement of a file, written once over the single file-system
 // steps of Files, so that the real file layer and the tests' doubles go
 // through the same sequence.
-#include "common/platform/host.h"
+#include "common/platform/replace.h"
+
 #include "common/platform/hostpaths.h"
 #include "common/platform/tempfiles.h"
 #include "common/platform/textstream.h"

@@ -14,11 +14,13 @@
 
 #include <filesystem>
 
-#include "common/platform/fake_host.h"
-#include "common/platform/fake_memoryfiles.h"
+#include "common/platform/files.h"
 #include "common/platform/host.h"
+#include "common/platform/replace.h"
 #include "common/platform/tempfiles.h"
+#include "tests/support/fakehost.h"
 #include "tests/support/hosttest.h"
+#include "tests/support/memoryfiles.h"
 
 namespace dlr {
 namespace {

@@ -6,8 +6,8 @@
 #include <signal.h>
 #include <sys/stat.h>
 
-#include "common/platform/fake_host.h"
 #include "common/platform/realservices.h"
+#include "tests/support/fakehost.h"
 
 namespace dlr {
 namespace {

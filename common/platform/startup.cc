@@ -1,10 +1,10 @@
+#include "common/platform/startup.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
-
-#include "common/platform/host.h"
 
 namespace dlr {
 

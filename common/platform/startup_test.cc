@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/platform/host.h"
+#include "common/platform/startup.h"
 
 namespace dlr {
 namespace {

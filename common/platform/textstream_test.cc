@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/platform/memorystream.h"
+#include "tests/support/limitedstream.h"
 #include "tests/support/windowstream.h"
 
 namespace dlr {
@@ -58,10 +60,8 @@ TEST(TextStream, WritingSendsCrLfForEveryLf) {
 }
 
 TEST(TextStream, AWriteTheDiskRefusesCountsTheBytesThatWentOutWhole) {
-  auto disk = std::make_unique<MemoryStream>();
-  disk->limit = 3;
-  MemoryStream& bytes = *disk;
-  TextStream out(std::move(disk));
+  MemoryStream bytes;
+  TextStream out(std::make_unique<LimitedStream>(bytes, 3));
   // "ab" fits, the CR of the line end does, its LF does not.
   EXPECT_EQ(out.write("ab\ncd", 5), 2u);
   EXPECT_TRUE(out.error());

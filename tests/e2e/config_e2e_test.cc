@@ -9,8 +9,8 @@
 #include <functional>
 
 #include "common/config/configfile.h"
-#include "common/platform/fake_host.h"
 #include "tests/e2e/pty.h"
+#include "tests/support/fakehost.h"
 
 namespace dlr::e2e {
 namespace {

@@ -3,6 +3,7 @@
 // configuration file, the tables and the first load, or the dialog), then
 // the dialog once more with mode 1, then exit with status 0.
 #include "common/config/configdialog.h"
+#include "common/terminal/realhost.h"
 
 int main() {
   auto host = dlr::makerealhost(dlr::TerminalUse::Screen, "configdemo");

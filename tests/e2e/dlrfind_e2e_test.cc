@@ -8,10 +8,10 @@
 
 #include <cstdlib>
 
-#include "common/platform/fake_host.h"
 #include "tests/e2e/launch.h"
 #include "tests/e2e/piped.h"
 #include "tests/support/exportreaders.h"
+#include "tests/support/fakehost.h"
 #include "tests/support/findcatalogue.h"
 #include "tools/fixture.h"
 

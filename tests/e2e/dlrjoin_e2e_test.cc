@@ -10,9 +10,9 @@
 #include <random>
 #include <thread>
 
-#include "common/platform/fake_host.h"
 #include "tests/e2e/launch.h"
 #include "tests/support/bigcatalogue.h"
+#include "tests/support/fakehost.h"
 #include "tests/support/fixtures.h"
 #include "tools/fixture.h"
 

@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "common/config/configfile.h"
-#include "common/platform/fake_host.h"
 #include "tests/e2e/launch.h"
 #include "tests/e2e/pty.h"
 #include "tests/e2e/rundir.h"
 #include "tests/e2e/waiting.h"
+#include "tests/support/fakehost.h"
 #include "tools/fixture.h"
 
 namespace dlr::e2e {

@@ -9,11 +9,12 @@
 #include <filesystem>
 
 #include "common/catalogue/loader.h"
-#include "common/platform/fake_host.h"
+#include "common/platform/memorystream.h"
 #include "tests/e2e/launch.h"
 #include "tests/e2e/piped.h"
 #include "tests/support/bigcatalogue.h"
 #include "tests/support/diskimages.h"
+#include "tests/support/fakehost.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/imdwriter.h"
 

@@ -3,9 +3,9 @@
 // again, and the catalogue and configuration files as they were.
 #include <gtest/gtest.h>
 
-#include "common/platform/fake_host.h"
 #include "tests/e2e/pty.h"
 #include "tests/e2e/waiting.h"
+#include "tests/support/fakehost.h"
 #include "tests/support/fixtures.h"
 
 namespace dlr::e2e {

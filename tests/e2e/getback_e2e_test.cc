@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <map>
 
-#include "common/platform/fake_host.h"
 #include "tests/e2e/piped.h"
 #include "tests/support/diskimages.h"
+#include "tests/support/fakehost.h"
 
 namespace dlr::e2e {
 namespace {

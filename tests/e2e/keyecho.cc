@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "common/console/console.h"
+#include "common/terminal/realhost.h"
 
 int main() {
   auto host = dlr::makerealhost(dlr::TerminalUse::Screen, "keyecho");

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "common/platform/fake_host.h"
 #include "tests/e2e/pty.h"
+#include "tests/support/fakehost.h"
 
 namespace dlr::e2e {
 namespace {

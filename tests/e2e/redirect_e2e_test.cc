@@ -10,13 +10,13 @@
 #include <memory>
 #include <string>
 
-#include "common/platform/fake_host.h"
 #include "dlrlist/lister.h"
 #include "dlrlist/menu.h"
 #include "dlrlist/startup.h"
 #include "dlrnotes/notes.h"
 #include "tests/e2e/piped.h"
 #include "tests/e2e/pty.h"
+#include "tests/support/fakehost.h"
 #include "tests/support/fixtures.h"
 
 namespace dlr::e2e {

@@ -15,9 +15,9 @@
 #include <iterator>
 #include <memory>
 
-#include "common/platform/fake_host.h"
 #include "tests/e2e/pty.h"
 #include "tests/e2e/waiting.h"
+#include "tests/support/fakehost.h"
 #include "tests/support/fixtures.h"
 
 namespace dlr::e2e {

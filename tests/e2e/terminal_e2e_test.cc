@@ -16,11 +16,11 @@
 #include <regex>
 
 #include "common/config/configfile.h"
-#include "common/platform/fake_host.h"
-#include "common/platform/terminal.h"
-#include "tests/e2e/rundir.h"
+#include "common/terminal/terminal.h"
 #include "tests/e2e/pty.h"
+#include "tests/e2e/rundir.h"
 #include "tests/e2e/waiting.h"
+#include "tests/support/fakehost.h"
 #include "tools/fixture.h"
 
 namespace dlr::e2e {

@@ -14,13 +14,13 @@
 #include "common/catalogue/loader.h"
 #include "common/catalogue/sources.h"
 #include "common/config/configfile.h"
-#include "common/platform/fake_memoryfiles.h"
 #include "dlrjoin/merge.h"
+#include "dlrlist/reports.h"
 #include "dlrnotes/save.h"
 #include "dlrscan/append.h"
-#include "dlrlist/reports.h"
 #include "dlrscan/scan.h"
 #include "tests/support/faulttest.h"
+#include "tests/support/memoryfiles.h"
 
 namespace dlr {
 namespace {

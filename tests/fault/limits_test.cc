@@ -5,6 +5,7 @@
 #include <span>
 
 #include "common/catalogue/loader.h"
+#include "common/platform/memorystream.h"
 #include "common/select/sort.h"
 #include "dlrjoin/merge.h"
 #include "dlrlist/output.h"

@@ -3,6 +3,7 @@
 // the lines after it in place; DLRJOIN with such a common category writes a
 // merged file that reads back whole.
 #include "common/catalogue/records.h"
+#include "common/platform/memorystream.h"
 #include "dlrjoin/merge.h"
 #include "tests/support/faulttest.h"
 

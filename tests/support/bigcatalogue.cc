@@ -6,6 +6,7 @@
 
 #include "common/catalogue/records.h"
 #include "common/platform/host.h"
+#include "common/platform/memorystream.h"
 
 namespace dlr {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "common/catalogue/loader.h"
-#include "common/platform/fake_memoryfiles.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/hosttest.h"
+#include "tests/support/memoryfiles.h"
 
 namespace dlr {
 

@@ -1,6 +1,6 @@
 #include "tests/support/exportreaders.h"
 
-#include "common/platform/cp437.h"
+#include "common/util/cp437.h"
 
 namespace dlr {
 

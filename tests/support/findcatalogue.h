@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "common/catalogue/catalogue.h"
-#include "common/platform/fake_host.h"
+#include "tests/support/fakehost.h"
 #include "tests/support/fixtures.h"
 
 namespace dlr {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/config/configfile.h"
+#include "common/platform/memorystream.h"
 #include "tests/support/hosttest.h"
 #include "tools/fixture.h"
 

@@ -11,7 +11,7 @@
 
 #include "common/config/config.h"
 #include "common/console/console.h"
-#include "common/platform/fake_host.h"
+#include "tests/support/fakehost.h"
 
 namespace dlr {
 

@@ -1,6 +1,8 @@
-// A test stream that shows its bytes in the read-ahead buffer a few at a
-// time, the way a file stream shows what it has read, so that the readers'
-// runs through the buffer meet its end at every place.
+// Test streams with the buffers of a file stream: one that shows its bytes
+// in the read-ahead buffer a few at a time, the way a file stream shows
+// what it has read, so that the readers' runs through the buffer meet its
+// end at every place, and one that takes what is written through a write
+// buffer.
 #pragma once
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "common/platform/host.h"
+#include "tests/support/limitedstream.h"
 
 namespace dlr {
 
@@ -52,19 +55,19 @@ class WindowStream : public Stream {
 /// Takes what is written through a write buffer of `size` bytes, as a file
 /// stream does, so that the writers that fill the buffer themselves meet
 /// its end at every place. Writing fails once `limit` bytes are held, as on
-/// a full disk; the buffer is then closed.
+/// a full disk (a WriteLimit of its own); the buffer is then closed.
 class RoomStream : public Stream {
  public:
-  explicit RoomStream(size_t size, size_t limit = SIZE_MAX) : buffer(size), limit(limit) { reopen(); }
+  explicit RoomStream(size_t size, size_t limit = SIZE_MAX) : buffer(size), limit{limit, 0} { reopen(); }
   int getbyte() override { return -1; }
   size_t read(void*, size_t) override { return 0; }
   size_t write(const void* p, size_t n) override {
     if (!drain()) return 0;
-    const size_t take = std::min(n, limit - held.size());
-    held.append(static_cast<const char*>(p), take);
-    failed = take < n;
+    const size_t fits = std::min(n, limit.room());
+    keep(static_cast<const char*>(p), fits);
+    failed = fits < n;
     if (failed) room = roomEnd = nullptr;
-    return take;
+    return fits;
   }
   bool error() const override { return failed; }
   void clearerror() override {}
@@ -76,7 +79,17 @@ class RoomStream : public Stream {
     return held;
   }
 
+ protected:
+  /// Takes bytes that have left the buffer or passed it by: they are held
+  /// for bytes(). A stream that only counts them (the benchmarks') takes
+  /// them otherwise; either way they count against the limit.
+  virtual void take(const char* p, size_t n) { held.append(p, n); }
+
  private:
+  void keep(const char* p, size_t n) {
+    take(p, n);
+    limit.written += n;
+  }
   void reopen() {
     room = buffer.data();
     roomEnd = room + buffer.size();
@@ -84,9 +97,9 @@ class RoomStream : public Stream {
   bool drain() {
     if (failed) return false;
     const size_t n = static_cast<size_t>(room - buffer.data());
-    const size_t take = std::min(n, limit - held.size());
-    held.append(reinterpret_cast<const char*>(buffer.data()), take);
-    failed = take < n;
+    const size_t fits = std::min(n, limit.room());
+    keep(reinterpret_cast<const char*>(buffer.data()), fits);
+    failed = fits < n;
     if (failed)
       room = roomEnd = nullptr;
     else
@@ -94,7 +107,7 @@ class RoomStream : public Stream {
     return !failed;
   }
   std::vector<uint8_t> buffer;
-  size_t limit;
+  WriteLimit limit;
   std::string held;
   bool failed = false;
 };

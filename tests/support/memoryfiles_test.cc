@@ -1,0 +1,56 @@
+// The in-memory file system the selection, crash and fuzz tests run on
+// resolves names as the host's file layer does and keeps the text modes.
+#include "tests/support/memoryfiles.h"
+
+#include <gtest/gtest.h>
+
+namespace dlr {
+namespace {
+
+std::string slurp(Files& files, const std::string& name, OpenMode mode) {
+  std::unique_ptr<Stream> in = files.open(name, mode);
+  if (!in) return "<none>";
+  std::string out;
+  for (int c; (c = in->getbyte()) >= 0;) out += static_cast<char>(c);
+  return out;
+}
+
+TEST(MemoryFiles, NamesResolveWithoutRegardToCaseAndDrivesAreFoldersTheTestMade) {
+  MemoryFiles fs;
+  fs.put("Sub/Cat.Dir", "bytes");
+  fs.putdirectory("X:");
+  struct Case {
+    std::string name;
+    std::optional<std::string> path;
+  } cases[] = {
+      {"SUB\\CAT.DIR", "Sub/Cat.Dir"},
+      {"c:sub/cat.dir", "Sub/Cat.Dir"},
+      {"SUB\\NEW.DIR", "Sub/NEW.DIR"},  // a new name keeps its case
+      {"x:out.txt", "X:/out.txt"},
+      {"Q:OUT.TXT", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fs.hostpath(c.name), c.path) << c.name;
+  EXPECT_EQ(fs.content("sub\\cat.dir"), "bytes");
+  EXPECT_EQ(fs.drivestate("Q:X"), DriveState::NoSuchDrive);
+  EXPECT_EQ(fs.drivestate("x:X"), DriveState::Ready);
+  EXPECT_EQ(fs.drivestate("C:\\X"), DriveState::Ready);
+  EXPECT_FALSE(fs.open("Q:OUT.TXT", OpenMode::WriteBinary));
+  EXPECT_FALSE(fs.open("NONE\\OUT.TXT", OpenMode::WriteBinary));  // no such folder
+}
+
+TEST(MemoryFiles, TextModesWriteCrLfAppendAndReadBack) {
+  MemoryFiles fs;
+  for (OpenMode mode : {OpenMode::WriteText, OpenMode::AppendText}) {
+    std::unique_ptr<Stream> out = fs.open("R.TXT", mode);
+    ASSERT_TRUE(out);
+    EXPECT_TRUE(out->puttext("line\n"));
+    EXPECT_TRUE(out->close());
+  }
+  EXPECT_EQ(fs.content("R.TXT"), "line\r\nline\r\n");
+  fs.put("IN.TXT", "a\r\nb\x1a" "c");
+  EXPECT_EQ(slurp(fs, "in.txt", OpenMode::ReadText), "a\nb");
+  EXPECT_EQ(slurp(fs, "in.txt", OpenMode::ReadBinary), "a\r\nb\x1a" "c");
+}
+
+}  // namespace
+}  // namespace dlr
