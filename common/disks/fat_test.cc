@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "common/catalogue/textline.h"
+#include "common/disks/fatlayout.h"
 #include "common/platform/fake_host.h"
 #include "tests/support/diskimages.h"
 #include "tests/support/diskrecords.h"
@@ -324,18 +325,14 @@ size_t entryat(const std::string& image, size_t dir, std::string_view name) {
   return dir;
 }
 uint16_t startof(const std::string& image, size_t entry) {
-  return decodeword(reinterpret_cast<const uint8_t*>(&image[entry + 26]));
+  return decodeword(reinterpret_cast<const uint8_t*>(&image[entry + fatentry::Cluster]));
 }
 void setstart(std::string& image, size_t entry, uint16_t cluster) {
-  encodeword(reinterpret_cast<uint8_t*>(&image[entry + 26]), cluster);
+  encodeword(reinterpret_cast<uint8_t*>(&image[entry + fatentry::Cluster]), cluster);
 }
 void setfat(std::string& image, uint16_t c, uint16_t v) {
-  for (size_t copy = 0; copy < 2; ++copy) {
-    auto* p = reinterpret_cast<uint8_t*>(&image[FatAt + copy * 9 * 512 + c + c / 2]);
-    uint16_t w = decodeword(p);
-    w = c & 1 ? static_cast<uint16_t>((w & 0x000F) | (v << 4)) : static_cast<uint16_t>((w & 0xF000) | (v & 0xFFF));
-    encodeword(p, w);
-  }
+  for (size_t copy = 0; copy < 2; ++copy)
+    fattable::setfat12entry(reinterpret_cast<uint8_t*>(&image[FatAt + copy * 9 * 512]), c, v);
 }
 
 TEST_F(FatTest, DamagedImagesAreRefusedWithTheirReason) {
@@ -376,12 +373,12 @@ TEST_F(FatTest, DamagedImagesAreRefusedWithTheirReason) {
       {"cut inside a cluster in use", [](std::string& b) { b.resize(46 * 512 - 1); },
        "the image is cut short: 23551 of the 1474560 bytes of its file system are there, and the clusters in use "
        "need the first 23552"},
-      {"FAT too small for the clusters", [](std::string& b) { b[22] = 2; },
+      {"FAT too small for the clusters", [](std::string& b) { b[fatboot::SectorsPerFat] = 2; },
        "damaged boot sector (a FAT of 2 sectors is too small for the 2861 clusters of its 2880 sectors)"},
       {"a total-sector count too large for FAT12 or FAT16",
        [](std::string& b) {
-         b[19] = b[20] = 0;
-         encodelong(reinterpret_cast<uint8_t*>(&b[32]), 4000000);
+         b[fatboot::Sectors] = b[fatboot::Sectors + 1] = 0;
+         encodelong(reinterpret_cast<uint8_t*>(&b[fatboot::LargeSectors]), 4000000);
        },
        "damaged boot sector (its 4000000 sectors would make 3999967 clusters, more than FAT16 has)"},
       {"no FAT image", [](std::string& b) { b = std::string(2048, 'x'); }, "not a FAT12 or FAT16 disk image"},
@@ -436,7 +433,7 @@ TEST_F(FatTest, ImagesWhoseUnusedEndIsCutOffAreReadWithANote) {
 TEST_F(FatTest, BootSectorLabelsOfPaddingAloneAreNoLabel) {
   images::sh(dir.dir, "mformat -C -i x.img -f 720 :: && mcopy -m -i x.img README.TXT ::");
   const std::string made = image();
-  ASSERT_EQ(made[38], 0x29);
+  ASSERT_EQ(made[fatboot::Extended], fatboot::ExtendedMark);
   const std::vector<std::pair<std::string, std::string>> cases = {
       {std::string(11, '\0'), ""},
       {std::string(11, '\xFF'), ""},
@@ -449,7 +446,7 @@ TEST_F(FatTest, BootSectorLabelsOfPaddingAloneAreNoLabel) {
   for (const auto& [field, label] : cases) {
     SCOPED_TRACE(label);
     std::string bytes = made;
-    bytes.replace(43, 11, field);
+    bytes.replace(fatboot::Label, fatboot::LabelLength, field);
     MemoryImage img(bytes);
     DiskContents c(10, 10);
     ASSERT_EQ(readfatimage(img, c), "");
