@@ -313,8 +313,10 @@ TEST_F(FatTest, DosOneDiskWithoutParameterBlockIsKnownByItsSizeAndMedia) {
 }
 
 // The 1.44M layout of mformat: FAT at sector 1, root directory at sector
-// 19, cluster 2 at sector 33.
+// 19, cluster 2 at sector 33, and the 2847 clusters of its 2880 sectors
+// numbered 2 to 2848.
 constexpr size_t FatAt = 512, RootAt = 19 * 512, DataAt = 33 * 512;
+constexpr uint16_t LastCluster = 2848;
 
 /// The offset of the entry named (11 bytes, blank-padded) in the directory
 /// at `dir`.
@@ -385,6 +387,40 @@ TEST_F(FatTest, DamagedImagesAreRefusedWithTheirReason) {
       {"empty file", [](std::string& b) { b.clear(); }, "not a FAT12 or FAT16 disk image (too short)"},
   };
   for (const Damage& t : table) EXPECT_EQ(readchanged(good, t.damage), t.reason) << t.what;
+}
+
+TEST_F(FatTest, ChainsReachTheLastClusterAndNoFurther) {
+  images::sh(dir.dir, "mformat -C -i x.img -f 1440 -v WORK :: && mcopy -m -i x.img README.TXT B.DOC ::");
+  const std::string good = image();
+  const size_t readme = entryat(good, RootAt, "README  TXT"), big = entryat(good, RootAt, "B       DOC");
+  // B.DOC's 5000 bytes take ten clusters; its ninth links to the tenth.
+  const uint16_t ninth = startof(good, big) + 8;
+  const std::string past = std::to_string(LastCluster + 1);
+  struct Case {
+    const char* what;
+    bool begins;  // README.TXT begins at the cluster, else B.DOC's last link leads there
+    uint16_t cluster;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"a chain's last link to the last cluster", false, LastCluster, ""},
+      {"a chain's last link past the last cluster", false, LastCluster + 1,
+       "the FAT chain of \\B.DOC points outside the disk (cluster " + past + ")"},
+      {"a file that begins at the last cluster", true, LastCluster, ""},
+      {"a file that begins past the last cluster", true, LastCluster + 1,
+       "the FAT chain of \\README.TXT points outside the disk (cluster " + past + ")"},
+  };
+  for (const Case& t : cases) {
+    auto change = [&](std::string& b) {
+      if (t.begins)
+        setstart(b, readme, t.cluster);
+      else
+        setfat(b, ninth, t.cluster);
+      // The chain ends there, for a reader that takes the cluster as one of the disk's.
+      setfat(b, t.cluster, 0xFFF);
+    };
+    EXPECT_EQ(readchanged(good, change), t.reason) << t.what;
+  }
 }
 
 TEST_F(FatTest, ImagesWhoseUnusedEndIsCutOffAreReadWithANote) {
