@@ -180,10 +180,8 @@ bool ArgReader::pattern(std::string_view text) {
 // limits of the catalogue tables; without one the defaults hold. Returns
 // where the limits came from, for the messages that name them.
 std::string readconfiguration(CommandHost& host, Config& cfg) {
-  const uint64_t memory = host.availablememory();
-  setdefaultlimits(cfg, memory);
   const std::string name = configfilename(host, std::nullopt);
-  switch (readconfigfile(host.files(), name, cfg, memory)) {
+  switch (readconfigordefaults(host.files(), name, cfg, host.availablememory())) {
     case ConfigRead::Complete:
       return "those of " + name;
     case ConfigRead::NotFound:
@@ -196,10 +194,7 @@ std::string readconfiguration(CommandHost& host, Config& cfg) {
       tell(host, "Out of memory in getconf");
       break;
   }
-  // A file read in part leaves a mix of its values and the defaults.
   tell(host, "using the default configuration");
-  cfg = Config{};
-  setdefaultlimits(cfg, memory);
   return "the defaults; " + name + " cannot be read";
 }
 

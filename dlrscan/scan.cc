@@ -187,10 +187,8 @@ struct RunConfig {
 
 RunConfig readrunconfig(CommandHost& host, Report& report, bool newcatalogue) {
   RunConfig run;
-  const uint64_t memory = host.availablememory();
-  setdefaultlimits(run.cfg, memory);
   run.file = configfilename(host, std::nullopt);
-  switch (readconfigfile(host.files(), run.file, run.cfg, memory)) {
+  switch (readconfigordefaults(host.files(), run.file, run.cfg, host.availablememory())) {
     case ConfigRead::Complete:
       run.source = LimitSource::File;
       return run;
@@ -210,8 +208,6 @@ RunConfig readrunconfig(CommandHost& host, Report& report, bool newcatalogue) {
       report.error(run.file, "damaged configuration file; the defaults are used");
       break;
   }
-  run.cfg = Config();
-  setdefaultlimits(run.cfg, memory);
   run.source = LimitSource::Unreadable;
   return run;
 }

@@ -261,6 +261,26 @@ TEST_F(ConfigFileTest, ReadWithoutAConsoleGivesTheConfigFields) {
   EXPECT_TRUE(host.screen.bytes.empty());
 }
 
+// DLRSCAN and DLRFIND go on with the defaults when the file cannot be read
+// whole: the fields read before the damage are not kept.
+TEST_F(ConfigFileTest, DefaultsServeUnlessTheWholeFileIsRead) {
+  dir.write("DISKLORE.CNF", layout(foreign()));
+  dir.write("BAD.CNF", layout(foreign()).substr(0, 100));
+  Config defaults, small, cfg;
+  setdefaultlimits(defaults, UINT64_MAX);
+  setdefaultlimits(small, 0);
+  ASSERT_EQ(readconfigordefaults(host.files(), name, cfg, UINT64_MAX), ConfigRead::Complete);
+  EXPECT_EQ(cfg.categories, foreign().categories);
+  EXPECT_EQ(cfg.maxFiles, 2000);
+  EXPECT_EQ(readconfigordefaults(host.files(), dir.path("BAD.CNF"), cfg, UINT64_MAX), ConfigRead::Damaged);
+  EXPECT_EQ(cfg.driveRoot, defaults.driveRoot);
+  EXPECT_EQ(cfg.categories, defaults.categories);
+  EXPECT_EQ(cfg.maxFiles, defaults.maxFiles);
+  EXPECT_EQ(readconfigordefaults(host.files(), dir.path("NONE.CNF"), cfg, 0), ConfigRead::NotFound);
+  EXPECT_EQ(cfg.categories, small.categories);
+  EXPECT_EQ(cfg.maxFiles, small.maxFiles);
+}
+
 // DLRSCAN writes a configuration without a console: the same bytes as
 // putconf for the same fields, and a failure leaves the old file.
 TEST_F(ConfigFileTest, WriteWithoutAConsoleGivesTheSameFile) {
