@@ -266,20 +266,20 @@ void tellexceededlimits(Report& report, const std::string& name, const RunConfig
 // why, and for one beyond the limits, where they came from).
 bool loadcatalogue(CommandHost& host, Report& report, Catalogue& cat, const std::string& name,
                    const CatalogueLookup& found, const RunConfig& run) {
-  if (found.state == CatalogueFile::Missing) return true;  // a new catalogue
-  if (found.state == CatalogueFile::Unusable) {
-    report.error(name, found.why);
-    return false;
-  }
-  std::unique_ptr<Stream> in = host.files().open(name, OpenMode::ReadBinary);
-  if (!in) {
-    report.error(name, openfailure(host, name));
-    return false;
-  }
   const Config& cfg = run.cfg;
-  LoadResult r = readsizedcatalogue(cat, host, *in, name, {cfg.maxDisks, cfg.maxSubdirs, cfg.maxFiles});
-  in->close();
-  if (r.end == LoadEnd::Done) return true;
+  const NamedLoad load = readnamedcatalogue(host, name, found, cat, {cfg.maxDisks, cfg.maxSubdirs, cfg.maxFiles});
+  switch (load.end) {
+    case NamedLoadEnd::Read:
+    case NamedLoadEnd::Missing:  // a new catalogue
+      return true;
+    case NamedLoadEnd::Unusable:
+    case NamedLoadEnd::Unopened:
+      report.error(name, load.why);
+      return false;
+    case NamedLoadEnd::Failed:
+      break;
+  }
+  const LoadResult& r = load.load;
   for (const LoadMessage& m : r.messages) {
     std::string text = m.text;
     while (!text.empty() && text.front() == '\n') text.erase(0, 1);
