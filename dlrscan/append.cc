@@ -197,11 +197,12 @@ struct Rebuilt {
   size_t at = 0;
 };
 
-// Rebuilds the first `count` records of `old`, from `first` on the records
-// of some disk (`diskof` gives a record's): disk d's go, and `putnew`
-// (taking the Rebuilt) adds the new ones where the first of them stood, or
-// before the first record of a later disk. The new table has room for
-// `room` records, and at least the room the old one had.
+// Rebuilds the first `count` records of `old`, each from `first` on a
+// record of the disk `diskof` gives (those before are every disk's): disk
+// d's go, and `putnew` (taking the Rebuilt) adds the new ones where the
+// first of them stood, or before the first record of a later disk. The
+// new table has room for `room` records, and at least the room the old
+// one had.
 template <class Table, class DiskOf, class PutNew>
 Rebuilt<Table> rebuild(Table& old, size_t count, size_t first, uint16_t d, size_t room, DiskOf&& diskof,
                        PutNew&& putnew) {
