@@ -50,12 +50,12 @@ char* putdate(char* p, const Catalogue& cat, const Config& cfg) {
   return putdatetext(p, cfg, cat.workDay, cat.workMonth, cat.workYear, DatePadding::Zeros);
 }
 
-char* puttime(char* p, const Catalogue& cat) {
-  p = puttwo(p, cat.workHours);
+char* puttime(char* p, unsigned hours, unsigned minutes, unsigned seconds) {
+  p = puttwo(p, hours);
   *p++ = ':';
-  p = puttwo(p, cat.workMinutes);
+  p = puttwo(p, minutes);
   *p++ = ':';
-  return puttwo(p, cat.workSeconds);
+  return puttwo(p, seconds);
 }
 
 /// The UTF-8 bytes of each code page 437 glyph (every one is in the
@@ -160,7 +160,9 @@ class Writer {
     at += n;
   }
   void two(unsigned v) { at = puttwo(at, v); }
-  void time(const Catalogue& cat) { at = puttime(at, cat); }
+  void time(const DateTime& t) {
+    at = puttime(at, static_cast<unsigned>(t.hour), static_cast<unsigned>(t.minute), static_cast<unsigned>(t.second));
+  }
   void number(uint32_t v) { at = std::to_chars(at, at + 10, v).ptr; }
   /// The text with every byte as its glyph in UTF-8: a text of plain
   /// ASCII, which is its own glyph, is copied whole.
@@ -379,7 +381,8 @@ std::array<std::string_view, FieldCount> textfields(Catalogue& cat, const Config
     f[Size] = {numbers.size, static_cast<size_t>(std::to_chars(numbers.size, numbers.size + 10, e.size).ptr - numbers.size)};
     unpackfiledate(cat, e.number);
     f[Date] = {numbers.date, static_cast<size_t>(putdate(numbers.date, cat, cfg) - numbers.date)};
-    f[Time] = {numbers.time, static_cast<size_t>(puttime(numbers.time, cat) - numbers.time)};
+    char* end = puttime(numbers.time, cat.workHours, cat.workMinutes, cat.workSeconds);
+    f[Time] = {numbers.time, static_cast<size_t>(end - numbers.time)};
   }
   f[Archive] = e.archive.view();
   if (*e.comment) f[CommentField] = **e.comment;
@@ -536,25 +539,24 @@ void jsontext(Writer& w, const std::optional<std::string>& text) {
     w.put("null");
 }
 
-/// The date and time of the last unpackfiledate as ISO 8601 local time
-/// ("1988-03-27T14:05:08"), the date alone when the time is no time of
-/// day; null when the date is no calendar date.
-void jsondate(Writer& w, const Catalogue& cat, uint16_t packed) {
-  unsigned year = 1980 + (packed >> 9);
-  unsigned month = cat.workMonth, day = cat.workDay;
-  if (!calendardate(year, month, day)) {
+/// A file's date and time as ISO 8601 local time ("1988-03-27T14:05:08"),
+/// the date alone when the time is no time of day; null when the date is
+/// no calendar date.
+void jsondate(Writer& w, const FileEntry& f) {
+  const DateTime t = unpackdatetime(f.date(), f.time());
+  if (!calendardate(t.year, t.month, t.day)) {
     w.put("null");
     return;
   }
   w.put('"');
-  w.number(year);
+  w.number(static_cast<uint32_t>(t.year));
   w.put('-');
-  w.two(month);
+  w.two(static_cast<unsigned>(t.month));
   w.put('-');
-  w.two(day);
-  if (cat.workHours < 24 && cat.workMinutes < 60 && cat.workSeconds < 60) {
+  w.two(static_cast<unsigned>(t.day));
+  if (daytime(t.hour, t.minute, t.second)) {
     w.put('T');
-    w.time(cat);
+    w.time(t);
   }
   w.put('"');
 }
@@ -585,9 +587,8 @@ void emitjson(const std::vector<FoundEntries>& found, bool catalogueField, bool 
       w.put(",\"size\":");
       if (e.hasFileData()) {
         w.number(e.size);
-        unpackfiledate(cat, f);
         w.put(",\"date\":");
-        jsondate(w, cat, cat.files[f].date());
+        jsondate(w, cat.files[f]);
       } else {
         w.put("null,\"date\":null");
       }

@@ -24,14 +24,8 @@ std::string plural(uint64_t n, const char* one, const char* many) {
 /// The local time of a file's DOS date and time; none when they are no
 /// moment of the calendar.
 std::optional<DateTime> dostime(uint16_t date, uint16_t time) {
-  DateTime t;
-  t.year = 1980 + (date >> 9);
-  t.month = (date >> 5) & 15;
-  t.day = date & 31;
-  t.hour = time >> 11;
-  t.minute = (time >> 5) & 63;
-  t.second = (time & 31) * 2;
-  if (!calendardate(t.year, t.month, t.day) || t.hour > 23 || t.minute > 59 || t.second > 59) return std::nullopt;
+  const DateTime t = unpackdatetime(date, time);
+  if (!calendardate(t.year, t.month, t.day) || !daytime(t.hour, t.minute, t.second)) return std::nullopt;
   return t;
 }
 

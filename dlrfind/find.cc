@@ -180,10 +180,8 @@ bool ArgReader::pattern(std::string_view text) {
 // limits of the catalogue tables; without one the defaults hold. Returns
 // where the limits came from, for the messages that name them.
 std::string readconfiguration(CommandHost& host, Config& cfg) {
-  const uint64_t memory = host.availablememory();
-  setdefaultlimits(cfg, memory);
   const std::string name = configfilename(host, std::nullopt);
-  switch (readconfigfile(host.files(), name, cfg, memory)) {
+  switch (readconfigordefaults(host.files(), name, cfg, host.availablememory())) {
     case ConfigRead::Complete:
       return "those of " + name;
     case ConfigRead::NotFound:
@@ -196,10 +194,7 @@ std::string readconfiguration(CommandHost& host, Config& cfg) {
       tell(host, "Out of memory in getconf");
       break;
   }
-  // A file read in part leaves a mix of its values and the defaults.
   tell(host, "using the default configuration");
-  cfg = Config{};
-  setdefaultlimits(cfg, memory);
   return "the defaults; " + name + " cannot be read";
 }
 
@@ -208,36 +203,29 @@ std::string readconfiguration(CommandHost& host, Config& cfg) {
 // the limits came from when it is too large for them).
 bool loadcatalogue(CommandHost& host, const Config& cfg, const std::string& limits, const std::string& name,
                    Catalogue& cat) {
-  CatalogueLookup found = lookupcatalogue(host, name);
-  std::unique_ptr<Stream> in;
-  if (found.state == CatalogueFile::Present) in = host.files().open(name, OpenMode::ReadBinary);
-  if (!in) {
-    switch (found.state) {
-      case CatalogueFile::Missing:
-        tell(host, "File " + name + " not found");
-        break;
-      case CatalogueFile::Unusable:
-        tell(host, "File " + name + ": " + found.why);
-        break;
-      case CatalogueFile::Present:
-        tell(host, "File " + name + ": " + openfailure(host, name));
-        break;
-    }
-    return false;
+  const NamedLoad load = readnamedcatalogue(host, name, lookupcatalogue(host, name), cat,
+                                            {cfg.maxDisks, cfg.maxSubdirs, cfg.maxFiles});
+  switch (load.end) {
+    case NamedLoadEnd::Read:
+      // Everything was read: the query goes on.
+      if (!load.closed) tell(host, "\nError closing file");
+      return true;
+    case NamedLoadEnd::Missing:
+      tell(host, "File " + name + " not found");
+      return false;
+    case NamedLoadEnd::Unusable:
+    case NamedLoadEnd::Unopened:
+      tell(host, "File " + name + ": " + load.why);
+      return false;
+    case NamedLoadEnd::Failed:
+      break;
   }
-  LoadResult result = readsizedcatalogue(cat, host, *in, name, {cfg.maxDisks, cfg.maxSubdirs, cfg.maxFiles});
-  bool closed = in->close();
-  if (result.end != LoadEnd::Done) {
-    for (const LoadMessage& m : result.messages) tell(host, m.text);
-    if (result.end == LoadEnd::TooLarge)
-      tell(host, "The limits (" + std::to_string(cfg.maxFiles) + " files, " + std::to_string(cfg.maxSubdirs) +
-                     " subdirectories, " + std::to_string(cfg.maxDisks) + " disks) are " + limits +
-                     "; raise them with DLRLIST's O command and save the configuration.");
-    return false;
-  }
-  // Everything was read: the query goes on.
-  if (!closed) tell(host, "\nError closing file");
-  return true;
+  for (const LoadMessage& m : load.load.messages) tell(host, m.text);
+  if (load.load.end == LoadEnd::TooLarge)
+    tell(host, "The limits (" + std::to_string(cfg.maxFiles) + " files, " + std::to_string(cfg.maxSubdirs) +
+                   " subdirectories, " + std::to_string(cfg.maxDisks) + " disks) are " + limits +
+                   "; raise them with DLRLIST's O command and save the configuration.");
+  return false;
 }
 
 // The source of each disk of the catalogue `name`, from its sources file;

@@ -29,8 +29,6 @@ struct SaveTest : NotesTest {
     EXPECT_TRUE(allkeysread());
     return r;
   }
-
-  void fulldisk(bool backups);
 };
 
 TEST_F(SaveTest, UnchangedCatalogueIsWrittenBackByteForByte) {
@@ -156,27 +154,8 @@ TEST_F(SaveTest, BlankInTheNameIsRefused) {
   EXPECT_EQ(names(), (std::vector<std::string>{"X.DIR"}));
 }
 
-// A full disk while the new file is written: the old catalogue stays
-// complete as X.DIR, no .BAK is made of it, and no partial file is left
-// behind.
-void SaveTest::fulldisk(bool backups) {
-  cfg.makeBakFiles = backups;
-  const std::string old = catalogue(Work);
-  load(old);
-  cat.files[3].comment = std::string(200, 'c');
-  cat.unsaved = true;
-  host.disk.written = 0;
-  host.disk.writelimit = 100;
-  EXPECT_EQ(save(backups ? "\r " : "\ry "), SaveResult::Failed);
-  EXPECT_NE(shown().find("Error writing file - hit any key"), std::string::npos) << shown();
-  EXPECT_TRUE(cat.unsaved);
-  EXPECT_EQ(dir.read("X.DIR"), old);
-  EXPECT_EQ(names(), (std::vector<std::string>{"X.DIR"}));
-}
-
-TEST_F(SaveTest, FullDiskWithBackupsLeavesTheOldFileWithoutBackup) { fulldisk(true); }
-
-TEST_F(SaveTest, FullDiskWithoutBackupsLeavesTheOldFile) { fulldisk(false); }
+// A full disk while the new file is written: tests/fault/save_fault_test.cc,
+// at every byte of the new file.
 
 TEST_F(SaveTest, FailedRenameKeepsTheOldFileAndSavesNothing) {
   const std::string old = catalogue(Work);

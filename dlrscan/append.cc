@@ -187,74 +187,109 @@ void appenddisk(Catalogue& cat, const DiskRecord& record, const DiskContents& c,
   ++cat.numDisks;
 }
 
+// A table rebuilt with disk d's records replaced by the new scan's: the
+// old records' new numbers (Gone for those that went), and where the new
+// scan's first record stands.
+template <class Table>
+struct Rebuilt {
+  Table table;
+  std::vector<uint16_t> map;
+  size_t at = 0;
+};
+
+// Rebuilds the first `count` records of `old`, each from `first` on a
+// record of the disk `diskof` gives (those before are every disk's): disk
+// d's go, and `putnew` (taking the Rebuilt) adds the new ones where the
+// first of them stood, or before the first record of a later disk. The
+// new table has room for `room` records, and at least the room the old
+// one had.
+template <class Table, class DiskOf, class PutNew>
+Rebuilt<Table> rebuild(Table& old, size_t count, size_t first, uint16_t d, size_t room, DiskOf&& diskof,
+                       PutNew&& putnew) {
+  size_t anchor = count;
+  for (size_t i = first; i < count && anchor == count; ++i)
+    if (diskof(old[i]) == d) anchor = i;
+  for (size_t i = first; i < count && anchor == count; ++i)
+    if (diskof(old[i]) > d) anchor = i;
+  Rebuilt<Table> r;
+  r.table.reserve(std::max(old.size(), room));
+  r.map.assign(count, Gone);
+  auto put = [&] {
+    r.at = r.table.size();
+    putnew(r);
+  };
+  for (size_t i = 0; i < count; ++i) {
+    if (i == anchor) put();
+    if (i >= first && diskof(old[i]) == d) continue;
+    r.map[i] = static_cast<uint16_t>(r.table.size());
+    r.table.push_back(std::move(old[i]));
+  }
+  if (anchor == count) put();
+  return r;
+}
+
+// The records of disk d in the first `count` of a table, from `first` on.
+template <class Table, class DiskOf>
+size_t recordsofdisk(const Table& table, size_t count, size_t first, uint16_t d, DiskOf&& diskof) {
+  size_t n = 0;
+  for (size_t i = first; i < count; ++i) n += diskof(table[i]) == d;
+  return n;
+}
+
+// The subdirectories with the new scan's in place of disk d's; the root,
+// which is every disk's, stays.
+Rebuilt<SubdirTable> replacesubdirs(Catalogue& cat, uint16_t d, const DiskContents& c) {
+  auto diskof = [](const SubdirEntry& s) { return s.disk; };
+  const size_t room = cat.numSubdirs - recordsofdisk(cat.subdirs, cat.numSubdirs, 1, d, diskof) + c.paths.size();
+  return rebuild(cat.subdirs, cat.numSubdirs, 1, d, room, diskof, [&](Rebuilt<SubdirTable>& r) {
+    for (const std::string& p : c.paths) r.table.push_back(SubdirEntry{{d, p}});
+  });
+}
+
+// The files with the new scan's (carried comment records first) in place
+// of disk d's, the new scan's first subdirectory at `subBase`.
+Rebuilt<FileTable> replacefiles(Catalogue& cat, uint16_t d, const DiskContents& c, const CarriedTexts& carried,
+                                size_t subBase) {
+  auto diskof = [](const FileEntry& f) { return f.block.diskNumber(); };
+  const size_t room =
+      cat.numFiles - recordsofdisk(cat.files, cat.numFiles, 0, d, diskof) + carried.comments.size() + c.files.size();
+  return rebuild(cat.files, cat.numFiles, 0, d, room, diskof, [&](Rebuilt<FileTable>& r) {
+    for (const FileEntry& comment : carried.comments) r.table.push_back(carriedcomment(comment, subBase));
+    const size_t base = r.table.size();
+    for (size_t k = 0; k < c.files.size(); ++k) r.table.push_back(newfile(c, k, d, base, subBase, carried));
+  });
+}
+
+// The references of the records kept, now that the new numbers are known;
+// the `added` new records from files.at have theirs already.
+void renumberkept(Rebuilt<FileTable>& files, size_t added, const Rebuilt<SubdirTable>& subs) {
+  for (size_t n = 0; n < files.table.size(); ++n) {
+    if (n >= files.at && n < files.at + added) continue;
+    FileBlock& b = files.table[n].block;
+    b.setParent(b.isArcMember() ? renumber(b.parent(), files.map, files.table.size())
+                                : renumber(b.parent(), subs.map, subs.table.size()));
+  }
+}
+
+// The rebuilt table in the catalogue's place, with at least the room the
+// old one had; its count of records in use.
+template <class Table>
+uint16_t install(Table& table, Table&& rebuilt) {
+  const size_t count = rebuilt.size();
+  rebuilt.resize(std::max(table.size(), count));
+  table = std::move(rebuilt);
+  return static_cast<uint16_t>(count);
+}
+
 // The new disk in place of disk d: every record after its first ones
 // moves, and every reference is renumbered.
 void replacedisk(Catalogue& cat, uint16_t d, const DiskRecord& record, const DiskContents& c,
                  const CarriedTexts& carried) {
-  // Subdirectories: the new ones where the old disk's first one stood, or
-  // before the first of a later disk.
-  size_t anchor = cat.numSubdirs;
-  for (size_t s = 1; s < cat.numSubdirs && anchor == cat.numSubdirs; ++s)
-    if (cat.subdirs[s].disk == d) anchor = s;
-  for (size_t s = 1; s < cat.numSubdirs && anchor == cat.numSubdirs; ++s)
-    if (cat.subdirs[s].disk > d) anchor = s;
-  // The new tables take what the catalogue will hold, and at least the
-  // room the old ones had.
-  size_t subsGone = 0, filesGone = 0;
-  for (size_t s = 1; s < cat.numSubdirs; ++s) subsGone += cat.subdirs[s].disk == d;
-  for (size_t n = 0; n < cat.numFiles; ++n) filesGone += cat.files[n].block.diskNumber() == d;
-  SubdirTable subs;
-  subs.reserve(std::max(cat.subdirs.size(), cat.numSubdirs - subsGone + c.paths.size()));
-  std::vector<uint16_t> submap(cat.numSubdirs, Gone);
-  size_t subBase = 0;
-  auto putsubs = [&] {
-    subBase = subs.size();
-    for (const std::string& p : c.paths) subs.push_back(SubdirEntry{{d, p}});
-  };
-  for (size_t s = 0; s < cat.numSubdirs; ++s) {
-    if (s == anchor) putsubs();
-    if (s > 0 && cat.subdirs[s].disk == d) continue;
-    submap[s] = static_cast<uint16_t>(subs.size());
-    subs.push_back(std::move(cat.subdirs[s]));
-  }
-  if (anchor == cat.numSubdirs) putsubs();
-
-  // Files the same way.
-  size_t fanchor = cat.numFiles;
-  for (size_t n = 0; n < cat.numFiles && fanchor == cat.numFiles; ++n)
-    if (cat.files[n].block.diskNumber() == d) fanchor = n;
-  for (size_t n = 0; n < cat.numFiles && fanchor == cat.numFiles; ++n)
-    if (cat.files[n].block.diskNumber() > d) fanchor = n;
-  FileTable files;
-  files.reserve(std::max(cat.files.size(), cat.numFiles - filesGone + carried.comments.size() + c.files.size()));
-  std::vector<uint16_t> filemap(cat.numFiles, Gone);
-  auto putfiles = [&] {
-    for (const FileEntry& comment : carried.comments) files.push_back(carriedcomment(comment, subBase));
-    const size_t base = files.size();
-    for (size_t k = 0; k < c.files.size(); ++k) files.push_back(newfile(c, k, d, base, subBase, carried));
-  };
-  for (size_t n = 0; n < cat.numFiles; ++n) {
-    if (n == fanchor) putfiles();
-    if (cat.files[n].block.diskNumber() == d) continue;
-    filemap[n] = static_cast<uint16_t>(files.size());
-    files.push_back(std::move(cat.files[n]));
-  }
-  if (fanchor == cat.numFiles) putfiles();
-
-  // The old records' references, now that the new numbers are known.
-  for (size_t n = 0; n < files.size(); ++n) {
-    if (n >= fanchor && n < fanchor + carried.comments.size() + c.files.size()) continue;
-    FileBlock& b = files[n].block;
-    b.setParent(b.isArcMember() ? renumber(b.parent(), filemap, files.size()) : renumber(b.parent(), submap, subs.size()));
-  }
-
-  const size_t subRoom = cat.subdirs.size(), fileRoom = cat.files.size();
-  cat.numSubdirs = static_cast<uint16_t>(subs.size());
-  cat.numFiles = static_cast<uint16_t>(files.size());
-  subs.resize(std::max(subRoom, subs.size()));
-  files.resize(std::max(fileRoom, files.size()));
-  cat.subdirs = std::move(subs);
-  cat.files = std::move(files);
+  Rebuilt<SubdirTable> subs = replacesubdirs(cat, d, c);
+  Rebuilt<FileTable> files = replacefiles(cat, d, c, carried, subs.at);
+  renumberkept(files, carried.comments.size() + c.files.size(), subs);
+  cat.numSubdirs = install(cat.subdirs, std::move(subs.table));
+  cat.numFiles = install(cat.files, std::move(files.table));
   cat.disks[d] = newdisk(record);
 }
 

@@ -188,10 +188,8 @@ struct RunConfig {
 
 RunConfig readrunconfig(CommandHost& host, Report& report, bool newcatalogue) {
   RunConfig run;
-  const uint64_t memory = host.availablememory();
-  setdefaultlimits(run.cfg, memory);
   run.file = configfilename(host, std::nullopt);
-  switch (readconfigfile(host.files(), run.file, run.cfg, memory)) {
+  switch (readconfigordefaults(host.files(), run.file, run.cfg, host.availablememory())) {
     case ConfigRead::Complete:
       run.source = LimitSource::File;
       return run;
@@ -211,8 +209,6 @@ RunConfig readrunconfig(CommandHost& host, Report& report, bool newcatalogue) {
       report.error(run.file, "damaged configuration file; the defaults are used");
       break;
   }
-  run.cfg = Config();
-  setdefaultlimits(run.cfg, memory);
   run.source = LimitSource::Unreadable;
   return run;
 }
@@ -271,20 +267,20 @@ void tellexceededlimits(Report& report, const std::string& name, const RunConfig
 // why, and for one beyond the limits, where they came from).
 bool loadcatalogue(CommandHost& host, Report& report, Catalogue& cat, const std::string& name,
                    const CatalogueLookup& found, const RunConfig& run) {
-  if (found.state == CatalogueFile::Missing) return true;  // a new catalogue
-  if (found.state == CatalogueFile::Unusable) {
-    report.error(name, found.why);
-    return false;
-  }
-  std::unique_ptr<Stream> in = host.files().open(name, OpenMode::ReadBinary);
-  if (!in) {
-    report.error(name, openfailure(host, name));
-    return false;
-  }
   const Config& cfg = run.cfg;
-  LoadResult r = readsizedcatalogue(cat, host, *in, name, {cfg.maxDisks, cfg.maxSubdirs, cfg.maxFiles});
-  in->close();
-  if (r.end == LoadEnd::Done) return true;
+  const NamedLoad load = readnamedcatalogue(host, name, found, cat, {cfg.maxDisks, cfg.maxSubdirs, cfg.maxFiles});
+  switch (load.end) {
+    case NamedLoadEnd::Read:
+    case NamedLoadEnd::Missing:  // a new catalogue
+      return true;
+    case NamedLoadEnd::Unusable:
+    case NamedLoadEnd::Unopened:
+      report.error(name, load.why);
+      return false;
+    case NamedLoadEnd::Failed:
+      break;
+  }
+  const LoadResult& r = load.load;
   for (const LoadMessage& m : r.messages) {
     std::string text = m.text;
     while (!text.empty() && text.front() == '\n') text.erase(0, 1);
@@ -580,39 +576,60 @@ class ScanRun {
         leftout(opts.arc ? "--no-arc" : "extractArc off in " + printable(run.file)),
         today(fatdate(host.now())) {}
 
+  /// Scans the sources into the catalogue (its parts, when split) and
+  /// writes it; the run's exit status.
   int go(const std::vector<std::string>& sources) {
     if (!openpart(1)) return 1;
     DiskContents blank(cfg.maxSubdirs, cfg.maxFiles);
     blank.listMembers = members;
     for (size_t i = 0; i < sources.size(); ++i) {
-      const std::string& source = sources[i];
-      report.progress(i, sources.size(), source);
-      SourceDisks got;
-      if (std::string e = scansource(host, source, blank, got, opts.partition); !e.empty()) {
-        report.error(source, e);
-        failed = true;
-        continue;
-      }
-      for (const std::string& note : got.notes) report.error(source, note);
-      for (const std::string& e : got.errors) report.error(source, e);
-      if (!got.errors.empty()) failed = true;
-      size_t named = 0;
-      const std::optional<std::string> path = host.files().hostpath(source);
-      for (SourceDisk& d : got.disks) {
-        const std::string where = d.member.empty() ? source : source + ": " + d.member;
-        const DiskContents& c = d.contents;
-        std::optional<DiskSource> from = path ? sourceof(host.media(), *path, d) : std::nullopt;
-        for (const std::string& note : c.notes) report.error(where, note);
-        if (c.leftOut) failed = true;
-        std::string volume = c.label;
-        if (volume.empty() && opts.name) volume = numberedname(*opts.name, ++named);
-        if (volume.empty()) volume = volumenamefor(d.base);
-        if (volume.empty()) volume = NoName;
-        volume = diskrecordof(c, volume, 0).name;
-        if (!add(where, volume, c, from)) return 1;
-      }
+      report.progress(i, sources.size(), sources[i]);
+      if (!scan(sources[i], blank)) return 1;
     }
     report.endprogress();
+    return end();
+  }
+
+ private:
+  // Reads one source and adds its disks; false when the run cannot go on.
+  bool scan(const std::string& source, const DiskContents& blank) {
+    SourceDisks got;
+    if (std::string e = scansource(host, source, blank, got, opts.partition); !e.empty()) {
+      report.error(source, e);
+      failed = true;
+      return true;
+    }
+    for (const std::string& note : got.notes) report.error(source, note);
+    for (const std::string& e : got.errors) report.error(source, e);
+    if (!got.errors.empty()) failed = true;
+    size_t named = 0;
+    const std::optional<std::string> path = host.files().hostpath(source);
+    for (SourceDisk& d : got.disks) {
+      const std::string where = d.member.empty() ? source : source + ": " + d.member;
+      const DiskContents& c = d.contents;
+      std::optional<DiskSource> from = path ? sourceof(host.media(), *path, d) : std::nullopt;
+      for (const std::string& note : c.notes) report.error(where, note);
+      if (c.leftOut) failed = true;
+      if (!add(where, volumeof(d, named), c, from)) return false;
+    }
+    return true;
+  }
+
+  // The volume name of a disk, as stored: its label, else --name (NAME2
+  // for the second disk of a source that takes it, `named` counting them),
+  // else the name its source gives it, else NO NAME.
+  std::string volumeof(const SourceDisk& d, size_t& named) const {
+    const DiskContents& c = d.contents;
+    std::string volume = c.label;
+    if (volume.empty() && opts.name) volume = numberedname(*opts.name, ++named);
+    if (volume.empty()) volume = volumenamefor(d.base);
+    if (volume.empty()) volume = NoName;
+    return diskrecordof(c, volume, 0).name;
+  }
+
+  // After the last source: the catalogue written, or the limits a run that
+  // is not split would pass told; the run's exit status.
+  int end() {
     if (!opts.split && !placing) {
       tellexceededlimits(report, part.name, run, part.peak.disks, part.peak.subdirs, part.peak.files,
                          "--split goes on into " + printable(lastpart(partname(part.name, 2))) + ", " +
@@ -627,7 +644,6 @@ class ScanRun {
     return failed ? 1 : 0;
   }
 
- private:
   // Makes part k the catalogue added to: read when it exists, else empty.
   bool openpart(size_t k) {
     part = Part();
@@ -687,21 +703,7 @@ class ScanRun {
   // could not be written (the user has been told why).
   bool finishpart() {
     if (!part.changed) return true;
-    std::optional<SourcesToWrite> sources;
-    if (part.sourcesName) {
-      sources.emplace();
-      sources->name = *part.sourcesName;
-      const Catalogue& cat = *part.cat;
-      for (size_t d = 0; d < part.sources.size() && d < cat.numDisks; ++d) {
-        if (!part.sources[d]) continue;
-        DiskSource line = *part.sources[d];
-        line.disk = static_cast<uint16_t>(d);
-        line.identity = identityof(cat.disks[d]);
-        sources->lines.push_back(std::move(line));
-      }
-      // A catalogue without sources gets none until a disk has one.
-      if (sources->lines.empty() && !part.hadSources) sources.reset();
-    }
+    const std::optional<SourcesToWrite> sources = sourcestowrite();
     if (std::string e = writecataloguefile(host.files(), *part.cat, part.name, cfg.makeBakFiles != 0,
                                            sources ? &*sources : nullptr);
         !e.empty()) {
@@ -722,66 +724,108 @@ class ScanRun {
     return true;
   }
 
+  // The part's sources file as its save writes it: none for a catalogue
+  // named .SRC, nor for one without sources until a disk has one.
+  std::optional<SourcesToWrite> sourcestowrite() const {
+    if (!part.sourcesName) return std::nullopt;
+    SourcesToWrite sources;
+    sources.name = *part.sourcesName;
+    const Catalogue& cat = *part.cat;
+    for (size_t d = 0; d < part.sources.size() && d < cat.numDisks; ++d) {
+      if (!part.sources[d]) continue;
+      DiskSource line = *part.sources[d];
+      line.disk = static_cast<uint16_t>(d);
+      line.identity = identityof(cat.disks[d]);
+      sources.lines.push_back(std::move(line));
+    }
+    if (sources.lines.empty() && !part.hadSources) return std::nullopt;
+    return sources;
+  }
+
   // Adds the disk to the catalogue, or to the next part with room when
   // split; false when the run cannot go on (a part could not be written or
   // read).
   bool add(const std::string& where, const std::string& volume, const DiskContents& c,
            const std::optional<DiskSource>& from) {
-    for (;;) {
-      Tally& tally = *part.tally;
-      Catalogue& cat = *part.cat;
-      const std::optional<size_t> same = tally.find(volume);
-      const std::optional<size_t> target = opts.replace ? same : std::nullopt;
-      CarriedTexts carried;
-      if (target && *target < cat.numDisks) carried = carrytexts(cat, static_cast<uint16_t>(*target), c);
-      const size_t d = target.value_or(tally.disks.size());
-      addmediumcomments(carried, c, static_cast<uint16_t>(d));
-      const uint64_t files = c.numFiles + carried.comments.size();
-      if (opts.split) {
-        if (!c.complete() || !within({1, 1 + c.numSubdirs, c.numFiles + c.comments.size()}, cfg)) {
-          report.error(where, "not added: " + std::to_string(c.numFiles) + " files and " +
-                                  std::to_string(c.numSubdirs) + " subdirectories, more than a catalogue of " +
-                                  std::to_string(cfg.maxFiles) + " files and " + std::to_string(cfg.maxSubdirs) +
-                                  " subdirectories holds");
-          failed = true;
-          return true;
-        }
-        if (!within(withdisk(tally, d, c.numSubdirs, files), cfg)) {
-          // Full: the disk goes on into the next part.
-          if (!finishpart() || !openpart(number + 1)) return false;
-          continue;
-        }
-      }
-      if (same && !target)
-        report.error(where, "duplicate volume name " + shownvolume(volume) +
-                                " (--replace catalogues a disk again in its place)");
-      tally.set(d, volume, c.numSubdirs, files);
-      part.peak.disks = std::max<uint64_t>(part.peak.disks, tally.disks.size());
-      part.peak.subdirs = std::max(part.peak.subdirs, tally.numSubdirs);
-      part.peak.files = std::max(part.peak.files, tally.numFiles);
-      if (placing && (!c.complete() || !within(part.peak, cfg))) placing = false;
-
-      const DiskRecord record = diskrecordof(c, volume, today);
-      if (placing) {
-        placedisk(cat, static_cast<uint16_t>(d), record, c, carried, limits);
-        if (d >= part.sources.size()) part.sources.resize(d + 1);
-        part.sources[d] = from;
-        part.changed = true;
-        ++part.added;
-        if (carried.dropped == 1)
-          report.error(where, "1 comment or category of a file or subdirectory no longer on the disk is not kept");
-        else if (carried.dropped > 1)
-          report.error(where, std::to_string(carried.dropped) +
-                                  " comments or categories of files and subdirectories no longer on the disk are"
-                                  " not kept");
-      }
-      const std::optional<std::string> earlier =
-          part.summaries.add(d, where, summaryline(volume, record, c, leftout), target.has_value());
-      if (earlier)
-        report.error(where, "replaces " + shownvolume(volume) + ", catalogued from " + printable(*earlier) +
-                                " earlier in this run");
-      return true;
+    if (opts.split && !fitsapart(where, c)) return true;
+    Placement p = placement(volume, c);
+    // A full part is written, and the disk goes on into the next one.
+    while (opts.split && !within(withdisk(*part.tally, p.disk, c.numSubdirs, p.files), cfg)) {
+      if (!finishpart() || !openpart(number + 1)) return false;
+      p = placement(volume, c);
     }
+    count(where, volume, c, p);
+    const DiskRecord record = diskrecordof(c, volume, today);
+    if (placing) place(where, record, c, p, from);
+    const std::optional<std::string> earlier =
+        part.summaries.add(p.disk, where, summaryline(volume, record, c, leftout), p.target.has_value());
+    if (earlier)
+      report.error(where, "replaces " + shownvolume(volume) + ", catalogued from " + printable(*earlier) +
+                              " earlier in this run");
+    return true;
+  }
+
+  // Where a disk goes in the part: the number of the disk of the same name
+  // it replaces (with --replace), else after the last; the texts it keeps
+  // and the file records it takes with them.
+  struct Placement {
+    std::optional<size_t> same, target;
+    size_t disk = 0;
+    CarriedTexts carried;
+    uint64_t files = 0;
+  };
+  Placement placement(const std::string& volume, const DiskContents& c) const {
+    const Tally& tally = *part.tally;
+    const Catalogue& cat = *part.cat;
+    Placement p;
+    p.same = tally.find(volume);
+    p.target = opts.replace ? p.same : std::nullopt;
+    if (p.target && *p.target < cat.numDisks) p.carried = carrytexts(cat, static_cast<uint16_t>(*p.target), c);
+    p.disk = p.target.value_or(tally.disks.size());
+    addmediumcomments(p.carried, c, static_cast<uint16_t>(p.disk));
+    p.files = c.numFiles + p.carried.comments.size();
+    return p;
+  }
+
+  // A split run refuses a disk that no catalogue within the limits holds.
+  bool fitsapart(const std::string& where, const DiskContents& c) {
+    if (c.complete() && within({1, 1 + c.numSubdirs, c.numFiles + c.comments.size()}, cfg)) return true;
+    report.error(where, "not added: " + std::to_string(c.numFiles) + " files and " + std::to_string(c.numSubdirs) +
+                            " subdirectories, more than a catalogue of " + std::to_string(cfg.maxFiles) +
+                            " files and " + std::to_string(cfg.maxSubdirs) + " subdirectories holds");
+    failed = true;
+    return false;
+  }
+
+  // Counts the disk's records in the part, placed or not, so that a run
+  // past the limits can tell what it would have needed; the disks after
+  // the first that does not fit are only counted.
+  void count(const std::string& where, const std::string& volume, const DiskContents& c, const Placement& p) {
+    if (p.same && !p.target)
+      report.error(where, "duplicate volume name " + shownvolume(volume) +
+                              " (--replace catalogues a disk again in its place)");
+    Tally& tally = *part.tally;
+    tally.set(p.disk, volume, c.numSubdirs, p.files);
+    part.peak.disks = std::max<uint64_t>(part.peak.disks, tally.disks.size());
+    part.peak.subdirs = std::max(part.peak.subdirs, tally.numSubdirs);
+    part.peak.files = std::max(part.peak.files, tally.numFiles);
+    if (placing && (!c.complete() || !within(part.peak, cfg))) placing = false;
+  }
+
+  // Puts the disk into the part's catalogue, with its source.
+  void place(const std::string& where, const DiskRecord& record, const DiskContents& c, const Placement& p,
+             const std::optional<DiskSource>& from) {
+    placedisk(*part.cat, static_cast<uint16_t>(p.disk), record, c, p.carried, limits);
+    if (p.disk >= part.sources.size()) part.sources.resize(p.disk + 1);
+    part.sources[p.disk] = from;
+    part.changed = true;
+    ++part.added;
+    if (p.carried.dropped == 1)
+      report.error(where, "1 comment or category of a file or subdirectory no longer on the disk is not kept");
+    else if (p.carried.dropped > 1)
+      report.error(where, std::to_string(p.carried.dropped) +
+                              " comments or categories of files and subdirectories no longer on the disk are"
+                              " not kept");
   }
 
   CommandHost& host;
@@ -799,36 +843,41 @@ class ScanRun {
   bool placing = true, failed = false, folderfiles = false;
 };
 
+// The sources --files-from names, after those of the command line; false
+// when its file cannot be read or names none (the user has been told).
+bool readsourcelist(CommandHost& host, Report& report, const ScanOptions& opts, std::vector<std::string>& sources) {
+  const std::string list = *opts.filesFrom == "-" ? "/dev/stdin" : *opts.filesFrom;
+  std::unique_ptr<Stream> in = host.files().open(list, OpenMode::ReadBinary);
+  if (!in) {
+    report.error(*opts.filesFrom, openfailure(host, list));
+    return false;
+  }
+  std::string text;
+  char buf[65536];
+  for (size_t n; (n = in->read(buf, sizeof buf)) > 0;) text.append(buf, n);
+  in->close();
+  const char end = opts.nulSeparated ? '\0' : '\n';
+  for (size_t at = 0; at < text.size();) {
+    size_t next = text.find(end, at);
+    if (next == std::string::npos) next = text.size();
+    std::string name = text.substr(at, next - at);
+    if (!opts.nulSeparated && !name.empty() && name.back() == '\r') name.pop_back();
+    if (!name.empty()) sources.push_back(std::move(name));
+    at = next + 1;
+  }
+  if (sources.empty()) {
+    report.error(*opts.filesFrom, "names no source");
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int runscan(CommandHost& host, const ScanOptions& opts) {
   Report report(host, opts.quiet);
   std::vector<std::string> sources = opts.sources;
-  if (opts.filesFrom) {
-    const std::string list = *opts.filesFrom == "-" ? "/dev/stdin" : *opts.filesFrom;
-    std::unique_ptr<Stream> in = host.files().open(list, OpenMode::ReadBinary);
-    if (!in) {
-      report.error(*opts.filesFrom, openfailure(host, list));
-      return 1;
-    }
-    std::string text;
-    char buf[65536];
-    for (size_t n; (n = in->read(buf, sizeof buf)) > 0;) text.append(buf, n);
-    in->close();
-    const char end = opts.nulSeparated ? '\0' : '\n';
-    for (size_t at = 0; at < text.size();) {
-      size_t next = text.find(end, at);
-      if (next == std::string::npos) next = text.size();
-      std::string name = text.substr(at, next - at);
-      if (!opts.nulSeparated && !name.empty() && name.back() == '\r') name.pop_back();
-      if (!name.empty()) sources.push_back(std::move(name));
-      at = next + 1;
-    }
-    if (sources.empty()) {
-      report.error(*opts.filesFrom, "names no source");
-      return 1;
-    }
-  }
+  if (opts.filesFrom && !readsourcelist(host, report, opts, sources)) return 1;
   return ScanRun(host, opts, report).go(sources);
 }
 

@@ -11,10 +11,11 @@
 #include "common/catalogue/sources.h"
 #include "common/config/config.h"
 #include "common/config/configfile.h"
+#include "common/disks/fatlayout.h"
 #include "common/util/coding.h"
+#include "tests/support/memoryfiles.h"
 #include "fuzz/fuzzinput.h"
 #include "tests/support/imdwriter.h"
-#include "tests/support/memoryfiles.h"
 #include "tools/diskimage.h"
 #include "tools/fixture.h"
 
@@ -174,7 +175,7 @@ std::vector<std::string> fatimages() {
     std::string image = builddiskimage(d, &error);
     if (!error.empty()) std::fprintf(stderr, "seed image: %s\n", error.c_str());
     std::string small = image.substr(0, 40 * 512);
-    encodeword(reinterpret_cast<uint8_t*>(&small[19]), 40);
+    encodeword(reinterpret_cast<uint8_t*>(&small[fatboot::Sectors]), 40);
     out.push_back(small);
   }
   std::string error;

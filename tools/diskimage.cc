@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "common/disks/fatlayout.h"
 #include "common/util/coding.h"
 #include "tools/fixture.h"
 
@@ -10,28 +11,16 @@ namespace dlr {
 
 namespace {
 
-constexpr size_t Sector = 512, Entry = 32;
-constexpr uint8_t AttrReadOnly = 0x01, AttrHidden = 0x02, AttrSystem = 0x04, AttrVolume = 0x08,
-                  AttrDirectory = 0x10, AttrArchive = 0x20;
+constexpr size_t Sector = FloppySectorSize, Entry = fatentry::Size;
+using fatentry::Archive, fatentry::Directory;
 
-struct Floppy {
-  unsigned kb;
-  uint8_t clusterSectors;
-  uint16_t rootEntries, sectors;
-  uint8_t media;
-  uint16_t fatSectors, trackSectors, heads;
-};
-constexpr Floppy Floppies[] = {
-    {160, 1, 64, 320, 0xFE, 1, 8, 1},     {180, 1, 64, 360, 0xFC, 2, 9, 1},
-    {320, 2, 112, 640, 0xFF, 1, 8, 2},    {360, 2, 112, 720, 0xFD, 2, 9, 2},
-    {720, 2, 112, 1440, 0xF9, 3, 9, 2},   {1200, 1, 224, 2400, 0xF9, 7, 15, 2},
-    {1440, 1, 224, 2880, 0xF0, 9, 18, 2}, {2880, 2, 240, 5760, 0xF0, 9, 36, 2},
-};
+/// The format of an image without a size: 1.44M.
+constexpr const FloppyFormat* DefaultFloppy = &FloppyFormats[6];
 
 struct Node {
   int parent = -1;  // -1: the root
   std::string name, ext;
-  uint8_t attr = AttrArchive;
+  uint8_t attr = Archive;
   uint16_t date = 0x1021, time = 0;
   std::string data;
   std::vector<int> children;
@@ -41,7 +30,7 @@ struct Node {
 };
 
 struct Image {
-  const Floppy* floppy = &Floppies[6];
+  const FloppyFormat* floppy = DefaultFloppy;
   std::string label;
   std::vector<Node> nodes;
   int lastArc = -1;
@@ -82,7 +71,7 @@ bool findparent(const Image& im, std::string_view path, int* parent, std::string
     int found = -1;
     for (int k : *kids) {
       const Node& n = im.nodes[k];
-      if ((n.attr & AttrDirectory) && (n.ext.empty() ? n.name : n.name + "." + n.ext) == part) found = k;
+      if ((n.attr & Directory) && (n.ext.empty() ? n.name : n.name + "." + n.ext) == part) found = k;
     }
     if (found < 0) {
       *what = "no folder " + std::string(part) + " named before";
@@ -111,9 +100,9 @@ bool settings(const std::vector<DescriptionWord>& words, uint16_t* date, uint16_
   for (const DescriptionWord& w : words) {
     if (w.key == "date" && !descriptiondate(w, date, what)) return false;
     if (w.key == "time" && !descriptiontime(w, time, what)) return false;
-    if (attr && w.key.empty() && w.value == "hidden") *attr |= AttrHidden;
-    if (attr && w.key.empty() && w.value == "system") *attr |= AttrSystem;
-    if (attr && w.key.empty() && w.value == "readonly") *attr |= AttrReadOnly;
+    if (attr && w.key.empty() && w.value == "hidden") *attr |= fatentry::Hidden;
+    if (attr && w.key.empty() && w.value == "system") *attr |= fatentry::System;
+    if (attr && w.key.empty() && w.value == "readonly") *attr |= fatentry::ReadOnly;
   }
   return true;
 }
@@ -130,9 +119,9 @@ bool statement(Image& im, const std::vector<DescriptionWord>& words, std::string
         }
         im.label = w.value;
       } else if (w.key.empty()) {
-        auto it = std::find_if(std::begin(Floppies), std::end(Floppies),
-                               [&](const Floppy& f) { return std::to_string(f.kb) == w.value; });
-        if (it == std::end(Floppies)) {
+        auto it = std::find_if(std::begin(FloppyFormats), std::end(FloppyFormats),
+                               [&](const FloppyFormat& f) { return std::to_string(f.kb) == w.value; });
+        if (it == std::end(FloppyFormats)) {
           *what = "no floppy of " + w.value + " KB";
           return false;
         }
@@ -169,7 +158,7 @@ bool statement(Image& im, const std::vector<DescriptionWord>& words, std::string
     return false;
   }
   if (!settings(args, &n.date, &n.time, &n.attr, what)) return false;
-  if (keyword == "dir") n.attr = AttrDirectory;
+  if (keyword == "dir") n.attr = Directory;
   if (keyword == "file") {
     n.data = content(args, what);
     if (!what->empty()) return false;
@@ -184,23 +173,54 @@ bool statement(Image& im, const std::vector<DescriptionWord>& words, std::string
 
 void putentry(uint8_t* e, const std::string& name, const std::string& ext, uint8_t attr, uint16_t date, uint16_t time,
               uint32_t cluster, uint32_t size) {
-  std::fill(e, e + Entry, 0);
-  std::fill(e, e + 11, ' ');
-  std::copy(name.begin(), name.end(), e);
-  std::copy(ext.begin(), ext.end(), e + 8);
-  e[11] = attr;
-  encodeword(e + 22, time);
-  encodeword(e + 24, date);
-  encodeword(e + 26, static_cast<uint16_t>(cluster));
-  encodelong(e + 28, size);
+  using namespace fatentry;
+  std::fill(e, e + Size, 0);
+  std::fill(e + Name, e + Name + NameLength, ' ');
+  std::fill(e + Ext, e + Ext + ExtLength, ' ');
+  std::copy(name.begin(), name.end(), e + Name);
+  std::copy(ext.begin(), ext.end(), e + Ext);
+  e[Attributes] = attr;
+  encodeword(e + Time, time);
+  encodeword(e + Date, date);
+  encodeword(e + Cluster, static_cast<uint16_t>(cluster));
+  encodelong(e + FileSize, size);
+}
+
+// The boot sector of the format, with its label (NO NAME for none).
+void putboot(uint8_t* b, const FloppyFormat& f, const std::string& label) {
+  using namespace fatboot;
+  b[Jump] = ShortJump;
+  b[Jump + 1] = 0x3C;  // over the parameter blocks
+  b[Jump + 2] = 0x90;
+  const std::string_view maker = "DLRIMAGE";
+  std::copy(maker.begin(), maker.end(), b + Maker);
+  encodeword(b + BytesPerSector, Sector);
+  b[SectorsPerCluster] = f.sectorsPerCluster;
+  encodeword(b + Reserved, FloppyReserved);
+  b[Fats] = FloppyFats;
+  encodeword(b + RootEntries, f.rootEntries);
+  encodeword(b + Sectors, f.sectors);
+  b[fatboot::Media] = f.media;
+  encodeword(b + SectorsPerFat, f.sectorsPerFat);
+  encodeword(b + SectorsPerTrack, f.sectorsPerTrack);
+  encodeword(b + Heads, f.heads);
+  b[Extended] = ExtendedMark;
+  encodelong(b + Serial, 0x19880327);
+  std::copy(label.begin(), label.end(), b + Label);
+  const std::string_view kind = "FAT12   ";
+  std::copy(kind.begin(), kind.end(), b + Kind);
+  b[Signature] = Signature0;
+  b[Signature + 1] = Signature1;
 }
 
 std::string render(Image& im, std::string* what) {
-  const Floppy& f = *im.floppy;
-  const uint32_t clusterBytes = static_cast<uint32_t>(f.clusterSectors * Sector);
+  const FloppyFormat& f = *im.floppy;
+  const uint32_t clusterBytes = static_cast<uint32_t>(f.sectorsPerCluster * Sector);
   const uint32_t rootSectors = static_cast<uint32_t>(f.rootEntries * Entry / Sector);
-  const uint32_t firstData = 1 + 2u * f.fatSectors + rootSectors;
-  const uint32_t clusters = (f.sectors - firstData) / f.clusterSectors;
+  const uint32_t fatsAt = FloppyReserved;
+  const uint32_t rootAt = fatsAt + uint32_t{FloppyFats} * f.sectorsPerFat;
+  const uint32_t firstData = rootAt + rootSectors;
+  const uint32_t clusters = (f.sectors - firstData) / f.sectorsPerCluster;
   std::vector<int> rootkids;
   for (size_t i = 0; i < im.nodes.size(); ++i)
     if (im.nodes[i].parent < 0) rootkids.push_back(static_cast<int>(i));
@@ -209,81 +229,59 @@ std::string render(Image& im, std::string* what) {
     return {};
   }
   // Clusters: folders and files in description order, each chain unbroken.
-  uint32_t next = 2;
+  uint32_t next = fattable::FirstCluster;
   for (Node& n : im.nodes) {
     if (n.arc) n.data = buildarc(n.members);
-    const uint64_t bytes = n.attr & AttrDirectory ? (n.children.size() + 2) * Entry : n.data.size();
+    const uint64_t bytes = n.attr & Directory ? (n.children.size() + 2) * Entry : n.data.size();
     n.clusters = static_cast<uint32_t>((bytes + clusterBytes - 1) / clusterBytes);
     n.cluster = n.clusters ? next : 0;
     next += n.clusters;
   }
-  if (next - 2 > clusters) {
+  if (next - fattable::FirstCluster > clusters) {
     *what = "the files do not fit on the disk";
     return {};
   }
 
   std::string out(size_t{f.sectors} * Sector, '\0');
   auto* b = reinterpret_cast<uint8_t*>(out.data());
-  const uint8_t boot[] = {0xEB, 0x3C, 0x90, 'D', 'L', 'R', 'I', 'M', 'A', 'G', 'E'};
-  std::copy(std::begin(boot), std::end(boot), b);
-  encodeword(b + 11, Sector);
-  b[13] = f.clusterSectors;
-  encodeword(b + 14, 1);
-  b[16] = 2;
-  encodeword(b + 17, f.rootEntries);
-  encodeword(b + 19, f.sectors);
-  b[21] = f.media;
-  encodeword(b + 22, f.fatSectors);
-  encodeword(b + 24, f.trackSectors);
-  encodeword(b + 26, f.heads);
-  b[38] = 0x29;
-  encodelong(b + 39, 0x19880327);
   std::string label = im.label.empty() ? "NO NAME" : im.label;
-  label.resize(11, ' ');
-  std::copy(label.begin(), label.end(), b + 43);
-  const std::string type = "FAT12   ";
-  std::copy(type.begin(), type.end(), b + 54);
-  b[510] = 0x55;
-  b[511] = 0xAA;
+  label.resize(fatboot::LabelLength, ' ');
+  putboot(b, f, label);
 
-  std::vector<uint16_t> fat(clusters + 2, 0);
+  // Entry 0 holds the media byte, 1 an end mark.
+  std::vector<uint16_t> fat(clusters + fattable::FirstCluster, fattable::Free);
   fat[0] = static_cast<uint16_t>(0xF00 | f.media);
-  fat[1] = 0xFFF;
+  fat[1] = fattable::Fat12End;
   for (const Node& n : im.nodes)
-    for (uint32_t k = 0; k < n.clusters; ++k) fat[n.cluster + k] = k + 1 < n.clusters ? n.cluster + k + 1 : 0xFFF;
-  for (uint32_t copy = 0; copy < 2; ++copy) {
-    uint8_t* p = b + Sector * (1 + copy * f.fatSectors);
-    for (uint32_t c = 0; c < fat.size(); ++c) {
-      uint8_t* at = p + c + c / 2;
-      if (c & 1) {
-        at[0] = static_cast<uint8_t>((at[0] & 0x0F) | ((fat[c] & 0x0F) << 4));
-        at[1] = static_cast<uint8_t>(fat[c] >> 4);
-      } else {
-        at[0] = static_cast<uint8_t>(fat[c]);
-        at[1] = static_cast<uint8_t>((at[1] & 0xF0) | (fat[c] >> 8));
-      }
-    }
+    for (uint32_t k = 0; k < n.clusters; ++k)
+      fat[n.cluster + k] = static_cast<uint16_t>(k + 1 < n.clusters ? n.cluster + k + 1 : fattable::Fat12End);
+  for (uint32_t copy = 0; copy < FloppyFats; ++copy) {
+    uint8_t* p = b + Sector * (fatsAt + copy * f.sectorsPerFat);
+    for (uint32_t c = 0; c < fat.size(); ++c) fattable::setfat12entry(p, c, fat[c]);
   }
-  auto clusterat = [&](uint32_t c) { return b + Sector * (firstData + (c - 2) * f.clusterSectors); };
+  auto clusterat = [&](uint32_t c) {
+    return b + Sector * (firstData + (c - fattable::FirstCluster) * f.sectorsPerCluster);
+  };
   auto putchildren = [&](uint8_t* e, const std::vector<int>& kids) {
     for (int k : kids) {
       const Node& n = im.nodes[k];
       putentry(e, n.name, n.ext, n.attr, n.date, n.time, n.cluster,
-               n.attr & AttrDirectory ? 0 : static_cast<uint32_t>(n.data.size()));
+               n.attr & Directory ? 0 : static_cast<uint32_t>(n.data.size()));
       e += Entry;
     }
   };
-  uint8_t* root = b + Sector * (1 + 2 * f.fatSectors);
+  uint8_t* root = b + Sector * rootAt;
   if (!im.label.empty()) {
-    putentry(root, label.substr(0, 8), label.substr(8), AttrVolume, 0x1021, 0, 0, 0);
+    putentry(root, label.substr(0, fatentry::NameLength), label.substr(fatentry::NameLength), fatentry::Volume,
+             0x1021, 0, 0, 0);
     root += Entry;
   }
   putchildren(root, rootkids);
   for (const Node& n : im.nodes) {
-    if (n.attr & AttrDirectory) {
+    if (n.attr & Directory) {
       uint8_t* e = clusterat(n.cluster);
-      putentry(e, ".", "", AttrDirectory, n.date, n.time, n.cluster, 0);
-      putentry(e + Entry, "..", "", AttrDirectory, n.date, n.time, n.parent < 0 ? 0 : im.nodes[n.parent].cluster, 0);
+      putentry(e, ".", "", Directory, n.date, n.time, n.cluster, 0);
+      putentry(e + Entry, "..", "", Directory, n.date, n.time, n.parent < 0 ? 0 : im.nodes[n.parent].cluster, 0);
       putchildren(e + 2 * Entry, n.children);
     } else if (n.clusters) {
       std::copy(n.data.begin(), n.data.end(), clusterat(n.cluster));
@@ -311,21 +309,26 @@ std::string fillerbytes(size_t n) {
   return s;
 }
 
+std::string arcentry(const ArcInput& entry, size_t nameBytes) {
+  using namespace archeader;
+  uint8_t h[Size] = {};
+  h[MarkAt] = Mark;
+  h[TypeAt] = entry.type;
+  std::copy_n(entry.name.begin(), std::min({entry.name.size(), nameBytes, NameLength}), h + Name);
+  const auto size = static_cast<uint32_t>(entry.data.size());
+  encodelong(h + Packed, size);
+  encodeword(h + Date, entry.date);
+  encodeword(h + Time, entry.time);
+  encodeword(h + Crc, crc16(entry.data));
+  if (entry.type != OldStored) encodelong(h + Original, size);
+  return std::string(reinterpret_cast<const char*>(h), headersize(entry.type)) + entry.data;
+}
+
 std::string buildarc(const std::vector<ArcInput>& members) {
   std::string out;
-  for (const ArcInput& m : members) {
-    uint8_t h[29] = {0x1A, 2};
-    std::copy_n(m.name.begin(), std::min<size_t>(m.name.size(), 12), h + 2);
-    encodelong(h + 15, static_cast<uint32_t>(m.data.size()));
-    encodeword(h + 19, m.date);
-    encodeword(h + 21, m.time);
-    encodeword(h + 23, crc16(m.data));
-    encodelong(h + 25, static_cast<uint32_t>(m.data.size()));
-    out.append(reinterpret_cast<const char*>(h), sizeof h);
-    out += m.data;
-  }
-  out += std::string("\x1a\x00", 2);
-  return out;
+  for (const ArcInput& m : members) out += arcentry(m, archeader::NameLength - 1);
+  const char end[archeader::EndSize] = {static_cast<char>(archeader::Mark), static_cast<char>(archeader::EndType)};
+  return out.append(end, sizeof end);
 }
 
 std::string builddiskimage(std::string_view description, std::string* error) {

@@ -32,6 +32,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/disks/arclayout.h"
+
 namespace dlr {
 
 /// The image a description stands for; empty with *error set ("line N:
@@ -41,15 +43,21 @@ std::string builddiskimage(std::string_view description, std::string* error);
 /// Builds the image and writes it to a host path; false with *error set.
 bool writediskimage(const std::string& path, std::string_view description, std::string* error);
 
-/// One member of an archive made by buildarc.
+/// One member of an archive made by buildarc, or one entry by arcentry.
 struct ArcInput {
   std::string name;  // NAME.EXT
   uint16_t date = 0x1021, time = 0;
   std::string data;
+  uint8_t type = archeader::Stored;
 };
 
-/// The bytes of an .ARC archive of stored members (type 2, with their
-/// CRC-16) and its end mark.
+/// One entry of an archive, as stored data: the header of its type with
+/// the first `nameBytes` bytes of its name (at most 13; zeros after a
+/// shorter name), the data's sizes and CRC-16; then the data.
+std::string arcentry(const ArcInput& entry, size_t nameBytes = archeader::NameLength);
+
+/// The bytes of an .ARC archive of the members (of type 2 unless told, each
+/// name cut to 12 bytes and ended by a zero) and its end mark.
 std::string buildarc(const std::vector<ArcInput>& members);
 
 /// n bytes of a repeating text, the content of files given by size.

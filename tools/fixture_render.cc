@@ -57,8 +57,8 @@ void writediskof(const FixtureDescription& d, size_t k, Stream& out) {
 
 FileRecord recordof(const FixtureFile& f) {
   FileRecord r;
-  std::copy(f.nameTail.begin(), f.nameTail.end(), r.block.bytes.begin() + f.name.size() + 1);
-  std::copy(f.extTail.begin(), f.extTail.end(), r.block.bytes.begin() + FileNameField + f.ext.size() + 1);
+  std::copy(f.nameTail.begin(), f.nameTail.end(), r.block.bytes.begin() + FileBlock::NameAt + f.name.size() + 1);
+  std::copy(f.extTail.begin(), f.extTail.end(), r.block.bytes.begin() + FileBlock::ExtAt + f.ext.size() + 1);
   r.block.setName(f.name);
   r.block.setExt(f.ext);
   r.block.setDate(f.date);

@@ -101,19 +101,36 @@ bool writecatalogue(const Catalogue& cat, Stream& out) {
 
 std::string volumename(const Catalogue& cat, uint16_t d) { return std::string(volumeview(cat, d)); }
 
-void unpackdate(Catalogue& cat, uint16_t date) {
-  cat.workDay = date & 0x1F;
-  cat.workMonth = (date >> 5) & 0x0F;
-  cat.workYear = static_cast<uint16_t>(((date >> 9) + 80) % 100);
+DateTime unpackdatetime(uint16_t date, uint16_t time) {
+  DateTime t;
+  t.year = 1980 + (date >> 9);
+  t.month = (date >> 5) & 0x0F;
+  t.day = date & 0x1F;
+  t.hour = time >> 11;
+  t.minute = (time >> 5) & 0x3F;
+  t.second = (time & 0x1F) * 2;
+  return t;
 }
+
+namespace {
+
+void setworkdate(Catalogue& cat, const DateTime& t) {
+  cat.workDay = static_cast<uint16_t>(t.day);
+  cat.workMonth = static_cast<uint16_t>(t.month);
+  cat.workYear = static_cast<uint16_t>((t.year - 1900) % 100);
+}
+
+}  // namespace
+
+void unpackdate(Catalogue& cat, uint16_t date) { setworkdate(cat, unpackdatetime(date, 0)); }
 
 void unpackfiledate(Catalogue& cat, uint16_t n) {
   const FileEntry& f = cat.files[n];
-  unpackdate(cat, f.date());
-  uint16_t time = f.time();
-  cat.workSeconds = static_cast<uint16_t>((time & 0x1F) * 2);
-  cat.workMinutes = (time >> 5) & 0x3F;
-  cat.workHours = time >> 11;
+  const DateTime t = unpackdatetime(f.date(), f.time());
+  setworkdate(cat, t);
+  cat.workSeconds = static_cast<uint16_t>(t.second);
+  cat.workMinutes = static_cast<uint16_t>(t.minute);
+  cat.workHours = static_cast<uint16_t>(t.hour);
 }
 
 }  // namespace dlr

@@ -160,6 +160,11 @@ inline std::string_view volumeview(const Catalogue& cat, uint16_t d) {
   return d < cat.numDisks ? std::string_view(cat.disks[d].name) : UnknownVolume;
 }
 
+/// A FAT date and time (date: bits 0-4 day, 5-8 month, 9-15 years since
+/// 1980; time: bits 0-4 seconds halved, 5-10 minutes, 11-15 hours) as
+/// their numbers, the year in full (1980 to 2107). Nothing is checked: a
+/// damaged date may give day 0, month 15 or second 62.
+DateTime unpackdatetime(uint16_t date, uint16_t time);
 /// Sets workDay, workMonth and the two-digit workYear from a FAT date.
 void unpackdate(Catalogue& cat, uint16_t date);
 /// Sets the six work fields from the date and time of file n.

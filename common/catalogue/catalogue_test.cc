@@ -127,10 +127,13 @@ TEST_F(CatalogueTest, UnpackFileDateFillsTheWorkFields) {
   struct Case {
     uint16_t date, time;
     uint16_t day, month, year, hours, minutes, seconds;
+    int fullYear;  // of unpackdatetime
   } cases[] = {
-      {0x1021, 0x6C2F, 1, 1, 88, 13, 33, 30},
+      {0x1021, 0x6C2F, 1, 1, 88, 13, 33, 30, 1988},
       // Year 2000 (bits 9-15 = 20) prints as 00; the largest fields stay apart.
-      {(20 << 9) | (12 << 5) | 31, (23 << 11) | (59 << 5) | 29, 31, 12, 0, 23, 59, 58},
+      {(20 << 9) | (12 << 5) | 31, (23 << 11) | (59 << 5) | 29, 31, 12, 0, 23, 59, 58, 2000},
+      // Every bit set: nothing is checked, and 2107 prints as 07.
+      {0xFFFF, 0xFFFF, 31, 15, 7, 31, 63, 62, 2107},
   };
   ASSERT_EQ(allocatecatalogue(cat, host, 1, 1, 1), 1);
   FileEntry& f = addfile("A", 0, 0);
@@ -144,6 +147,9 @@ TEST_F(CatalogueTest, UnpackFileDateFillsTheWorkFields) {
     EXPECT_EQ(cat.workHours, c.hours) << c.time;
     EXPECT_EQ(cat.workMinutes, c.minutes) << c.time;
     EXPECT_EQ(cat.workSeconds, c.seconds) << c.time;
+    const DateTime t = unpackdatetime(c.date, c.time);
+    EXPECT_EQ(std::vector<int>({t.year, t.month, t.day, t.hour, t.minute, t.second}),
+              std::vector<int>({c.fullYear, c.month, c.day, c.hours, c.minutes, c.seconds}));
   }
 }
 

@@ -64,4 +64,29 @@ std::string openfailure(CommandHost& host, const std::string& name) {
   return "cannot be read";
 }
 
+NamedLoad readnamedcatalogue(CommandHost& host, const std::string& name, const CatalogueLookup& found, Catalogue& cat,
+                             const LoadLimits& limits) {
+  NamedLoad r;
+  switch (found.state) {
+    case CatalogueFile::Missing:
+      return r;
+    case CatalogueFile::Unusable:
+      r.end = NamedLoadEnd::Unusable;
+      r.why = found.why;
+      return r;
+    case CatalogueFile::Present:
+      break;
+  }
+  std::unique_ptr<Stream> in = host.files().open(name, OpenMode::ReadBinary);
+  if (!in) {
+    r.end = NamedLoadEnd::Unopened;
+    r.why = openfailure(host, name);
+    return r;
+  }
+  r.load = readsizedcatalogue(cat, host, *in, name, limits);
+  r.closed = in->close();
+  r.end = r.load.end == LoadEnd::Done ? NamedLoadEnd::Read : NamedLoadEnd::Failed;
+  return r;
+}
+
 }  // namespace dlr

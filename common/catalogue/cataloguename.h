@@ -1,10 +1,12 @@
 // The catalogue that a command line names (DLRSCAN's and DLRFIND's -c),
-// and what stands under that name before it is read.
+// what stands under that name before it is read, and its read.
 #pragma once
 
 #include <optional>
 #include <string>
 
+#include "common/catalogue/catalogue.h"
+#include "common/catalogue/loader.h"
 #include "common/platform/host.h"
 
 namespace dlr {
@@ -37,5 +39,28 @@ CatalogueLookup lookupcatalogue(CommandHost& host, const std::string& name);
 /// Why a Present catalogue could not be opened for reading: the host's
 /// reason ("Permission denied"), or "cannot be read" when it gives none.
 std::string openfailure(CommandHost& host, const std::string& name);
+
+/// How the read of a catalogue a command line names ended.
+enum class NamedLoadEnd {
+  Read,      // the whole catalogue is in core
+  Missing,   // nothing has the name: there was nothing to read
+  Unusable,  // the name holds nothing to read; `why` is the lookup's reason
+  Unopened,  // the file could not be opened; `why` is openfailure's reason
+  Failed,    // the read failed; `load` holds how and the messages that say why
+};
+
+struct NamedLoad {
+  NamedLoadEnd end = NamedLoadEnd::Missing;
+  std::string why;
+  LoadResult load;
+  /// After a Read: the file was closed without an error.
+  bool closed = true;
+};
+
+/// Reads the catalogue `name`, which holds what `found` says, into `cat`
+/// by readsizedcatalogue within the limits. The caller tells the user
+/// what went wrong, in its own words.
+NamedLoad readnamedcatalogue(CommandHost& host, const std::string& name, const CatalogueLookup& found, Catalogue& cat,
+                             const LoadLimits& limits);
 
 }  // namespace dlr

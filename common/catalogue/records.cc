@@ -97,8 +97,8 @@ uint64_t FileBlock::fieldorder(std::string_view text, size_t chars) {
 
 std::string FileBlock::name() const { return std::string(nameview()); }
 std::string FileBlock::ext() const { return std::string(extview()); }
-void FileBlock::setName(std::string_view name) { setfieldtext(&bytes[0], FileNameField, name); }
-void FileBlock::setExt(std::string_view ext) { setfieldtext(&bytes[FileNameField], FileExtField, ext); }
+void FileBlock::setName(std::string_view name) { setfieldtext(&bytes[NameAt], FileNameField, name); }
+void FileBlock::setExt(std::string_view ext) { setfieldtext(&bytes[ExtAt], FileExtField, ext); }
 
 bool readoptionaltext(std::optional<std::string>& text, Stream& in) {
   switch (readflag(in)) {

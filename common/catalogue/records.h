@@ -108,21 +108,26 @@ bool writeheader(const DatabaseHeader& h, Stream& out);
 
 /// The binary part of a disk record, kept as its bytes.
 struct DiskBlock {
+  /// Where each field begins (the layout above).
+  static constexpr size_t TotalBytesAt = 0, FreeBytesAt = 4, FileCountAt = 8, SubdirCountAt = 10,
+                          DateIndexedAt = 12, BootableAt = 14;
+  static_assert(BootableAt + 1 == DiskBlockSize);
+
   std::array<uint8_t, DiskBlockSize> bytes{};
 
-  uint32_t totalBytes() const { return decodelong(&bytes[0]); }
-  uint32_t freeBytes() const { return decodelong(&bytes[4]); }
-  uint16_t fileCount() const { return decodeword(&bytes[8]); }
-  uint16_t subdirCount() const { return decodeword(&bytes[10]); }
-  uint16_t dateIndexed() const { return decodeword(&bytes[12]); }
-  char bootable() const { return static_cast<char>(bytes[14]); }
+  uint32_t totalBytes() const { return decodelong(&bytes[TotalBytesAt]); }
+  uint32_t freeBytes() const { return decodelong(&bytes[FreeBytesAt]); }
+  uint16_t fileCount() const { return decodeword(&bytes[FileCountAt]); }
+  uint16_t subdirCount() const { return decodeword(&bytes[SubdirCountAt]); }
+  uint16_t dateIndexed() const { return decodeword(&bytes[DateIndexedAt]); }
+  char bootable() const { return static_cast<char>(bytes[BootableAt]); }
 
-  void setTotalBytes(uint32_t v) { encodelong(&bytes[0], v); }
-  void setFreeBytes(uint32_t v) { encodelong(&bytes[4], v); }
-  void setFileCount(uint16_t v) { encodeword(&bytes[8], v); }
-  void setSubdirCount(uint16_t v) { encodeword(&bytes[10], v); }
-  void setDateIndexed(uint16_t v) { encodeword(&bytes[12], v); }
-  void setBootable(char c) { bytes[14] = static_cast<uint8_t>(c); }
+  void setTotalBytes(uint32_t v) { encodelong(&bytes[TotalBytesAt], v); }
+  void setFreeBytes(uint32_t v) { encodelong(&bytes[FreeBytesAt], v); }
+  void setFileCount(uint16_t v) { encodeword(&bytes[FileCountAt], v); }
+  void setSubdirCount(uint16_t v) { encodeword(&bytes[SubdirCountAt], v); }
+  void setDateIndexed(uint16_t v) { encodeword(&bytes[DateIndexedAt], v); }
+  void setBootable(char c) { bytes[BootableAt] = static_cast<uint8_t>(c); }
 };
 
 struct DiskRecord {
@@ -173,6 +178,10 @@ inline uint64_t orderof(const uint8_t* text, size_t n) {
 /// The binary part of a file record, kept as its bytes so that it is
 /// written back exactly as read.
 struct FileBlock {
+  /// Where each field begins (the layout above).
+  static constexpr size_t NameAt = 0, ExtAt = 9, DateAt = 13, TimeAt = 15, SizeAt = 17, DiskAt = 21, ParentAt = 23;
+  static_assert(ExtAt == NameAt + FileNameField && DateAt == ExtAt + FileExtField && ParentAt + 2 == FileBlockSize);
+
   std::array<uint8_t, FileBlockSize> bytes{};
 
   /// Characters before the terminator (at most 8).
@@ -180,39 +189,39 @@ struct FileBlock {
   /// Characters before the terminator (at most 3).
   std::string ext() const;
   /// name() and ext() as views into the block.
-  std::string_view nameview() const { return fieldtext(&bytes[0], FileNameField); }
-  std::string_view extview() const { return fieldtext(&bytes[FileNameField], FileExtField); }
+  std::string_view nameview() const { return fieldtext(&bytes[NameAt], FileNameField); }
+  std::string_view extview() const { return fieldtext(&bytes[ExtAt], FileExtField); }
   /// The name (extension) as a number that orders as the texts do, byte
   /// by byte unsigned and a text before the longer ones it begins: the
   /// sorts and the name index compare these.
-  uint64_t nameorder() const { return orderof(&bytes[0], FileNameField - 1); }
-  uint64_t extorder() const { return orderof(&bytes[FileNameField], FileExtField - 1); }
+  uint64_t nameorder() const { return orderof(&bytes[NameAt], FileNameField - 1); }
+  uint64_t extorder() const { return orderof(&bytes[ExtAt], FileExtField - 1); }
   /// The order number of a text as a field of `chars` characters holds it:
   /// the characters before its first zero byte, at most `chars` (8 or
   /// fewer) of them.
   static uint64_t fieldorder(std::string_view text, size_t chars);
-  uint16_t date() const { return decodeword(&bytes[13]); }
-  uint16_t time() const { return decodeword(&bytes[15]); }
-  uint32_t size() const { return decodelong(&bytes[17]); }
+  uint16_t date() const { return decodeword(&bytes[DateAt]); }
+  uint16_t time() const { return decodeword(&bytes[TimeAt]); }
+  uint32_t size() const { return decodelong(&bytes[SizeAt]); }
   /// The whole disk word, ArcMemberFlag included.
-  uint16_t disk() const { return decodeword(&bytes[21]); }
-  uint16_t parent() const { return decodeword(&bytes[23]); }
+  uint16_t disk() const { return decodeword(&bytes[DiskAt]); }
+  uint16_t parent() const { return decodeword(&bytes[ParentAt]); }
 
   uint16_t diskNumber() const { return disk() & DiskNumberMask; }
   bool isArcMember() const { return (disk() & ArcMemberFlag) != 0; }
   /// Empty name, not an .ARC member: the texts belong to a disk (parent 0)
   /// or a subdirectory.
-  bool isCommentRecord() const { return bytes[0] == 0 && !isArcMember(); }
+  bool isCommentRecord() const { return bytes[NameAt] == 0 && !isArcMember(); }
 
   /// Store at most 8 (3) characters and a terminator; the bytes after the
   /// terminator are left as they are.
   void setName(std::string_view name);
   void setExt(std::string_view ext);
-  void setDate(uint16_t v) { encodeword(&bytes[13], v); }
-  void setTime(uint16_t v) { encodeword(&bytes[15], v); }
-  void setSize(uint32_t v) { encodelong(&bytes[17], v); }
-  void setDisk(uint16_t v) { encodeword(&bytes[21], v); }
-  void setParent(uint16_t v) { encodeword(&bytes[23], v); }
+  void setDate(uint16_t v) { encodeword(&bytes[DateAt], v); }
+  void setTime(uint16_t v) { encodeword(&bytes[TimeAt], v); }
+  void setSize(uint32_t v) { encodelong(&bytes[SizeAt], v); }
+  void setDisk(uint16_t v) { encodeword(&bytes[DiskAt], v); }
+  void setParent(uint16_t v) { encodeword(&bytes[ParentAt], v); }
 };
 
 struct FileRecord {

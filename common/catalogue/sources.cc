@@ -5,6 +5,7 @@
 #include <charconv>
 #include <map>
 
+#include "common/catalogue/catalogue.h"
 #include "common/console/completion.h"
 #include "common/platform/replace.h"
 #include "common/util/cp437.h"
@@ -49,10 +50,11 @@ void puttwo(std::string& out, unsigned v) {
 }
 
 std::string datetext(uint16_t date) {
-  std::string s = std::to_string(1980 + (date >> 9)) + "-";
-  puttwo(s, (date >> 5) & 15);
+  const DateTime t = unpackdatetime(date, 0);
+  std::string s = std::to_string(t.year) + "-";
+  puttwo(s, static_cast<unsigned>(t.month));
   s += '-';
-  puttwo(s, date & 31);
+  puttwo(s, static_cast<unsigned>(t.day));
   return s;
 }
 

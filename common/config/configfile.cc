@@ -252,6 +252,15 @@ ConfigRead readconfigfile(Files& files, const std::string& name, Config& cfg, ui
   return result;
 }
 
+ConfigRead readconfigordefaults(Files& files, const std::string& name, Config& cfg, uint64_t memory) {
+  Config defaults;
+  setdefaultlimits(defaults, memory);
+  cfg = defaults;
+  const ConfigRead read = readconfigfile(files, name, cfg, memory);
+  if (read != ConfigRead::Complete) cfg = std::move(defaults);
+  return read;
+}
+
 void putconf(Console& con, Config& cfg, const DriveCheck& check, const std::string& name) {
   if (checknoblank(con, name)) return;
   if (checkdriveready(con, check, name)) return;

@@ -56,6 +56,13 @@ struct ConfigScreen {
 /// failure keep their new values.
 ConfigRead readconfigfile(Files& files, const std::string& name, Config& cfg, uint64_t memory);
 
+/// readconfigfile for a program that goes on with the defaults when the
+/// file cannot be read whole: `cfg` becomes the defaults (those of a new
+/// Config, with the limits setdefaultlimits chooses for `memory`), then
+/// what the file holds when the whole of it was read (Complete); a file
+/// read in part leaves the defaults, never a mix of the two.
+ConfigRead readconfigordefaults(Files& files, const std::string& name, Config& cfg, uint64_t memory);
+
 /// Writes the Config to the named file, after the drive check. The old file stays as it was unless
 /// the whole new one was written (it keeps its permissions; a file the user
 /// may not write is refused as one that cannot be opened, and a symbolic

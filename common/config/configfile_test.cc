@@ -13,8 +13,8 @@
 namespace dlr {
 namespace {
 
-/// The stored values of a configuration file, in file order. The test
-/// builds files from them by the layout table, independently of putconf.
+/// The stored values of a configuration file, in file order: what the
+/// Config and the Console hold after a read (fieldsof).
 struct Fields {
   char drives[2] = {'A', 'A'};
   std::array<std::string, 26> categories{"",  "Business", "", "", "", "", "Games", "", "", "", "", "", "", "",
@@ -30,20 +30,59 @@ struct Fields {
   bool operator==(const Fields&) const = default;
 };
 
-std::string word(uint16_t w) { return {static_cast<char>(w & 0xFF), static_cast<char>(w >> 8)}; }
+/// Bytes written as hexadecimal pairs: "B8 0B" is 0xB8 0x0B.
+std::string hex(std::string_view pairs) {
+  std::string out;
+  for (size_t i = 0; i + 1 < pairs.size(); i += 3)
+    out += static_cast<char>(std::stoi(std::string(pairs.substr(i, 2)), nullptr, 16));
+  return out;
+}
 
-std::string layout(const Fields& f) {
-  std::string s = "DLRconfig\n";
-  s += f.drives[0];
-  s += f.drives[1];
-  for (const std::string& c : f.categories) s += c + "\n";
-  s += f.switches;
-  s += std::string(10, 'N');
-  for (uint16_t w : f.words) s += word(w);
-  s += std::string(20, '\0');
-  for (uint16_t w : f.colours) s += word(w);
-  for (const auto& [name, ext] : f.exceptions) s += name + "\n" + ext + "\n";
-  return s + "\n\n";
+/// A configuration file written out by hand, part by part in file order;
+/// as it stands, the 185 bytes of the programs' defaults (Fields{}).
+struct FileParts {
+  std::string magic = "DLRconfig\n";
+  std::string drives = "AA";
+  // A to Z.
+  std::string categories =
+      "\nBusiness\n\n\n\n\nGames\n\n\n\n\n\n\n\n\n\n\n\n\n\nUtilities\n\nWord Processing\n\n\n\n";
+  std::string switches = "NNNYNYNNYNNYYYYYYYYY";
+  std::string reserved = "NNNNNNNNNN";
+  // maxFiles 3000, maxDisks 300, maxSubdirs 600, printerWidth 80,
+  // linesPerPage 60, dateStyle 0, leftMargin 0, videoSegment 0xB800,
+  // screenMode 0, screenRows 25, screenColumns 80.
+  std::string words = hex("B8 0B 2C 01 58 02 50 00 3C 00 00 00 00 00 00 B8 00 00 19 00 50 00");
+  std::string reservedWords = std::string(20, '\0');
+  // colourStyle 0 1 0 0, colourFore 7 7 0 0, colourBack 0 0 7 0.
+  std::string colours = hex("00 00 01 00 00 00 00 00 07 00 07 00 00 00 00 00 00 00 00 00 07 00 00 00");
+  std::string exceptions = "COMMAND\nCOM\n" "\n\n";
+
+  std::string file() const {
+    return magic + drives + categories + switches + reserved + words + reservedWords + colours + exceptions;
+  }
+  /// Word k (from 0, maxFiles) set to v.
+  FileParts& word(size_t k, uint16_t v) {
+    words[2 * k] = static_cast<char>(v & 0xFF);
+    words[2 * k + 1] = static_cast<char>(v >> 8);
+    return *this;
+  }
+};
+
+/// The file of foreign(): every field other than the defaults.
+FileParts foreignfile() {
+  FileParts p;
+  p.drives = "BC";
+  p.categories =
+      "antique\nbntique\ncntique\ndntique\nentique\nfntique\ngntique\nhntique\nintique\njntique\nkntique\n"
+      "lntique\nmntique\nnntique\nontique\npntique\nqntique\nrntique\nsntique\ntntique\nuntique\nvntique\n"
+      "wntique\nxntique\nyntique\nzntique\n";
+  p.switches = "YYYNYNYYNYYNNNNNNNNN";
+  // 2000 16379 7 132 66 2 5 0xB000 1 43 100
+  p.words = hex("D0 07 FB 3F 07 00 84 00 42 00 02 00 05 00 00 B0 01 00 2B 00 64 00");
+  // 10 to 21
+  p.colours = hex("0A 00 0B 00 0C 00 0D 00 0E 00 0F 00 10 00 11 00 12 00 13 00 14 00 15 00");
+  p.exceptions = "*\nBAK\nTEMP????\n\n" "\n\n";
+  return p;
 }
 
 /// What a Config and its Console hold of the file's fields.
@@ -126,7 +165,7 @@ TEST_F(ConfigFileTest, DefaultConfigWritesTheLayoutIn185Bytes) {
   std::optional<std::string> file = dir.read("DISKLORE.CNF");
   ASSERT_TRUE(file);
   EXPECT_EQ(file->size(), 185u);
-  EXPECT_EQ(*file, layout(Fields{}));
+  EXPECT_EQ(*file, FileParts().file());
   EXPECT_EQ(dir.names(), std::vector<std::string>{"DISKLORE.CNF"});
   EXPECT_EQ(host.screen.textbytes, "");
 
@@ -139,8 +178,9 @@ TEST_F(ConfigFileTest, WrittenFilesFollowTheLayoutAndReadBackTheSame) {
     const char* what;
     std::function<void(Config&, Console&)> change;
     std::function<void(Fields&)> expect;
+    std::function<void(FileParts&)> bytes;
   } cases[] = {
-      {"defaults", [](Config&, Console&) {}, [](Fields&) {}},
+      {"defaults", [](Config&, Console&) {}, [](Fields&) {}, [](FileParts&) {}},
       {"every switch flipped",
        [](Config& c, Console& k) {
          k.snowCheck = 1;
@@ -150,7 +190,8 @@ TEST_F(ConfigFileTest, WrittenFilesFollowTheLayoutAndReadBackTheSame) {
                             &c.printSubdir, &c.printArcName, &c.printComment, &c.printCategory})
            *s = static_cast<int16_t>(!*s);
        },
-       [](Fields& f) { f.switches = "YYYNYNYYNYYNNNNNNNNN"; }},
+       [](Fields& f) { f.switches = "YYYNYNYYNYYNNNNNNNNN"; },
+       [](FileParts& p) { p.switches = "YYYNYNYYNYYNNNNNNNNN"; }},
       {"categories of 0 and 22 characters",
        [](Config& c, Console&) {
          c.categories[0] = "ABCDEFGHIJKLMNOPQRSTUV";
@@ -161,16 +202,22 @@ TEST_F(ConfigFileTest, WrittenFilesFollowTheLayoutAndReadBackTheSame) {
          f.categories[0] = "ABCDEFGHIJKLMNOPQRSTUV";
          f.categories[1] = "";
          f.categories[25] = "Spaces  and  22 chars.";
+       },
+       [](FileParts& p) {
+         p.categories = "ABCDEFGHIJKLMNOPQRSTUV\n\n\n\n\n\nGames\n\n\n\n\n\n\n\n\n\n\n\n\n\nUtilities\n\n"
+                        "Word Processing\n\n\nSpaces  and  22 chars.\n";
        }},
       {"several exceptions",
        [](Config& c, Console&) { c.exceptions = {{"*", "BAK"}, {"TEMP????", ""}, {"", "TMP"}, {"12345678", "ABC"}}; },
-       [](Fields& f) { f.exceptions = {{"*", "BAK"}, {"TEMP????", ""}, {"", "TMP"}, {"12345678", "ABC"}}; }},
+       [](Fields& f) { f.exceptions = {{"*", "BAK"}, {"TEMP????", ""}, {"", "TMP"}, {"12345678", "ABC"}}; },
+       [](FileParts& p) { p.exceptions = "*\nBAK\nTEMP????\n\n\nTMP\n12345678\nABC\n" "\n\n"; }},
       // "." at a Filespec prompt gives an entry with neither name nor
       // extension; written, its two empty lines would end the list and the
       // entries after it would be lost at the next read.
       {"an entry with neither name nor extension",
        [](Config& c, Console&) { c.exceptions = {{"*", "BAK"}, {"", ""}, {"TEMP", "TMP"}}; },
-       [](Fields& f) { f.exceptions = {{"*", "BAK"}, {"TEMP", "TMP"}}; }},
+       [](Fields& f) { f.exceptions = {{"*", "BAK"}, {"TEMP", "TMP"}}; },
+       [](FileParts& p) { p.exceptions = "*\nBAK\nTEMP\nTMP\n" "\n\n"; }},
       {"every word and colour changed",
        [](Config& c, Console& k) {
          c.driveRoot = {"B:\\", "C:\\"};
@@ -195,6 +242,11 @@ TEST_F(ConfigFileTest, WrittenFilesFollowTheLayoutAndReadBackTheSame) {
          f.drives[1] = 'C';
          f.words = {16379, 0, 1, 132, 66, 3, 5, 0xB000, 1, 43, 132};
          f.colours = {3, 2, 1, 1, 1, 2, 3, 4, 5, 6, 5, 5};
+       },
+       [](FileParts& p) {
+         p.drives = "BC";
+         p.words = hex("FB 3F 00 00 01 00 84 00 42 00 03 00 05 00 00 B0 01 00 2B 00 84 00");
+         p.colours = hex("03 00 02 00 01 00 01 00 01 00 02 00 03 00 04 00 05 00 06 00 05 00 05 00");
        }},
   };
   for (const Case& c : cases) {
@@ -203,13 +255,15 @@ TEST_F(ConfigFileTest, WrittenFilesFollowTheLayoutAndReadBackTheSame) {
     c.change(w.cfg, w.con);
     Fields expected;
     c.expect(expected);
+    FileParts bytes;
+    c.bytes(bytes);
 
     putconf(w.con, w.cfg, check, name);
-    EXPECT_EQ(dir.read("DISKLORE.CNF"), layout(expected));
+    EXPECT_EQ(dir.read("DISKLORE.CNF"), bytes.file());
 
     // Read into a Config that holds other values in every field.
     Program r;
-    dir.write("OTHER.CNF", layout(foreign()));
+    dir.write("OTHER.CNF", foreignfile().file());
     ASSERT_EQ(getconf(r.con, r.cfg, check, dir.path("OTHER.CNF")), 0);
     ASSERT_EQ(getconf(r.con, r.cfg, check, name), 0);
     EXPECT_EQ(fieldsof(r.cfg, r.con), expected);
@@ -221,7 +275,7 @@ TEST_F(ConfigFileTest, ASmallerTerminalSetsTheScreenRowsButTheFileKeepsTheConfig
     int rows, columns;  // the terminal's
     uint16_t screenRows;
   } cases[] = {{24, 80, 24}, {50, 132, 43}, {20, 70, 19}, {12, 80, 16}};
-  dir.write("DISKLORE.CNF", layout(foreign()));  // 43 rows
+  dir.write("DISKLORE.CNF", foreignfile().file());  // 43 rows
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.columns) + " x " + std::to_string(c.rows));
     host.screen.rows = c.rows;
@@ -230,12 +284,12 @@ TEST_F(ConfigFileTest, ASmallerTerminalSetsTheScreenRowsButTheFileKeepsTheConfig
     EXPECT_EQ(con.screenRows, c.screenRows);
     EXPECT_EQ(con.configRows, 43);
     putconf(con, cfg, check, name);
-    EXPECT_EQ(dir.read("DISKLORE.CNF"), layout(foreign()));
+    EXPECT_EQ(dir.read("DISKLORE.CNF"), foreignfile().file());
   }
 }
 
 TEST_F(ConfigFileTest, ForeignFileReadsIntoEveryField) {
-  dir.write("DISKLORE.CNF", layout(foreign()));
+  dir.write("DISKLORE.CNF", foreignfile().file());
   ASSERT_EQ(getconf(con, cfg, check, name), 0);
   EXPECT_EQ(fieldsof(cfg, con), foreign());
   EXPECT_EQ(cfg.dateOrder, (std::array{DatePart::Year, DatePart::Month, DatePart::Day}));
@@ -245,7 +299,7 @@ TEST_F(ConfigFileTest, ForeignFileReadsIntoEveryField) {
 // The command-line programs read the same fields without a console; the
 // Console's fields stay as they were.
 TEST_F(ConfigFileTest, ReadWithoutAConsoleGivesTheConfigFields) {
-  dir.write("DISKLORE.CNF", layout(foreign()));
+  dir.write("DISKLORE.CNF", foreignfile().file());
   Program p;
   ASSERT_EQ(readconfigfile(host.files(), name, p.cfg, UINT64_MAX), ConfigRead::Complete);
   Fields expected = foreign(), got = fieldsof(p.cfg, p.con);
@@ -256,31 +310,51 @@ TEST_F(ConfigFileTest, ReadWithoutAConsoleGivesTheConfigFields) {
   EXPECT_EQ(p.cfg.dateOrder, (std::array{DatePart::Year, DatePart::Month, DatePart::Day}));
 
   EXPECT_EQ(readconfigfile(host.files(), dir.path("NONE.CNF"), p.cfg, UINT64_MAX), ConfigRead::NotFound);
-  dir.write("BAD.CNF", layout(foreign()).substr(0, 100));
+  dir.write("BAD.CNF", foreignfile().file().substr(0, 100));
   EXPECT_EQ(readconfigfile(host.files(), dir.path("BAD.CNF"), p.cfg, UINT64_MAX), ConfigRead::Damaged);
   EXPECT_EQ(readconfigfile(host.files(), name, p.cfg, 10), ConfigRead::NoMemory);
   EXPECT_TRUE(host.screen.bytes.empty());
 }
 
+// DLRSCAN and DLRFIND go on with the defaults when the file cannot be read
+// whole: the fields read before the damage are not kept.
+TEST_F(ConfigFileTest, DefaultsServeUnlessTheWholeFileIsRead) {
+  dir.write("DISKLORE.CNF", foreignfile().file());
+  dir.write("BAD.CNF", foreignfile().file().substr(0, 100));
+  Config defaults, small, cfg;
+  setdefaultlimits(defaults, UINT64_MAX);
+  setdefaultlimits(small, 0);
+  ASSERT_EQ(readconfigordefaults(host.files(), name, cfg, UINT64_MAX), ConfigRead::Complete);
+  EXPECT_EQ(cfg.categories, foreign().categories);
+  EXPECT_EQ(cfg.maxFiles, 2000);
+  EXPECT_EQ(readconfigordefaults(host.files(), dir.path("BAD.CNF"), cfg, UINT64_MAX), ConfigRead::Damaged);
+  EXPECT_EQ(cfg.driveRoot, defaults.driveRoot);
+  EXPECT_EQ(cfg.categories, defaults.categories);
+  EXPECT_EQ(cfg.maxFiles, defaults.maxFiles);
+  EXPECT_EQ(readconfigordefaults(host.files(), dir.path("NONE.CNF"), cfg, 0), ConfigRead::NotFound);
+  EXPECT_EQ(cfg.categories, small.categories);
+  EXPECT_EQ(cfg.maxFiles, small.maxFiles);
+}
+
 // DLRSCAN writes a configuration without a console: the same bytes as
 // putconf for the same fields, and a failure leaves the old file.
 TEST_F(ConfigFileTest, WriteWithoutAConsoleGivesTheSameFile) {
-  dir.write("FOREIGN.CNF", layout(foreign()));
+  dir.write("FOREIGN.CNF", foreignfile().file());
   Program p;
   ASSERT_EQ(getconf(p.con, p.cfg, check, dir.path("FOREIGN.CNF")), 0);
   const ConfigScreen screen{p.con.snowCheck, p.con.videoSegment, p.con.screenMode, p.con.screenRows,
                             p.con.screenColumns};
   EXPECT_EQ(writeconfigfile(host.files(), name, p.cfg, screen), ReplaceStatus::Done);
-  EXPECT_EQ(dir.read("DISKLORE.CNF"), layout(foreign()));
+  EXPECT_EQ(dir.read("DISKLORE.CNF"), foreignfile().file());
   // Without a console the screen fields are those the programs start with.
   Program d;
   EXPECT_EQ(writeconfigfile(host.files(), name, d.cfg, ConfigScreen{}), ReplaceStatus::Done);
-  EXPECT_EQ(dir.read("DISKLORE.CNF"), layout(Fields{}));
+  EXPECT_EQ(dir.read("DISKLORE.CNF"), FileParts().file());
 
   host.disk.written = 0;
   host.disk.writelimit = 100;
   EXPECT_EQ(writeconfigfile(host.files(), name, p.cfg, screen), ReplaceStatus::WriteFailed);
-  EXPECT_EQ(dir.read("DISKLORE.CNF"), layout(Fields{}));
+  EXPECT_EQ(dir.read("DISKLORE.CNF"), FileParts().file());
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"DISKLORE.CNF", "FOREIGN.CNF"}));
   EXPECT_TRUE(host.screen.bytes.empty());
 }
@@ -288,15 +362,15 @@ TEST_F(ConfigFileTest, WriteWithoutAConsoleGivesTheSameFile) {
 TEST_F(ConfigFileTest, EachSwitchHasItsOwnPlace) {
   for (size_t i = 0; i < 20; ++i) {
     SCOPED_TRACE(i);
-    Fields f;
-    f.switches = std::string(20, 'N');
-    f.switches[i] = 'Y';
-    dir.write("DISKLORE.CNF", layout(f));
+    FileParts p;
+    p.switches = std::string(20, 'N');
+    p.switches[i] = 'Y';
+    dir.write("DISKLORE.CNF", p.file());
     ASSERT_EQ(getconf(con, cfg, check, name), 0);
-    EXPECT_EQ(fieldsof(cfg, con).switches, f.switches);
+    EXPECT_EQ(fieldsof(cfg, con).switches, p.switches);
     dir.write("DISKLORE.CNF", "");
     putconf(con, cfg, check, name);
-    EXPECT_EQ(dir.read("DISKLORE.CNF"), layout(f));
+    EXPECT_EQ(dir.read("DISKLORE.CNF"), p.file());
   }
 }
 
@@ -304,7 +378,7 @@ TEST_F(ConfigFileTest, DamagedFileFailsKeepingWhatWasRead) {
   // Groups of the file in read order; a failure in one leaves the groups
   // before it read and those after it as they were.
   enum Group { Drives, Categories, Switches, Words, Colours, Exceptions };
-  const std::string good = layout(foreign());
+  const std::string good = foreignfile().file();
   const size_t categoriesAt = 12, switchesAt = good.find("YYYN"), wordsAt = switchesAt + 30,
                reservedWordsAt = wordsAt + 22, coloursAt = reservedWordsAt + 20, exceptionsAt = coloursAt + 24;
   auto with = [&](size_t at, std::string bytes) { return good.substr(0, at) + bytes + good.substr(at + bytes.size()); };
@@ -373,9 +447,9 @@ TEST_F(ConfigFileTest, DamagedFileFailsKeepingWhatWasRead) {
 }
 
 TEST_F(ConfigFileTest, ExceptionListWithoutEndKeepsTheEntriesRead) {
-  Fields f;
-  f.exceptions = {{"A", "B"}, {"C", ""}};
-  std::string file = layout(f);
+  FileParts p;
+  p.exceptions = "A\nB\nC\n\n" "\n\n";
+  std::string file = p.file();
   dir.write("DISKLORE.CNF", file.substr(0, file.size() - 1));
   host.keys.script = "k";
   EXPECT_EQ(getconf(con, cfg, check, name), 1);
@@ -384,13 +458,12 @@ TEST_F(ConfigFileTest, ExceptionListWithoutEndKeepsTheEntriesRead) {
 }
 
 TEST_F(ConfigFileTest, OddButReadableLines) {
-  Fields f;
-  f.categories[0] = "Bit\xC7" "7";  // 0xC7 reads as 'G'
-  f.categories[1] = "Games\r";
-  f.categories[2] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234";
-  std::string file = layout(f);
-  file.replace(0, 10, "DLRconfiX\n");  // only eight characters of the magic count
-  dir.write("DISKLORE.CNF", file);
+  FileParts p;
+  // A, B and C; 0xC7 reads as 'G'.
+  p.categories.replace(0, std::string_view("\nBusiness\n\n").size(),
+                       "Bit\xC7" "7\nGames\r\nABCDEFGHIJKLMNOPQRSTUVWXYZ1234\n");
+  p.magic = "DLRconfiX\n";  // only eight characters of the magic count
+  dir.write("DISKLORE.CNF", p.file());
   host.keys.script = "k";
   getconf(con, cfg, check, name);
   EXPECT_EQ(cfg.categories[0], "BitG7");
@@ -405,9 +478,7 @@ TEST_F(ConfigFileTest, OddButReadableLines) {
 }
 
 TEST_F(ConfigFileTest, DateStyleFiveIsAcceptedAsZero) {
-  Fields f;
-  f.words[5] = 5;
-  dir.write("DISKLORE.CNF", layout(f));
+  dir.write("DISKLORE.CNF", FileParts().word(5, 5).file());  // dateStyle
   cfg.dateStyle = 2;
   EXPECT_EQ(getconf(con, cfg, check, name), 0);
   EXPECT_EQ(cfg.dateStyle, 0);
@@ -432,12 +503,9 @@ TEST_F(ConfigFileTest, OutOfRangeValuesAreBroughtIntoRange) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "word " << c.word << " = " << c.stored);
     Program r;
-    Fields f;
-    f.words[Segment] = 0x1234;
-    f.words[static_cast<size_t>(c.word)] = c.stored;
-    dir.write("DISKLORE.CNF", layout(f));
+    dir.write("DISKLORE.CNF", FileParts().word(Segment, 0x1234).word(static_cast<size_t>(c.word), c.stored).file());
     ASSERT_EQ(getconf(r.con, r.cfg, check, name), 0);
-    Fields expected = f;
+    Fields expected;
     expected.words[static_cast<size_t>(c.word)] = c.taken;
     expected.words[Segment] = c.segment;
     EXPECT_EQ(fieldsof(r.cfg, r.con).words, expected.words);
@@ -461,17 +529,17 @@ TEST_F(ConfigFileTest, CancelledDriveCheckStopsReadAndWrite) {
     ++checks;
     return 1;
   }};
-  dir.write("DISKLORE.CNF", layout(foreign()));
+  dir.write("DISKLORE.CNF", foreignfile().file());
   EXPECT_EQ(getconf(con, cfg, refuse, name), 1);
   EXPECT_EQ(cfg.maxFiles, 3000);
   putconf(con, cfg, refuse, name);
-  EXPECT_EQ(dir.read("DISKLORE.CNF"), layout(foreign()));
+  EXPECT_EQ(dir.read("DISKLORE.CNF"), foreignfile().file());
   EXPECT_EQ(checks, 2);
   EXPECT_EQ(host.screen.textbytes, "");
 }
 
 TEST_F(ConfigFileTest, NoMemoryForAnExceptionEntry) {
-  dir.write("DISKLORE.CNF", layout(Fields{}));
+  dir.write("DISKLORE.CNF", FileParts().file());
   host.memory = 0;
   host.keys.script = "k";
   con.screenMode = 0;
@@ -483,7 +551,7 @@ TEST_F(ConfigFileTest, NoMemoryForAnExceptionEntry) {
 }
 
 TEST_F(ConfigFileTest, FailedWriteLeavesTheOldFileAndNoTemporary) {
-  const std::string old = layout(foreign());
+  const std::string old = foreignfile().file();
   struct Case {
     const char* what;
     size_t writelimit;
@@ -513,7 +581,7 @@ TEST_F(ConfigFileTest, WriteReplacesAnExistingFileWithoutAsking) {
   dir.write("DISKLORE.CNF", "something else entirely");
   chmod(name.c_str(), 0600);
   putconf(con, cfg, check, name);
-  EXPECT_EQ(dir.read("DISKLORE.CNF"), layout(Fields{}));
+  EXPECT_EQ(dir.read("DISKLORE.CNF"), FileParts().file());
   EXPECT_EQ(host.screen.textbytes, "");
   struct stat st {};
   ASSERT_EQ(stat(name.c_str(), &st), 0);
@@ -524,7 +592,7 @@ TEST_F(ConfigFileTest, WriteReplacesAnExistingFileWithoutAsking) {
   std::filesystem::create_symlink("real/MINE.CNF", dir.path("LINK.CNF"));
   putconf(con, cfg, check, dir.path("LINK.CNF"));
   EXPECT_TRUE(std::filesystem::is_symlink(dir.path("LINK.CNF")));
-  EXPECT_EQ(dir.read("real/MINE.CNF"), layout(Fields{}));
+  EXPECT_EQ(dir.read("real/MINE.CNF"), FileParts().file());
 }
 
 TEST_F(ConfigFileTest, WriteRefusals) {

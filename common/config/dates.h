@@ -18,6 +18,11 @@ std::string_view monthname(int month);
 
 /// True when the day is one of the calendar (full year, month 1-12).
 bool calendardate(unsigned year, unsigned month, unsigned day);
+/// True when the time is one of the day: hours 0-23, minutes and seconds
+/// 0-59.
+constexpr bool daytime(unsigned hour, unsigned minute, unsigned second) {
+  return hour < 24 && minute < 60 && second < 60;
+}
 
 /// The day, month and year in the order of the numeric date styles.
 std::array<unsigned, 3> inorder(const std::array<DatePart, 3>& order, unsigned day, unsigned month,

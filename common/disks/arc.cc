@@ -2,21 +2,16 @@
 
 #include <cstring>
 
+#include "common/disks/arclayout.h"
 #include "common/util/coding.h"
 
 namespace dlr {
 
 namespace {
 
-constexpr uint8_t Mark = 0x1A;
-constexpr uint8_t EndType = 0;
-constexpr uint8_t OldStored = 1;
-constexpr uint8_t LastMemberType = 19;
-constexpr uint8_t LastSkippedType = 30;
 // Types of the ARC programs a file of another name may be recognised by.
 constexpr uint8_t LastKnownMethod = 11;
-constexpr size_t NameField = 13, BaseLength = 8, ExtLength = 3;
-constexpr size_t OldHeader = 25, Header = 29;
+constexpr size_t BaseLength = 8, ExtLength = 3;
 
 ArcListing ended(ArcListing&& l, ArcEnd end, std::string damage = {}) {
   l.end = end;
@@ -27,7 +22,7 @@ ArcListing ended(ArcListing&& l, ArcEnd end, std::string damage = {}) {
 // The name in the 13-byte field: up to a zero, or all 13 bytes when it
 // has none.
 std::string_view namefield(const uint8_t* field) {
-  return {reinterpret_cast<const char*>(field), strnlen(reinterpret_cast<const char*>(field), NameField)};
+  return {reinterpret_cast<const char*>(field), strnlen(reinterpret_cast<const char*>(field), archeader::NameLength)};
 }
 
 // A name field of printable characters, at least one.
@@ -57,6 +52,7 @@ std::string at(uint64_t pos) { return " at byte " + std::to_string(pos); }
 }  // namespace
 
 ArcListing readarc(ImageBytes& file, bool named, uint64_t room) {
+  using namespace archeader;
   ArcListing l;
   const uint64_t size = file.size();
   uint64_t pos = 0;
@@ -66,29 +62,29 @@ ArcListing readarc(ImageBytes& file, bool named, uint64_t room) {
     auto bad = [&](const std::string& what) {
       return first && !named ? ended(std::move(l), ArcEnd::NotArchive) : ended(std::move(l), ArcEnd::Damaged, what);
     };
-    uint8_t h[Header];
-    if (pos >= size || size - pos < 2 || !file.readat(pos, h, 2)) {
+    uint8_t h[Size];
+    if (pos >= size || size - pos < EndSize || !file.readat(pos, h, EndSize)) {
       if (pos >= size && !first) return ended(std::move(l), ArcEnd::Damaged, "the archive ends without its end mark");
       return bad(pos >= size ? "the archive is empty" : "the archive is cut short" + at(pos));
     }
-    if (h[0] != Mark) return bad("no header mark" + at(pos));
-    const uint8_t type = h[1];
+    if (h[MarkAt] != Mark) return bad("no header mark" + at(pos));
+    const uint8_t type = h[TypeAt];
     if (type == EndType) return first && !named ? ended(std::move(l), ArcEnd::NotArchive) : ended(std::move(l), ArcEnd::Complete);
     if (type > LastSkippedType || (first && !named && type > LastKnownMethod))
       return bad("unknown header type " + std::to_string(type) + at(pos));
-    const size_t headerSize = type == OldStored ? OldHeader : Header;
-    if (size - pos < headerSize || !file.readat(pos + 2, h + 2, headerSize - 2))
+    const size_t headerSize = headersize(type);
+    if (size - pos < headerSize || !file.readat(pos + EndSize, h + EndSize, headerSize - EndSize))
       return bad("a header is cut short" + at(pos));
-    if (!plausiblename(h + 2)) return bad("a damaged header" + at(pos));
-    const uint32_t packed = decodelong(h + 15);
+    if (!plausiblename(h + Name)) return bad("a damaged header" + at(pos));
+    const uint32_t packed = decodelong(h + Packed);
     if (packed > size - pos - headerSize) return bad("a member runs past the end of the file" + at(pos));
     if (type <= LastMemberType) {
       if (l.members.size() < room) {
         ArcMember m;
-        splitname(h + 2, m);
-        m.date = decodeword(h + 19);
-        m.time = decodeword(h + 21);
-        m.size = type == OldStored ? packed : decodelong(h + 25);
+        splitname(h + Name, m);
+        m.date = decodeword(h + Date);
+        m.time = decodeword(h + Time);
+        m.size = type == OldStored ? packed : decodelong(h + Original);
         l.members.push_back(std::move(m));
       }
       ++l.count;
@@ -102,7 +98,7 @@ ArcListing readarc(ImageBytes& file, bool named, uint64_t room) {
 std::string addmembers(DiskContents& disk, ImageBytes& file, const std::string& path, std::string_view ext,
                        uint32_t arcfile) {
   const bool named = ext == "ARC";
-  if (!named && file.size() < 2) return {};
+  if (!named && file.size() < archeader::EndSize) return {};
   if (!disk.listMembers) {
     disk.membersLeftOut += readarc(file, named, 0).count;
     return {};

@@ -1,19 +1,6 @@
-// The member headers of .ARC archives.
-//
-// An archive is a run of entries, each a 0x1A mark, a type byte and, for
-// types other than 0, a header and the packed data:
-//
-//   type 0      end of the archive (nothing follows the two bytes)
-//   type 1      old stored member: name[13] packed u32 date u16 time u16
-//               crc u16, no original size (it is the packed size)
-//   types 2-19  member: as type 1, then original size u32 (29 bytes in all)
-//   types 20-30 entries of later archivers that are no members (notes,
-//               a folder's contents, labels): passed over with their data
-//
-// The name is "NAME.EXT" in 13 bytes, zero-terminated when it is shorter;
-// it is split as DOS splits a name (first dot, extension at most 3
-// characters, a path before a backslash dropped). Dates and times are in
-// the FAT format; numbers little-endian.
+// The member headers of .ARC archives (their layout: arclayout.h). A
+// member's name is split as DOS splits a name (first dot, extension at
+// most 3 characters, a path before a backslash dropped).
 #pragma once
 
 #include <cstdint>

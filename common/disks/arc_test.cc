@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "common/disks/arclayout.h"
 #include "tests/support/diskimages.h"
 #include "tests/support/fakehost.h"
+#include "tools/diskimage.h"
 
 namespace dlr {
 namespace {
@@ -34,7 +36,8 @@ class ArcTest : public ::testing::Test {
   /// Where member k's header starts.
   size_t headerat(size_t k) const {
     size_t at = 0;
-    for (size_t i = 0; i < k; ++i) at += 29 + decodelong(reinterpret_cast<const uint8_t*>(&archive[at + 15]));
+    for (size_t i = 0; i < k; ++i)
+      at += archeader::Size + decodelong(reinterpret_cast<const uint8_t*>(&archive[at + archeader::Packed]));
     return at;
   }
 
@@ -124,14 +127,7 @@ TEST_F(ArcTest, FilesOfOtherNamesAreArchivesOnlyByAWholeFirstHeader) {
 /// given, zero-filled) and its data. Type 1 has the 25-byte header of the
 /// first ARC programs, without the original size.
 std::string entry(uint8_t type, std::string_view name, std::string_view data, uint16_t date = 0) {
-  std::string h = std::string("\x1a", 1) + static_cast<char>(type) + std::string(name).append(13 - name.size(), '\0');
-  uint8_t words[14] = {};
-  encodelong(words, static_cast<uint32_t>(data.size()));
-  encodeword(words + 4, date);
-  encodeword(words + 6, fattime(9, 30, 0));
-  encodelong(words + 10, static_cast<uint32_t>(data.size()));
-  h.append(reinterpret_cast<const char*>(words), type == 1 ? 10 : 14);
-  return h + std::string(data);
+  return arcentry({std::string(name), date, fattime(9, 30, 0), std::string(data), type});
 }
 const std::string EndMark("\x1a\x00", 2);
 

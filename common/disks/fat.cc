@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/disks/arc.h"
+#include "common/disks/fatlayout.h"
 #include "common/disks/partitions.h"
 #include "common/util/coding.h"
 
@@ -12,11 +13,9 @@ namespace dlr {
 
 namespace {
 
+// The size of the first sector, where the boot sector or the partition
+// table is, whatever sector size the boot sector then gives.
 constexpr size_t SectorSize = 512;
-constexpr size_t EntrySize = 32;
-constexpr uint32_t Fat12Limit = 4085, Fat16Limit = 65525;
-constexpr uint8_t AttrVolume = 0x08, AttrDirectory = 0x10, AttrLongName = 0x0F, AttrMask = 0x3F;
-constexpr uint8_t EndMark = 0x00, Deleted = 0xE5, KanjiE5 = 0x05;
 
 struct Geometry {
   uint32_t bytesPerSector = 0, sectorsPerCluster = 0, reserved = 0, fats = 0, rootEntries = 0, sectors = 0,
@@ -28,35 +27,28 @@ enum class BootKind { Fat, Fat32, None };
 bool poweroftwo(uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
 
 BootKind parseboot(const uint8_t* s, Geometry& g) {
-  if (s[0] != 0xEB && s[0] != 0xE9) return BootKind::None;
-  g.bytesPerSector = decodeword(s + 11);
-  g.sectorsPerCluster = s[13];
-  g.reserved = decodeword(s + 14);
-  g.fats = s[16];
-  g.rootEntries = decodeword(s + 17);
-  g.sectors = decodeword(s + 19) ? decodeword(s + 19) : decodelong(s + 32);
-  g.sectorsPerFat = decodeword(s + 22);
+  using namespace fatboot;
+  if (s[Jump] != ShortJump && s[Jump] != NearJump) return BootKind::None;
+  g.bytesPerSector = decodeword(s + BytesPerSector);
+  g.sectorsPerCluster = s[SectorsPerCluster];
+  g.reserved = decodeword(s + Reserved);
+  g.fats = s[Fats];
+  g.rootEntries = decodeword(s + RootEntries);
+  g.sectors = decodeword(s + Sectors) ? decodeword(s + Sectors) : decodelong(s + LargeSectors);
+  g.sectorsPerFat = decodeword(s + SectorsPerFat);
   if (g.bytesPerSector < 512 || g.bytesPerSector > 4096 || !poweroftwo(g.bytesPerSector) ||
       !poweroftwo(g.sectorsPerCluster) || g.reserved == 0 || g.fats == 0 || g.sectors == 0)
     return BootKind::None;
-  if (g.rootEntries == 0 && g.sectorsPerFat == 0 && decodelong(s + 36) != 0) return BootKind::Fat32;
+  if (g.rootEntries == 0 && g.sectorsPerFat == 0 && decodelong(s + Fat32SectorsPerFat) != 0) return BootKind::Fat32;
   if (g.rootEntries == 0 || g.sectorsPerFat == 0) return BootKind::None;
   return BootKind::Fat;
 }
 
-// The disks of DOS 1, which have no parameter block: size, media byte and
-// geometry.
-struct Dos1Disk {
-  uint64_t size;
-  uint8_t media;
-  Geometry g;
-};
-constexpr Dos1Disk Dos1Disks[] = {
-    {163840, 0xFE, {512, 1, 1, 2, 64, 320, 1}},
-    {184320, 0xFC, {512, 1, 1, 2, 64, 360, 2}},
-    {327680, 0xFF, {512, 2, 1, 2, 112, 640, 1}},
-    {368640, 0xFD, {512, 2, 1, 2, 112, 720, 2}},
-};
+// The geometry of a floppy format, as its parameter block would give it.
+Geometry geometryof(const FloppyFormat& f) {
+  return {FloppySectorSize, f.sectorsPerCluster, FloppyReserved, FloppyFats, f.rootEntries, f.sectors,
+          f.sectorsPerFat};
+}
 
 std::string trimmed(const uint8_t* p, size_t n) {
   std::string s(reinterpret_cast<const char*>(p), n);
@@ -68,7 +60,7 @@ std::string trimmed(const uint8_t* p, size_t n) {
 // when it is only padding and 0xFF bytes (what formatters leave when there
 // is no label, and DOS shows none for).
 std::string labelof(const uint8_t* p) {
-  std::string s(reinterpret_cast<const char*>(p), 11);
+  std::string s(reinterpret_cast<const char*>(p), fatboot::LabelLength);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
   for (char c : s)
     if (c != ' ' && c != '\0' && c != '\xFF') return s;
@@ -119,7 +111,7 @@ class FatReader {
     if (std::string e = locate(); !e.empty()) return e;
     if (std::string e = layout(); !e.empty()) return e;
     if (std::string e = readfat(); !e.empty()) return e;
-    std::vector<uint8_t> root(static_cast<size_t>(g.rootEntries) * EntrySize);
+    std::vector<uint8_t> root(static_cast<size_t>(g.rootEntries) * fatentry::Size);
     if (!image.readat(rootAt, root.data(), root.size())) return readerror();
     std::vector<Pending> pending;
     bool ended = false;
@@ -165,10 +157,10 @@ class FatReader {
         if (kind == BootKind::Fat) return takeboot(bootsector, p.first, p.length, p.number);
       }
     }
-    if (const Dos1Disk* d = dos1disk()) {
-      g = d->g;
+    if (const FloppyFormat* d = dos1disk()) {
+      g = geometryof(*d);
       base = 0;
-      limit = d->size;
+      limit = uint64_t{d->kb} * 1024;
       return {};
     }
     if (!parts.empty()) return "not a FAT12 or FAT16 disk image: its partition table holds " + listof(parts);
@@ -217,42 +209,43 @@ class FatReader {
 
   // The DOS 1 disk the image is, known by the media byte that begins its
   // FAT; an image of one whose unused end was cut off is one too.
-  const Dos1Disk* dos1disk() {
+  const FloppyFormat* dos1disk() {
     uint8_t fat[3];
     if (!image.readat(SectorSize, fat, 3) || fat[1] != 0xFF || fat[2] != 0xFF) return nullptr;
-    for (const Dos1Disk& d : Dos1Disks)
-      if (image.size() <= d.size && fat[0] == d.media) return &d;
+    for (const FloppyFormat& d : FloppyFormats)
+      if (d.dos1 && image.size() <= uint64_t{d.kb} * 1024 && fat[0] == d.media) return &d;
     return nullptr;
   }
 
   // The boot sector s at `at`, of partition `number` (0 for none).
   std::string takeboot(const uint8_t* s, uint64_t at, uint64_t room, unsigned number) {
+    using namespace fatboot;
     base = at;
     limit = room;
     out.partition = number;
     if (number != 0) out.structure.update(s, SectorSize);
-    if (s[38] == 0x29) {
-      std::string label = labelof(s + 43);
+    if (s[Extended] == ExtendedMark) {
+      std::string label = labelof(s + Label);
       if (label != "NO NAME") bootLabel = label;
     }
-    bootSignature = s[510] == 0x55 && s[511] == 0xAA;
+    bootSignature = s[Signature] == Signature0 && s[Signature + 1] == Signature1;
     return {};
   }
 
   std::string layout() {
     const uint64_t bps = g.bytesPerSector;
-    const uint64_t rootSectors = (uint64_t{g.rootEntries} * EntrySize + bps - 1) / bps;
+    const uint64_t rootSectors = (uint64_t{g.rootEntries} * fatentry::Size + bps - 1) / bps;
     const uint64_t firstData = g.reserved + uint64_t{g.fats} * g.sectorsPerFat + rootSectors;
     if (firstData >= g.sectors) return "damaged boot sector (no room for data clusters)";
     const uint64_t count = (g.sectors - firstData) / g.sectorsPerCluster;
     if (count == 0) return "damaged boot sector (no room for data clusters)";
-    if (count >= Fat16Limit)
+    if (count >= fattable::Fat16Limit)
       return "damaged boot sector (its " + std::to_string(g.sectors) + " sectors would make " + std::to_string(count) +
              " clusters, more than FAT16 has)";
     clusters = static_cast<uint32_t>(count);
-    fat16 = clusters >= Fat12Limit;
+    fat16 = clusters >= fattable::Fat12Limit;
     clusterBytes = g.bytesPerSector * g.sectorsPerCluster;
-    const uint64_t needed = fat16 ? (uint64_t{clusters} + 2) * 2 : ((uint64_t{clusters} + 2) * 3 + 1) / 2;
+    const uint64_t needed = fattable::fatbytes(pastlast(), fat16);
     if (uint64_t{g.sectorsPerFat} * bps < needed)
       return "damaged boot sector (a FAT of " + std::to_string(g.sectorsPerFat) + " sectors is too small for the " +
              std::to_string(clusters) + " clusters of its " + std::to_string(g.sectors) + " sectors)";
@@ -284,15 +277,15 @@ class FatReader {
     out.structure.update(fat.data(), fat.size());
     uint64_t free = 0;
     uint32_t lastUsed = 0;
-    for (uint32_t c = 2; c < clusters + 2; ++c) {
+    for (uint32_t c = fattable::FirstCluster; c < pastlast(); ++c) {
       const uint32_t e = entry(c);
-      if (e == 0)
+      if (e == fattable::Free)
         ++free;
       else if (e != badcluster())
         lastUsed = c;
     }
     out.freeBytes = free * clusterBytes;
-    owner.assign(size_t{clusters} + 2, 0);
+    owner.assign(pastlast(), 0);
     if (present < extent) {
       const uint64_t used = dataAt - base + (lastUsed ? uint64_t{lastUsed - 1} * clusterBytes : 0);
       if (present < used) return cutshort() + ", and the clusters in use need the first " + std::to_string(used);
@@ -302,14 +295,14 @@ class FatReader {
     return {};
   }
 
+  // The number after the disk's last cluster.
+  uint32_t pastlast() const { return clusters + fattable::FirstCluster; }
   uint32_t entry(uint32_t c) const {
-    if (fat16) return decodeword(&fat[size_t{c} * 2]);
-    uint32_t w = decodeword(&fat[c + c / 2]);
-    return c & 1 ? w >> 4 : w & 0xFFF;
+    return fat16 ? fattable::fat16entry(fat.data(), c) : fattable::fat12entry(fat.data(), c);
   }
-  uint32_t endofchain() const { return fat16 ? 0xFFF8 : 0xFF8; }
-  uint32_t badcluster() const { return fat16 ? 0xFFF7 : 0xFF7; }
-  uint64_t clusteroffset(uint32_t c) const { return dataAt + uint64_t{c - 2} * clusterBytes; }
+  uint32_t endofchain() const { return fat16 ? fattable::Fat16EndMarks : fattable::Fat12EndMarks; }
+  uint32_t badcluster() const { return fat16 ? fattable::Fat16Bad : fattable::Fat12Bad; }
+  uint64_t clusteroffset(uint32_t c) const { return dataAt + uint64_t{c - fattable::FirstCluster} * clusterBytes; }
 
   // Claims the clusters of the chain from start for `path`; their offsets
   // in order.
@@ -318,7 +311,7 @@ class FatReader {
     const uint32_t id = static_cast<uint32_t>(names.size());
     offsets.clear();
     for (uint32_t c = start;;) {
-      if (c < 2 || c >= clusters + 2)
+      if (c < fattable::FirstCluster || c >= clusters + fattable::FirstCluster)
         return "the FAT chain of " + path + " points outside the disk (cluster " + std::to_string(c) + ")";
       if (owner[c] == id) return "the FAT chain of " + path + " loops";
       if (owner[c] != 0) {
@@ -331,7 +324,7 @@ class FatReader {
       const uint32_t next = entry(c);
       if (next >= endofchain()) return {};
       if (next == badcluster()) return "the FAT chain of " + path + " runs into a bad cluster";
-      if (next == 0) return "the FAT chain of " + path + " runs into a free cluster";
+      if (next == fattable::Free) return "the FAT chain of " + path + " runs into a free cluster";
       c = next;
     }
   }
@@ -343,24 +336,25 @@ class FatReader {
                       std::vector<Pending>& pending, bool& ended) {
     const bool root = path.empty();
     size_t used = 0;
-    while (used < count && p[used * EntrySize] != EndMark) ++used;
-    out.structure.update(p, used * EntrySize);
+    while (used < count && p[used * fatentry::Size] != fatentry::EndMark) ++used;
+    out.structure.update(p, used * fatentry::Size);
     ended = used < count;
-    for (size_t i = 0; i < used; ++i, p += EntrySize) {
-      if (p[0] == Deleted) continue;
-      const uint8_t attr = p[11];
-      if ((attr & AttrMask) == AttrLongName) continue;
-      if (attr & AttrVolume) {
-        if (root && out.label.empty()) out.label = labelof(p);
+    using namespace fatentry;
+    for (size_t i = 0; i < used; ++i, p += Size) {
+      if (p[Name] == Deleted) continue;
+      const uint8_t attr = p[Attributes];
+      if ((attr & AttributeMask) == LongName) continue;
+      if (attr & Volume) {
+        if (root && out.label.empty()) out.label = labelof(p + Name);
         continue;
       }
-      uint8_t raw[11];
-      std::memcpy(raw, p, 11);
+      uint8_t raw[NameLength + ExtLength];
+      std::memcpy(raw, p + Name, sizeof raw);
       if (raw[0] == KanjiE5) raw[0] = Deleted;
-      std::string name = trimmed(raw, 8), ext = trimmed(raw + 8, 3);
+      std::string name = trimmed(raw, NameLength), ext = trimmed(raw + NameLength, ExtLength);
       if (name == "." || name == "..") continue;
-      const uint32_t start = decodeword(p + 26);
-      if (attr & AttrDirectory) {
+      const uint32_t start = decodeword(p + Cluster);
+      if (attr & Directory) {
         pending.push_back({ext.empty() ? name : name + "." + ext, start});
         continue;
       }
@@ -372,9 +366,10 @@ class FatReader {
 
   std::string file(const std::string& name, const std::string& ext, const uint8_t* p, const std::string& path,
                    uint32_t number) {
-    const uint32_t start = decodeword(p + 26), size = decodelong(p + 28);
+    const uint32_t start = decodeword(p + fatentry::Cluster), size = decodelong(p + fatentry::FileSize);
     const std::string whole = path + "\\" + (ext.empty() ? name : name + "." + ext);
-    const uint32_t n = out.addfile(name, ext, decodeword(p + 24), decodeword(p + 22), size, number);
+    const uint32_t n =
+        out.addfile(name, ext, decodeword(p + fatentry::Date), decodeword(p + fatentry::Time), size, number);
     if (std::string e = toomany(out); !e.empty()) return e;
     if (start == 0) {
       if (size > 0)
@@ -416,7 +411,7 @@ class FatReader {
         bool ended = false;
         for (size_t k = 0; k < offsets.size() && !ended; ++k) {
           if (!image.readat(offsets[k], cluster.data(), cluster.size())) return readerror();
-          if (std::string e = entries(cluster.data(), clusterBytes / EntrySize, sub, number, inner, ended); !e.empty())
+          if (std::string e = entries(cluster.data(), clusterBytes / fatentry::Size, sub, number, inner, ended); !e.empty())
             return e;
         }
       }

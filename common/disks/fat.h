@@ -1,24 +1,11 @@
 // The FAT12 and FAT16 file systems of disk images and block devices, read
-// from their bytes.
+// from their bytes (their layout: fatlayout.h).
 //
-// Sector 0 is the boot sector: a jump (0xEB or 0xE9), then the BIOS
-// parameter block: bytes per sector u16 @11, sectors per cluster u8 @13,
-// reserved sectors u16 @14, FATs u8 @16, root entries u16 @17, sectors
-// u16 @19 (0: u32 @32), media u8 @21, sectors per FAT u16 @22; with 0x29
-// @38 the volume label [11] @43. Then the FATs, the root directory (32-byte
-// entries), and the clusters, numbered from 2. Under 4085 clusters a FAT
-// entry is 12 bits, else 16 (65525 and more is FAT32, not read here).
 // Disks of DOS 1 have no parameter block: their geometry follows from the
 // image size and the media byte that starts the FAT. A hard disk image
 // begins with a partition table instead (partitions.h); the partition asked
 // for is read, else the first one, primary before logical, whose first
 // sector is a FAT12 or FAT16 boot sector.
-//
-// Directory entry: name[8] ext[3] attributes @11, time u16 @22, date u16
-// @24, first cluster u16 @26, size u32 @28. A first name byte 0 ends the
-// directory, 0xE5 marks a deleted entry (0x05 stands for a real 0xE5);
-// attributes 0x0F are a long-name piece, 0x08 the volume label, 0x10 a
-// subdirectory.
 #pragma once
 
 #include <cstdint>

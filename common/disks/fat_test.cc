@@ -8,10 +8,11 @@
 #include <cstdio>
 #include <functional>
 
+#include "common/disks/fatlayout.h"
 #include "common/util/coding.h"
+#include "tests/support/fakehost.h"
 #include "tests/support/diskimages.h"
 #include "tests/support/diskrecords.h"
-#include "tests/support/fakehost.h"
 
 namespace dlr {
 namespace {
@@ -312,8 +313,10 @@ TEST_F(FatTest, DosOneDiskWithoutParameterBlockIsKnownByItsSizeAndMedia) {
 }
 
 // The 1.44M layout of mformat: FAT at sector 1, root directory at sector
-// 19, cluster 2 at sector 33.
+// 19, cluster 2 at sector 33, and the 2847 clusters of its 2880 sectors
+// numbered 2 to 2848.
 constexpr size_t FatAt = 512, RootAt = 19 * 512, DataAt = 33 * 512;
+constexpr uint16_t LastCluster = 2848;
 
 /// The offset of the entry named (11 bytes, blank-padded) in the directory
 /// at `dir`.
@@ -324,18 +327,14 @@ size_t entryat(const std::string& image, size_t dir, std::string_view name) {
   return dir;
 }
 uint16_t startof(const std::string& image, size_t entry) {
-  return decodeword(reinterpret_cast<const uint8_t*>(&image[entry + 26]));
+  return decodeword(reinterpret_cast<const uint8_t*>(&image[entry + fatentry::Cluster]));
 }
 void setstart(std::string& image, size_t entry, uint16_t cluster) {
-  encodeword(reinterpret_cast<uint8_t*>(&image[entry + 26]), cluster);
+  encodeword(reinterpret_cast<uint8_t*>(&image[entry + fatentry::Cluster]), cluster);
 }
 void setfat(std::string& image, uint16_t c, uint16_t v) {
-  for (size_t copy = 0; copy < 2; ++copy) {
-    auto* p = reinterpret_cast<uint8_t*>(&image[FatAt + copy * 9 * 512 + c + c / 2]);
-    uint16_t w = decodeword(p);
-    w = c & 1 ? static_cast<uint16_t>((w & 0x000F) | (v << 4)) : static_cast<uint16_t>((w & 0xF000) | (v & 0xFFF));
-    encodeword(p, w);
-  }
+  for (size_t copy = 0; copy < 2; ++copy)
+    fattable::setfat12entry(reinterpret_cast<uint8_t*>(&image[FatAt + copy * 9 * 512]), c, v);
 }
 
 TEST_F(FatTest, DamagedImagesAreRefusedWithTheirReason) {
@@ -376,18 +375,52 @@ TEST_F(FatTest, DamagedImagesAreRefusedWithTheirReason) {
       {"cut inside a cluster in use", [](std::string& b) { b.resize(46 * 512 - 1); },
        "the image is cut short: 23551 of the 1474560 bytes of its file system are there, and the clusters in use "
        "need the first 23552"},
-      {"FAT too small for the clusters", [](std::string& b) { b[22] = 2; },
+      {"FAT too small for the clusters", [](std::string& b) { b[fatboot::SectorsPerFat] = 2; },
        "damaged boot sector (a FAT of 2 sectors is too small for the 2861 clusters of its 2880 sectors)"},
       {"a total-sector count too large for FAT12 or FAT16",
        [](std::string& b) {
-         b[19] = b[20] = 0;
-         encodelong(reinterpret_cast<uint8_t*>(&b[32]), 4000000);
+         b[fatboot::Sectors] = b[fatboot::Sectors + 1] = 0;
+         encodelong(reinterpret_cast<uint8_t*>(&b[fatboot::LargeSectors]), 4000000);
        },
        "damaged boot sector (its 4000000 sectors would make 3999967 clusters, more than FAT16 has)"},
       {"no FAT image", [](std::string& b) { b = std::string(2048, 'x'); }, "not a FAT12 or FAT16 disk image"},
       {"empty file", [](std::string& b) { b.clear(); }, "not a FAT12 or FAT16 disk image (too short)"},
   };
   for (const Damage& t : table) EXPECT_EQ(readchanged(good, t.damage), t.reason) << t.what;
+}
+
+TEST_F(FatTest, ChainsReachTheLastClusterAndNoFurther) {
+  images::sh(dir.dir, "mformat -C -i x.img -f 1440 -v WORK :: && mcopy -m -i x.img README.TXT B.DOC ::");
+  const std::string good = image();
+  const size_t readme = entryat(good, RootAt, "README  TXT"), big = entryat(good, RootAt, "B       DOC");
+  // B.DOC's 5000 bytes take ten clusters; its ninth links to the tenth.
+  const uint16_t ninth = startof(good, big) + 8;
+  const std::string past = std::to_string(LastCluster + 1);
+  struct Case {
+    const char* what;
+    bool begins;  // README.TXT begins at the cluster, else B.DOC's last link leads there
+    uint16_t cluster;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"a chain's last link to the last cluster", false, LastCluster, ""},
+      {"a chain's last link past the last cluster", false, LastCluster + 1,
+       "the FAT chain of \\B.DOC points outside the disk (cluster " + past + ")"},
+      {"a file that begins at the last cluster", true, LastCluster, ""},
+      {"a file that begins past the last cluster", true, LastCluster + 1,
+       "the FAT chain of \\README.TXT points outside the disk (cluster " + past + ")"},
+  };
+  for (const Case& t : cases) {
+    auto change = [&](std::string& b) {
+      if (t.begins)
+        setstart(b, readme, t.cluster);
+      else
+        setfat(b, ninth, t.cluster);
+      // The chain ends there, for a reader that takes the cluster as one of the disk's.
+      setfat(b, t.cluster, 0xFFF);
+    };
+    EXPECT_EQ(readchanged(good, change), t.reason) << t.what;
+  }
 }
 
 TEST_F(FatTest, ImagesWhoseUnusedEndIsCutOffAreReadWithANote) {
@@ -436,7 +469,7 @@ TEST_F(FatTest, ImagesWhoseUnusedEndIsCutOffAreReadWithANote) {
 TEST_F(FatTest, BootSectorLabelsOfPaddingAloneAreNoLabel) {
   images::sh(dir.dir, "mformat -C -i x.img -f 720 :: && mcopy -m -i x.img README.TXT ::");
   const std::string made = image();
-  ASSERT_EQ(made[38], 0x29);
+  ASSERT_EQ(made[fatboot::Extended], fatboot::ExtendedMark);
   const std::vector<std::pair<std::string, std::string>> cases = {
       {std::string(11, '\0'), ""},
       {std::string(11, '\xFF'), ""},
@@ -449,7 +482,7 @@ TEST_F(FatTest, BootSectorLabelsOfPaddingAloneAreNoLabel) {
   for (const auto& [field, label] : cases) {
     SCOPED_TRACE(label);
     std::string bytes = made;
-    bytes.replace(43, 11, field);
+    bytes.replace(fatboot::Label, fatboot::LabelLength, field);
     MemoryImage img(bytes);
     DiskContents c(10, 10);
     ASSERT_EQ(readfatimage(img, c), "");

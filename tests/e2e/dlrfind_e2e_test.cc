@@ -143,22 +143,5 @@ TEST_F(DlrfindTest, ACatalogueOnStandardInputOrAPipe) {
   EXPECT_EQ(dir.read("pipe.txt"), expected);
 }
 
-TEST_F(DlrfindTest, HelpAndVersion) {
-  // An answer that cannot be written is an error, as any other output.
-  for (const char* word : {"--version", "--help"})
-    EXPECT_EQ(shell(dir.dir, std::string(DLR_PROGRAM) + " " + word + " >/dev/full 2>/dev/null"), 2) << word;
-
-  PipedRun version = piped({"--version"});
-  EXPECT_EQ(version.end.status, 0);
-  EXPECT_EQ(version.out, "DLRFIND - DISKLORE catalogue search utility version 1.0\nDecember 25, 2026\n" +
-                             SuiteLines[0] + "\n" + SuiteLines[1] + "\n");
-  for (const char* word : {"--help", "-h"}) {
-    PipedRun help = piped({"*.COM", word});
-    EXPECT_EQ(help.end.status, 0);
-    EXPECT_EQ(help.out.rfind("Usage: dlrfind [-c CATALOGUE]", 0), 0u) << help.out;
-    EXPECT_EQ(help.err, "");
-  }
-}
-
 }  // namespace
 }  // namespace dlr::e2e

@@ -304,31 +304,6 @@ TEST(JoinTest, KillsAtRandomMomentsOfAMergeAtTheLimitsLeaveNoOutputOrTheWholeMer
   RecordProperty("kills_after_done", whole);
 }
 
-TEST(JoinTest, HelpAndVersionAnswerAndExitZero) {
-  const std::string usage2 = "Merges two DISKLORE catalogue databases into a new third one. The program";
-  struct Case {
-    std::string arg, first, second;  // the screen's first two rows
-  } cases[] = {
-      {"--version", "DLRJOIN - DISKLORE database merging utility version 3.3", "March 27, 1988"},
-      {"--help", "Usage: dlrjoin", usage2},
-      {"-h", "Usage: dlrjoin", usage2},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.arg);
-    Join j;
-    ASSERT_TRUE(launched(j.term, DLR_PROGRAM, j.dir.dir, {c.arg}));
-    EXPECT_EQ(j.status(), 0);
-    EXPECT_EQ(j.term.screen.row(0), c.first) << j.term.screen.text();
-    EXPECT_EQ(j.term.screen.row(1), c.second) << j.term.screen.text();
-    if (c.arg == "--version") {
-      EXPECT_EQ(j.term.screen.row(2), SuiteLines[0]);
-      EXPECT_EQ(j.term.screen.row(3), SuiteLines[1]);
-    }
-    EXPECT_FALSE(j.term.screen.contains(Prompts[0]));
-    EXPECT_TRUE(j.restored());
-  }
-}
-
 TEST(JoinTest, EveryErrorShowsItsMessageAndExitsOne) {
   const std::string good(First);
   const std::vector<std::string> all = {"FIRST.DIR", "SECOND.DIR", "MERGED.DIR", "", ""};

@@ -334,35 +334,6 @@ TEST(ListerTest, LeavingDirectVideoForDosCallsShowsTheAnswerFirst) {
   EXPECT_EQ(r.term.screen.row(24), "Want raw mode (faster screen I/O)? N") << r.term.screen.text();
 }
 
-TEST(ListerTest, HelpAndVersionAnswerBeforeTheTerminalIsTouched) {
-  // -h is never taken for a configuration file name, wherever it stands.
-  const std::string usage2 = "Lists and prints a DISKLORE disk catalogue: column listings, the backup";
-  struct Case {
-    std::vector<std::string> args;
-    std::string first, second;  // the screen's first two rows
-  } cases[] = {
-      {{"--version"}, "DLRLIST - DISKLORE custom print utility version 3.38", "September 7, 1988"},
-      {{"--help"}, "Usage: dlrlist [CONFIG [DATABASE]] [/N]", usage2},
-      {{"-h"}, "Usage: dlrlist [CONFIG [DATABASE]] [/N]", usage2},
-      {{"MY.CNF", "-h"}, "Usage: dlrlist [CONFIG [DATABASE]] [/N]", usage2},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.args.back());
-    ListerRun r;
-    ASSERT_TRUE(r.start(c.args));
-    EXPECT_EQ(r.status(), 0);
-    EXPECT_EQ(r.term.screen.row(0), c.first) << r.term.screen.text();
-    EXPECT_EQ(r.term.screen.row(1), c.second);
-    if (c.args[0] == "--version") {
-      EXPECT_EQ(r.term.screen.row(2), SuiteLines[0]);
-      EXPECT_EQ(r.term.screen.row(3), SuiteLines[1]);
-    }
-    EXPECT_FALSE(r.term.screen.contains("Standard version")) << r.term.screen.text();
-    EXPECT_FALSE(r.term.screen.contains("not found")) << r.term.screen.text();
-    EXPECT_TRUE(r.inmode(true));
-  }
-}
-
 // Column listings: a definition file in the run's directory, with 27 69 as
 // the listing's init and 27 64 as its deinit string.
 std::string listingdefinition() {

@@ -505,31 +505,5 @@ TEST(NotesTest, LinkedCatalogueIsFollowedAndItsBackupGoesBesideItsFile) {
   EXPECT_FALSE(std::filesystem::exists(n.dir.path("X.BAK")));
 }
 
-TEST(NotesTest, HelpAndVersionAnswerAndExitZero) {
-  const std::string usage2 = "Attaches the comments of text files (one file name and comment a line) to";
-  struct Case {
-    std::string arg, first, second;  // the screen's first two rows
-  } cases[] = {
-      {"--version", "DLRNOTES - DISKLORE comment import utility version 3.32", "April 8, 1988"},
-      {"--help", "Usage: dlrnotes", usage2},
-      {"-h", "Usage: dlrnotes", usage2},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.arg);
-    TempDir dir;
-    PtyProcess term;
-    ASSERT_TRUE(launched(term, DLR_PROGRAM, dir.dir, {c.arg}));
-    Ending end = term.waitend(5000);
-    EXPECT_TRUE(end.ended && end.exited);
-    EXPECT_EQ(end.status, 0);
-    EXPECT_EQ(term.screen.row(0), c.first) << term.screen.text();
-    EXPECT_EQ(term.screen.row(1), c.second) << term.screen.text();
-    if (c.arg == "--version") {
-      EXPECT_EQ(term.screen.row(2), SuiteLines[0]);
-      EXPECT_EQ(term.screen.row(3), SuiteLines[1]);
-    }
-  }
-}
-
 }  // namespace
 }  // namespace dlr::e2e

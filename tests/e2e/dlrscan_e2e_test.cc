@@ -287,17 +287,9 @@ TEST(ScanTest, ACollectionFromFindGoesIntoSeveralCataloguesThatDlrfindSearches) 
                       "FLOPPIES3.DIR\tFIVE\tRoot\tREADME.TXT\t6\t03/27/88\t14:05:10\t\t\t\n");
 }
 
-TEST(ScanTest, HelpAndVersion) {
+// --help and --version: helpversion_e2e_test.cc, for every program.
+TEST(ScanTest, AnUnknownOptionIsToldWithStatusTwo) {
   Session s;
-  ASSERT_EQ(s.scan({"--version"}), 0);
-  EXPECT_EQ(s.term->screen.row(0), "DLRSCAN - DISKLORE disk cataloguing utility version 1.0");
-  EXPECT_EQ(s.term->screen.row(1), "December 25, 2026");
-  EXPECT_EQ(s.term->screen.row(2), SuiteLines[0]);
-  EXPECT_EQ(s.term->screen.row(3), SuiteLines[1]);
-  ASSERT_EQ(s.scan({"-h"}), 0);
-  // The usage may be longer than the screen: its first line is in the
-  // transcript, what scrolled off included.
-  EXPECT_EQ(s.term->screen.transcript().at(0).substr(0, 14), "Usage: dlrscan");
   ASSERT_EQ(s.scan({"--bogus"}), 2);
   EXPECT_EQ(s.term->screen.row(0), "dlrscan: unknown option --bogus");
 }

@@ -1,7 +1,8 @@
 // savecatalogue on a disk that fills at every byte of the new catalogue:
 // each time "Error writing file" is told, the catalogue stays unsaved and
-// the previous file and its .BAK survive as they were, with no partial file
-// left behind.
+// the previous file and its .BAK survive as they were, no .BAK is made of
+// the previous file when there was none, and no partial file is left
+// behind.
 #include <filesystem>
 
 #include "dlrnotes/save.h"
@@ -29,12 +30,13 @@ struct SaveFault : FaultTest {
     return savecatalogue(con, cat, cfg);
   }
 
-  void everybyte(bool backups);
+  /// With backups on or off, and an older .BAK beside the file or none.
+  void everybyte(bool backups, bool olderBackup);
 
   Catalogue cat;
 };
 
-void SaveFault::everybyte(bool backups) {
+void SaveFault::everybyte(bool backups, bool olderBackup) {
   cfg.makeBakFiles = backups;
   const std::string old = catalogue(Work);
   dir.write("X.DIR", old);
@@ -43,15 +45,15 @@ void SaveFault::everybyte(bool backups) {
   ASSERT_EQ(save(), SaveResult::Saved);
   const std::optional<std::string> full = dir.read("X.DIR");
   ASSERT_TRUE(full && *full != old);
-  const std::vector<std::string> before = backups ? std::vector<std::string>{"X.BAK", "X.DIR"}
-                                                  : std::vector<std::string>{"X.DIR"};
+  const std::vector<std::string> before = olderBackup ? std::vector<std::string>{"X.BAK", "X.DIR"}
+                                                      : std::vector<std::string>{"X.DIR"};
 
   for (size_t limit = 0; limit < full->size(); ++limit) {
     SCOPED_TRACE(limit);
     std::filesystem::remove(dir.path("X.DIR"));
     std::filesystem::remove(dir.path("X.BAK"));
     dir.write("X.DIR", old);
-    if (backups) dir.write("X.BAK", "an older backup");
+    if (olderBackup) dir.write("X.BAK", "an older backup");
     ASSERT_EQ(names(), before);
     cat.unsaved = true;
     fillafter(limit);
@@ -59,7 +61,7 @@ void SaveFault::everybyte(bool backups) {
     EXPECT_TRUE(shows("Error writing file - hit any key")) << host.screen.textbytes;
     EXPECT_TRUE(cat.unsaved);
     EXPECT_EQ(dir.read("X.DIR"), old);
-    if (backups) {
+    if (olderBackup) {
       EXPECT_EQ(dir.read("X.BAK"), "an older backup");
     }
     EXPECT_EQ(names(), before);
@@ -67,9 +69,11 @@ void SaveFault::everybyte(bool backups) {
   }
 }
 
-TEST_F(SaveFault, FullDiskAtEveryByteWithBackupsLeavesTheOldFileAndItsBackup) { everybyte(true); }
+TEST_F(SaveFault, FullDiskAtEveryByteWithBackupsLeavesTheOldFileAndItsBackup) { everybyte(true, true); }
 
-TEST_F(SaveFault, FullDiskAtEveryByteWithoutBackupsLeavesTheOldFile) { everybyte(false); }
+TEST_F(SaveFault, FullDiskAtEveryByteWithBackupsMakesNoBackupOfTheOldFile) { everybyte(true, false); }
+
+TEST_F(SaveFault, FullDiskAtEveryByteWithoutBackupsLeavesTheOldFile) { everybyte(false, false); }
 
 }  // namespace
 }  // namespace dlr

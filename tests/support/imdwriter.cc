@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "common/disks/fatlayout.h"
+
 namespace dlr::imd {
 
 namespace {
@@ -18,19 +20,12 @@ bool uniform(const std::string& s) { return s.find_first_not_of(s[0]) == std::st
 }  // namespace
 
 Layout floppylayout(size_t bytes) {
-  struct Geometry {
-    size_t bytes;
-    unsigned cylinders, heads, sectors;
-  };
-  constexpr Geometry Floppies[] = {{163840, 40, 1, 8},   {184320, 40, 1, 9},   {327680, 40, 2, 8},
-                                   {368640, 40, 2, 9},   {737280, 80, 2, 9},   {1228800, 80, 2, 15},
-                                   {1474560, 80, 2, 18}, {2949120, 80, 2, 36}};
   Layout l;
-  for (const Geometry& g : Floppies)
-    if (g.bytes == bytes) {
-      l.cylinders = g.cylinders;
-      l.heads = g.heads;
-      l.sectors = g.sectors;
+  for (const FloppyFormat& f : FloppyFormats)
+    if (size_t{f.kb} * 1024 == bytes) {
+      l.heads = f.heads;
+      l.sectors = f.sectorsPerTrack;
+      l.cylinders = f.sectors / (f.heads * f.sectorsPerTrack);
       return l;
     }
   return l;
