@@ -7,7 +7,8 @@ JOBS          ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD_PACKAGES   := cmake g++ make ninja-build libarchive-dev
 PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev file man-db
 PACKAGES         := $(PACKAGE_PACKAGES) libgtest-dev libvterm-dev libbenchmark-dev pkg-config \
-                    mtools dosfstools arc zip unzip p7zip-full genisoimage xz-utils bzip2 zstd
+                    mtools dosfstools arc zip unzip p7zip-full genisoimage xz-utils bzip2 zstd \
+                    clang-format
 
 # No "Entering directory" lines from make run inside make (the Makefile
 # generator's, where Ninja is missing).
@@ -20,7 +21,7 @@ configure = cmake -S . -B $(1) $$([ -f $(1)/CMakeCache.txt ] || ! command -v nin
 # The optimised build that is installed and packaged: -O2, as Debian builds.
 RELEASE_OPTIONS := -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG"
 
-.PHONY: all build deps build-deps package-deps check demo clean fuzz bench release install package matrix
+.PHONY: all build deps build-deps package-deps check demo clean fuzz bench release install package matrix format
 
 all: build
 
@@ -56,6 +57,11 @@ check: deps
 	@rm -rf $(RELEASE_BUILD)/installed
 	@$(MAKE) install DESTDIR=$(abspath $(RELEASE_BUILD))/installed PREFIX=/usr >/dev/null
 	sh package/check.sh $(RELEASE_BUILD) $(RELEASE_BUILD)/installed
+
+# Every C and C++ file formatted in the style of .clang-format, by
+# clang-format 14 (make check fails on a file it would change).
+format:
+	sh tools/checkformat.sh . --fix
 
 # The programs and the sample only (no tests), then DLRLIST on a fresh copy
 # of the sample in ./demo/.
