@@ -25,19 +25,41 @@ constexpr const char* LibArchiveName = "libarchive.so.13";
 // The functions of libarchive used here. The library is loaded when the
 // first archive is opened, not at start: a run that reads no archive does
 // not load it and the libraries it needs (about 1.7 ms and 4 MiB a run).
-#define DLR_LIBARCHIVE_FUNCTIONS(X)                                                                         \
-  X(archive_entry_filetype) X(archive_entry_hardlink) X(archive_entry_mtime) X(archive_entry_mtime_is_set)  \
-  X(archive_entry_pathname) X(archive_entry_pathname_utf8) X(archive_entry_size)                            \
-  X(archive_entry_size_is_set) X(archive_error_string) X(archive_filter_code) X(archive_filter_count)       \
-  X(archive_format) X(archive_read_data) X(archive_read_free) X(archive_read_new)                           \
-  X(archive_read_next_header) X(archive_read_open1) X(archive_read_set_callback_data)                       \
-  X(archive_read_set_read_callback) X(archive_read_set_seek_callback) X(archive_read_set_skip_callback)     \
-  X(archive_read_support_filter_bzip2) X(archive_read_support_filter_compress)                              \
-  X(archive_read_support_filter_gzip) X(archive_read_support_filter_lz4)                                    \
-  X(archive_read_support_filter_lzip) X(archive_read_support_filter_lzma) X(archive_read_support_filter_xz) \
-  X(archive_read_support_filter_zstd) X(archive_read_support_format_7zip)                                   \
-  X(archive_read_support_format_raw) X(archive_read_support_format_tar)                                     \
-  X(archive_read_support_format_zip_seekable) X(archive_set_error)
+#define DLR_LIBARCHIVE_FUNCTIONS(X)          \
+  X(archive_entry_filetype)                  \
+  X(archive_entry_hardlink)                  \
+  X(archive_entry_mtime)                     \
+  X(archive_entry_mtime_is_set)              \
+  X(archive_entry_pathname)                  \
+  X(archive_entry_pathname_utf8)             \
+  X(archive_entry_size)                      \
+  X(archive_entry_size_is_set)               \
+  X(archive_error_string)                    \
+  X(archive_filter_code)                     \
+  X(archive_filter_count)                    \
+  X(archive_format)                          \
+  X(archive_read_data)                       \
+  X(archive_read_free)                       \
+  X(archive_read_new)                        \
+  X(archive_read_next_header)                \
+  X(archive_read_open1)                      \
+  X(archive_read_set_callback_data)          \
+  X(archive_read_set_read_callback)          \
+  X(archive_read_set_seek_callback)          \
+  X(archive_read_set_skip_callback)          \
+  X(archive_read_support_filter_bzip2)       \
+  X(archive_read_support_filter_compress)    \
+  X(archive_read_support_filter_gzip)        \
+  X(archive_read_support_filter_lz4)         \
+  X(archive_read_support_filter_lzip)        \
+  X(archive_read_support_filter_lzma)        \
+  X(archive_read_support_filter_xz)          \
+  X(archive_read_support_filter_zstd)        \
+  X(archive_read_support_format_7zip)        \
+  X(archive_read_support_format_raw)         \
+  X(archive_read_support_format_tar)         \
+  X(archive_read_support_format_zip_seekable)\
+  X(archive_set_error)
 
 struct LibArchive {
 #define DLR_DECLARE(f) decltype(&::f) f = nullptr;
