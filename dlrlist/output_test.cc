@@ -10,7 +10,7 @@
 namespace dlr {
 namespace {
 
-class OutputTest : public HostConsoleTest<> {
+class OutputTest : public HostConsoleTest<Config, FakeHost> {
  protected:
   OutputTest() {
     host.env["DLR_DRIVE_X"] = dir.dir;

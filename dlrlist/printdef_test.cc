@@ -53,7 +53,7 @@ std::string bytes(std::initializer_list<int> b) {
   return s;
 }
 
-class PrintDefTest : public HostConsoleTest<> {
+class PrintDefTest : public HostConsoleTest<Config, FakeHost> {
  protected:
   PrintDefTest() { host.env["DLRPRINT"] = dir.path("PRN.DEF"); }
 

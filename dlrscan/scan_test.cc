@@ -210,7 +210,7 @@ TEST_F(ScanTest, ThreeImagesMakeANewCatalogue) {
   // The configuration is the one DLRLIST's dialog saves from its defaults
   // with the limits raised and the .ARC switch on; the definition is the
   // sample's.
-  FakeConsole<> list;
+  FakeConsole<Config, FakeHost> list;
   setcategorydefaults(list.cfg);
   setconfigdefaults(list.con, list.cfg, std::nullopt);
   list.cfg.maxFiles = list.cfg.maxDisks = list.cfg.maxSubdirs = 16379;

@@ -19,7 +19,7 @@ TEST(SampleTest, SampleCataloguesLoadWithinTheSmallLimits) {
     std::string bytes = buildcatalogue(description, &error);
     ASSERT_EQ(error, "");
 
-    FakeConsole<ScreenSettings> run;
+    FakeConsole<ScreenSettings, FakeHost> run;
     TempDir dir;
     dir.write("SAMPLE.DIR", bytes);
     Catalogue cat;

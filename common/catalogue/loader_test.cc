@@ -21,7 +21,7 @@ std::string plaincatalogue(int files, const std::string& damage = "") {
   return d + damage;
 }
 
-class LoaderTest : public HostConsoleTest<ScreenSettings> {
+class LoaderTest : public HostConsoleTest<ScreenSettings, FakeHost> {
  protected:
   LoaderTest() { allocatecatalogue(cat, host, 5, 5, 20); }
 

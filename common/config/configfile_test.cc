@@ -136,14 +136,14 @@ Fields foreign() {
 }
 
 /// One program's Config and Console after the start-up defaults.
-struct Program : FakeConsole<> {
+struct Program : FakeConsole<Config, FakeHost> {
   Program() {
     setcategorydefaults(cfg);
     setconfigdefaults(con, cfg, std::nullopt);
   }
 };
 
-struct ConfigFileTest : HostConsoleTest<> {
+struct ConfigFileTest : HostConsoleTest<Config, FakeHost> {
   TempDir dir;
   std::string name = dir.path("DISKLORE.CNF");
   DriveCheck check = DriveCheck{};

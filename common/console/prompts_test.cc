@@ -8,7 +8,7 @@
 namespace dlr {
 namespace {
 
-class PromptsTest : public HostConsoleTest<ScreenSettings> {
+class PromptsTest : public HostConsoleTest<ScreenSettings, FakeHost> {
  protected:
   const std::string& shown() const { return host.screen.bytes; }
 };

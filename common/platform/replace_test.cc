@@ -181,7 +181,7 @@ TEST(Replacement, ACrashKeepsOnlyTheBytesSyncedSoARenameBeforeTheSyncWouldLoseTh
 }
 
 // On the host's own file layer (the one the fake host passes to).
-struct HostReplace : DriveTest<> {
+struct HostReplace : DiskDriveTest<> {
   struct stat statof(const std::string& name) const {
     struct stat st {};
     EXPECT_EQ(stat(dir.path(name).c_str(), &st), 0) << name;

@@ -37,7 +37,7 @@ void readfixture(Catalogue& cat, Host& host, const std::string& bytes, uint16_t 
 }
 
 bool writeconfig(const std::string& path, const std::function<void(Config&, Console&)>& change) {
-  FakeConsole<> w;
+  FakeConsole<Config, FakeHost> w;
   if (change) change(w.cfg, w.con);
   putconf(w.con, w.cfg, DriveCheck{.on = false}, path);
   return w.host.files().exists(path);

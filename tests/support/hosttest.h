@@ -1,10 +1,13 @@
 // The fixtures most unit tests start from: a fake host whose keyboard
-// types a script, the Console on it, and a temporary directory as its
-// drive D:.
+// types a script and whose files are in memory, the Console on it, and a
+// folder of its own as its drive D:. A test that needs the real disk names
+// FakeHost (the real file layer) and says why.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,12 +15,13 @@
 #include "common/config/config.h"
 #include "common/console/console.h"
 #include "tests/support/fakehost.h"
+#include "tests/support/memoryfiles.h"
 
 namespace dlr {
 
-/// A fake host of type H (FakeHost, or a test's own kind of it), keys
+/// A fake host of type H (MemoryHost, or a test's own kind of it), keys
 /// typed on its keyboard.
-template <class H = FakeHost>
+template <class H = MemoryHost>
 class HostTest : public ::testing::Test {
  protected:
   /// The keys typed from now on.
@@ -30,7 +34,7 @@ class HostTest : public ::testing::Test {
 /// The fake host H and a Console on it, in settings of type S: a Config,
 /// or the Console's own ScreenSettings for the tests of the layers below
 /// the configuration.
-template <class S = Config, class H = FakeHost>
+template <class S = Config, class H = MemoryHost>
 struct FakeConsole {
   explicit FakeConsole(ConsoleForm form = ConsoleForm::Current) : con(host, cfg, form) {}
   FakeConsole(const FakeConsole&) = delete;
@@ -46,19 +50,43 @@ struct FakeConsole {
 };
 
 /// FakeConsole as a test fixture.
-template <class S = Config, class H = FakeHost>
+template <class S = Config, class H = MemoryHost>
 class HostConsoleTest : public ::testing::Test, public FakeConsole<S, H> {
  protected:
   using FakeConsole<S, H>::FakeConsole;
 };
 
-/// A fixture of type Base (a HostTest or a HostConsoleTest) whose host has
-/// a fresh temporary directory as drive D:.
+/// A fixture of type Base (a HostTest or a HostConsoleTest on a
+/// MemoryHost) whose host has a folder of its own as drive D:.
 template <class Base = HostTest<>>
 class DriveTest : public Base {
  protected:
   template <class... Args>
   explicit DriveTest(Args&&... args) : Base(std::forward<Args>(args)...) {
+    this->host.memfiles.putdirectory("D:");
+  }
+
+  /// The file D:<name> as it stands on the disk.
+  void put(const std::string& name, const std::string& bytes) { this->host.memfiles.put("D:/" + name, bytes); }
+  /// The bytes of D:<name> now; none when there is none.
+  std::optional<std::string> content(const std::string& name) const {
+    return this->host.memfiles.content("D:" + name);
+  }
+  /// The names in drive D:, temporary files included, sorted.
+  std::vector<std::string> names() {
+    std::vector<std::string> out = this->host.memfiles.listnames("D:");
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+};
+
+/// DriveTest on the real disk: a fixture of type Base (on a FakeHost)
+/// whose drive D: is a fresh temporary directory.
+template <class Base = HostTest<FakeHost>>
+class DiskDriveTest : public Base {
+ protected:
+  template <class... Args>
+  explicit DiskDriveTest(Args&&... args) : Base(std::forward<Args>(args)...) {
     this->host.env["DLR_DRIVE_D"] = dir.dir;
   }
 
