@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -61,23 +59,12 @@ class HostConsoleTest : public ::testing::Test, public FakeConsole<S, H> {
 template <class Base = HostTest<>>
 class DriveTest : public Base {
  protected:
-  template <class... Args>
-  explicit DriveTest(Args&&... args) : Base(std::forward<Args>(args)...) {
-    this->host.memfiles.putdirectory("D:");
-  }
+  using Base::Base;
 
-  /// The file D:<name> as it stands on the disk.
-  void put(const std::string& name, const std::string& bytes) { this->host.memfiles.put("D:/" + name, bytes); }
-  /// The bytes of D:<name> now; none when there is none.
-  std::optional<std::string> content(const std::string& name) const {
-    return this->host.memfiles.content("D:" + name);
-  }
   /// The names in drive D:, temporary files included, sorted.
-  std::vector<std::string> names() {
-    std::vector<std::string> out = this->host.memfiles.listnames("D:");
-    std::sort(out.begin(), out.end());
-    return out;
-  }
+  std::vector<std::string> names() const { return dir.names(); }
+
+  MemoryDir dir{this->host.memfiles, "D:"};
 };
 
 /// DriveTest on the real disk: a fixture of type Base (on a FakeHost)

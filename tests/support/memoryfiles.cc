@@ -255,6 +255,7 @@ bool MemoryFiles::rename(const std::string& from, const std::string& to) {
 }
 
 DriveState MemoryFiles::drivestate(const std::string& name) {
+  if (std::optional<DriveState> set = setfor(name)) return *set;
   return resolve(name) ? DriveState::Ready : DriveState::NoSuchDrive;
 }
 
@@ -407,6 +408,17 @@ bool MemoryFiles::syncdirectory(const std::string& dir) {
   if (!step("syncdir " + dir)) return false;
   done();
   return true;
+}
+
+MemoryDir::MemoryDir(MemoryFiles& files, std::string dir) : files(files), dir(std::move(dir)) {
+  if (files.pathstatus(this->dir).directory) return;
+  files.putdirectory(this->dir);
+}
+
+std::vector<std::string> MemoryDir::names() const {
+  std::vector<std::string> out = files.listnames(dir);
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 }  // namespace dlr

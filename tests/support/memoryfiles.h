@@ -37,8 +37,9 @@ namespace dlr {
 /// Files and folders have owners: the program runs as `user`, and in a
 /// folder with the sticky bit it may remove or replace only the names of
 /// its own files (or any in a folder of its own). A file createnew made is
-/// locked while its stream lives, as the host's are.
-class MemoryFiles : public Files {
+/// locked while its stream lives, as the host's are. A drive state set in
+/// `drives` stands over what the folders answer.
+class MemoryFiles : public Files, public DriveStates {
  public:
   MemoryFiles();
 
@@ -85,7 +86,7 @@ class MemoryFiles : public Files {
   std::optional<std::string> hostpath(const std::string& name) override { return resolve(name); }
   /// Ready, or NoSuchDrive for a letter that has no folder.
   DriveState drivestate(const std::string& name) override;
-  void diskreset() override {}
+  void diskreset() override { ++resets; }
   bool readdirectory(const std::string& name) override { return drivestate(name) == DriveState::Ready; }
   PathStatus pathstatus(const std::string& path) override;
   std::optional<std::string> readsymlink(const std::string& path) override;
@@ -135,6 +136,25 @@ class MemoryFiles : public Files {
 
   std::map<std::string, Entry> entries;
   std::map<std::string, Folder> directories;
+};
+
+/// A folder of a MemoryFiles as a test's own directory, as a TempDir is
+/// one on the real disk.
+class MemoryDir {
+ public:
+  /// The folder is made (empty) when it is not there.
+  MemoryDir(MemoryFiles& files, std::string dir);
+  /// The host path of a name inside the folder.
+  std::string path(const std::string& name) const { return dir + "/" + name; }
+  /// The file as it stands on the disk, synced.
+  void write(const std::string& name, const std::string& content) const { files.put(path(name), content); }
+  /// Its bytes now; none when there is no such file.
+  std::optional<std::string> read(const std::string& name) const { return files.content(path(name)); }
+  /// The names in the folder, sorted.
+  std::vector<std::string> names() const;
+
+  MemoryFiles& files;
+  std::string dir;
 };
 
 /// A fake host whose files are a MemoryFiles.

@@ -38,6 +38,29 @@ TEST(MemoryFiles, NamesResolveWithoutRegardToCaseAndDrivesAreFoldersTheTestMade)
   EXPECT_FALSE(fs.open("NONE\\OUT.TXT", OpenMode::WriteBinary));  // no such folder
 }
 
+TEST(MemoryFiles, DriveStatesSetByTheTestStandOverTheFolders) {
+  MemoryFiles fs;
+  fs.drives['C'] = DriveState::CriticalError;
+  fs.drives['Q'] = DriveState::Ready;
+  EXPECT_EQ(fs.drivestate("X.DIR"), DriveState::CriticalError);
+  EXPECT_FALSE(fs.readdirectory("C:\\"));
+  EXPECT_EQ(fs.drivestate("q:X.DIR"), DriveState::Ready);
+  EXPECT_EQ(fs.drivestate("R:X.DIR"), DriveState::NoSuchDrive);
+  fs.diskreset();
+  EXPECT_EQ(fs.resets, 1);
+}
+
+TEST(MemoryFiles, MemoryDirIsAFolderOfItsOwn) {
+  MemoryFiles fs;
+  MemoryDir dir(fs, "D:");
+  dir.write("B.TXT", "b");
+  EXPECT_TRUE(fs.open("d:a.txt", OpenMode::WriteBinary));
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"B.TXT", "a.txt"}));
+  EXPECT_EQ(dir.read("B.TXT"), "b");
+  EXPECT_EQ(fs.content("D:b.txt"), "b");
+  EXPECT_EQ(dir.read("NONE"), std::nullopt);
+}
+
 TEST(MemoryFiles, TextModesWriteCrLfAppendAndReadBack) {
   MemoryFiles fs;
   for (OpenMode mode : {OpenMode::WriteText, OpenMode::AppendText}) {
