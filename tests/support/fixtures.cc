@@ -23,6 +23,19 @@ bool writefixture(const std::string& path, std::string_view description) {
   return false;
 }
 
+bool writefixture(Files& files, const std::string& path, std::string_view description) {
+  std::string error;
+  const std::string bytes = buildcatalogue(description, &error);
+  if (!error.empty()) {
+    ADD_FAILURE() << error;
+    return false;
+  }
+  std::unique_ptr<Stream> out = files.open(path, OpenMode::WriteBinary);
+  if (out && out->write(bytes.data(), bytes.size()) == bytes.size() && out->close()) return true;
+  ADD_FAILURE() << "cannot write " << path;
+  return false;
+}
+
 bool loadcatalogue(Console& con, Catalogue& cat, Loader& loader, const std::string& name) {
   cat.fileName = name;
   getdlr(con, cat, loader);

@@ -23,6 +23,8 @@ std::string catalogue(std::string_view description);
 /// with a test failure telling why, when the description is wrong or the
 /// file cannot be written.
 bool writefixture(const std::string& path, std::string_view description);
+/// The same through the files of a host.
+bool writefixture(Files& files, const std::string& path, std::string_view description);
 
 /// Loads the catalogue `name` with getdlr as the programs' G key does, the
 /// keys queued on the fake keyboard answering its questions; true when it
