@@ -16,8 +16,8 @@ namespace {
 
 using namespace std::string_literals;
 
-struct JoinTest : DiskDriveTest<HostConsoleTest<ScreenSettings, FakeHost>> {
-  JoinTest() : DiskDriveTest(ConsoleForm::Early) {}
+struct JoinTest : DriveTest<HostConsoleTest<ScreenSettings, FakeHost>> {
+  JoinTest() : DriveTest(ConsoleForm::Early) {}
 
   /// Runs the merge with the keys typed; the exit status.
   int run(const std::string& script) {

@@ -180,8 +180,9 @@ TEST(Replacement, ACrashKeepsOnlyTheBytesSyncedSoARenameBeforeTheSyncWouldLoseTh
   EXPECT_EQ(fs.content("X.DIR"), "new");
 }
 
-// On the host's own file layer (the one the fake host passes to).
-struct HostReplace : DiskDriveTest<> {
+// On the host's own file layer (the one FakeHost passes to), so on the real
+// disk: its modes, groups, links and sticky folders are what is tested.
+struct HostReplace : DriveTest<HostTest<FakeHost>> {
   struct stat statof(const std::string& name) const {
     struct stat st {};
     EXPECT_EQ(stat(dir.path(name).c_str(), &st), 0) << name;

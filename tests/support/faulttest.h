@@ -27,7 +27,7 @@ inline void loadandchange(Console& con, Catalogue& cat, const std::string& name)
   cat.unsaved = true;
 }
 
-class FaultTest : public DiskDriveTest<HostConsoleTest<Config, FakeHost>> {
+class FaultTest : public DriveTest<HostConsoleTest<Config, FakeHost>> {
  protected:
   /// The disk fills after `limit` more bytes; the screen starts empty.
   void fillafter(size_t limit) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,7 @@ class HostTest : public ::testing::Test {
   void keys(std::string script) { host.keys.type(std::move(script)); }
   bool allkeysread() const { return host.keys.allread(); }
 
+  using HostType = H;
   H host;
 };
 
@@ -42,6 +44,7 @@ struct FakeConsole {
   void keys(std::string script) { host.keys.type(std::move(script)); }
   bool allkeysread() const { return host.keys.allread(); }
 
+  using HostType = H;
   H host;
   S cfg;
   Console con;
@@ -54,33 +57,28 @@ class HostConsoleTest : public ::testing::Test, public FakeConsole<S, H> {
   using FakeConsole<S, H>::FakeConsole;
 };
 
-/// A fixture of type Base (a HostTest or a HostConsoleTest on a
-/// MemoryHost) whose host has a folder of its own as drive D:.
+/// A test's own folder on its host: a folder in memory on a MemoryHost,
+/// a fresh temporary directory on the real disk for a FakeHost (where
+/// `dir` names nothing).
+inline MemoryDir testfolder(MemoryHost& host, const std::string& dir) { return MemoryDir(host.memfiles, dir); }
+inline TempDir testfolder(FakeHost&, const std::string&) { return TempDir(); }
+template <class H>
+using TestFolder = decltype(testfolder(std::declval<H&>(), std::string()));
+
+/// A fixture of type Base (a HostTest or a HostConsoleTest) whose host has
+/// a folder of its own as drive D: (a temporary directory on a FakeHost).
 template <class Base = HostTest<>>
 class DriveTest : public Base {
  protected:
-  using Base::Base;
-
-  /// The names in drive D:, temporary files included, sorted.
-  std::vector<std::string> names() const { return dir.names(); }
-
-  MemoryDir dir{this->host.memfiles, "D:"};
-};
-
-/// DriveTest on the real disk: a fixture of type Base (on a FakeHost)
-/// whose drive D: is a fresh temporary directory.
-template <class Base = HostTest<FakeHost>>
-class DiskDriveTest : public Base {
- protected:
   template <class... Args>
-  explicit DiskDriveTest(Args&&... args) : Base(std::forward<Args>(args)...) {
-    this->host.env["DLR_DRIVE_D"] = dir.dir;
+  explicit DriveTest(Args&&... args) : Base(std::forward<Args>(args)...) {
+    if constexpr (std::is_same_v<decltype(dir), TempDir>) this->host.env["DLR_DRIVE_D"] = dir.dir;
   }
 
   /// The names in drive D:, temporary files included, sorted.
   std::vector<std::string> names() const { return dir.names(); }
 
-  TempDir dir;
+  TestFolder<typename Base::HostType> dir = testfolder(this->host, "D:");
 };
 
 }  // namespace dlr

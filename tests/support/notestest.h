@@ -14,7 +14,7 @@
 
 namespace dlr {
 
-class NotesTest : public DiskDriveTest<> {
+class NotesTest : public DriveTest<HostTest<FakeHost>> {
  protected:
   /// Allocates the tables, writes the bytes as D:<name> and loads them.
   void load(const std::string& bytes, const std::string& name = "X.DIR") {
