@@ -22,7 +22,9 @@ disk SPARE
 file DATA.TXT category=OLD
 )";
 
-struct SaveTest : NotesTest {
+// The save keeps modes and links and meets folders and refused renames,
+// which only the real disk has as the host has them.
+struct SaveTest : NotesOn<FakeHost> {
   SaveResult save(const std::string& script) {
     keys(script);
     SaveResult r = savecatalogue(con, cat, cfg);

@@ -23,16 +23,24 @@ bool writefixture(const std::string& path, std::string_view description) {
   return false;
 }
 
-bool writefixture(Files& files, const std::string& path, std::string_view description) {
-  std::string error;
-  const std::string bytes = buildcatalogue(description, &error);
-  if (!error.empty()) {
-    ADD_FAILURE() << error;
-    return false;
-  }
+namespace {
+
+/// Writes the bytes as the file `path`; false, with a test failure, when
+/// it cannot be written.
+bool writebytes(Files& files, const std::string& path, const std::string& bytes) {
   std::unique_ptr<Stream> out = files.open(path, OpenMode::WriteBinary);
   if (out && out->write(bytes.data(), bytes.size()) == bytes.size() && out->close()) return true;
   ADD_FAILURE() << "cannot write " << path;
+  return false;
+}
+
+}  // namespace
+
+bool writefixture(Files& files, const std::string& path, std::string_view description) {
+  std::string error;
+  const std::string bytes = buildcatalogue(description, &error);
+  if (error.empty()) return writebytes(files, path, bytes);
+  ADD_FAILURE() << error;
   return false;
 }
 
@@ -49,11 +57,17 @@ void readfixture(Catalogue& cat, Host& host, const std::string& bytes, uint16_t 
   EXPECT_EQ(readcatalogue(cat, in, name, memory).end, LoadEnd::Done);
 }
 
-bool writeconfig(const std::string& path, const std::function<void(Config&, Console&)>& change) {
-  FakeConsole<Config, FakeHost> w;
+bool writeconfig(Files& files, const std::string& path, const std::function<void(Config&, Console&)>& change) {
+  FakeConsole<> w;
   if (change) change(w.cfg, w.con);
-  putconf(w.con, w.cfg, DriveCheck{.on = false}, path);
-  return w.host.files().exists(path);
+  putconf(w.con, w.cfg, DriveCheck{.on = false}, "DISKLORE.CNF");
+  std::optional<std::string> bytes = w.host.memfiles.content("DISKLORE.CNF");
+  return bytes && writebytes(files, path, *bytes);
+}
+
+bool writeconfig(const std::string& path, const std::function<void(Config&, Console&)>& change) {
+  FakeHost disk;
+  return writeconfig(disk.files(), path, change);
 }
 
 }  // namespace dlr

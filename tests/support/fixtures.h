@@ -40,6 +40,8 @@ void readfixture(Catalogue& cat, Host& host, const std::string& bytes, uint16_t 
 /// Writes a configuration file of the defaults as the programs' own writer
 /// does, with `change` applied to the Config and the Console first (no
 /// drive is checked); false when it was not written.
+bool writeconfig(Files& files, const std::string& path, const std::function<void(Config&, Console&)>& change = {});
+/// The same on the real disk.
 bool writeconfig(const std::string& path, const std::function<void(Config&, Console&)>& change = {});
 
 }  // namespace dlr

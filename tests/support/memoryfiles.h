@@ -162,6 +162,9 @@ class MemoryHost : public FakeHost {
  public:
   Files& files() override { return memfiles; }
   MemoryFiles memfiles;
+
+ private:
+  using FakeHost::disk;  // the real file layer, which this host does not use
 };
 
 }  // namespace dlr
