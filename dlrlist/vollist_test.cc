@@ -242,8 +242,8 @@ TEST_F(VolListTest, OutputErrorsAreToldAndTheStreamReset) {
   cfg.printerWidth = 132;
   cfg.leftMargin = 3;
   cfg.linesPerPage = 8;
-  host.memfiles.space = 300;
-  ASSERT_GT(golden("vollist_headers.txt").size(), host.memfiles.space);
+  host.memfiles.writelimit = 300;
+  ASSERT_GT(golden("vollist_headers.txt").size(), host.memfiles.writelimit);
   run("0YDX:OUT.TXT\rYYx");
   EXPECT_TRUE(told("Output error (full disk?)")) << shown();
   // The volume list tells it below the screen's text, not on the bottom row.

@@ -211,7 +211,8 @@ TEST_F(RunTest, CatalogueWithoutFilesIsNotEnough) {
 // After a failed save the name is asked again; ESC there gives up, and the
 // old catalogue is still complete under its name, with no backup made.
 TEST_F(RunTest, FailedSaveAsksForTheNameAgain) {
-  host.memfiles.space = host.memfiles.used();
+  host.memfiles.writelimit = 0;
+  host.memfiles.written = 0;
   EXPECT_EQ(run("d:x.dir\r" + pass("notes.txt", true, false, "") + "n\r \x1b"), 0);
   EXPECT_EQ(count("Error writing file"), 1u);
   EXPECT_EQ(count("Name of output file (default D:X.DIR):"), 2u);

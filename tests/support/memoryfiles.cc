@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <set>
 
 #include "common/platform/hostpaths.h"
 #include "common/platform/memorystream.h"
@@ -96,8 +95,7 @@ class MemoryWriteStream : public Stream {
   bool flushbuffer() {
     if (pending.empty()) return !failed;
     const size_t n = pending.size();
-    const bool room = fs.used() + n <= fs.space;
-    if (!fs.step("write " + name + " " + std::to_string(n)) || !room) {
+    if (!fs.step("write " + name + " " + std::to_string(n))) {
       pending.clear();
       return fail();
     }
@@ -181,14 +179,6 @@ void MemoryFiles::done() {
   crashed = std::move(left);
 }
 
-size_t MemoryFiles::used() const {
-  size_t n = 0;
-  std::set<const Node*> counted;
-  for (const auto& [path, entry] : entries)
-    if (entry.node && counted.insert(entry.node.get()).second) n += entry.node->data.size();
-  return n;
-}
-
 const MemoryFiles::Entry* MemoryFiles::find(const std::string& path) const {
   auto it = entries.find(path);
   return it == entries.end() ? nullptr : &it->second;
@@ -236,7 +226,8 @@ std::unique_ptr<Stream> MemoryFiles::open(const std::string& name, OpenMode mode
   }
   if (mode != OpenMode::AppendText) node->data.clear();
   done();
-  return inmode(std::make_unique<MemoryWriteStream>(*this, node, path, false), mode);
+  return std::make_unique<LimitedStream>(inmode(std::make_unique<MemoryWriteStream>(*this, node, path, false), mode),
+                                         *this);
 }
 
 bool MemoryFiles::exists(const std::string& name) {
@@ -349,7 +340,7 @@ std::unique_ptr<Stream> MemoryFiles::createnew(const std::string& path, const Pa
   }
   entries[path] = Entry{node, ""};
   done();
-  return std::make_unique<MemoryWriteStream>(*this, node, path, true);
+  return std::make_unique<LimitedStream>(std::make_unique<MemoryWriteStream>(*this, node, path, true), *this);
 }
 
 LinkResult MemoryFiles::linkpath(const std::string& from, const std::string& to) {

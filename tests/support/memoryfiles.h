@@ -16,6 +16,7 @@
 
 #include "common/platform/host.h"
 #include "tests/support/fakehost.h"
+#include "tests/support/limitedstream.h"
 
 namespace dlr {
 
@@ -29,8 +30,9 @@ namespace dlr {
 /// and "/" are folders from the start. Text modes are a
 /// TextStream over the binary streams. A write stream keeps what it is
 /// given in a buffer of `buffersize` bytes, which reaches the file only
-/// when it is full or flushed (one "write" step), so a full disk shows at
-/// the final flush as it does on the host. What a crash leaves: every name
+/// when it is full or flushed (one "write" step). The streams written
+/// count their bytes against its WriteLimit, as FakeFiles' do (a full
+/// disk once `writelimit` bytes have been written in all). What a crash leaves: every name
 /// as it stood (the directory's changes are taken to be kept in order, as
 /// a journal keeps them), each with the bytes its file had at its last
 /// sync (a file never synced is empty; one put by the test is synced).
@@ -39,7 +41,7 @@ namespace dlr {
 /// its own files (or any in a folder of its own). A file createnew made is
 /// locked while its stream lives, as the host's are. A drive state set in
 /// `drives` stands over what the folders answer.
-class MemoryFiles : public Files, public DriveStates {
+class MemoryFiles : public Files, public WriteLimit, public DriveStates {
  public:
   MemoryFiles();
 
@@ -71,8 +73,6 @@ class MemoryFiles : public Files, public DriveStates {
   /// the run then goes on as if nothing had happened. 0 for never.
   size_t crashafter = 0;
   std::optional<std::map<std::string, std::string>> crashed;
-  /// The bytes all files together may hold (a full disk beyond).
-  size_t space = SIZE_MAX;
   size_t buffersize = 64;
   /// False: hard links are refused as on a FAT file system.
   bool links = true;
@@ -110,8 +110,6 @@ class MemoryFiles : public Files, public DriveStates {
   /// its change takes the crash picture when it is the one to stop at.
   bool step(const std::string& what);
   void done();
-  /// Bytes all files hold.
-  size_t used() const;
 
  private:
   struct Entry {

@@ -61,6 +61,21 @@ TEST(MemoryFiles, MemoryDirIsAFolderOfItsOwn) {
   EXPECT_EQ(dir.read("NONE"), std::nullopt);
 }
 
+TEST(MemoryFiles, WritesCountAgainstTheLimitOfAllStreams) {
+  MemoryFiles fs;
+  fs.writelimit = 5;
+  std::unique_ptr<Stream> a = fs.open("A.TXT", OpenMode::WriteBinary);
+  bool existed = false;
+  std::unique_ptr<Stream> b = fs.createnew("B.TXT", nullptr, existed);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->write("abc", 3), 3u);
+  EXPECT_EQ(b->write("def", 3), 2u);
+  EXPECT_FALSE(b->close());
+  EXPECT_TRUE(a->close());
+  EXPECT_EQ(fs.written, 5u);
+  EXPECT_EQ(fs.content("B.TXT"), "de");
+}
+
 TEST(MemoryFiles, TextModesWriteCrLfAppendAndReadBack) {
   MemoryFiles fs;
   for (OpenMode mode : {OpenMode::WriteText, OpenMode::AppendText}) {
