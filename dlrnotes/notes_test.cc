@@ -65,7 +65,7 @@ std::string pass(const std::string& file, bool fnext, bool replace, const std::s
 struct RunTest : NotesTest {
   RunTest() {
     host.env["DLRICNF"] = "D:DISKLORE.CNF";
-    writeconfig(host.files(), dir.path("DISKLORE.CNF"));
+    writeconfig(dir, "DISKLORE.CNF");
     dir.write("X.DIR", catalogue(Original));
     dir.write("NOTES.TXT", std::string(FnExt));
     dir.write("LIST.TXT", std::string(Columns));

@@ -118,7 +118,7 @@ class ScanTest : public ::testing::Test {
   /// A configuration file with these limits, backups and .ARC members on
   /// or off.
   void configure(uint16_t disks, uint16_t subdirs, uint16_t files, bool backups = true, bool members = true) {
-    writeconfig(dir.path("DISKLORE.CNF"), [&](Config& cfg, Console&) {
+    writeconfig(dir, "DISKLORE.CNF", [&](Config& cfg, Console&) {
       cfg.maxDisks = disks;
       cfg.maxSubdirs = subdirs;
       cfg.maxFiles = files;

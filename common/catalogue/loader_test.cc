@@ -24,7 +24,7 @@ class LoaderTest : public HostConsoleTest<ScreenSettings> {
   LoaderTest() { allocatecatalogue(cat, host, 5, 5, 20); }
 
   std::string fixture(const std::string& name, const std::string& description) {
-    EXPECT_TRUE(writefixture(host.files(), dir.path(name), description));
+    EXPECT_TRUE(writefixture(dir, name, description));
     return dir.path(name);
   }
   std::string bytesof(const std::string& name) { return dir.read(name).value_or(""); }
@@ -406,10 +406,9 @@ TEST_F(LoaderTest, UnsavedQuestionNeedsDisksInCore) {
 }
 
 TEST_F(LoaderTest, NamePromptOffersTheCompletedDefault) {
-  host.memfiles.putdirectory("B:");
-  host.memfiles.putdirectory("B:/CAT");
-  EXPECT_TRUE(writefixture(host.files(), "B:/CAT/DISKLORE.DIR", plaincatalogue(1)));
-  EXPECT_TRUE(writefixture(host.files(), "B:/CAT/X.DIR", plaincatalogue(2)));
+  MemoryDir driveb(host.memfiles, "B:");
+  EXPECT_TRUE(writefixture(driveb, "CAT/DISKLORE.DIR", plaincatalogue(1)));
+  EXPECT_TRUE(writefixture(driveb, "CAT/X.DIR", plaincatalogue(2)));
   host.env["DLRIDIR"] = "B:\\CAT\\";
 
   run("\r");

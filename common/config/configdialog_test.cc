@@ -100,7 +100,7 @@ struct ConfigDialogTest : HostConsoleTest<Config, ShortMemoryHost> {
   }
 
   std::string catalogue(std::string_view description) {
-    EXPECT_TRUE(writefixture(dir.path("CAT.DIR"), description));
+    EXPECT_TRUE(writefixture(dir, "CAT.DIR", description));
     return dir.path("CAT.DIR");
   }
 };

@@ -28,7 +28,7 @@ using images::q;
 /// another.
 struct Session {
   Session() {
-    writeconfig(dir.path("DISKLORE.CNF"), [](Config& cfg, Console&) { cfg.extractArc = 1; });
+    writeconfig(dir, "DISKLORE.CNF", [](Config& cfg, Console&) { cfg.extractArc = 1; });
     images::writebytes(dir.path("DLRPRINT.DEF"), images::readbytes(std::string(DLR_SOURCE_DIR) + "/sample/DLRPRINT.DEF"));
     images::makefile(dir.dir, "README.TXT", 6, "1988-03-27 14:05:10");
     images::makefile(dir.dir, "A.TXT", 36, "1987-05-06 07:08:09");
@@ -220,7 +220,7 @@ TEST(ScanTest, TerminationWhileTheCatalogueIsWrittenRemovesTheTemporaryFile) {
   for (int run = 0; run < 8 && !hitwrite; ++run) {
     SCOPED_TRACE(run);
     Session s;
-    writeconfig(s.dir.path("DISKLORE.CNF"),
+    writeconfig(s.dir, "DISKLORE.CNF",
                 [](Config& cfg, Console&) { cfg.maxDisks = cfg.maxSubdirs = cfg.maxFiles = MaxTable; });
     s.dir.write("X.DIR", old);
     images::sh(s.dir.dir, "mformat -C -i new.img -f 1440 -v NEW :: && mcopy -m -i new.img README.TXT ::");
@@ -247,7 +247,7 @@ TEST(ScanTest, TerminationWhileTheCatalogueIsWrittenRemovesTheTemporaryFile) {
 // one run into catalogues of two disks each, then searched across them.
 TEST(ScanTest, ACollectionFromFindGoesIntoSeveralCataloguesThatDlrfindSearches) {
   Session s;
-  writeconfig(s.dir.path("DISKLORE.CNF"), [](Config& cfg, Console&) {
+  writeconfig(s.dir, "DISKLORE.CNF", [](Config& cfg, Console&) {
     cfg.extractArc = 1;
     cfg.maxDisks = 2;
   });
