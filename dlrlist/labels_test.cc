@@ -434,7 +434,7 @@ TEST_F(LabelsTest, ExtremeGeometriesStayInTheRow) {
 }
 
 TEST(LabelRowTest, TextsInSlots) {
-  FakeHost host;
+  MemoryHost host;
   PrinterDefinition def;
   def.labelColumns = 3;
   def.labelWidth = 4;

@@ -113,7 +113,7 @@ TEST_F(StartupTest, BannerPauseCountsFourSecondsValuesOrTwoWithDlricnf) {
 }
 
 TEST_F(StartupTest, BannerPauseOnAStoppedClockEnds) {
-  FakeHost stopped;
+  MemoryHost stopped;
   DateTime last = bannerpause(stopped, 4);
   EXPECT_LE(stopped.slept, 4000 + 20);
   EXPECT_EQ(last.second, 9);
