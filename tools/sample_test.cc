@@ -19,8 +19,8 @@ TEST(SampleTest, SampleCataloguesLoadWithinTheSmallLimits) {
     std::string bytes = buildcatalogue(description, &error);
     ASSERT_EQ(error, "");
 
-    FakeConsole<ScreenSettings, FakeHost> run;
-    TempDir dir;
+    FakeConsole<ScreenSettings> run;
+    MemoryDir dir(run.host.memfiles, "/test");
     dir.write("SAMPLE.DIR", bytes);
     Catalogue cat;
     ASSERT_EQ(allocatecatalogue(cat, run.host, 100, 200, 1000), 1);
