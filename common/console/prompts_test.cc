@@ -29,7 +29,7 @@ TEST_F(PromptsTest, AskYesNoAnswers) {
       {1, "n", 0, 0},   {-1, "xq\rN", 0, 3}, {1, "Y", 1, 0},
   };
   for (const Case& c : cases) {
-    FakeHost h;
+    MemoryHost h;
     Console console{h, cfg};
     h.keys.script = c.keys;
     EXPECT_EQ(askyesno(console, c.deflt), c.want) << c.keys;
@@ -58,7 +58,7 @@ TEST_F(PromptsTest, AskNumberReadsALeadingSignedNumber) {
       {"\r", 2}, {"12abc\r", 12}, {"-5\r", -5}, {"  +7\r", 7}, {"999999999\r", 999999999}, {"\x1b", 2},
   };
   for (const Case& c : cases) {
-    FakeHost h;
+    MemoryHost h;
     Console console{h, cfg};
     h.keys.script = c.keys;
     EXPECT_EQ(asknumber(console, 2), c.want) << c.keys;
