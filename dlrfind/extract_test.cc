@@ -105,6 +105,7 @@ class ExtractTest : public ::testing::Test {
     return runfind(finder, parsefindargs(args));
   }
 
+  // Extraction writes real files through the real media and extract folder: the real disk.
   TempDir dir;
   FakeCommandHost host;
 };

@@ -119,6 +119,7 @@ class FindTest : public ::testing::Test {
   const std::string& out() const { return host.out.data; }
   const std::string& err() const { return host.err.data; }
 
+  // Catalogue names are found through the real media (folders, patterns): the real disk.
   TempDir dir;
   FakeCommandHost host;
 };
