@@ -22,16 +22,21 @@ disk SPARE
 file DATA.TXT category=OLD
 )";
 
-// The save keeps modes and links and meets folders and refused renames,
-// which only the real disk has as the host has them.
-struct SaveTest : NotesOn<FakeHost> {
+/// The save on a host of type H.
+template <class H>
+struct SaveOn : NotesOn<H> {
   SaveResult save(const std::string& script) {
-    keys(script);
-    SaveResult r = savecatalogue(con, cat, cfg);
-    EXPECT_TRUE(allkeysread());
+    this->keys(script);
+    SaveResult r = savecatalogue(this->con, this->cat, this->cfg);
+    EXPECT_TRUE(this->allkeysread());
     return r;
   }
 };
+
+using SaveTest = SaveOn<MemoryHost>;
+// Unwritable modes, links and refused renames, as the host has them: the
+// real disk.
+using SaveDiskTest = SaveOn<FakeHost>;
 
 TEST_F(SaveTest, UnchangedCatalogueIsWrittenBackByteForByte) {
   const std::string old = catalogue(Work);
@@ -159,7 +164,7 @@ TEST_F(SaveTest, BlankInTheNameIsRefused) {
 // A full disk while the new file is written: tests/fault/save_fault_test.cc,
 // at every byte of the new file.
 
-TEST_F(SaveTest, FailedRenameKeepsTheOldFileAndSavesNothing) {
+TEST_F(SaveDiskTest, FailedRenameKeepsTheOldFileAndSavesNothing) {
   const std::string old = catalogue(Work);
   load(old);
   host.disk.failrename = true;
@@ -169,7 +174,7 @@ TEST_F(SaveTest, FailedRenameKeepsTheOldFileAndSavesNothing) {
   EXPECT_EQ(dir.read("X.DIR"), old);
 }
 
-TEST_F(SaveTest, FailedFinalRenameIsAClosingErrorAndKeepsTheTarget) {
+TEST_F(SaveDiskTest, FailedFinalRenameIsAClosingErrorAndKeepsTheTarget) {
   cfg.makeBakFiles = 0;
   const std::string old = catalogue(Work);
   load(old);
@@ -184,7 +189,7 @@ TEST_F(SaveTest, FailedFinalRenameIsAClosingErrorAndKeepsTheTarget) {
 
 // Refusals come where the dialogue has them, before "Saving to file", and
 // leave the file and its .BAK as they were.
-TEST_F(SaveTest, RefusedSavesChangeNothing) {
+TEST_F(SaveDiskTest, RefusedSavesChangeNothing) {
   const std::string old = catalogue(Work);
   struct Case {
     const char* what;
@@ -216,7 +221,7 @@ TEST_F(SaveTest, RefusedSavesChangeNothing) {
 
 // A catalogue name that is a link: the file it names is replaced, and its
 // .BAK goes beside that file, under that file's name.
-TEST_F(SaveTest, LinkedCatalogueIsSavedWhereItIsWithItsBackupBesideIt) {
+TEST_F(SaveDiskTest, LinkedCatalogueIsSavedWhereItIsWithItsBackupBesideIt) {
   const std::string old = catalogue(Work);
   std::filesystem::create_directory(dir.path("data"));
   std::filesystem::create_symlink("data/MAIN.DIR", dir.path("X.DIR"));
@@ -235,7 +240,7 @@ TEST_F(SaveTest, WithoutHardLinksTheOldFileStillBecomesTheBackup) {
   const std::string old = catalogue(Work);
   load(old);
   dir.write("X.BAK", "older backup");
-  host.disk.nolinks = true;
+  host.memfiles.links = false;
   cat.files[1].comment = "Shell";
   EXPECT_EQ(save("\r"), SaveResult::Saved);
   EXPECT_TRUE(shows("Erasing old .BAK file\nOld file renamed D:X.BAK\n")) << shown();
@@ -252,7 +257,7 @@ TEST_F(SaveTest, UnopenableOutputIsReported) {
 }
 
 TEST_F(SaveTest, ReadyCheckAsksUntilTheUserGivesUp) {
-  host.disk.drives['B'] = DriveState::CriticalError;
+  host.memfiles.drives['B'] = DriveState::CriticalError;
   keys("yN");
   EXPECT_EQ(readychk(con, "b:\\CAT.DIR"), 1);
   const std::string question =
@@ -276,7 +281,7 @@ TEST_F(SaveTest, ReadyCheckWithoutMemoryForTheSectorBuffer) {
 TEST_F(SaveTest, UndoneSaveAsksForTheNameAgainUntilSavedOrEsc) {
   load(catalogue(Work));
   cat.unsaved = true;
-  host.disk.drives['B'] = DriveState::CriticalError;
+  host.memfiles.drives['B'] = DriveState::CriticalError;
   // Drive B given up, then the default (still B:) changed to drive D.
   keys("b:\rnD:\r");
   EXPECT_TRUE(savecatalogueuntildone(con, cat, cfg));
