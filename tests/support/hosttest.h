@@ -27,7 +27,7 @@ class HostTest : public ::testing::Test {
   void keys(std::string script) { host.keys.type(std::move(script)); }
   bool allkeysread() const { return host.keys.allread(); }
 
-  using HostType = H;
+  using HostType = H;  // for the fixtures built on this one
   H host;
 };
 
@@ -44,7 +44,7 @@ struct FakeConsole {
   void keys(std::string script) { host.keys.type(std::move(script)); }
   bool allkeysread() const { return host.keys.allread(); }
 
-  using HostType = H;
+  using HostType = H;  // for the fixtures built on this one
   H host;
   S cfg;
   Console con;
