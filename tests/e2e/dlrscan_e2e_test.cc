@@ -17,6 +17,7 @@
 #include "tests/support/fakehost.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/imdwriter.h"
+#include "tests/support/memoryfiles.h"
 
 namespace dlr::e2e {
 namespace {
@@ -141,7 +142,7 @@ TEST(ScanTest, ReplaceKeepsACommentThatDlrnotesAdded) {
   EXPECT_EQ(s.term->screen.lineswith("(replaced)").size(), 1u) << s.term->screen.text();
 
   Catalogue c;
-  ASSERT_EQ(allocatecatalogue(c, *std::make_unique<FakeHost>(), 10, 10, 10), 1);
+  ASSERT_EQ(allocatecatalogue(c, *std::make_unique<MemoryHost>(), 10, 10, 10), 1);
   MemoryStream in(s.dir.read("DISKLORE.DIR").value_or(""));
   ASSERT_EQ(readcatalogue(c, in, "DISKLORE.DIR", 1u << 30).end, LoadEnd::Done);
   ASSERT_EQ(c.numDisks, 1);

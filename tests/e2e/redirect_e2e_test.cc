@@ -41,7 +41,7 @@ struct Folder {
 /// file on standard output gets it.
 template <typename RunProgram>
 std::string fakebytes(const std::string& dir, const std::string& keys, RunProgram run) {
-  FakeHost host;
+  FakeHost host;  // the real disk: the program reads the files the real one was run on
   host.screen.terminal = false;
   host.env["DLRICNF"] = "DISKLORE.CNF";
   host.keys.type(keys);
