@@ -34,8 +34,7 @@ struct SaveOn : NotesOn<H> {
 };
 
 using SaveTest = SaveOn<MemoryHost>;
-// Unwritable modes, links and refused renames, as the host has them: the
-// real disk.
+// Unwritable modes and links, as the host has them: the real disk.
 using SaveDiskTest = SaveOn<FakeHost>;
 
 TEST_F(SaveTest, UnchangedCatalogueIsWrittenBackByteForByte) {
@@ -164,22 +163,22 @@ TEST_F(SaveTest, BlankInTheNameIsRefused) {
 // A full disk while the new file is written: tests/fault/save_fault_test.cc,
 // at every byte of the new file.
 
-TEST_F(SaveDiskTest, FailedRenameKeepsTheOldFileAndSavesNothing) {
+TEST_F(SaveTest, FailedRenameKeepsTheOldFileAndSavesNothing) {
   const std::string old = catalogue(Work);
   load(old);
-  host.disk.failrename = true;
+  host.memfiles.failrename = true;
   EXPECT_EQ(save("\r "), SaveResult::Failed);
   EXPECT_NE(shown().find("Unable to rename D:X.DIR as D:X.BAK, new file not saved"), std::string::npos) << shown();
   EXPECT_EQ(names(), (std::vector<std::string>{"X.DIR"}));
   EXPECT_EQ(dir.read("X.DIR"), old);
 }
 
-TEST_F(SaveDiskTest, FailedFinalRenameIsAClosingErrorAndKeepsTheTarget) {
+TEST_F(SaveTest, FailedFinalRenameIsAClosingErrorAndKeepsTheTarget) {
   cfg.makeBakFiles = 0;
   const std::string old = catalogue(Work);
   load(old);
   cat.unsaved = true;
-  host.disk.failrename = true;
+  host.memfiles.failrename = true;
   EXPECT_EQ(save("\ry "), SaveResult::Failed);
   EXPECT_NE(shown().find("Error closing file"), std::string::npos) << shown();
   EXPECT_EQ(names(), (std::vector<std::string>{"X.DIR"}));

@@ -153,7 +153,7 @@ struct Program : FakeConsole<Config, BesideHost> {
 };
 
 /// The fixture on a host of type H: the MemoryHost, or FakeHost for the
-/// tests of modes, links and refused renames, which need the real disk.
+/// tests of modes and links, which need the real disk.
 template <class H>
 struct ConfigFileOn : HostConsoleTest<Config, H> {
   TestFolder<H> dir = testfolder(this->host, "/test");
@@ -176,7 +176,7 @@ struct ConfigFileOn : HostConsoleTest<Config, H> {
 };
 
 using ConfigFileTest = ConfigFileOn<MemoryHost>;
-using ConfigFileDiskTest = ConfigFileOn<FakeHost>;  // modes, links, a refused rename: the real disk
+using ConfigFileDiskTest = ConfigFileOn<FakeHost>;  // modes and links: the real disk
 
 TEST_F(ConfigFileTest, DefaultConfigWritesTheLayoutIn185Bytes) {
   putconf(con, cfg, check, name);
@@ -568,7 +568,7 @@ TEST_F(ConfigFileTest, NoMemoryForAnExceptionEntry) {
   EXPECT_FALSE(shown("Error reading"));
 }
 
-TEST_F(ConfigFileDiskTest, FailedWriteLeavesTheOldFileAndNoTemporary) {
+TEST_F(ConfigFileTest, FailedWriteLeavesTheOldFileAndNoTemporary) {
   const std::string old = foreignfile().file();
   struct Case {
     const char* what;
@@ -583,9 +583,9 @@ TEST_F(ConfigFileDiskTest, FailedWriteLeavesTheOldFileAndNoTemporary) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     dir.write("DISKLORE.CNF", old);
-    host.disk.written = 0;
-    host.disk.writelimit = c.writelimit;
-    host.disk.failrename = c.failrename;
+    host.memfiles.written = 0;
+    host.memfiles.writelimit = c.writelimit;
+    host.memfiles.failrename = c.failrename;
     host.keys.type("k");
     host.screen.textbytes.clear();
     putconf(con, cfg, check, name);

@@ -355,7 +355,7 @@ LinkResult MemoryFiles::linkpath(const std::string& from, const std::string& to)
 
 bool MemoryFiles::renamepath(const std::string& from, const std::string& to) {
   const Entry* e = find(from);
-  if (!e || directories.count(to) || !mayremove(from) || !folderwritable(to) || (find(to) && !mayremove(to)))
+  if (failrename || !e || directories.count(to) || !mayremove(from) || !folderwritable(to) || (find(to) && !mayremove(to)))
     return false;
   if (!step("rename " + from + " " + to)) return false;
   Entry moved = *e;
@@ -366,6 +366,7 @@ bool MemoryFiles::renamepath(const std::string& from, const std::string& to) {
 }
 
 LinkResult MemoryFiles::renamenew(const std::string& from, const std::string& to) {
+  if (failrename) return LinkResult::Failed;
   if (taken(to)) return find(from) ? LinkResult::Exists : LinkResult::Failed;
   return renamepath(from, to) ? LinkResult::Linked : LinkResult::Failed;
 }

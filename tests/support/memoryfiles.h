@@ -76,6 +76,8 @@ class MemoryFiles : public Files, public WriteLimit, public DriveStates {
   size_t buffersize = 64;
   /// False: hard links are refused as on a FAT file system.
   bool links = true;
+  /// True: every rename is refused (as FakeFiles' failrename).
+  bool failrename = false;
   /// The user the program runs as (not root, who is the owner of all).
   uint32_t user = 1000;
 

@@ -76,6 +76,17 @@ TEST(MemoryFiles, WritesCountAgainstTheLimitOfAllStreams) {
   EXPECT_EQ(fs.content("B.TXT"), "de");
 }
 
+TEST(MemoryFiles, RefusedRenamesLeaveEveryName) {
+  MemoryFiles fs;
+  fs.put("A", "a");
+  fs.put("B", "b");
+  fs.failrename = true;
+  EXPECT_FALSE(fs.rename("A", "C"));
+  EXPECT_FALSE(fs.renamepath("A", "B"));
+  EXPECT_EQ(fs.renamenew("A", "B"), LinkResult::Failed);
+  EXPECT_EQ(fs.files(), (std::map<std::string, std::string>{{"A", "a"}, {"B", "b"}}));
+}
+
 TEST(MemoryFiles, TextModesWriteCrLfAppendAndReadBack) {
   MemoryFiles fs;
   for (OpenMode mode : {OpenMode::WriteText, OpenMode::AppendText}) {
