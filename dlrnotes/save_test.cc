@@ -34,7 +34,8 @@ struct SaveOn : NotesOn<H> {
 };
 
 using SaveTest = SaveOn<MemoryHost>;
-// Unwritable modes and links, as the host has them: the real disk.
+// Unwritable modes, and a link followed from a drive's folder to a host
+// path, as the host has them: the real disk.
 using SaveDiskTest = SaveOn<FakeHost>;
 
 TEST_F(SaveTest, UnchangedCatalogueIsWrittenBackByteForByte) {

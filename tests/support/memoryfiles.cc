@@ -184,15 +184,19 @@ const MemoryFiles::Entry* MemoryFiles::find(const std::string& path) const {
   return it == entries.end() ? nullptr : &it->second;
 }
 
-std::shared_ptr<MemoryFiles::Node> MemoryFiles::follow(const std::string& path) const {
+std::string MemoryFiles::linkedpath(const std::string& path) const {
   std::string at = path;
   for (int depth = 0; depth < MaxLinkDepth; ++depth) {
     const Entry* e = find(at);
-    if (!e) return nullptr;
-    if (e->node) return e->node;
+    if (!e || e->node) return at;
     at = !e->linkto.empty() && e->linkto[0] == '/' ? e->linkto : join(parentof(at), e->linkto);
   }
-  return nullptr;
+  return at;
+}
+
+std::shared_ptr<MemoryFiles::Node> MemoryFiles::follow(const std::string& path) const {
+  const Entry* e = find(linkedpath(path));
+  return e ? e->node : nullptr;
 }
 
 bool MemoryFiles::folderwritable(const std::string& path) const {

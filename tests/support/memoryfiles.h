@@ -61,6 +61,9 @@ class MemoryFiles : public Files, public WriteLimit, public DriveStates {
   std::map<std::string, std::string> files() const;
   /// The permission bits of a file now.
   uint32_t modeof(const std::string& path) const;
+  /// The path a chain of symbolic links from `path` ends at (the path
+  /// itself when it is no link).
+  std::string linkedpath(const std::string& path) const;
 
   /// The steps taken so far, one line each: "create X.DIR.Ab12Cd",
   /// "write X.DIR.Ab12Cd 64", "sync ...", "close ...", "link A B",
@@ -146,8 +149,11 @@ class MemoryDir {
   MemoryDir(MemoryFiles& files, std::string dir);
   /// The host path of a name inside the folder.
   std::string path(const std::string& name) const { return dir + "/" + name; }
-  /// The file as it stands on the disk, synced.
-  void write(const std::string& name, const std::string& content) const { files.put(path(name), content); }
+  /// The file as it stands on the disk, synced; a link's target is written,
+  /// as a real write does.
+  void write(const std::string& name, const std::string& content) const {
+    files.put(files.linkedpath(path(name)), content);
+  }
   /// Its bytes now; none when there is no such file.
   std::optional<std::string> read(const std::string& name) const { return files.content(path(name)); }
   /// The names in the folder, sorted.

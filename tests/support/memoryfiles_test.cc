@@ -59,6 +59,11 @@ TEST(MemoryFiles, MemoryDirIsAFolderOfItsOwn) {
   EXPECT_EQ(dir.read("B.TXT"), "b");
   EXPECT_EQ(fs.content("D:b.txt"), "b");
   EXPECT_EQ(dir.read("NONE"), std::nullopt);
+  fs.putlink("D:/L.TXT", "sub/T.TXT");  // written through, as a real write is
+  fs.putdirectory("D:/sub");
+  dir.write("L.TXT", "t");
+  EXPECT_EQ(fs.content("D:/sub/T.TXT"), "t");
+  EXPECT_TRUE(fs.readsymlink("D:/L.TXT"));
 }
 
 TEST(MemoryFiles, WritesCountAgainstTheLimitOfAllStreams) {
