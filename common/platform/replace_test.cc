@@ -355,6 +355,9 @@ TEST_F(HostReplace, InAStickyFolderNothingIsMadeThatTheUserCannotRemove) {
   }
 }
 
+// The temporary files held against signals are real files a real child
+// process leaves or removes: these tests use the real disk.
+
 /// How a child that holds a temporary file and raises SIGTERM (deferred or
 /// not) ended.
 struct ChildEnd {
