@@ -571,7 +571,7 @@ TEST(JoinCloseTest, LastBytesFailingAtTheFlushAreAWriteErrorAndAFailingCloseIsAC
   for (bool atflush : {true, false}) {
     SCOPED_TRACE(atflush);
     LateFailureHost host;
-    MemoryDir dir(host.failing, "D:");
+    MemoryDir dir(host.failing, "/D:");
     host.failing.atflush = atflush;
     dir.write("A.DIR", catalogue(FirstInput));
     dir.write("B.DIR", catalogue(SecondInput));

@@ -43,7 +43,7 @@ class OutputTest : public HostConsoleTest<Config> {
   }
 
   OutputSink sink;
-  MemoryDir dir{host.memfiles, "X:"};
+  MemoryDir dir{host.memfiles, "/X:"};
 };
 
 TEST_F(OutputTest, DiskFileAsksHeadersAndMarginAndWritesCrLf) {

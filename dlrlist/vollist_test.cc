@@ -47,7 +47,7 @@ class VolListTest : public SelectionTest {
  protected:
   void SetUp() override {
     load(Fixture);
-    host.memfiles.putdirectory("X:");
+    host.memfiles.putdirectory("/X:");
   }
 
   // Runs the volume list on the keys; every key must be read.

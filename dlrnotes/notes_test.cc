@@ -247,7 +247,7 @@ TEST(BannerPauseTest, DlrnotesPausesLongerWithDlricnf) {
   for (bool named : {true, false}) {
     SCOPED_TRACE(named);
     TickingHost host;
-    host.memfiles.putdirectory("D:");
+    host.memfiles.putdirectory("/D:");
     if (named) host.env["DLRICNF"] = "D:DISKLORE.CNF";
     Notes notes(host);
     // No keys: the run ends at the first question after the pause.

@@ -406,7 +406,7 @@ TEST_F(LoaderTest, UnsavedQuestionNeedsDisksInCore) {
 }
 
 TEST_F(LoaderTest, NamePromptOffersTheCompletedDefault) {
-  MemoryDir driveb(host.memfiles, "B:");
+  MemoryDir driveb(host.memfiles, "/B:");
   EXPECT_TRUE(writefixture(driveb, "CAT/DISKLORE.DIR", plaincatalogue(1)));
   EXPECT_TRUE(writefixture(driveb, "CAT/X.DIR", plaincatalogue(2)));
   host.env["DLRIDIR"] = "B:\\CAT\\";

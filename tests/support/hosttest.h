@@ -78,7 +78,7 @@ class DriveTest : public Base {
   /// The names in drive D:, temporary files included, sorted.
   std::vector<std::string> names() const { return dir.names(); }
 
-  TestFolder<typename Base::HostType> dir = testfolder(this->host, "D:");
+  TestFolder<typename Base::HostType> dir = testfolder(this->host, "/D:");
 };
 
 }  // namespace dlr

@@ -26,7 +26,7 @@ class ListerTest : public HostTest<H> {
   }
 
   Lister l{this->host};
-  TestFolder<H> dir = testfolder(this->host, "X:");
+  TestFolder<H> dir = testfolder(this->host, "/X:");
 };
 
 }  // namespace dlr

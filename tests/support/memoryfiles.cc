@@ -266,8 +266,8 @@ std::optional<std::string> MemoryFiles::resolve(const std::string& name) const {
   if (given.size() >= 2 && given[1] == ':' && std::isalpha(static_cast<unsigned char>(given[0]))) {
     const std::string drive = {static_cast<char>(std::toupper(static_cast<unsigned char>(given[0]))), ':'};
     given.erase(0, 2);
-    if (directories.count(drive))
-      out = drive;
+    if (directories.count("/" + drive))
+      out = "/" + drive;
     else if (drive != "C:")
       return std::nullopt;
   }

@@ -23,8 +23,9 @@ namespace dlr {
 /// Names given to open, exists, remove, rename, hostpath and content are
 /// resolved as the host resolves them: '\' and '/' both separate, and a
 /// component that does not exist exactly is matched without regard to
-/// case (the first match in byte order). Drive X: is the folder "X:" where
-/// the test made one (putdirectory("X:")); without it C: is the current
+/// case (the first match in byte order). Drive X: is the folder "/X:" where
+/// the test made one (putdirectory("/X:")), an absolute host path as the
+/// host's mapped drives are; without it C: is the current
 /// folder and every other letter a drive that does not exist. The single
 /// steps take host paths as given. A name without a folder is in "."; "."
 /// and "/" are folders from the start. Text modes are a

@@ -18,7 +18,7 @@ std::string slurp(Files& files, const std::string& name, OpenMode mode) {
 TEST(MemoryFiles, NamesResolveWithoutRegardToCaseAndDrivesAreFoldersTheTestMade) {
   MemoryFiles fs;
   fs.put("Sub/Cat.Dir", "bytes");
-  fs.putdirectory("X:");
+  fs.putdirectory("/X:");
   struct Case {
     std::string name;
     std::optional<std::string> path;
@@ -26,7 +26,7 @@ TEST(MemoryFiles, NamesResolveWithoutRegardToCaseAndDrivesAreFoldersTheTestMade)
       {"SUB\\CAT.DIR", "Sub/Cat.Dir"},
       {"c:sub/cat.dir", "Sub/Cat.Dir"},
       {"SUB\\NEW.DIR", "Sub/NEW.DIR"},  // a new name keeps its case
-      {"x:out.txt", "X:/out.txt"},
+      {"x:out.txt", "/X:/out.txt"},
       {"Q:OUT.TXT", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(fs.hostpath(c.name), c.path) << c.name;
@@ -52,18 +52,18 @@ TEST(MemoryFiles, DriveStatesSetByTheTestStandOverTheFolders) {
 
 TEST(MemoryFiles, MemoryDirIsAFolderOfItsOwn) {
   MemoryFiles fs;
-  MemoryDir dir(fs, "D:");
+  MemoryDir dir(fs, "/D:");
   dir.write("B.TXT", "b");
   EXPECT_TRUE(fs.open("d:a.txt", OpenMode::WriteBinary));
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"B.TXT", "a.txt"}));
   EXPECT_EQ(dir.read("B.TXT"), "b");
   EXPECT_EQ(fs.content("D:b.txt"), "b");
   EXPECT_EQ(dir.read("NONE"), std::nullopt);
-  fs.putlink("D:/L.TXT", "sub/T.TXT");  // written through, as a real write is
-  fs.putdirectory("D:/sub");
+  fs.putlink("/D:/L.TXT", "sub/T.TXT");  // written through, as a real write is
+  fs.putdirectory("/D:/sub");
   dir.write("L.TXT", "t");
-  EXPECT_EQ(fs.content("D:/sub/T.TXT"), "t");
-  EXPECT_TRUE(fs.readsymlink("D:/L.TXT"));
+  EXPECT_EQ(fs.content("D:sub/T.TXT"), "t");
+  EXPECT_TRUE(fs.readsymlink("/D:/L.TXT"));
 }
 
 TEST(MemoryFiles, WritesCountAgainstTheLimitOfAllStreams) {
