@@ -34,8 +34,7 @@ struct SaveOn : NotesOn<H> {
 };
 
 using SaveTest = SaveOn<MemoryHost>;
-// Unwritable modes, and a link followed from a drive's folder to a host
-// path, as the host has them: the real disk.
+// Unwritable modes, as the host has them: the real disk.
 using SaveDiskTest = SaveOn<FakeHost>;
 
 TEST_F(SaveTest, UnchangedCatalogueIsWrittenBackByteForByte) {
@@ -221,16 +220,16 @@ TEST_F(SaveDiskTest, RefusedSavesChangeNothing) {
 
 // A catalogue name that is a link: the file it names is replaced, and its
 // .BAK goes beside that file, under that file's name.
-TEST_F(SaveDiskTest, LinkedCatalogueIsSavedWhereItIsWithItsBackupBesideIt) {
+TEST_F(SaveTest, LinkedCatalogueIsSavedWhereItIsWithItsBackupBesideIt) {
   const std::string old = catalogue(Work);
-  std::filesystem::create_directory(dir.path("data"));
-  std::filesystem::create_symlink("data/MAIN.DIR", dir.path("X.DIR"));
+  host.memfiles.putdirectory(dir.path("data"));
+  host.memfiles.putlink(dir.path("X.DIR"), "data/MAIN.DIR");
   load(old);  // written through the link
   ASSERT_EQ(dir.read("data/MAIN.DIR"), old);
   cat.files[1].comment = "Shell";
   EXPECT_EQ(save("\r"), SaveResult::Saved);
   EXPECT_TRUE(shows("Old file renamed " + dir.path("data/MAIN.BAK") + "\n")) << shown();
-  EXPECT_TRUE(std::filesystem::is_symlink(dir.path("X.DIR")));
+  EXPECT_TRUE(host.memfiles.readsymlink(dir.path("X.DIR")));
   EXPECT_EQ(dir.read("data/MAIN.BAK"), old);
   EXPECT_NE(dir.read("data/MAIN.DIR"), old);
   EXPECT_EQ(names(), (std::vector<std::string>{"X.DIR", "data"}));
