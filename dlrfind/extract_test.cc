@@ -81,7 +81,7 @@ class ExtractTest : public ::testing::Test {
   /// The catalogue of the floppy, SMALL.DAT recorded with `size` bytes,
   /// and its sources file.
   void catalogue(uint32_t size) {
-    ASSERT_TRUE(writefixture(dir.path("CAT.DIR"), "disk WORK total=362496 free=1024\nsubdir \\SUB\n"
+    ASSERT_TRUE(writefixture(dir, "CAT.DIR", "disk WORK total=362496 free=1024\nsubdir \\SUB\n"
                                                   "file README.TXT size=6\nfile SMALL.DAT dir=\\SUB size=" +
                                                       std::to_string(size) + "\n"));
     Catalogue cat;
@@ -105,6 +105,7 @@ class ExtractTest : public ::testing::Test {
     return runfind(finder, parsefindargs(args));
   }
 
+  // Extraction writes real files through the real media and extract folder: the real disk.
   TempDir dir;
   FakeCommandHost host;
 };

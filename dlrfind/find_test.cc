@@ -96,11 +96,11 @@ class FindTest : public ::testing::Test {
   FindTest() { host.env["DLRICNF"] = dir.path("DISKLORE.CNF"); }
 
   void write(const std::string& name, std::string_view description) {
-    ASSERT_TRUE(writefixture(dir.path(name), description));
+    ASSERT_TRUE(writefixture(dir, name, description));
   }
   /// Writes the configuration file with these changes from the defaults.
   void configure(int16_t dateStyle, uint16_t limit) {
-    writeconfig(dir.path("DISKLORE.CNF"), [&](Config& cfg, Console&) {
+    writeconfig(dir, "DISKLORE.CNF", [&](Config& cfg, Console&) {
       cfg.dateStyle = dateStyle;
       cfg.maxFiles = cfg.maxDisks = cfg.maxSubdirs = limit;
     });
@@ -119,6 +119,7 @@ class FindTest : public ::testing::Test {
   const std::string& out() const { return host.out.data; }
   const std::string& err() const { return host.err.data; }
 
+  // Catalogue names are found through the real media (folders, patterns): the real disk.
   TempDir dir;
   FakeCommandHost host;
 };

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "common/catalogue/sources.h"
@@ -365,14 +364,14 @@ TEST_F(JoinSourcesTest, TheMergedCatalogueGetsTheLinesOfBoth) {
   EXPECT_EQ(dir.read("OUT.SRC"), file({one, three, four}));
 
   // One input with sources is enough; none, and there is no sources file.
-  std::filesystem::remove(dir.path("OUT.DIR"));
-  std::filesystem::remove(dir.path("OUT.SRC"));
-  std::filesystem::remove(dir.path("A.SRC"));
+  host.memfiles.remove(dir.path("OUT.DIR"));
+  host.memfiles.remove(dir.path("OUT.SRC"));
+  host.memfiles.remove(dir.path("A.SRC"));
   EXPECT_EQ(merge(first, second), 0);
   EXPECT_EQ(dir.read("OUT.SRC"), file({three, four}));
-  std::filesystem::remove(dir.path("OUT.DIR"));
-  std::filesystem::remove(dir.path("OUT.SRC"));
-  std::filesystem::remove(dir.path("b.src"));
+  host.memfiles.remove(dir.path("OUT.DIR"));
+  host.memfiles.remove(dir.path("OUT.SRC"));
+  host.memfiles.remove(dir.path("b.src"));
   EXPECT_EQ(merge(first, second), 0);
   EXPECT_FALSE(dir.read("OUT.SRC"));
 }
@@ -380,7 +379,7 @@ TEST_F(JoinSourcesTest, TheMergedCatalogueGetsTheLinesOfBoth) {
 TEST_F(JoinSourcesTest, WhatCannotBeReadOrWrittenIsTold) {
   const std::string first = catalogue(FirstInput), second = catalogue(SecondInput);
   dir.write("A.SRC", file({line(first, 0, "/one.img")}, "not a line\n"));
-  std::filesystem::create_directory(dir.path("B.SRC"));
+  host.memfiles.putdirectory(dir.path("B.SRC"));
   EXPECT_EQ(merge(first, second), 0);
   EXPECT_TRUE(transcript().ends_with("Enter common category for second database: \n"
                                      "Sources file D:A.SRC, line 3: 1 fields where 13 are needed; left out\n"
@@ -390,7 +389,7 @@ TEST_F(JoinSourcesTest, WhatCannotBeReadOrWrittenIsTold) {
   EXPECT_EQ(dir.read("OUT.SRC"), file({line(first, 0, "/one.img")}));
 
   // A sources file of the output's name is never written over.
-  std::filesystem::remove(dir.path("OUT.DIR"));
+  host.memfiles.remove(dir.path("OUT.DIR"));
   dir.write("OUT.SRC", "precious");
   EXPECT_EQ(merge(first, second), 1);
   EXPECT_TRUE(transcript().ends_with("Sources file D:OUT.SRC already exists; the merged catalogue has no sources\n"))
@@ -407,14 +406,14 @@ TEST_F(JoinSourcesTest, AFullDiskLeavesNeitherTheCatalogueNorItsSources) {
   dir.write("A.SRC", lines);
   for (size_t more : {size_t{0}, size_t{10}, lines.size() - 1}) {
     host.screen.bytes.clear();
-    host.disk.written = 0;
-    host.disk.writelimit = catalogue(MergedOutput).size() + more;
+    host.memfiles.written = 0;
+    host.memfiles.writelimit = catalogue(MergedOutput).size() + more;
     EXPECT_EQ(merge(first, second), 1) << more;
     EXPECT_TRUE(transcript().ends_with("database: \nError writing output file\n")) << transcript();
     EXPECT_EQ(names(), (std::vector<std::string>{"A.DIR", "A.SRC", "B.DIR"})) << more;
   }
-  host.disk.written = 0;
-  host.disk.writelimit = catalogue(MergedOutput).size() + lines.size();
+  host.memfiles.written = 0;
+  host.memfiles.writelimit = catalogue(MergedOutput).size() + lines.size();
   EXPECT_EQ(merge(first, second), 0);
   EXPECT_EQ(dir.read("OUT.SRC"), lines);
 }
@@ -432,13 +431,13 @@ TEST_F(JoinTest, ExistingOutputIsNeverTouched) {
   }
   // A name taken by something that cannot be read is taken all the same: a
   // link that leads nowhere (its target is not created) or a folder.
-  std::filesystem::create_symlink("MISSING.DIR", dir.path("OUT.DIR"));
-  std::filesystem::create_directory(dir.path("NEW.DIR"));
+  host.memfiles.putlink(dir.path("OUT.DIR"), "MISSING.DIR");
+  host.memfiles.putdirectory(dir.path("NEW.DIR"));
   for (const char* name : {"d:out.dir", "d:new.dir"}) {
     EXPECT_EQ(run(std::string("d:a.dir\rd:b.dir\r") + name + "\r"), 1);
     EXPECT_TRUE(transcript().ends_with("\nFile already exists\n")) << transcript();
   }
-  EXPECT_TRUE(std::filesystem::is_symlink(dir.path("OUT.DIR")));
+  EXPECT_TRUE(host.memfiles.readsymlink(dir.path("OUT.DIR")));
   EXPECT_EQ(names(), (std::vector<std::string>{"A.DIR", "B.DIR", "NEW.DIR", "OUT.DIR"}));
 }
 
@@ -519,14 +518,14 @@ TEST_F(JoinTest, WriteErrorIsReportedWithStatusOneAndLeavesNoOutput) {
   const std::string full = catalogue(MergedOutput);
   for (size_t limit : {size_t{0}, size_t{5}, size_t{14}, size_t{100}, full.size() - 1}) {
     host.screen.bytes.clear();
-    host.disk.written = 0;
-    host.disk.writelimit = limit;
+    host.memfiles.written = 0;
+    host.memfiles.writelimit = limit;
     EXPECT_EQ(merge(catalogue(FirstInput), catalogue(SecondInput)), 1) << limit;
     EXPECT_TRUE(transcript().ends_with("database: \nError writing output file\n")) << limit;
     EXPECT_EQ(names(), (std::vector<std::string>{"A.DIR", "B.DIR"})) << limit;
   }
-  host.disk.written = 0;
-  host.disk.writelimit = full.size();
+  host.memfiles.written = 0;
+  host.memfiles.writelimit = full.size();
   EXPECT_EQ(merge(catalogue(FirstInput), catalogue(SecondInput)), 0);
   EXPECT_EQ(output(), full);
 }
@@ -557,25 +556,23 @@ class LateFailureStream : public Stream {
 };
 
 struct LateFailureHost : FakeHost {
-  struct OutputFiles : FakeFiles {
-    using FakeFiles::FakeFiles;
+  struct OutputFiles : MemoryFiles {
     std::unique_ptr<Stream> createnew(const std::string& path, const PathStatus* like, bool& existed) override {
-      std::unique_ptr<Stream> s = FakeFiles::createnew(path, like, existed);
+      std::unique_ptr<Stream> s = MemoryFiles::createnew(path, like, existed);
       return s ? std::make_unique<LateFailureStream>(std::move(s), atflush) : nullptr;
     }
     bool atflush = false;
   };
   Files& files() override { return failing; }
-  OutputFiles failing{*this};
+  OutputFiles failing;
 };
 
 TEST(JoinCloseTest, LastBytesFailingAtTheFlushAreAWriteErrorAndAFailingCloseIsAClosingError) {
   for (bool atflush : {true, false}) {
     SCOPED_TRACE(atflush);
-    TempDir dir;
     LateFailureHost host;
+    MemoryDir dir(host.failing, "/D:");
     host.failing.atflush = atflush;
-    host.env["DLR_DRIVE_D"] = dir.dir;
     dir.write("A.DIR", catalogue(FirstInput));
     dir.write("B.DIR", catalogue(SecondInput));
     ScreenSettings settings;

@@ -64,7 +64,6 @@ class ColumnListTest : public ListerTest<> {
  protected:
   ColumnListTest() {
     allocatecatalogue(l.cat, host, 20, 20, 100);
-    host.env["DLR_DRIVE_X"] = dir.dir;
     l.start = DateTime{1988, 3, 27, 14, 5, 9, 0, 0};
     PrinterDefinition& d = l.def;
     d.defLoaded = 1;
@@ -358,17 +357,17 @@ TEST_F(ColumnListTest, PrinterIsReadiedAndGetsTheListing) {
 TEST_F(ColumnListTest, OutputErrorsStopTheListing) {
   load(Library);
   l.cfg.linesPerPage = 10;
-  host.disk.writelimit = 100;
+  host.memfiles.writelimit = 100;
   run(ListingMode::Files, 1, std::string(AllToFile) + "x");
   EXPECT_TRUE(shows("Output error (full disk?)")) << shown();
   // The listing filled the disk; what it wrote went with the failure, and
   // no file of that name was made.
-  EXPECT_EQ(host.disk.written, 100u);
+  EXPECT_EQ(host.memfiles.written, 100u);
   EXPECT_EQ(report(), "<no file>");
   for (const std::string& name : dir.names()) EXPECT_FALSE(name.starts_with("OUT.TXT")) << name;
 
   // A printer whose spooler fails at the close.
-  host.disk.writelimit = SIZE_MAX;
+  host.memfiles.writelimit = SIZE_MAX;
   host.spoolerfails = true;
   run(ListingMode::Files, 1, "\r\rPxx");
   EXPECT_TRUE(shows("Output error (full disk?)")) << shown();

@@ -83,7 +83,7 @@ struct BreakingKeyboard : FakeKeyboard {
   int breakAt = 0;
 };
 
-struct BreakingHost : FakeHost {
+struct BreakingHost : MemoryHost {
   Keyboard& keyboard() override { return breaking; }
   BreakingKeyboard breaking{*this};
 };
@@ -92,7 +92,6 @@ class LabelsTest : public ListerTest<BreakingHost> {
  protected:
   LabelsTest() {
     allocatecatalogue(l.cat, host, 20, 20, 100);
-    host.env["DLR_DRIVE_X"] = dir.dir;
     l.def.defLoaded = 1;
     l.def.labelInit = "\x1b@";
     l.def.deinit = "\x1b" "2";
@@ -346,20 +345,20 @@ TEST_F(LabelsTest, NothingStartsWithoutDefinitionMemoryOrSelection) {
 // standard output again.
 TEST_F(LabelsTest, OutputErrorsAreTold) {
   geometry(Three);
-  host.disk.writelimit = 500;
+  host.memfiles.writelimit = 500;
   run(tofile(true) + "Nx");
   EXPECT_TRUE(told("Output error (full disk?)")) << shown();
-  EXPECT_EQ(host.disk.written, 500u);
+  EXPECT_EQ(host.memfiles.written, 500u);
   EXPECT_EQ(report(), "<no file>");
   for (const std::string& name : dir.names()) EXPECT_FALSE(name.starts_with("OUT.TXT")) << name;
   EXPECT_EQ(l.con.report, &host.standardoutput());
-  host.disk.writelimit = SIZE_MAX;
+  host.memfiles.writelimit = SIZE_MAX;
 
   // A failed alignment record asks no more.
-  host.disk.writelimit = 100;
+  host.memfiles.writelimit = 100;
   run(tofile(true) + "Yx");
   EXPECT_TRUE(told("Output error (full disk?)")) << shown();
-  host.disk.writelimit = SIZE_MAX;
+  host.memfiles.writelimit = SIZE_MAX;
 
   host.spoolerfails = true;
   run("\rPxNx");
@@ -435,7 +434,7 @@ TEST_F(LabelsTest, ExtremeGeometriesStayInTheRow) {
 }
 
 TEST(LabelRowTest, TextsInSlots) {
-  FakeHost host;
+  MemoryHost host;
   PrinterDefinition def;
   def.labelColumns = 3;
   def.labelWidth = 4;

@@ -33,11 +33,11 @@ file C.TXT
 
 /// A host whose shell looks at the console state and the screen while it
 /// runs.
-struct ShellHost : FakeHost {
+struct ShellHost : MemoryHost {
   int runshell() override {
     rawWhileShellRuns = (lister->cfg.rawState.deviceInfo & 0x20) != 0;
     frameWhileShellRuns = screen.lastframe;
-    return FakeHost::runshell();
+    return MemoryHost::runshell();
   }
   struct Lister* lister = nullptr;
   bool rawWhileShellRuns = true;
@@ -279,7 +279,7 @@ TEST_F(MenuTest, ShellThatCannotStartIsToldOnTheBottomRow) {
 }
 
 TEST_F(MenuTest, GetLoadsWithoutTheUnsavedQuestion) {
-  ASSERT_TRUE(writefixture(dir.path("TEST.DIR"), ThreeFiles));
+  ASSERT_TRUE(writefixture(dir, "TEST.DIR", ThreeFiles));
   l.cat.fileName = dir.path("TEST.DIR");
   dosmode();
   l.cat.numDisks = 1;

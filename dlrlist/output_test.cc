@@ -10,10 +10,9 @@
 namespace dlr {
 namespace {
 
-class OutputTest : public HostConsoleTest<> {
+class OutputTest : public HostConsoleTest<Config> {
  protected:
   OutputTest() {
-    host.env["DLR_DRIVE_X"] = dir.dir;
     sink.pageLines = 60;
     sink.lineWidth = 80;
   }
@@ -44,7 +43,7 @@ class OutputTest : public HostConsoleTest<> {
   }
 
   OutputSink sink;
-  TempDir dir;
+  MemoryDir dir{host.memfiles, "/X:"};
 };
 
 TEST_F(OutputTest, DiskFileAsksHeadersAndMarginAndWritesCrLf) {
@@ -159,7 +158,7 @@ TEST_F(OutputTest, SuccessClearsTheBreakAndTheStreamError) {
 
 TEST_F(OutputTest, PrinterGoesToTheSpoolerWithoutDriveCheck) {
   ASSERT_EQ(open("p"), 0) << shown();
-  EXPECT_EQ(host.disk.resets, 0);
+  EXPECT_EQ(host.memfiles.resets, 0);
   report("page");
   EXPECT_EQ(closeoutput(con, sink), 0);
   EXPECT_EQ(host.printed, "page\r\n");

@@ -53,7 +53,7 @@ std::string bytes(std::initializer_list<int> b) {
   return s;
 }
 
-class PrintDefTest : public HostConsoleTest<> {
+class PrintDefTest : public HostConsoleTest<Config> {
  protected:
   PrintDefTest() { host.env["DLRPRINT"] = dir.path("PRN.DEF"); }
 
@@ -73,7 +73,7 @@ class PrintDefTest : public HostConsoleTest<> {
   bool shows(const std::string& text) const { return shown().find(text) != std::string::npos; }
 
   PrinterDefinition def;
-  TempDir dir;
+  MemoryDir dir{host.memfiles, "/test"};
 };
 
 TEST_F(PrintDefTest, ReadsEveryPairInOrder) {
@@ -260,7 +260,8 @@ TEST_F(PrintDefTest, LabelIdBeyondFreeMemoryIsRefused) {
 }
 
 TEST_F(PrintDefTest, SampleDefinitionLoads) {
-  host.env["DLRPRINT"] = sourcepath("sample/DLRPRINT.DEF");
+  dir.write("DLRPRINT.DEF", sourcebytes("sample/DLRPRINT.DEF"));
+  host.env["DLRPRINT"] = dir.path("DLRPRINT.DEF");
   ASSERT_EQ(run("\r"), 0) << shown();
   EXPECT_TRUE(shows("Configured for ")) << shown();
   EXPECT_EQ(def.boxUpperLeft, 218);

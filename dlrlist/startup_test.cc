@@ -14,7 +14,7 @@ namespace dlr {
 namespace {
 
 /// A clock that moves on by the time slept, from 14:05:09.000.
-struct RunningClockHost : FakeHost {
+struct RunningClockHost : MemoryHost {
   DateTime now() override {
     ++readings;
     DateTime t = clock;
@@ -43,11 +43,11 @@ struct StartupTest : ListerTest<RunningClockHost> {
 
   /// A configuration file written by the program's own writer.
   void writeconfig(const std::string& name) {
-    dlr::writeconfig(dir.path(name));
+    dlr::writeconfig(dir, name);
     ASSERT_TRUE(dir.read(name));
   }
   void writecat(const std::string& name, std::string_view description) {
-    ASSERT_TRUE(writefixture(dir.path(name), description));
+    ASSERT_TRUE(writefixture(dir, name, description));
   }
 };
 
@@ -113,7 +113,7 @@ TEST_F(StartupTest, BannerPauseCountsFourSecondsValuesOrTwoWithDlricnf) {
 }
 
 TEST_F(StartupTest, BannerPauseOnAStoppedClockEnds) {
-  FakeHost stopped;
+  MemoryHost stopped;
   DateTime last = bannerpause(stopped, 4);
   EXPECT_LE(stopped.slept, 4000 + 20);
   EXPECT_EQ(last.second, 9);

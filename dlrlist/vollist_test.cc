@@ -47,7 +47,7 @@ class VolListTest : public SelectionTest {
  protected:
   void SetUp() override {
     load(Fixture);
-    host.memfiles.putdirectory("X:");
+    host.memfiles.putdirectory("/X:");
   }
 
   // Runs the volume list on the keys; every key must be read.
@@ -242,8 +242,8 @@ TEST_F(VolListTest, OutputErrorsAreToldAndTheStreamReset) {
   cfg.printerWidth = 132;
   cfg.leftMargin = 3;
   cfg.linesPerPage = 8;
-  host.memfiles.space = 300;
-  ASSERT_GT(golden("vollist_headers.txt").size(), host.memfiles.space);
+  host.memfiles.writelimit = 300;
+  ASSERT_GT(golden("vollist_headers.txt").size(), host.memfiles.writelimit);
   run("0YDX:OUT.TXT\rYYx");
   EXPECT_TRUE(told("Output error (full disk?)")) << shown();
   // The volume list tells it below the screen's text, not on the bottom row.

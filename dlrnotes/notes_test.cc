@@ -65,7 +65,7 @@ std::string pass(const std::string& file, bool fnext, bool replace, const std::s
 struct RunTest : NotesTest {
   RunTest() {
     host.env["DLRICNF"] = "D:DISKLORE.CNF";
-    writeconfig(dir.path("DISKLORE.CNF"));
+    writeconfig(dir, "DISKLORE.CNF");
     dir.write("X.DIR", catalogue(Original));
     dir.write("NOTES.TXT", std::string(FnExt));
     dir.write("LIST.TXT", std::string(Columns));
@@ -211,8 +211,8 @@ TEST_F(RunTest, CatalogueWithoutFilesIsNotEnough) {
 // After a failed save the name is asked again; ESC there gives up, and the
 // old catalogue is still complete under its name, with no backup made.
 TEST_F(RunTest, FailedSaveAsksForTheNameAgain) {
-  host.disk.writelimit = 0;
-  host.disk.written = 0;
+  host.memfiles.writelimit = 0;
+  host.memfiles.written = 0;
   EXPECT_EQ(run("d:x.dir\r" + pass("notes.txt", true, false, "") + "n\r \x1b"), 0);
   EXPECT_EQ(count("Error writing file"), 1u);
   EXPECT_EQ(count("Name of output file (default D:X.DIR):"), 2u);
@@ -222,7 +222,7 @@ TEST_F(RunTest, FailedSaveAsksForTheNameAgain) {
 }
 
 /// A clock whose seconds advance every fifth reading.
-struct TickingHost : FakeHost {
+struct TickingHost : MemoryHost {
   DateTime now() override {
     DateTime t = clock;
     t.second = (readings++ / 5) % 60;
@@ -246,9 +246,8 @@ TEST(BannerPauseTest, StopsWhenTheSecondsTookEnoughValues) {
 TEST(BannerPauseTest, DlrnotesPausesLongerWithDlricnf) {
   for (bool named : {true, false}) {
     SCOPED_TRACE(named);
-    TempDir dir;
     TickingHost host;
-    host.env["DLR_DRIVE_D"] = dir.dir;
+    host.memfiles.putdirectory("/D:");
     if (named) host.env["DLRICNF"] = "D:DISKLORE.CNF";
     Notes notes(host);
     // No keys: the run ends at the first question after the pause.

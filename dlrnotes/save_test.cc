@@ -22,14 +22,20 @@ disk SPARE
 file DATA.TXT category=OLD
 )";
 
-struct SaveTest : NotesTest {
+/// The save on a host of type H.
+template <class H>
+struct SaveOn : NotesOn<H> {
   SaveResult save(const std::string& script) {
-    keys(script);
-    SaveResult r = savecatalogue(con, cat, cfg);
-    EXPECT_TRUE(allkeysread());
+    this->keys(script);
+    SaveResult r = savecatalogue(this->con, this->cat, this->cfg);
+    EXPECT_TRUE(this->allkeysread());
     return r;
   }
 };
+
+using SaveTest = SaveOn<MemoryHost>;
+// Unwritable modes, as the host has them: the real disk.
+using SaveDiskTest = SaveOn<FakeHost>;
 
 TEST_F(SaveTest, UnchangedCatalogueIsWrittenBackByteForByte) {
   const std::string old = catalogue(Work);
@@ -160,7 +166,7 @@ TEST_F(SaveTest, BlankInTheNameIsRefused) {
 TEST_F(SaveTest, FailedRenameKeepsTheOldFileAndSavesNothing) {
   const std::string old = catalogue(Work);
   load(old);
-  host.disk.failrename = true;
+  host.memfiles.failrename = true;
   EXPECT_EQ(save("\r "), SaveResult::Failed);
   EXPECT_NE(shown().find("Unable to rename D:X.DIR as D:X.BAK, new file not saved"), std::string::npos) << shown();
   EXPECT_EQ(names(), (std::vector<std::string>{"X.DIR"}));
@@ -172,7 +178,7 @@ TEST_F(SaveTest, FailedFinalRenameIsAClosingErrorAndKeepsTheTarget) {
   const std::string old = catalogue(Work);
   load(old);
   cat.unsaved = true;
-  host.disk.failrename = true;
+  host.memfiles.failrename = true;
   EXPECT_EQ(save("\ry "), SaveResult::Failed);
   EXPECT_NE(shown().find("Error closing file"), std::string::npos) << shown();
   EXPECT_EQ(names(), (std::vector<std::string>{"X.DIR"}));
@@ -182,7 +188,7 @@ TEST_F(SaveTest, FailedFinalRenameIsAClosingErrorAndKeepsTheTarget) {
 
 // Refusals come where the dialogue has them, before "Saving to file", and
 // leave the file and its .BAK as they were.
-TEST_F(SaveTest, RefusedSavesChangeNothing) {
+TEST_F(SaveDiskTest, RefusedSavesChangeNothing) {
   const std::string old = catalogue(Work);
   struct Case {
     const char* what;
@@ -216,14 +222,14 @@ TEST_F(SaveTest, RefusedSavesChangeNothing) {
 // .BAK goes beside that file, under that file's name.
 TEST_F(SaveTest, LinkedCatalogueIsSavedWhereItIsWithItsBackupBesideIt) {
   const std::string old = catalogue(Work);
-  std::filesystem::create_directory(dir.path("data"));
-  std::filesystem::create_symlink("data/MAIN.DIR", dir.path("X.DIR"));
+  host.memfiles.putdirectory(dir.path("data"));
+  host.memfiles.putlink(dir.path("X.DIR"), "data/MAIN.DIR");
   load(old);  // written through the link
   ASSERT_EQ(dir.read("data/MAIN.DIR"), old);
   cat.files[1].comment = "Shell";
   EXPECT_EQ(save("\r"), SaveResult::Saved);
   EXPECT_TRUE(shows("Old file renamed " + dir.path("data/MAIN.BAK") + "\n")) << shown();
-  EXPECT_TRUE(std::filesystem::is_symlink(dir.path("X.DIR")));
+  EXPECT_TRUE(host.memfiles.readsymlink(dir.path("X.DIR")));
   EXPECT_EQ(dir.read("data/MAIN.BAK"), old);
   EXPECT_NE(dir.read("data/MAIN.DIR"), old);
   EXPECT_EQ(names(), (std::vector<std::string>{"X.DIR", "data"}));
@@ -233,7 +239,7 @@ TEST_F(SaveTest, WithoutHardLinksTheOldFileStillBecomesTheBackup) {
   const std::string old = catalogue(Work);
   load(old);
   dir.write("X.BAK", "older backup");
-  host.disk.nolinks = true;
+  host.memfiles.links = false;
   cat.files[1].comment = "Shell";
   EXPECT_EQ(save("\r"), SaveResult::Saved);
   EXPECT_TRUE(shows("Erasing old .BAK file\nOld file renamed D:X.BAK\n")) << shown();
@@ -250,7 +256,7 @@ TEST_F(SaveTest, UnopenableOutputIsReported) {
 }
 
 TEST_F(SaveTest, ReadyCheckAsksUntilTheUserGivesUp) {
-  host.disk.drives['B'] = DriveState::CriticalError;
+  host.memfiles.drives['B'] = DriveState::CriticalError;
   keys("yN");
   EXPECT_EQ(readychk(con, "b:\\CAT.DIR"), 1);
   const std::string question =
@@ -274,7 +280,7 @@ TEST_F(SaveTest, ReadyCheckWithoutMemoryForTheSectorBuffer) {
 TEST_F(SaveTest, UndoneSaveAsksForTheNameAgainUntilSavedOrEsc) {
   load(catalogue(Work));
   cat.unsaved = true;
-  host.disk.drives['B'] = DriveState::CriticalError;
+  host.memfiles.drives['B'] = DriveState::CriticalError;
   // Drive B given up, then the default (still B:) changed to drive D.
   keys("b:\rnD:\r");
   EXPECT_TRUE(savecatalogueuntildone(con, cat, cfg));

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/fakehost.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/memoryfiles.h"
 
 namespace dlr {
 namespace {
@@ -40,7 +40,7 @@ std::vector<std::string> render(const Catalogue& cat) {
 }
 
 TEST(Append, DisksGoAfterTheOthersInTablesThatGrowNoFurtherThanTheLimits) {
-  FakeHost host;
+  MemoryHost host;
   Catalogue cat;
   readfixture(cat, host, catalogue("disk OLD\nsubdir \\OLD label=o\nfile A.TXT dir=o\n"), 3);
   const std::vector<std::string> old = render(cat);
@@ -75,7 +75,7 @@ TEST(Append, DisksGoAfterTheOthersInTablesThatGrowNoFurtherThanTheLimits) {
 TEST(Append, TheTallyFindsTheFirstDiskOfANameWhateverTheDisksWereCalled) {
   // Disks renamed and added at random among few names, against a search
   // of every disk.
-  FakeHost host;
+  MemoryHost host;
   Catalogue cat;
   readfixture(cat, host, catalogue("disk A\ndisk B\ndisk A\n"), 10);
   Tally tally(cat);

@@ -35,6 +35,8 @@ constexpr uint16_t Today = images::fatdate(2026, 12, 25);
 // What a run past the limits says of --split, for the catalogue CAT.DIR.
 const std::string SplitHint = "--split goes on into CAT2.DIR, CAT3.DIR ... when the catalogue is full";
 
+// DLRSCAN reads real folders, links and the images mtools and arc make, so
+// its tests run on the real disk (FakeCommandHost).
 class ScanTest : public ::testing::Test {
  protected:
   ScanTest() {
@@ -118,7 +120,7 @@ class ScanTest : public ::testing::Test {
   /// A configuration file with these limits, backups and .ARC members on
   /// or off.
   void configure(uint16_t disks, uint16_t subdirs, uint16_t files, bool backups = true, bool members = true) {
-    writeconfig(dir.path("DISKLORE.CNF"), [&](Config& cfg, Console&) {
+    writeconfig(dir, "DISKLORE.CNF", [&](Config& cfg, Console&) {
       cfg.maxDisks = disks;
       cfg.maxSubdirs = subdirs;
       cfg.maxFiles = files;
@@ -210,7 +212,7 @@ TEST_F(ScanTest, ThreeImagesMakeANewCatalogue) {
   // The configuration is the one DLRLIST's dialog saves from its defaults
   // with the limits raised and the .ARC switch on; the definition is the
   // sample's.
-  FakeConsole<> list;
+  FakeConsole<Config, FakeHost> list;  // writes its reference beside them, on the real disk
   setcategorydefaults(list.cfg);
   setconfigdefaults(list.con, list.cfg, std::nullopt);
   list.cfg.maxFiles = list.cfg.maxDisks = list.cfg.maxSubdirs = 16379;

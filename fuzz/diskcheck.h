@@ -12,7 +12,7 @@
 #include "common/platform/memorystream.h"
 #include "dlrscan/append.h"
 #include "fuzz/fuzzinput.h"
-#include "tests/support/fakehost.h"
+#include "tests/support/memoryfiles.h"
 
 namespace dlr::fuzz {
 
@@ -42,7 +42,7 @@ inline void checkrecords(const DiskContents& c, size_t room) {
 /// The disk, read whole, placed in a catalogue of its own that is written
 /// and loads back with every record.
 inline void checkplaced(const DiskContents& c, size_t room) {
-  FakeHost host;
+  MemoryHost host;
   Catalogue cat;
   const auto tables = static_cast<uint16_t>(room);
   // Empty tables, so that placing grows them as a scan's run does.

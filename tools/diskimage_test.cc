@@ -25,6 +25,7 @@ file \GAMES\ARCADE\ROCKS.EXE size=3000
 )";
 
 TEST(DiskImage, ToolsFindWhatTheDescriptionSays) {
+  // The image is written as a real file for mtools to read.
   TempDir dir;
   std::string error;
   ASSERT_TRUE(writediskimage(dir.path("x.img"), Description, &error)) << error;

@@ -226,6 +226,7 @@ TEST(FixtureTest, DescriptionErrorsNameTheLine) {
 }
 
 TEST(FixtureTest, WritesTheCatalogueToAPath) {
+  // writecatalogue writes a real file, for the programs run in e2e.
   TempDir dir;
   std::string error;
   ASSERT_TRUE(writecatalogue(dir.path("CAT.DIR"), Rich, &error)) << error;

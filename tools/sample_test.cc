@@ -20,7 +20,7 @@ TEST(SampleTest, SampleCataloguesLoadWithinTheSmallLimits) {
     ASSERT_EQ(error, "");
 
     FakeConsole<ScreenSettings> run;
-    TempDir dir;
+    MemoryDir dir(run.host.memfiles, "/test");
     dir.write("SAMPLE.DIR", bytes);
     Catalogue cat;
     ASSERT_EQ(allocatecatalogue(cat, run.host, 100, 200, 1000), 1);

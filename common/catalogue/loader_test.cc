@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "common/platform/memorystream.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/hosttest.h"
@@ -26,7 +24,7 @@ class LoaderTest : public HostConsoleTest<ScreenSettings> {
   LoaderTest() { allocatecatalogue(cat, host, 5, 5, 20); }
 
   std::string fixture(const std::string& name, const std::string& description) {
-    EXPECT_TRUE(writefixture(dir.path(name), description));
+    EXPECT_TRUE(writefixture(dir, name, description));
     return dir.path(name);
   }
   std::string bytesof(const std::string& name) { return dir.read(name).value_or(""); }
@@ -69,7 +67,7 @@ class LoaderTest : public HostConsoleTest<ScreenSettings> {
     return out.data;
   }
 
-  TempDir dir;
+  MemoryDir dir{host.memfiles, "/test"};
   Catalogue cat;
   Loader loader;
 };
@@ -381,7 +379,7 @@ TEST_F(LoaderTest, WaysOutBeforeTheFileIsOpenLeaveTheCatalogue) {
   EXPECT_EQ(written(), before);
   EXPECT_EQ(cat.fileName, dir.path("NONE.DIR"));  // offered again next time
 
-  host.disk.drives['B'] = DriveState::NoSuchDrive;
+  host.memfiles.drives['B'] = DriveState::NoSuchDrive;
   cat.fileName = "B:CAT.DIR";
   run("\rx");
   EXPECT_TRUE(shows("Invalid drive mode letter B:"));
@@ -408,11 +406,10 @@ TEST_F(LoaderTest, UnsavedQuestionNeedsDisksInCore) {
 }
 
 TEST_F(LoaderTest, NamePromptOffersTheCompletedDefault) {
-  std::filesystem::create_directory(dir.path("CAT"));
-  fixture("CAT/DISKLORE.DIR", plaincatalogue(1));
-  fixture("CAT/X.DIR", plaincatalogue(2));
+  MemoryDir driveb(host.memfiles, "/B:");
+  EXPECT_TRUE(writefixture(driveb, "CAT/DISKLORE.DIR", plaincatalogue(1)));
+  EXPECT_TRUE(writefixture(driveb, "CAT/X.DIR", plaincatalogue(2)));
   host.env["DLRIDIR"] = "B:\\CAT\\";
-  host.env["DLR_DRIVE_B"] = dir.dir;
 
   run("\r");
   EXPECT_TRUE(shows("\r\nName of input file (default B:\\CAT\\DISKLORE.DIR), ESC to abort:\r\n")) << shown();
@@ -444,17 +441,17 @@ TEST_F(LoaderTest, NotesResetsTheDisksAndUsesItsOwnDriveCheck) {
     checked.push_back(name);
     return answer;
   };
-  host.disk.drives['C'] = DriveState::NoSuchDrive;  // checkdriveready would refuse
+  host.memfiles.drives['C'] = DriveState::NoSuchDrive;  // checkdriveready would refuse
 
   load(path);
   EXPECT_EQ(checked, std::vector<std::string>{path});
-  EXPECT_EQ(host.disk.resets, 1);
+  EXPECT_EQ(host.memfiles.resets, 1);
   EXPECT_EQ(cat.numFiles, 0);
   EXPECT_FALSE(shows("Loading"));
 
   answer = 0;
   load(path);
-  EXPECT_EQ(host.disk.resets, 2);
+  EXPECT_EQ(host.memfiles.resets, 2);
   EXPECT_EQ(cat.numFiles, 2);
   EXPECT_FALSE(shows("Invalid drive"));
 }

@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "common/platform/memorystream.h"
-#include "tests/support/fakehost.h"
 #include "tests/support/limitedstream.h"
+#include "tests/support/memoryfiles.h"
 
 namespace dlr {
 namespace {
@@ -205,7 +203,7 @@ TEST(SourcesTest, LinesFindTheirDisks) {
 }
 
 TEST(SourcesTest, SourcesFileName) {
-  FakeHost host;
+  MemoryHost host;
   Files& files = host.files();
   struct Case {
     std::string catalogue;
@@ -220,9 +218,9 @@ TEST(SourcesTest, SourcesFileName) {
   for (const Case& c : cases) EXPECT_EQ(sourcesname(files, c.catalogue), c.sources) << c.catalogue;
 
   // A link's sources file is beside the file it names, as its backup is.
-  TempDir dir;
+  MemoryDir dir(host.memfiles, "/test");
   dir.write("REAL.DIR", "x");
-  std::filesystem::create_symlink(dir.path("REAL.DIR"), dir.path("LINK.DIR"));
+  host.memfiles.putlink(dir.path("LINK.DIR"), dir.path("REAL.DIR"));
   EXPECT_EQ(sourcesname(files, dir.path("LINK.DIR")), dir.path("REAL.SRC"));
 }
 

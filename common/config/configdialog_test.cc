@@ -58,8 +58,10 @@ std::string walk(const Answers& a) { return "yn" + a.keys() + "nn"; }
 
 /// A host whose memory is short (enough for a typed line, not for tables)
 /// until the keys have been read up to `shortUntilKey`.
-struct ShortMemoryHost : FakeHost {
-  uint64_t availablememory() override { return keys.pos < shortUntilKey ? 1000 : FakeHost::availablememory(); }
+struct ShortMemoryHost : MemoryHost {
+  uint64_t availablememory() override {
+    return keys.pos < shortUntilKey ? 1000 : MemoryHost::availablememory();
+  }
   size_t shortUntilKey = 0;
 };
 
@@ -67,7 +69,7 @@ struct ConfigDialogTest : HostConsoleTest<Config, ShortMemoryHost> {
   Catalogue cat;
   Loader loader;
   ConfigureSetup setup;
-  TempDir dir;
+  MemoryDir dir{host.memfiles, "/test"};
 
   void SetUp() override {
     setcategorydefaults(cfg);
@@ -100,7 +102,7 @@ struct ConfigDialogTest : HostConsoleTest<Config, ShortMemoryHost> {
   }
 
   std::string catalogue(std::string_view description) {
-    EXPECT_TRUE(writefixture(dir.path("CAT.DIR"), description));
+    EXPECT_TRUE(writefixture(dir, "CAT.DIR", description));
     return dir.path("CAT.DIR");
   }
 };

@@ -135,30 +135,48 @@ Fields foreign() {
   return f;
 }
 
-/// One program's Config and Console after the start-up defaults.
-struct Program : FakeConsole<> {
-  Program() {
+/// A fake host of its own whose files are another host's: a second program
+/// on the same disk.
+struct BesideHost : FakeHost {
+  Files& files() override { return *shared; }
+  Files* shared = nullptr;
+};
+
+/// One program's Config and Console after the start-up defaults, on the
+/// files given.
+struct Program : FakeConsole<Config, BesideHost> {
+  explicit Program(Files& files) {
+    host.shared = &files;
     setcategorydefaults(cfg);
     setconfigdefaults(con, cfg, std::nullopt);
   }
 };
 
-struct ConfigFileTest : HostConsoleTest<> {
-  TempDir dir;
+/// The fixture on a host of type H: the MemoryHost, or FakeHost for the
+/// tests of modes and links, which need the real disk.
+template <class H>
+struct ConfigFileOn : HostConsoleTest<Config, H> {
+  TestFolder<H> dir = testfolder(this->host, "/test");
   std::string name = dir.path("DISKLORE.CNF");
   DriveCheck check = DriveCheck{};
 
   void SetUp() override {
-    setcategorydefaults(cfg);
-    setconfigdefaults(con, cfg, std::nullopt);
-    host.screen.bytes.clear();
-    host.screen.textbytes.clear();
+    setcategorydefaults(this->cfg);
+    setconfigdefaults(this->con, this->cfg, std::nullopt);
+    this->host.screen.bytes.clear();
+    this->host.screen.textbytes.clear();
   }
-  bool shown(std::string_view text) const { return host.screen.textbytes.find(text) != std::string::npos; }
+  bool shown(std::string_view text) const {
+    return this->host.screen.textbytes.find(text) != std::string::npos;
+  }
   int beeps() const {
-    return static_cast<int>(std::count(host.screen.controlbytes.begin(), host.screen.controlbytes.end(), '\a'));
+    const std::string& controls = this->host.screen.controlbytes;
+    return static_cast<int>(std::count(controls.begin(), controls.end(), '\a'));
   }
 };
+
+using ConfigFileTest = ConfigFileOn<MemoryHost>;
+using ConfigFileDiskTest = ConfigFileOn<FakeHost>;  // modes and links: the real disk
 
 TEST_F(ConfigFileTest, DefaultConfigWritesTheLayoutIn185Bytes) {
   putconf(con, cfg, check, name);
@@ -251,7 +269,7 @@ TEST_F(ConfigFileTest, WrittenFilesFollowTheLayoutAndReadBackTheSame) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Program w;
+    Program w{host.files()};
     c.change(w.cfg, w.con);
     Fields expected;
     c.expect(expected);
@@ -262,7 +280,7 @@ TEST_F(ConfigFileTest, WrittenFilesFollowTheLayoutAndReadBackTheSame) {
     EXPECT_EQ(dir.read("DISKLORE.CNF"), bytes.file());
 
     // Read into a Config that holds other values in every field.
-    Program r;
+    Program r{host.files()};
     dir.write("OTHER.CNF", foreignfile().file());
     ASSERT_EQ(getconf(r.con, r.cfg, check, dir.path("OTHER.CNF")), 0);
     ASSERT_EQ(getconf(r.con, r.cfg, check, name), 0);
@@ -300,10 +318,10 @@ TEST_F(ConfigFileTest, ForeignFileReadsIntoEveryField) {
 // Console's fields stay as they were.
 TEST_F(ConfigFileTest, ReadWithoutAConsoleGivesTheConfigFields) {
   dir.write("DISKLORE.CNF", foreignfile().file());
-  Program p;
+  Program p{host.files()};
   ASSERT_EQ(readconfigfile(host.files(), name, p.cfg, UINT64_MAX), ConfigRead::Complete);
   Fields expected = foreign(), got = fieldsof(p.cfg, p.con);
-  Fields defaults = fieldsof(Program().cfg, Program().con);
+  Fields defaults = fieldsof(Program(host.files()).cfg, Program(host.files()).con);
   expected.switches[0] = defaults.switches[0];  // snowCheck is the Console's
   for (size_t i = 7; i < 11; ++i) expected.words[i] = defaults.words[i];
   EXPECT_EQ(got, expected);
@@ -340,19 +358,19 @@ TEST_F(ConfigFileTest, DefaultsServeUnlessTheWholeFileIsRead) {
 // putconf for the same fields, and a failure leaves the old file.
 TEST_F(ConfigFileTest, WriteWithoutAConsoleGivesTheSameFile) {
   dir.write("FOREIGN.CNF", foreignfile().file());
-  Program p;
+  Program p{host.files()};
   ASSERT_EQ(getconf(p.con, p.cfg, check, dir.path("FOREIGN.CNF")), 0);
   const ConfigScreen screen{p.con.snowCheck, p.con.videoSegment, p.con.screenMode, p.con.screenRows,
                             p.con.screenColumns};
   EXPECT_EQ(writeconfigfile(host.files(), name, p.cfg, screen), ReplaceStatus::Done);
   EXPECT_EQ(dir.read("DISKLORE.CNF"), foreignfile().file());
   // Without a console the screen fields are those the programs start with.
-  Program d;
+  Program d{host.files()};
   EXPECT_EQ(writeconfigfile(host.files(), name, d.cfg, ConfigScreen{}), ReplaceStatus::Done);
   EXPECT_EQ(dir.read("DISKLORE.CNF"), FileParts().file());
 
-  host.disk.written = 0;
-  host.disk.writelimit = 100;
+  host.memfiles.written = 0;
+  host.memfiles.writelimit = 100;
   EXPECT_EQ(writeconfigfile(host.files(), name, p.cfg, screen), ReplaceStatus::WriteFailed);
   EXPECT_EQ(dir.read("DISKLORE.CNF"), FileParts().file());
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"DISKLORE.CNF", "FOREIGN.CNF"}));
@@ -409,7 +427,7 @@ TEST_F(ConfigFileTest, DamagedFileFailsKeepingWhatWasRead) {
   const Fields old = fieldsof(cfg, con), now = foreign();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Program r;
+    Program r{host.files()};
     r.con.screenMode = 2;
     r.host.keys.script = "k";
     dir.write("DAMAGED.CNF", c.file);
@@ -502,7 +520,7 @@ TEST_F(ConfigFileTest, OutOfRangeValuesAreBroughtIntoRange) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "word " << c.word << " = " << c.stored);
-    Program r;
+    Program r{host.files()};
     dir.write("DISKLORE.CNF", FileParts().word(Segment, 0x1234).word(static_cast<size_t>(c.word), c.stored).file());
     ASSERT_EQ(getconf(r.con, r.cfg, check, name), 0);
     Fields expected;
@@ -565,9 +583,9 @@ TEST_F(ConfigFileTest, FailedWriteLeavesTheOldFileAndNoTemporary) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     dir.write("DISKLORE.CNF", old);
-    host.disk.written = 0;
-    host.disk.writelimit = c.writelimit;
-    host.disk.failrename = c.failrename;
+    host.memfiles.written = 0;
+    host.memfiles.writelimit = c.writelimit;
+    host.memfiles.failrename = c.failrename;
     host.keys.type("k");
     host.screen.textbytes.clear();
     putconf(con, cfg, check, name);
@@ -577,7 +595,7 @@ TEST_F(ConfigFileTest, FailedWriteLeavesTheOldFileAndNoTemporary) {
   }
 }
 
-TEST_F(ConfigFileTest, WriteReplacesAnExistingFileWithoutAsking) {
+TEST_F(ConfigFileDiskTest, WriteReplacesAnExistingFileWithoutAsking) {
   dir.write("DISKLORE.CNF", "something else entirely");
   chmod(name.c_str(), 0600);
   putconf(con, cfg, check, name);
@@ -595,7 +613,7 @@ TEST_F(ConfigFileTest, WriteReplacesAnExistingFileWithoutAsking) {
   EXPECT_EQ(dir.read("real/MINE.CNF"), FileParts().file());
 }
 
-TEST_F(ConfigFileTest, WriteRefusals) {
+TEST_F(ConfigFileDiskTest, WriteRefusals) {
   host.keys.script = "k";
   putconf(con, cfg, check, dir.path("MY FILE.CNF"));
   EXPECT_TRUE(shown("You don't really want a blank in the middle"));

@@ -576,7 +576,7 @@ TEST_F(ConsoleTest, MessageFlagBits) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.flags);
-    FakeHost h;
+    MemoryHost h;
     Console cn(h, cfg, c.form);
     h.keys.script = "x";
     showmessage(cn, "Oops", c.flags);
@@ -590,7 +590,7 @@ TEST_F(ConsoleTest, MessageKeyWaitTakesAnExtendedKeyWhole) {
   // An arrow at " - hit any key" is one key: its scan code (0x48, 'H') must
   // not come back as the next answer.
   for (ConsoleForm form : {ConsoleForm::Current, ConsoleForm::Early}) {
-    FakeHost h;
+    MemoryHost h;
     Console cn(h, cfg, form);
     h.keys.script = std::string("\0\x48", 2) + "y";
     showmessage(cn, "Oops", MsgNoBeep);

@@ -85,7 +85,7 @@ TEST_F(InputTest, ReplyUpcasedEchoedAndEnded) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    FakeHost h;
+    MemoryHost h;
     Console cn(h, cfg, c.form);
     h.keys.script = c.script;
     EXPECT_EQ(getreply(cn, c.deflt), c.result);
@@ -140,7 +140,7 @@ TEST_F(InputTest, LineEditor) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeHost h;
+    MemoryHost h;
     Console cn(h, cfg);
     h.keys.script = c.script;
     cn.commandAborted = true;
@@ -169,7 +169,7 @@ TEST_F(InputTest, EscapeAbortsLineEditor) {
 TEST_F(InputTest, LineEditorOutOfMemory) {
   for (int size : {0, -5, 100}) {
     SCOPED_TRACE(size);
-    FakeHost h;
+    MemoryHost h;
     h.memory = 50;
     Console cn(h, cfg);
     h.keys.script = " ";

@@ -29,7 +29,7 @@ TEST_F(PromptsTest, AskYesNoAnswers) {
       {1, "n", 0, 0},   {-1, "xq\rN", 0, 3}, {1, "Y", 1, 0},
   };
   for (const Case& c : cases) {
-    FakeHost h;
+    MemoryHost h;
     Console console{h, cfg};
     h.keys.script = c.keys;
     EXPECT_EQ(askyesno(console, c.deflt), c.want) << c.keys;
@@ -58,7 +58,7 @@ TEST_F(PromptsTest, AskNumberReadsALeadingSignedNumber) {
       {"\r", 2}, {"12abc\r", 12}, {"-5\r", -5}, {"  +7\r", 7}, {"999999999\r", 999999999}, {"\x1b", 2},
   };
   for (const Case& c : cases) {
-    FakeHost h;
+    MemoryHost h;
     Console console{h, cfg};
     h.keys.script = c.keys;
     EXPECT_EQ(asknumber(console, 2), c.want) << c.keys;
@@ -146,8 +146,8 @@ TEST_F(EarlyPromptsTest, AskDrivesOffersNoDefault) {
 }
 
 TEST_F(PromptsTest, CheckDriveReadyFindsTheDriveOfTheName) {
-  host.disk.drives['C'] = DriveState::CriticalError;
-  host.disk.drives['A'] = DriveState::Ready;
+  host.memfiles.drives['C'] = DriveState::CriticalError;
+  host.memfiles.drives['A'] = DriveState::Ready;
   struct Case {
     const char* name;
     int want;
@@ -172,7 +172,7 @@ TEST_F(PromptsTest, CheckDriveReadyFindsTheDriveOfTheName) {
 }
 
 TEST_F(PromptsTest, CheckDriveReadyRetriesWhileTheUserSaysYes) {
-  host.disk.drives['A'] = DriveState::CriticalError;
+  host.memfiles.drives['A'] = DriveState::CriticalError;
   keys("yyn");
   EXPECT_EQ(checkdriveready(con, DriveCheck{}, "A:CAT.DIR"), 1);
   EXPECT_EQ(count(shown(), "Error reading drive A:"), 3u);
@@ -180,7 +180,7 @@ TEST_F(PromptsTest, CheckDriveReadyRetriesWhileTheUserSaysYes) {
 }
 
 TEST_F(PromptsTest, CheckDriveReadyRefusesAMissingDrive) {
-  host.disk.drives['Q'] = DriveState::NoSuchDrive;
+  host.memfiles.drives['Q'] = DriveState::NoSuchDrive;
   keys(" ");
   EXPECT_EQ(checkdriveready(con, DriveCheck{}, "q:\\CAT.DIR"), 1);
   EXPECT_NE(shown().find("Invalid drive mode letter Q:"), std::string::npos);
@@ -188,21 +188,21 @@ TEST_F(PromptsTest, CheckDriveReadyRefusesAMissingDrive) {
 }
 
 TEST_F(PromptsTest, CheckDriveReadyResetsTheDisk) {
-  host.disk.drives['C'] = DriveState::NoSuchDrive;
+  host.memfiles.drives['C'] = DriveState::NoSuchDrive;
   EXPECT_EQ(checkdriveready(con, DriveCheck{.on = false}, "C:X.DIR"), 0);
-  EXPECT_EQ(host.disk.resets, 1);
+  EXPECT_EQ(host.memfiles.resets, 1);
   EXPECT_EQ(shown(), "");
-  host.disk.drives['C'] = DriveState::Ready;
+  host.memfiles.drives['C'] = DriveState::Ready;
   EXPECT_EQ(checkdriveready(con, DriveCheck{}, "C:X.DIR"), 0);
-  EXPECT_EQ(host.disk.resets, 3);
+  EXPECT_EQ(host.memfiles.resets, 3);
 }
 
 TEST_F(PromptsTest, CheckDriveReadyResetsTheDiskThenMakesTheProgramsOwnCheck) {
-  host.disk.drives['C'] = DriveState::NoSuchDrive;  // the state check would refuse
+  host.memfiles.drives['C'] = DriveState::NoSuchDrive;  // the state check would refuse
   std::vector<std::pair<std::string, int>> calls;   // the name, and the resets made before
   int answer = 1;
   DriveCheck own{.readycheck = [&](Console&, const std::string& name) {
-    calls.emplace_back(name, host.disk.resets);
+    calls.emplace_back(name, host.memfiles.resets);
     return answer;
   }};
   EXPECT_EQ(checkdriveready(con, own, "C:X.DIR"), 1);
@@ -210,7 +210,7 @@ TEST_F(PromptsTest, CheckDriveReadyResetsTheDiskThenMakesTheProgramsOwnCheck) {
   own.on = false;  // the switch is DLRLIST's: the own check is made all the same
   EXPECT_EQ(checkdriveready(con, own, "C:Y.DIR"), 0);
   EXPECT_EQ(calls, (std::vector<std::pair<std::string, int>>{{"C:X.DIR", 1}, {"C:Y.DIR", 2}}));
-  EXPECT_EQ(host.disk.resets, 2);
+  EXPECT_EQ(host.memfiles.resets, 2);
   EXPECT_EQ(shown(), "");
 }
 
@@ -226,15 +226,15 @@ TEST_F(PromptsTest, CheckNoBlankRefusesANameWithABlank) {
 TEST_F(PromptsTest, ConfirmOverwriteOfANameWithABlankAsksNothingElse) {
   keys(" ");
   EXPECT_EQ(confirmoverwrite(con, DriveCheck{}, "A B.LST"), 1);
-  EXPECT_EQ(host.disk.resets, 0);
+  EXPECT_EQ(host.memfiles.resets, 0);
   EXPECT_EQ(count(shown(), "already exists"), 0u);
   EXPECT_TRUE(allkeysread());
 }
 
 TEST_F(PromptsTest, ConfirmOverwriteAsksOnlyForAnExistingFile) {
-  TempDir dir;
+  MemoryDir dir(host.memfiles, "/test");
   dir.write("OLD.LST", "old");
-  host.disk.drives['C'] = DriveState::Ready;
+  host.memfiles.drives['C'] = DriveState::Ready;
   std::string old = dir.path("OLD.LST");
   keys("n");
   EXPECT_EQ(confirmoverwrite(con, DriveCheck{}, old), 1);
@@ -248,7 +248,7 @@ TEST_F(PromptsTest, ConfirmOverwriteAsksOnlyForAnExistingFile) {
 }
 
 TEST_F(PromptsTest, ConfirmOverwriteStopsAtADriveNotReady) {
-  host.disk.drives['B'] = DriveState::CriticalError;
+  host.memfiles.drives['B'] = DriveState::CriticalError;
   keys("n");
   EXPECT_EQ(confirmoverwrite(con, DriveCheck{}, "B:OUT.LST"), 1);
   EXPECT_EQ(count(shown(), "already exists"), 0u);

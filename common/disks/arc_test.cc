@@ -41,6 +41,7 @@ class ArcTest : public ::testing::Test {
     return at;
   }
 
+  // arc writes its archives on the real disk.
   TempDir dir;
   std::string archive;
 };

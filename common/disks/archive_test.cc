@@ -66,6 +66,7 @@ class ArchiveTest : public ::testing::Test {
     return out;
   }
 
+  // The archivers (zip, 7z, arc) write their archives on the real disk.
   TempDir dir;
 };
 

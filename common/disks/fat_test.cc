@@ -75,6 +75,7 @@ class FatTest : public ::testing::Test {
   std::string image() const { return images::readbytes(dir.path("x.img")); }
   void setimage(const std::string& bytes) const { images::writebytes(dir.path("x.img"), bytes); }
 
+  // mtools and mformat make the images on the real disk.
   TempDir dir;
 };
 

@@ -42,6 +42,7 @@ class FolderTest : public ::testing::Test {
     fs::create_symlink(top + "/nothing", top + "/sub/dangling");
   }
 
+  // A real folder with links and file times, read through the real media: the real disk.
   TempDir dir;
   std::string top;
 };

@@ -37,6 +37,7 @@ class ImdTest : public ::testing::Test {
     return recordsof(c);
   }
 
+  // mtools makes the images on the real disk.
   TempDir dir;
 };
 

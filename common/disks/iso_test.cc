@@ -63,6 +63,7 @@ class IsoTest : public ::testing::Test {
     return readiso(image, c);
   }
 
+  // genisoimage writes its images on the real disk.
   TempDir dir;
   std::string iso;
 };

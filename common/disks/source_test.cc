@@ -73,6 +73,7 @@ class SourceTest : public ::testing::Test {
     return images::readbytes(dir.path("out.bin"));
   }
 
+  // Images, archives and folders made by the tools, read through the real media: the real disk.
   TempDir dir;
   FakeMedia media;
 };

@@ -42,6 +42,7 @@ class ExtractFolderTest : public ::testing::Test {
     return names;
   }
 
+  // The real extract folder writes real files, folders, links and times.
   TempDir dir;
   FakeCommandHost host;
   std::unique_ptr<ExtractFolder> folder;

@@ -41,6 +41,7 @@ struct HostFilesTest : testing::Test {
     return s;
   }
 
+  // The real file layer itself: real names, case, modes and links on the disk.
   TempDir tmp;
   std::map<std::string, std::string> env;
   std::unique_ptr<Files> files;
@@ -286,6 +287,7 @@ TEST_F(HostFilesTest, DiskResetFlushesOpenWriteStreams) {
 }
 
 TEST(FakeFiles, WriteLimitAndDriveOverridesApplyToEveryPath) {
+  // FakeFiles itself, over the real layer and the real disk.
   FakeHost host;
   TempDir tmp;
   host.disk.writelimit = 3;

@@ -14,6 +14,7 @@ TEST(Media, AnImageGivesItsBytesHoweverTheReadsFall) {
   // Walks forward a few bytes at a time (as the archive reader does),
   // jumps about, reads across and up to the end and past it: every read
   // gives the file's own bytes, or fails when it runs past the end.
+  // The real media layer reads a real image file.
   TempDir dir;
   std::mt19937 rng(3);
   std::string bytes(70000, '\0');

@@ -22,6 +22,7 @@ class SpoolerTest : public testing::Test {
     chmod(dir.path("lp").c_str(), 0755);
   }
 
+  // The spooler is a real script the real printer layer runs: the real disk.
   TempDir dir;
   FakeHost host;
   std::string saved;

@@ -180,8 +180,9 @@ TEST(Replacement, ACrashKeepsOnlyTheBytesSyncedSoARenameBeforeTheSyncWouldLoseTh
   EXPECT_EQ(fs.content("X.DIR"), "new");
 }
 
-// On the host's own file layer (the one the fake host passes to).
-struct HostReplace : DriveTest<> {
+// On the host's own file layer (the one FakeHost passes to), so on the real
+// disk: its modes, groups, links and sticky folders are what is tested.
+struct HostReplace : DriveTest<HostTest<FakeHost>> {
   struct stat statof(const std::string& name) const {
     struct stat st {};
     EXPECT_EQ(stat(dir.path(name).c_str(), &st), 0) << name;
@@ -353,6 +354,9 @@ TEST_F(HostReplace, InAStickyFolderNothingIsMadeThatTheUserCannotRemove) {
     EXPECT_EQ(dir.read("X.BAK"), done ? "old" : "older");
   }
 }
+
+// The temporary files held against signals are real files a real child
+// process leaves or removes: these tests use the real disk.
 
 /// How a child that holds a temporary file and raises SIGTERM (deferred or
 /// not) ended.

@@ -12,6 +12,7 @@
 namespace dlr {
 namespace {
 
+// The shell runs real scripts from the real disk, so these tests use FakeHost.
 /// An executable script in the directory that leaves a mark when it runs.
 std::string markingscript(const TempDir& dir, const std::string& name) {
   dir.write(name, "#!/bin/sh\necho ran > '" + dir.path(name + ".ran") + "'\n");

@@ -6,7 +6,7 @@
 #include <chrono>
 
 #include "common/terminal/terminal.h"
-#include "tests/support/fakehost.h"
+#include "tests/support/memoryfiles.h"
 
 namespace dlr {
 namespace {
@@ -30,7 +30,7 @@ struct PipeKeyboard : testing::Test {
     fds[1] = -1;
   }
 
-  FakeHost host;
+  MemoryHost host;
   int fds[2];
   std::unique_ptr<TerminalKeyboard> keys;
 };

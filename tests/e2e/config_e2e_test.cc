@@ -11,6 +11,7 @@
 #include "common/config/configfile.h"
 #include "tests/e2e/pty.h"
 #include "tests/support/fakehost.h"
+#include "tests/support/memoryfiles.h"
 
 namespace dlr::e2e {
 namespace {
@@ -102,7 +103,7 @@ const std::vector<std::string> ChangedDisplay = {
 
 /// The Config the answers below give, written by putconf.
 std::string expectedfile() {
-  FakeHost host;
+  MemoryHost host;
   Config cfg;
   Console con(host, cfg);
   setcategorydefaults(cfg);
@@ -126,9 +127,8 @@ std::string expectedfile() {
   cfg.ibmPfLayout = 0;
   cfg.exceptions = {{"*", "BAK"}, {"TEMP", ""}, {"A", "B"}, {"C", "D"}, {"LAST", "X"}};
   cfg.rawMode = 1;
-  TempDir dir;
-  putconf(con, cfg, DriveCheck{}, dir.path("REF.CNF"));
-  return dir.read("REF.CNF").value_or("");
+  putconf(con, cfg, DriveCheck{}, "REF.CNF");
+  return host.memfiles.content("REF.CNF").value_or("");
 }
 
 TEST(ConfigE2E, StartUpWithoutFileAnsweredKeyByKeyAndSaved) {

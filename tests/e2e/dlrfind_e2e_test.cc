@@ -20,7 +20,7 @@ namespace {
 
 class DlrfindTest : public ::testing::Test {
  protected:
-  DlrfindTest() { EXPECT_TRUE(writefixture(dir.path("DISKLORE.DIR"), FindCatalogue)); }
+  DlrfindTest() { EXPECT_TRUE(writefixture(dir, "DISKLORE.DIR", FindCatalogue)); }
 
   /// The program in the directory through pipes, no configuration file.
   PipedRun piped(const std::vector<std::string>& args) {
@@ -104,7 +104,7 @@ TEST_F(DlrfindTest, ExitStatusesAndMessagesAsGrepHasThem) {
   EXPECT_EQ(missing.end.status, 2);
   EXPECT_EQ(missing.err, "dlrfind: File NONE.DIR not found\n");
 
-  ASSERT_TRUE(writefixture(dir.path("BAD.DIR"), std::string(FindCatalogue) + "truncate file=5\n"));
+  ASSERT_TRUE(writefixture(dir, "BAD.DIR", std::string(FindCatalogue) + "truncate file=5\n"));
   PipedRun damaged = piped({"-c", "BAD.DIR", "*.COM"});
   EXPECT_EQ(damaged.end.status, 2);
   EXPECT_EQ(damaged.out, "");

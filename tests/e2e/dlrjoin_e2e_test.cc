@@ -56,7 +56,7 @@ struct Join {
   /// Writes a catalogue into the directory; false when the description is
   /// wrong.
   bool catalogue(const std::string& name, std::string_view description) {
-    return writefixture(dir.path(name), description);
+    return writefixture(dir, name, description);
   }
 
   bool run(const std::vector<std::string>& answers, long fileSizeLimit = -1) {

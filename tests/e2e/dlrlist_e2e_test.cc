@@ -37,11 +37,11 @@ file B.EXE
 struct ListerRun {
   /// screenMode: 0 DOS calls, 1 monochrome, 2 colour direct video.
   explicit ListerRun(uint16_t screenMode = 0) {
-    EXPECT_TRUE(writeconfig(dir.path("DISKLORE.CNF"), [&](Config&, Console& con) { con.screenMode = screenMode; }));
+    EXPECT_TRUE(writeconfig(dir, "DISKLORE.CNF", [&](Config&, Console& con) { con.screenMode = screenMode; }));
   }
 
   bool catalogue(const std::string& name, std::string_view description) {
-    return writefixture(dir.path(name), description);
+    return writefixture(dir, name, description);
   }
 
   bool start(const std::vector<std::string>& args,
@@ -345,7 +345,7 @@ std::string listingdefinition() {
 /// the printer definition and a configuration of `lines` lines per page.
 struct ListingRun : ListerRun {
   explicit ListingRun(int files, int16_t lines) {
-    EXPECT_TRUE(writeconfig(dir.path("DISKLORE.CNF"), [&](Config& cfg, Console&) { cfg.linesPerPage = lines; }));
+    EXPECT_TRUE(writeconfig(dir, "DISKLORE.CNF", [&](Config& cfg, Console&) { cfg.linesPerPage = lines; }));
     dir.write("DLRPRINT.DEF", listingdefinition());
     std::string description = "disk WORK date=03/27/88\n";
     for (int i = 1; i <= files; ++i) {

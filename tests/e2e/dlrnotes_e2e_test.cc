@@ -27,7 +27,7 @@ constexpr std::string_view Esc = "\x1b";
 /// there so the start-up goes straight to the catalogue.
 struct Notes {
   explicit Notes(bool backups = true, uint16_t screenMode = 0, uint16_t limit = 0) {
-    writeconfig(dir.path("DISKLORE.CNF"), [&](Config& cfg, Console& con) {
+    writeconfig(dir, "DISKLORE.CNF", [&](Config& cfg, Console& con) {
       cfg.makeBakFiles = backups;
       if (limit) cfg.maxFiles = cfg.maxDisks = cfg.maxSubdirs = limit;
       con.screenMode = screenMode;
@@ -36,7 +36,7 @@ struct Notes {
   }
 
   bool catalogue(const std::string& name, std::string_view description) {
-    return writefixture(dir.path(name), description);
+    return writefixture(dir, name, description);
   }
 
   /// Starts DLRNOTES and loads X.DIR.

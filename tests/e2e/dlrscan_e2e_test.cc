@@ -17,6 +17,7 @@
 #include "tests/support/fakehost.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/imdwriter.h"
+#include "tests/support/memoryfiles.h"
 
 namespace dlr::e2e {
 namespace {
@@ -28,7 +29,7 @@ using images::q;
 /// another.
 struct Session {
   Session() {
-    writeconfig(dir.path("DISKLORE.CNF"), [](Config& cfg, Console&) { cfg.extractArc = 1; });
+    writeconfig(dir, "DISKLORE.CNF", [](Config& cfg, Console&) { cfg.extractArc = 1; });
     images::writebytes(dir.path("DLRPRINT.DEF"), images::readbytes(std::string(DLR_SOURCE_DIR) + "/sample/DLRPRINT.DEF"));
     images::makefile(dir.dir, "README.TXT", 6, "1988-03-27 14:05:10");
     images::makefile(dir.dir, "A.TXT", 36, "1987-05-06 07:08:09");
@@ -141,7 +142,7 @@ TEST(ScanTest, ReplaceKeepsACommentThatDlrnotesAdded) {
   EXPECT_EQ(s.term->screen.lineswith("(replaced)").size(), 1u) << s.term->screen.text();
 
   Catalogue c;
-  ASSERT_EQ(allocatecatalogue(c, *std::make_unique<FakeHost>(), 10, 10, 10), 1);
+  ASSERT_EQ(allocatecatalogue(c, *std::make_unique<MemoryHost>(), 10, 10, 10), 1);
   MemoryStream in(s.dir.read("DISKLORE.DIR").value_or(""));
   ASSERT_EQ(readcatalogue(c, in, "DISKLORE.DIR", 1u << 30).end, LoadEnd::Done);
   ASSERT_EQ(c.numDisks, 1);
@@ -220,7 +221,7 @@ TEST(ScanTest, TerminationWhileTheCatalogueIsWrittenRemovesTheTemporaryFile) {
   for (int run = 0; run < 8 && !hitwrite; ++run) {
     SCOPED_TRACE(run);
     Session s;
-    writeconfig(s.dir.path("DISKLORE.CNF"),
+    writeconfig(s.dir, "DISKLORE.CNF",
                 [](Config& cfg, Console&) { cfg.maxDisks = cfg.maxSubdirs = cfg.maxFiles = MaxTable; });
     s.dir.write("X.DIR", old);
     images::sh(s.dir.dir, "mformat -C -i new.img -f 1440 -v NEW :: && mcopy -m -i new.img README.TXT ::");
@@ -247,7 +248,7 @@ TEST(ScanTest, TerminationWhileTheCatalogueIsWrittenRemovesTheTemporaryFile) {
 // one run into catalogues of two disks each, then searched across them.
 TEST(ScanTest, ACollectionFromFindGoesIntoSeveralCataloguesThatDlrfindSearches) {
   Session s;
-  writeconfig(s.dir.path("DISKLORE.CNF"), [](Config& cfg, Console&) {
+  writeconfig(s.dir, "DISKLORE.CNF", [](Config& cfg, Console&) {
     cfg.extractArc = 1;
     cfg.maxDisks = 2;
   });

@@ -15,8 +15,8 @@ constexpr std::string_view Prompt = "Enter option 1-9,B,C,D,G,L,O,Q,R,S,V,X:";
 
 struct FullDevice {
   FullDevice() {
-    writeconfig(dir.path("DISKLORE.CNF"));
-    EXPECT_TRUE(writefixture(dir.path("X.DIR"), "disk WORK\nfile A.TXT\ndisk GAMES\nfile B.EXE\n"));
+    writeconfig(dir, "DISKLORE.CNF");
+    EXPECT_TRUE(writefixture(dir, "X.DIR", "disk WORK\nfile A.TXT\ndisk GAMES\nfile B.EXE\n"));
     config = dir.read("DISKLORE.CNF");
     cataloguefile = dir.read("X.DIR");
   }

@@ -27,11 +27,11 @@ constexpr std::string_view Catalogue = "disk LETTERS88\nfile JAN.DOC\ndisk GAMES
 /// A directory with the catalogue CAT.DIR and a configuration of the mode.
 struct Folder {
   explicit Folder(uint16_t mode) {
-    EXPECT_TRUE(writeconfig(dir.path("DISKLORE.CNF"), [&](Config&, Console& con) {
+    EXPECT_TRUE(writeconfig(dir, "DISKLORE.CNF", [&](Config&, Console& con) {
       con.screenMode = mode;
       con.videoSegment = mode == 1 ? 0xB000 : 0xB800;
     }));
-    EXPECT_TRUE(writefixture(dir.path("CAT.DIR"), Catalogue));
+    EXPECT_TRUE(writefixture(dir, "CAT.DIR", Catalogue));
   }
   TempDir dir;
 };
@@ -41,7 +41,7 @@ struct Folder {
 /// file on standard output gets it.
 template <typename RunProgram>
 std::string fakebytes(const std::string& dir, const std::string& keys, RunProgram run) {
-  FakeHost host;
+  FakeHost host;  // the real disk: the program reads the files the real one was run on
   host.screen.terminal = false;
   host.env["DLRICNF"] = "DISKLORE.CNF";
   host.keys.type(keys);
@@ -104,8 +104,8 @@ TEST(Redirected, ScreenProgramsWriteExactlyTheConsolesBytesAndSaySoOnce) {
 
 TEST(Redirected, DlrjoinsTranscriptOnAPipeIsPlainLines) {
   TempDir dir;
-  ASSERT_TRUE(writefixture(dir.path("A.DIR"), "disk WORK\nfile A.COM\n"));
-  ASSERT_TRUE(writefixture(dir.path("B.DIR"), "disk WORK\nfile B.COM\ndisk SPARE\n"));
+  ASSERT_TRUE(writefixture(dir, "A.DIR", "disk WORK\nfile A.COM\n"));
+  ASSERT_TRUE(writefixture(dir, "B.DIR", "disk WORK\nfile B.COM\ndisk SPARE\n"));
   Launch how;
   how.program = DLR_DLRJOIN;
   how.dir = dir.dir;

@@ -47,12 +47,12 @@ constexpr unsigned MinLine = 60;
 /// catalogue X.DIR there; the printer is the named pipe PRINTER.
 struct Session {
   explicit Session(unsigned disks = 3) {
-    writeconfig(dir.path("DISKLORE.CNF"), [&](Config& cfg, Console&) {
+    writeconfig(dir, "DISKLORE.CNF", [&](Config& cfg, Console&) {
       cfg.maxDisks = cfg.maxFiles = static_cast<uint16_t>(std::max(disks, 100u));
     });
     std::string description;
     for (unsigned d = 0; d < disks; ++d) description += "disk D" + std::to_string(d) + "\nfile F.TXT\n";
-    EXPECT_TRUE(writefixture(dir.path("X.DIR"), description));
+    EXPECT_TRUE(writefixture(dir, "X.DIR", description));
   }
 
   ~Session() {

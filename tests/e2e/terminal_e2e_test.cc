@@ -59,7 +59,7 @@ struct OnTerminal {
   OnTerminal(int rows, int cols, uint16_t screenMode, Colours colours = Colours::Default)
       : term(rows, cols), mode(screenMode) {
     // Pages of 20 lines: a listing on the screen fits in its rows.
-    EXPECT_TRUE(writeconfig(dir.path("DISKLORE.CNF"), [&](Config& cfg, Console& con) {
+    EXPECT_TRUE(writeconfig(dir, "DISKLORE.CNF", [&](Config& cfg, Console& con) {
       con.screenMode = screenMode;
       con.videoSegment = screenMode == 1 ? 0xB000 : 0xB800;
       cfg.linesPerPage = 20;
@@ -131,7 +131,7 @@ struct Lister : OnTerminal {
          std::string_view catalogue = Catalogue)
       : OnTerminal(rows, cols, screenMode, colours) {
     dir.write("DLRPRINT.DEF", coverdefinition());
-    EXPECT_TRUE(writefixture(dir.path("CAT.DIR"), catalogue));
+    EXPECT_TRUE(writefixture(dir, "CAT.DIR", catalogue));
   }
 
   bool start(const std::vector<std::pair<std::string, std::string>>& env = {}, bool jobcontrol = false) {
@@ -145,7 +145,7 @@ struct Lister : OnTerminal {
 struct Notes : OnTerminal {
   Notes(int rows, int cols, uint16_t screenMode, Colours colours = Colours::Default)
       : OnTerminal(rows, cols, screenMode, colours) {
-    EXPECT_TRUE(writefixture(dir.path("X.DIR"), Catalogue));
+    EXPECT_TRUE(writefixture(dir, "X.DIR", Catalogue));
     dir.write("NOTES.TXT", "JAN.DOC      January\r\nSOPWITH.EXE  The game\r\n");
   }
 

@@ -1,7 +1,6 @@
 // DLRJOIN on a disk that fills at every byte of the merged file: each time
 // "Error writing output file" and status 1, no merged file and no
 // temporary file left, and both inputs untouched.
-#include <filesystem>
 
 #include "dlrjoin/merge.h"
 #include "tests/support/faulttest.h"
@@ -48,7 +47,7 @@ TEST_F(JoinFault, FullDiskAtEveryByteStopsWithTheWriteError) {
 
   for (size_t limit = 0; limit < full->size(); ++limit) {
     SCOPED_TRACE(limit);
-    std::filesystem::remove(dir.path("OUT.DIR"));
+    host.memfiles.remove(dir.path("OUT.DIR"));
     fillafter(limit);
     EXPECT_EQ(merge(), 1);
     EXPECT_TRUE(host.screen.bytes.ends_with("Error writing output file\r\n")) << host.screen.textbytes;

@@ -1,6 +1,5 @@
 // putconf on a disk that fills at every byte of the new file: each time the
 // write error is told and the old configuration file stays as it was.
-#include <filesystem>
 
 #include "common/config/configfile.h"
 #include "tests/support/faulttest.h"
@@ -22,7 +21,7 @@ TEST_F(FaultTest, PutconfOnADiskFullAtEveryByteKeepsTheOldFile) {
   putconf(con, cfg, Ready, "D:NEW.CNF");
   const std::optional<std::string> full = dir.read("NEW.CNF");
   ASSERT_TRUE(full && *full != *old);
-  std::filesystem::remove(dir.path("NEW.CNF"));
+  host.memfiles.remove(dir.path("NEW.CNF"));
 
   for (size_t limit = 0; limit < full->size(); ++limit) {
     SCOPED_TRACE(limit);

@@ -5,7 +5,6 @@
 // report when it replaced one), with no temporary file left, and the spool
 // file holds what it held before and a beginning of the whole report.
 // Every other file stays as it was.
-#include <filesystem>
 
 #include "common/catalogue/loader.h"
 #include "dlrlist/reports.h"
@@ -95,7 +94,7 @@ struct ReportFault : FaultTest, ::testing::WithParamInterface<ReportCase> {
   /// every file unsorted, or the labels of every disk without an alignment
   /// record, to the destination; then keys for whatever message comes.
   void run(Report report, const Destination& to) {
-    std::filesystem::remove(dir.path("OUT.TXT"));
+    host.memfiles.remove(dir.path("OUT.TXT"));
     dir.write("SPOOL.TXT", EarlierJob);
     if (to.before) dir.write(to.file, *to.before);
     const std::string destination = to.keys;

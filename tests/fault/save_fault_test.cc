@@ -3,7 +3,6 @@
 // the previous file and its .BAK survive as they were, no .BAK is made of
 // the previous file when there was none, and no partial file is left
 // behind.
-#include <filesystem>
 
 #include "dlrnotes/save.h"
 #include "tests/support/faulttest.h"
@@ -50,8 +49,8 @@ void SaveFault::everybyte(bool backups, bool olderBackup) {
 
   for (size_t limit = 0; limit < full->size(); ++limit) {
     SCOPED_TRACE(limit);
-    std::filesystem::remove(dir.path("X.DIR"));
-    std::filesystem::remove(dir.path("X.BAK"));
+    host.memfiles.remove(dir.path("X.DIR"));
+    host.memfiles.remove(dir.path("X.BAK"));
     dir.write("X.DIR", old);
     if (olderBackup) dir.write("X.BAK", "an older backup");
     ASSERT_EQ(names(), before);

@@ -65,24 +65,21 @@ std::unique_ptr<Stream> FakeFiles::open(const std::string& name, OpenMode mode) 
   return std::make_unique<LimitedStream>(std::move(s), *this);
 }
 
-namespace {
-
-char driveof(const std::string& name) {
-  if (name.size() >= 2 && name[1] == ':') return static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
-  return 'C';
+std::optional<DriveState> DriveStates::setfor(const std::string& name) const {
+  char letter = 'C';
+  if (name.size() >= 2 && name[1] == ':') letter = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+  auto it = drives.find(letter);
+  if (it == drives.end()) return std::nullopt;
+  return it->second;
 }
 
-}  // namespace
-
 DriveState FakeFiles::drivestate(const std::string& name) {
-  auto it = drives.find(driveof(name));
-  if (it != drives.end()) return it->second;
+  if (std::optional<DriveState> set = setfor(name)) return *set;
   return real->drivestate(name);
 }
 
 bool FakeFiles::readdirectory(const std::string& name) {
-  auto it = drives.find(driveof(name));
-  if (it != drives.end()) return it->second == DriveState::Ready;
+  if (std::optional<DriveState> set = setfor(name)) return *set == DriveState::Ready;
   return real->readdirectory(name);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,12 +79,22 @@ class FakeDisplay : public Display {
   int flushes = 0;
 };
 
+/// Drive states a test sets by letter over what its files would answer,
+/// and the disk resets asked for.
+struct DriveStates {
+  /// The state set for the drive of the name (C: without a letter).
+  std::optional<DriveState> setfor(const std::string& name) const;
+
+  std::map<char, DriveState> drives;  // overrides of drivestate by letter
+  int resets = 0;
+};
+
 /// Files pass to the real file layer, for the tests that need the real
 /// disk (names, modes, links, syncs); the streams it opens or creates count
 /// their writes against its WriteLimit, so they fail once `writelimit`
 /// bytes have been written in all (a full disk). `failrename` makes every
 /// rename fail, `nolinks` answers hard links as a FAT file system does.
-class FakeFiles : public Files, public WriteLimit {
+class FakeFiles : public Files, public WriteLimit, public DriveStates {
  public:
   /// Drives mapped through the host's environment.
   explicit FakeFiles(Host& h);
@@ -120,8 +131,6 @@ class FakeFiles : public Files, public WriteLimit {
   std::unique_ptr<Files> real;
   bool failrename = false;
   bool nolinks = false;
-  std::map<char, DriveState> drives;  // overrides of drivestate by letter
-  int resets = 0;
 };
 
 /// What the two fake hosts share: the real file layer with its write

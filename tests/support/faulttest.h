@@ -1,5 +1,5 @@
 // The fixture of the fault tests: a fake host whose drive D: is a
-// temporary directory that can fill at any byte, the Console on it, and
+// folder in memory that can fill at any byte, the Console on it, and
 // what the screen showed.
 #pragma once
 
@@ -31,8 +31,8 @@ class FaultTest : public DriveTest<HostConsoleTest<>> {
  protected:
   /// The disk fills after `limit` more bytes; the screen starts empty.
   void fillafter(size_t limit) {
-    host.disk.written = 0;
-    host.disk.writelimit = limit;
+    host.memfiles.written = 0;
+    host.memfiles.writelimit = limit;
     host.screen.bytes.clear();
     host.screen.textbytes.clear();
   }

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "common/catalogue/catalogue.h"
-#include "tests/support/fakehost.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/memoryfiles.h"
 
 namespace dlr {
 
@@ -38,7 +38,7 @@ struct LoadedCatalogue {
   explicit LoadedCatalogue(std::string_view description = FindCatalogue) {
     readfixture(cat, host, catalogue(description), 100, "FIND.DIR", host.memory);
   }
-  FakeHost host;
+  MemoryHost host;
   Catalogue cat;
 };
 

@@ -9,19 +9,15 @@
 
 namespace dlr {
 
-std::string catalogue(std::string_view description) {
+std::optional<std::string> fixturecatalogue(std::string_view description) {
   std::string error;
   std::string bytes = buildcatalogue(description, &error);
-  EXPECT_EQ(error, "") << description;
-  return bytes;
+  if (error.empty()) return bytes;
+  ADD_FAILURE() << error << "\n" << description;
+  return std::nullopt;
 }
 
-bool writefixture(const std::string& path, std::string_view description) {
-  std::string error;
-  if (writecatalogue(path, description, &error)) return true;
-  ADD_FAILURE() << error;
-  return false;
-}
+std::string catalogue(std::string_view description) { return fixturecatalogue(description).value_or(""); }
 
 bool loadcatalogue(Console& con, Catalogue& cat, Loader& loader, const std::string& name) {
   cat.fileName = name;
@@ -36,11 +32,11 @@ void readfixture(Catalogue& cat, Host& host, const std::string& bytes, uint16_t 
   EXPECT_EQ(readcatalogue(cat, in, name, memory).end, LoadEnd::Done);
 }
 
-bool writeconfig(const std::string& path, const std::function<void(Config&, Console&)>& change) {
+std::optional<std::string> configfixture(const std::function<void(Config&, Console&)>& change) {
   FakeConsole<> w;
   if (change) change(w.cfg, w.con);
-  putconf(w.con, w.cfg, DriveCheck{.on = false}, path);
-  return w.host.files().exists(path);
+  putconf(w.con, w.cfg, DriveCheck{.on = false}, "DISKLORE.CNF");
+  return w.host.memfiles.content("DISKLORE.CNF");
 }
 
 }  // namespace dlr

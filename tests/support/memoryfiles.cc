@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <set>
 
 #include "common/platform/hostpaths.h"
 #include "common/platform/memorystream.h"
@@ -96,8 +95,7 @@ class MemoryWriteStream : public Stream {
   bool flushbuffer() {
     if (pending.empty()) return !failed;
     const size_t n = pending.size();
-    const bool room = fs.used() + n <= fs.space;
-    if (!fs.step("write " + name + " " + std::to_string(n)) || !room) {
+    if (!fs.step("write " + name + " " + std::to_string(n))) {
       pending.clear();
       return fail();
     }
@@ -181,28 +179,24 @@ void MemoryFiles::done() {
   crashed = std::move(left);
 }
 
-size_t MemoryFiles::used() const {
-  size_t n = 0;
-  std::set<const Node*> counted;
-  for (const auto& [path, entry] : entries)
-    if (entry.node && counted.insert(entry.node.get()).second) n += entry.node->data.size();
-  return n;
-}
-
 const MemoryFiles::Entry* MemoryFiles::find(const std::string& path) const {
   auto it = entries.find(path);
   return it == entries.end() ? nullptr : &it->second;
 }
 
-std::shared_ptr<MemoryFiles::Node> MemoryFiles::follow(const std::string& path) const {
+std::string MemoryFiles::linkedpath(const std::string& path) const {
   std::string at = path;
   for (int depth = 0; depth < MaxLinkDepth; ++depth) {
     const Entry* e = find(at);
-    if (!e) return nullptr;
-    if (e->node) return e->node;
+    if (!e || e->node) return at;
     at = !e->linkto.empty() && e->linkto[0] == '/' ? e->linkto : join(parentof(at), e->linkto);
   }
-  return nullptr;
+  return at;
+}
+
+std::shared_ptr<MemoryFiles::Node> MemoryFiles::follow(const std::string& path) const {
+  const Entry* e = find(linkedpath(path));
+  return e ? e->node : nullptr;
 }
 
 bool MemoryFiles::folderwritable(const std::string& path) const {
@@ -236,7 +230,8 @@ std::unique_ptr<Stream> MemoryFiles::open(const std::string& name, OpenMode mode
   }
   if (mode != OpenMode::AppendText) node->data.clear();
   done();
-  return inmode(std::make_unique<MemoryWriteStream>(*this, node, path, false), mode);
+  return std::make_unique<LimitedStream>(inmode(std::make_unique<MemoryWriteStream>(*this, node, path, false), mode),
+                                         *this);
 }
 
 bool MemoryFiles::exists(const std::string& name) {
@@ -255,6 +250,7 @@ bool MemoryFiles::rename(const std::string& from, const std::string& to) {
 }
 
 DriveState MemoryFiles::drivestate(const std::string& name) {
+  if (std::optional<DriveState> set = setfor(name)) return *set;
   return resolve(name) ? DriveState::Ready : DriveState::NoSuchDrive;
 }
 
@@ -270,8 +266,8 @@ std::optional<std::string> MemoryFiles::resolve(const std::string& name) const {
   if (given.size() >= 2 && given[1] == ':' && std::isalpha(static_cast<unsigned char>(given[0]))) {
     const std::string drive = {static_cast<char>(std::toupper(static_cast<unsigned char>(given[0]))), ':'};
     given.erase(0, 2);
-    if (directories.count(drive))
-      out = drive;
+    if (directories.count("/" + drive))
+      out = "/" + drive;
     else if (drive != "C:")
       return std::nullopt;
   }
@@ -348,7 +344,7 @@ std::unique_ptr<Stream> MemoryFiles::createnew(const std::string& path, const Pa
   }
   entries[path] = Entry{node, ""};
   done();
-  return std::make_unique<MemoryWriteStream>(*this, node, path, true);
+  return std::make_unique<LimitedStream>(std::make_unique<MemoryWriteStream>(*this, node, path, true), *this);
 }
 
 LinkResult MemoryFiles::linkpath(const std::string& from, const std::string& to) {
@@ -363,7 +359,7 @@ LinkResult MemoryFiles::linkpath(const std::string& from, const std::string& to)
 
 bool MemoryFiles::renamepath(const std::string& from, const std::string& to) {
   const Entry* e = find(from);
-  if (!e || directories.count(to) || !mayremove(from) || !folderwritable(to) || (find(to) && !mayremove(to)))
+  if (failrename || !e || directories.count(to) || !mayremove(from) || !folderwritable(to) || (find(to) && !mayremove(to)))
     return false;
   if (!step("rename " + from + " " + to)) return false;
   Entry moved = *e;
@@ -374,6 +370,7 @@ bool MemoryFiles::renamepath(const std::string& from, const std::string& to) {
 }
 
 LinkResult MemoryFiles::renamenew(const std::string& from, const std::string& to) {
+  if (failrename) return LinkResult::Failed;
   if (taken(to)) return find(from) ? LinkResult::Exists : LinkResult::Failed;
   return renamepath(from, to) ? LinkResult::Linked : LinkResult::Failed;
 }
@@ -407,6 +404,17 @@ bool MemoryFiles::syncdirectory(const std::string& dir) {
   if (!step("syncdir " + dir)) return false;
   done();
   return true;
+}
+
+MemoryDir::MemoryDir(MemoryFiles& files, std::string dir) : files(files), dir(std::move(dir)) {
+  if (files.pathstatus(this->dir).directory) return;
+  files.putdirectory(this->dir);
+}
+
+std::vector<std::string> MemoryDir::names() const {
+  std::vector<std::string> out = files.listnames(dir);
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 }  // namespace dlr

@@ -16,29 +16,33 @@
 
 #include "common/platform/host.h"
 #include "tests/support/fakehost.h"
+#include "tests/support/limitedstream.h"
 
 namespace dlr {
 
 /// Names given to open, exists, remove, rename, hostpath and content are
 /// resolved as the host resolves them: '\' and '/' both separate, and a
 /// component that does not exist exactly is matched without regard to
-/// case (the first match in byte order). Drive X: is the folder "X:" where
-/// the test made one (putdirectory("X:")); without it C: is the current
+/// case (the first match in byte order). Drive X: is the folder "/X:" where
+/// the test made one (putdirectory("/X:")), an absolute host path as the
+/// host's mapped drives are; without it C: is the current
 /// folder and every other letter a drive that does not exist. The single
 /// steps take host paths as given. A name without a folder is in "."; "."
 /// and "/" are folders from the start. Text modes are a
 /// TextStream over the binary streams. A write stream keeps what it is
 /// given in a buffer of `buffersize` bytes, which reaches the file only
-/// when it is full or flushed (one "write" step), so a full disk shows at
-/// the final flush as it does on the host. What a crash leaves: every name
+/// when it is full or flushed (one "write" step). The streams written
+/// count their bytes against its WriteLimit, as FakeFiles' do (a full
+/// disk once `writelimit` bytes have been written in all). What a crash leaves: every name
 /// as it stood (the directory's changes are taken to be kept in order, as
 /// a journal keeps them), each with the bytes its file had at its last
 /// sync (a file never synced is empty; one put by the test is synced).
 /// Files and folders have owners: the program runs as `user`, and in a
 /// folder with the sticky bit it may remove or replace only the names of
 /// its own files (or any in a folder of its own). A file createnew made is
-/// locked while its stream lives, as the host's are.
-class MemoryFiles : public Files {
+/// locked while its stream lives, as the host's are. A drive state set in
+/// `drives` stands over what the folders answer.
+class MemoryFiles : public Files, public WriteLimit, public DriveStates {
  public:
   MemoryFiles();
 
@@ -58,6 +62,9 @@ class MemoryFiles : public Files {
   std::map<std::string, std::string> files() const;
   /// The permission bits of a file now.
   uint32_t modeof(const std::string& path) const;
+  /// The path a chain of symbolic links from `path` ends at (the path
+  /// itself when it is no link).
+  std::string linkedpath(const std::string& path) const;
 
   /// The steps taken so far, one line each: "create X.DIR.Ab12Cd",
   /// "write X.DIR.Ab12Cd 64", "sync ...", "close ...", "link A B",
@@ -70,11 +77,11 @@ class MemoryFiles : public Files {
   /// the run then goes on as if nothing had happened. 0 for never.
   size_t crashafter = 0;
   std::optional<std::map<std::string, std::string>> crashed;
-  /// The bytes all files together may hold (a full disk beyond).
-  size_t space = SIZE_MAX;
   size_t buffersize = 64;
   /// False: hard links are refused as on a FAT file system.
   bool links = true;
+  /// True: every rename is refused (as FakeFiles' failrename).
+  bool failrename = false;
   /// The user the program runs as (not root, who is the owner of all).
   uint32_t user = 1000;
 
@@ -85,7 +92,7 @@ class MemoryFiles : public Files {
   std::optional<std::string> hostpath(const std::string& name) override { return resolve(name); }
   /// Ready, or NoSuchDrive for a letter that has no folder.
   DriveState drivestate(const std::string& name) override;
-  void diskreset() override {}
+  void diskreset() override { ++resets; }
   bool readdirectory(const std::string& name) override { return drivestate(name) == DriveState::Ready; }
   PathStatus pathstatus(const std::string& path) override;
   std::optional<std::string> readsymlink(const std::string& path) override;
@@ -109,8 +116,6 @@ class MemoryFiles : public Files {
   /// its change takes the crash picture when it is the one to stop at.
   bool step(const std::string& what);
   void done();
-  /// Bytes all files hold.
-  size_t used() const;
 
  private:
   struct Entry {
@@ -137,11 +142,36 @@ class MemoryFiles : public Files {
   std::map<std::string, Folder> directories;
 };
 
+/// A folder of a MemoryFiles as a test's own directory, as a TempDir is
+/// one on the real disk.
+class MemoryDir {
+ public:
+  /// The folder is made (empty) when it is not there.
+  MemoryDir(MemoryFiles& files, std::string dir);
+  /// The host path of a name inside the folder.
+  std::string path(const std::string& name) const { return dir + "/" + name; }
+  /// The file as it stands on the disk, synced; a link's target is written,
+  /// as a real write does.
+  void write(const std::string& name, const std::string& content) const {
+    files.put(files.linkedpath(path(name)), content);
+  }
+  /// Its bytes now; none when there is no such file.
+  std::optional<std::string> read(const std::string& name) const { return files.content(path(name)); }
+  /// The names in the folder, sorted.
+  std::vector<std::string> names() const;
+
+  MemoryFiles& files;
+  std::string dir;
+};
+
 /// A fake host whose files are a MemoryFiles.
 class MemoryHost : public FakeHost {
  public:
   Files& files() override { return memfiles; }
   MemoryFiles memfiles;
+
+ private:
+  using FakeHost::disk;  // the real file layer, which this host does not use
 };
 
 }  // namespace dlr

@@ -1,5 +1,5 @@
 // The fixture of the DLRNOTES tests: the program's records on a fake host
-// whose drive D: is a temporary directory, catalogues from fixture
+// with a drive D: of its own, catalogues from fixture
 // descriptions, scripted keys and the screen as the user read it.
 #pragma once
 
@@ -14,24 +14,29 @@
 
 namespace dlr {
 
-class NotesTest : public DriveTest<> {
+/// On a host of type H: the MemoryHost, or FakeHost for the tests that
+/// need the real disk.
+template <class H = MemoryHost>
+class NotesOn : public DriveTest<HostTest<H>> {
  protected:
   /// Allocates the tables, writes the bytes as D:<name> and loads them.
   void load(const std::string& bytes, const std::string& name = "X.DIR") {
-    ASSERT_EQ(allocatecatalogue(cat, host, 10, 20, 100), 1);
-    dir.write(name, bytes);
+    ASSERT_EQ(allocatecatalogue(cat, this->host, 10, 20, 100), 1);
+    this->dir.write(name, bytes);
     notes.loader.databaseNameGiven = true;
-    ASSERT_TRUE(loadcatalogue(con, cat, notes.loader, "D:" + name)) << host.screen.bytes;
-    host.screen.bytes.clear();
+    ASSERT_TRUE(loadcatalogue(con, cat, notes.loader, "D:" + name)) << this->host.screen.bytes;
+    this->host.screen.bytes.clear();
   }
 
-  std::string shown() const { return transcript(host.screen.bytes); }
+  std::string shown() const { return transcript(this->host.screen.bytes); }
   bool shows(const std::string& text) const { return shown().find(text) != std::string::npos; }
 
-  Notes notes{host};
+  Notes notes{this->host};
   Console& con = notes.con;
   Config& cfg = notes.cfg;
   Catalogue& cat = notes.cat;
 };
+
+using NotesTest = NotesOn<>;
 
 }  // namespace dlr
