@@ -12,11 +12,11 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/support/benchhost.h"
 #include "bench/catalogues.h"
 #include "bench/floppies.h"
 #include "common/config/config.h"
 #include "common/config/configfile.h"
+#include "tests/support/benchhost.h"
 #include "tools/diskimage.h"
 #include "tools/fixture.h"
 
@@ -46,7 +46,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string dir = std::string(argv[1]) + "/";
-  if (!writeone(dir + "IN1.DIR", dlr::benchshape(MergeSize, 1)) || !writeone(dir + "IN2.DIR", dlr::benchshape(MergeSize, 2)) ||
+  if (!writeone(dir + "IN1.DIR", dlr::benchshape(MergeSize, 1)) ||
+      !writeone(dir + "IN2.DIR", dlr::benchshape(MergeSize, 2)) ||
       !writeone(dir + "SMALL1.DIR", dlr::benchshape(SmallMergeSize, 1)) ||
       !writeone(dir + "SMALL2.DIR", dlr::benchshape(SmallMergeSize, 2)) ||
       !writeone(dir + "LIST.DIR", dlr::benchshape(dlr::MaxLimit, 3)) ||
@@ -85,7 +86,8 @@ int main(int argc, char** argv) {
   dlr::BenchHost host;
   dlr::Config cfg;
   dlr::Console con(host, cfg);
-  for (auto [name, limit] : {std::pair<const char*, uint16_t>{"DISKLORE.CNF", dlr::MaxLimit}, {"LIMITS2K.CNF", 2000}}) {
+  for (auto [name, limit] :
+       {std::pair<const char*, uint16_t>{"DISKLORE.CNF", dlr::MaxLimit}, {"LIMITS2K.CNF", 2000}}) {
     cfg.maxFiles = cfg.maxDisks = cfg.maxSubdirs = limit;
     const std::string config = dir + name;
     dlr::putconf(con, cfg, dlr::DriveCheck{.on = false}, config);

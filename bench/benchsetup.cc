@@ -11,16 +11,19 @@ void benchsizes(benchmark::internal::Benchmark* b) {
 
 void perunit(benchmark::State& state, const char* unit, int64_t n) {
   state.SetComplexityN(n);
-  state.counters[std::string("per_") + unit] = benchmark::Counter(
-      static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters[std::string("per_") + unit] =
+      benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate |
+                                                     benchmark::Counter::kInvert);
 }
 
-BenchShape shapeof(const benchmark::State& state) { return benchshape(static_cast<uint16_t>(state.range(0))); }
+BenchShape shapeof(const benchmark::State& state) {
+  return benchshape(static_cast<uint16_t>(state.range(0)));
+}
 
-bool loadbench(BenchHost& host, Console& con, Catalogue& cat, Loader& loader, const BenchShape& shape,
-               const std::string& path, std::string* error) {
-  if (!cat.allocated &&
-      !allocatecatalogue(cat, host, shape.disks, static_cast<uint16_t>(shape.subdirs + 1), shape.files)) {
+bool loadbench(BenchHost& host, Console& con, Catalogue& cat, Loader& loader,
+               const BenchShape& shape, const std::string& path, std::string* error) {
+  if (!cat.allocated && !allocatecatalogue(cat, host, shape.disks,
+                                           static_cast<uint16_t>(shape.subdirs + 1), shape.files)) {
     *error = "no memory for the tables";
     return false;
   }
@@ -36,11 +39,12 @@ bool loadbench(BenchHost& host, Console& con, Catalogue& cat, Loader& loader, co
   return true;
 }
 
-bool preparebench(benchmark::State& state, BenchInputs& inputs, BenchHost& host, Console& con, Catalogue& cat,
-                  Loader& loader, const BenchShape& shape) {
+bool preparebench(benchmark::State& state, BenchInputs& inputs, BenchHost& host, Console& con,
+                  Catalogue& cat, Loader& loader, const BenchShape& shape) {
   std::string error;
   std::string name = inputs.catalogue(shape, &error);
-  if (name.empty() || !loadbench(host, con, cat, loader, shape, inputs.directory() + "/" + name, &error)) {
+  if (name.empty() ||
+      !loadbench(host, con, cat, loader, shape, inputs.directory() + "/" + name, &error)) {
     state.SkipWithError(error.c_str());
     return false;
   }

@@ -9,12 +9,12 @@
 #include <cstdint>
 #include <string>
 
-#include "tests/support/benchhost.h"
 #include "bench/inputs.h"
 #include "common/catalogue/catalogue.h"
 #include "common/catalogue/loader.h"
 #include "common/config/config.h"
 #include "common/console/console.h"
+#include "tests/support/benchhost.h"
 
 namespace dlr {
 
@@ -32,12 +32,12 @@ BenchShape shapeof(const benchmark::State& state);
 /// Allocates the catalogue tables for the shape (once) and loads the
 /// catalogue file at that host path, as G does. False with *error set
 /// unless the whole catalogue loaded.
-bool loadbench(BenchHost& host, Console& con, Catalogue& cat, Loader& loader, const BenchShape& shape,
-               const std::string& path, std::string* error);
+bool loadbench(BenchHost& host, Console& con, Catalogue& cat, Loader& loader,
+               const BenchShape& shape, const std::string& path, std::string* error);
 
 /// Loads the inputs' catalogue of the shape; tells the state when it fails.
-bool preparebench(benchmark::State& state, BenchInputs& inputs, BenchHost& host, Console& con, Catalogue& cat,
-                  Loader& loader, const BenchShape& shape);
+bool preparebench(benchmark::State& state, BenchInputs& inputs, BenchHost& host, Console& con,
+                  Catalogue& cat, Loader& loader, const BenchShape& shape);
 
 /// A benchmark's catalogue of its size, loaded (ok false, the state told,
 /// when it could not be), with the host, configuration and console around

@@ -11,15 +11,17 @@ namespace dlr {
 
 namespace {
 
-constexpr std::array<std::string_view, 16> Syllables{"BA", "KO", "RE", "MI", "TU", "SA", "LE", "DO",
-                                                     "PI", "NU", "GA", "VE", "RO", "CHI", "ST", "X"};
+constexpr std::array<std::string_view, 16> Syllables{
+    "BA", "KO", "RE", "MI", "TU", "SA", "LE", "DO", "PI", "NU", "GA", "VE", "RO", "CHI", "ST", "X"};
 constexpr std::array<std::string_view, 12> Extensions{"COM", "EXE", "TXT", "DOC", "BAS", "DAT",
                                                       "C",   "H",   "BAT", "SYS", "",    "PAS"};
 constexpr std::array<std::string_view, 8> VolumePrefixes{"WORK", "GAMES", "UTIL", "BACKUP",
                                                          "DOCS", "SRC",   "MISC", "ARCHIVE"};
-constexpr std::array<std::string_view, 12> Words{"letters", "game",   "copy of", "old",    "club",  "library",
-                                                 "version", "backup", "source",  "manual", "demo",  "fixed"};
-constexpr std::array<std::string_view, 4> Categories{"Games", "Utilities", "Business", "Word Processing"};
+constexpr std::array<std::string_view, 12> Words{"letters", "game",    "copy of", "old",
+                                                 "club",    "library", "version", "backup",
+                                                 "source",  "manual",  "demo",    "fixed"};
+constexpr std::array<std::string_view, 4> Categories{"Games", "Utilities", "Business",
+                                                     "Word Processing"};
 constexpr std::array<uint32_t, 4> DiskSizes{362496, 737280, 1213952, 1457664};
 
 /// splitmix64: a small generator whose sequence is fixed by its seed.
@@ -50,7 +52,9 @@ std::string poolname(size_t k) {
   return name.substr(0, 8);
 }
 
-std::string_view poolext(size_t k) { return Extensions[Random(k * 104729 + 3).below(Extensions.size())]; }
+std::string_view poolext(size_t k) {
+  return Extensions[Random(k * 104729 + 3).below(Extensions.size())];
+}
 
 std::string commenttext(Random& r) {
   std::string text;
@@ -78,7 +82,8 @@ std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\
 std::string filesettings(Random& r) {
   uint16_t date = randomdate(r), time = randomtime(r);
   uint32_t size = r.below(400000);
-  std::string s = " date=" + std::to_string(date) + " time=" + std::to_string(time) + " size=" + std::to_string(size);
+  std::string s = " date=" + std::to_string(date) + " time=" + std::to_string(time) +
+                  " size=" + std::to_string(size);
   if (r.oneIn(4)) s += " comment=" + quoted(commenttext(r));
   if (r.oneIn(8)) s += " category=" + quoted(Categories[r.below(Categories.size())]);
   return s;
@@ -146,7 +151,8 @@ std::string benchdescription(const BenchShape& shape) {
         uint32_t members = std::min<uint32_t>(1 + r.below(3), slots[d] - i - 1);
         for (uint32_t m = 0; m < members; ++m) {
           size_t k = r.below(pool);
-          fileLines += "file " + poolname(k) + "." + std::string(poolext(k)) + " member=a" + std::to_string(arc);
+          fileLines += "file " + poolname(k) + "." + std::string(poolext(k)) + " member=a" +
+                       std::to_string(arc);
           fileLines += filesettings(r) + "\n";
           ++files;
         }
@@ -165,8 +171,9 @@ std::string benchdescription(const BenchShape& shape) {
     uint32_t free = r.below(total);
     uint16_t date = randomdate(r);
     const char* boot = r.oneIn(10) ? "Y" : "N";
-    out += "disk " + quoted(volume) + " total=" + std::to_string(total) + " free=" + std::to_string(free) +
-           " files=" + std::to_string(files) + " subdirs=" + std::to_string(dirs[d]) + " date=" + std::to_string(date) +
+    out += "disk " + quoted(volume) + " total=" + std::to_string(total) +
+           " free=" + std::to_string(free) + " files=" + std::to_string(files) +
+           " subdirs=" + std::to_string(dirs[d]) + " date=" + std::to_string(date) +
            " boot=" + boot + "\n";
     out += subdirLines;
     out += fileLines;

@@ -24,7 +24,8 @@ void findbenchmark(benchmark::State& state, BenchInputs& inputs, OutputForm form
       break;
     }
   }
-  state.counters["bytes"] = benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(state.iterations()));
+  state.counters["bytes"] =
+      benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(state.iterations()));
   perunit(state, "file", b.shape.files);
 }
 
@@ -36,13 +37,14 @@ void registerfindbenchmarks(BenchInputs& inputs) {
     OutputForm form;
     bool allFiles;
   } forms[] = {
-      {"BM_FindAllTabs", OutputForm::Tabs, true},   {"BM_FindAllColumns", OutputForm::Columns, true},
-      {"BM_FindAllCsv", OutputForm::Csv, true},     {"BM_FindAllJson", OutputForm::Json, true},
+      {"BM_FindAllTabs", OutputForm::Tabs, true},  {"BM_FindAllColumns", OutputForm::Columns, true},
+      {"BM_FindAllCsv", OutputForm::Csv, true},    {"BM_FindAllJson", OutputForm::Json, true},
       {"BM_FindComTabs", OutputForm::Tabs, false},
   };
   for (const Form& f : forms)
-    benchsizes(benchmark::RegisterBenchmark(
-        f.name, [&inputs, f](benchmark::State& s) { findbenchmark(s, inputs, f.form, f.allFiles); }));
+    benchsizes(benchmark::RegisterBenchmark(f.name, [&inputs, f](benchmark::State& s) {
+      findbenchmark(s, inputs, f.form, f.allFiles);
+    }));
 }
 
 }  // namespace dlr

@@ -49,7 +49,8 @@ void unchangedframe(benchmark::State& state) {
   uint64_t before = s.host.terminal.sent;
   for (auto _ : state) placecursor(s.con);
   uint64_t sent = s.host.terminal.sent - before;
-  if (sent != 0) state.SkipWithError(("unchanged frames sent " + std::to_string(sent) + " bytes").c_str());
+  if (sent != 0)
+    state.SkipWithError(("unchanged frames sent " + std::to_string(sent) + " bytes").c_str());
   state.counters["bytes_per_frame"] =
       benchmark::Counter(static_cast<double>(sent), benchmark::Counter::kAvgIterations);
 }
@@ -64,8 +65,8 @@ void onecellframe(benchmark::State& state) {
     c = c == 'a' ? 'b' : 'a';
     placecursor(s.con);
   }
-  state.counters["bytes_per_frame"] =
-      benchmark::Counter(static_cast<double>(s.host.terminal.sent - before), benchmark::Counter::kAvgIterations);
+  state.counters["bytes_per_frame"] = benchmark::Counter(
+      static_cast<double>(s.host.terminal.sent - before), benchmark::Counter::kAvgIterations);
 }
 
 }  // namespace

@@ -31,7 +31,8 @@ void joinbenchmark(benchmark::State& state, BenchInputs& inputs) {
     return;
   }
   host.env["DLR_DRIVE_X"] = inputs.directory();
-  const std::string answers = "X:" + first + "\rX:" + second + "\r" + std::string(DiscardName) + "\r\r\r";
+  const std::string answers =
+      "X:" + first + "\rX:" + second + "\r" + std::string(DiscardName) + "\r\r\r";
   uint64_t bytes = 0;
   for (auto _ : state) {
     host.discarded = 0;
@@ -98,7 +99,8 @@ void namecheck(benchmark::State& state, BenchInputs& inputs, bool allTwice) {
     Console con(host, cfg);
     Catalogue cat;
     Loader loader;
-    if (!preparebench(state, inputs, host, con, cat, loader, benchshape(n, allTwice ? 1 : seed))) return;
+    if (!preparebench(state, inputs, host, con, cat, loader, benchshape(n, allTwice ? 1 : seed)))
+      return;
     for (uint16_t d = 0; d < cat.numDisks; ++d) names.push_back(cat.disks[d].name);
   }
   duplicatecheck(state, names);
@@ -124,7 +126,8 @@ void registerjoinbenchmarks(BenchInputs& inputs) {
       ->Unit(benchmark::kMillisecond)
       ->Complexity();
   for (auto* b :
-       {benchmark::RegisterBenchmark("BM_JoinDuplicateCheck", [&](benchmark::State& s) { namecheck(s, inputs, false); }),
+       {benchmark::RegisterBenchmark("BM_JoinDuplicateCheck",
+                                     [&](benchmark::State& s) { namecheck(s, inputs, false); }),
         benchmark::RegisterBenchmark("BM_JoinDuplicateCheckAllTwice",
                                      [&](benchmark::State& s) { namecheck(s, inputs, true); }),
         benchmark::RegisterBenchmark("BM_JoinNameSortOrganPipe", organpipe)})

@@ -27,7 +27,8 @@ void loadbenchmark(benchmark::State& state, BenchInputs& inputs) {
 }  // namespace
 
 void registerloadbenchmarks(BenchInputs& inputs) {
-  benchsizes(benchmark::RegisterBenchmark("BM_Load", [&](benchmark::State& s) { loadbenchmark(s, inputs); }));
+  benchsizes(benchmark::RegisterBenchmark("BM_Load",
+                                          [&](benchmark::State& s) { loadbenchmark(s, inputs); }));
 }
 
 }  // namespace dlr

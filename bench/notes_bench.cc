@@ -40,15 +40,16 @@ void notesbenchmark(benchmark::State& state, BenchInputs& inputs) {
   }
   state.counters["entries"] = entries;
   state.counters["per_line"] = benchmark::Counter(
-      static_cast<double>(CommentLines), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+      static_cast<double>(CommentLines),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.SetComplexityN(shape.files);
 }
 
 }  // namespace
 
 void registernotesbenchmarks(BenchInputs& inputs) {
-  benchsizes(
-      benchmark::RegisterBenchmark("BM_NotesLookup", [&](benchmark::State& s) { notesbenchmark(s, inputs); }));
+  benchsizes(benchmark::RegisterBenchmark("BM_NotesLookup",
+                                          [&](benchmark::State& s) { notesbenchmark(s, inputs); }));
 }
 
 }  // namespace dlr

@@ -109,9 +109,11 @@ void scancollection(benchmark::State& state, BenchInputs& inputs) {
 
 void registerscanbenchmarks(BenchInputs& inputs) {
   benchmark::RegisterBenchmark("BM_ScanImage144", scanmemory)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("BM_ScanImage144File", [&](benchmark::State& s) { scanfile(s, inputs); })
-      ->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("BM_ScanCollection", [&](benchmark::State& s) { scancollection(s, inputs); })
+  benchmark::RegisterBenchmark("BM_ScanImage144File", [&](benchmark::State& s) {
+    scanfile(s, inputs);
+  })->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_ScanCollection",
+                               [&](benchmark::State& s) { scancollection(s, inputs); })
       ->Arg(100)
       ->Arg(1000)
       ->Unit(benchmark::kMillisecond);

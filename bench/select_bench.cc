@@ -16,8 +16,9 @@ void selectall(benchmark::State& state, BenchInputs& inputs) {
   Selection sel;
   for (auto _ : state) {
     int result = 1;
-    if (!b.host.answer("\r", [&] { result = selectfiles(b.con, b.cat, b.cfg.exceptions, sel, 0); }) || result != 0 ||
-        b.cat.workCount != b.cat.numFiles) {
+    if (!b.host.answer("\r",
+                       [&] { result = selectfiles(b.con, b.cat, b.cfg.exceptions, sel, 0); }) ||
+        result != 0 || b.cat.workCount != b.cat.numFiles) {
       state.SkipWithError("the selection did not take every file");
       break;
     }
@@ -45,11 +46,12 @@ void sortall(benchmark::State& state, BenchInputs& inputs, const char* answer) {
 }  // namespace
 
 void registerselectbenchmarks(BenchInputs& inputs) {
-  benchsizes(benchmark::RegisterBenchmark("BM_SelectAll", [&](benchmark::State& s) { selectall(s, inputs); }));
-  benchsizes(benchmark::RegisterBenchmark("BM_SortDiskDirNameExt",
-                                          [&](benchmark::State& s) { sortall(s, inputs, "3,4,1,2\r"); }));
-  benchsizes(
-      benchmark::RegisterBenchmark("BM_SortNewestFirst", [&](benchmark::State& s) { sortall(s, inputs, "-6\r"); }));
+  benchsizes(benchmark::RegisterBenchmark("BM_SelectAll",
+                                          [&](benchmark::State& s) { selectall(s, inputs); }));
+  benchsizes(benchmark::RegisterBenchmark(
+      "BM_SortDiskDirNameExt", [&](benchmark::State& s) { sortall(s, inputs, "3,4,1,2\r"); }));
+  benchsizes(benchmark::RegisterBenchmark(
+      "BM_SortNewestFirst", [&](benchmark::State& s) { sortall(s, inputs, "-6\r"); }));
 }
 
 }  // namespace dlr

@@ -42,7 +42,8 @@ void folder(benchmark::State& state, BenchInputs& inputs) {
   std::unique_ptr<Media> media = makehostmedia();
   for (auto _ : state) {
     DiskContents c(MaxLimit, MaxLimit);
-    if (std::string e = readfolder(*media, dir, c); !e.empty() || c.numFiles != static_cast<uint64_t>(count)) {
+    if (std::string e = readfolder(*media, dir, c);
+        !e.empty() || c.numFiles != static_cast<uint64_t>(count)) {
       state.SkipWithError(e.empty() ? "not every file was read" : e.c_str());
       break;
     }
@@ -53,8 +54,12 @@ void folder(benchmark::State& state, BenchInputs& inputs) {
 }  // namespace
 
 void registershortnamebenchmarks(BenchInputs& inputs) {
-  benchmark::RegisterBenchmark("BM_ShortNamesOneStem", names)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("BM_ScanFolderOneStem", [&](benchmark::State& s) { folder(s, inputs); })
+  benchmark::RegisterBenchmark("BM_ShortNamesOneStem", names)
+      ->Arg(10000)
+      ->Arg(20000)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_ScanFolderOneStem",
+                               [&](benchmark::State& s) { folder(s, inputs); })
       ->Arg(10000)
       ->Arg(20000)
       ->Unit(benchmark::kMillisecond);

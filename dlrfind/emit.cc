@@ -15,7 +15,18 @@ namespace dlr {
 
 namespace {
 
-enum Field { Volume, Path, Name, Size, Date, Time, Archive, CommentField, CategoryField, FieldCount };
+enum Field {
+  Volume,
+  Path,
+  Name,
+  Size,
+  Date,
+  Time,
+  Archive,
+  CommentField,
+  CategoryField,
+  FieldCount
+};
 
 constexpr std::array<std::string_view, FieldCount> FieldNames = {
     "volume", "path", "name", "size", "date", "time", "archive", "comment", "category"};
@@ -28,10 +39,14 @@ enum class EntryKind { File, Member, DiskComment, SubdirComment };
 
 constexpr std::string_view kindname(EntryKind k) {
   switch (k) {
-    case EntryKind::File: return "file";
-    case EntryKind::Member: return "member";
-    case EntryKind::DiskComment: return "disk comment";
-    case EntryKind::SubdirComment: return "subdirectory comment";
+    case EntryKind::File:
+      return "file";
+    case EntryKind::Member:
+      return "member";
+    case EntryKind::DiskComment:
+      return "disk comment";
+    case EntryKind::SubdirComment:
+      return "subdirectory comment";
   }
   return "";
 }
@@ -108,7 +123,8 @@ bool copyplain(std::string_view text, char*& to) {
     if (!allwanted<Unwanted...>(load(p, 4) | load(p + n - 4, 4) << 32)) return false;
   } else if (n > 0) {
     // Up to three bytes, the word's other bytes a plain letter.
-    const uint64_t w = bytewords::spread('A') << 24 | load(p + n - 1, 1) << 16 | load(p + n / 2, 1) << 8 | load(p, 1);
+    const uint64_t w = bytewords::spread('A') << 24 | load(p + n - 1, 1) << 16 |
+                       load(p + n / 2, 1) << 8 | load(p, 1);
     if (!allwanted<Unwanted...>(w)) return false;
   }
   bytewords::copy(to, p, n);
@@ -127,7 +143,8 @@ constexpr size_t LineFrame = 1024;
 /// appends that build it check nothing.
 class Writer {
  public:
-  explicit Writer(Stream& out) : out(out), buffer(WriteChunk + 16 * LineFrame), at(buffer.data()), table(glyphtable()) {}
+  explicit Writer(Stream& out)
+      : out(out), buffer(WriteChunk + 16 * LineFrame), at(buffer.data()), table(glyphtable()) {}
 
   /// Makes room for a line whose texts have `textBytes` bytes in all.
   void beginline(size_t textBytes) {
@@ -161,7 +178,8 @@ class Writer {
   }
   void two(unsigned v) { at = puttwo(at, v); }
   void time(const DateTime& t) {
-    at = puttime(at, static_cast<unsigned>(t.hour), static_cast<unsigned>(t.minute), static_cast<unsigned>(t.second));
+    at = puttime(at, static_cast<unsigned>(t.hour), static_cast<unsigned>(t.minute),
+                 static_cast<unsigned>(t.second));
   }
   void number(uint32_t v) { at = std::to_chars(at, at + 10, v).ptr; }
   /// The text with every byte as its glyph in UTF-8: a text of plain
@@ -211,13 +229,27 @@ class Writer {
       } else {
         *at++ = '\\';
         switch (c) {
-          case '"': put('"'); break;
-          case '\\': put('\\'); break;
-          case '\b': put('b'); break;
-          case '\f': put('f'); break;
-          case '\n': put('n'); break;
-          case '\r': put('r'); break;
-          case '\t': put('t'); break;
+          case '"':
+            put('"');
+            break;
+          case '\\':
+            put('\\');
+            break;
+          case '\b':
+            put('b');
+            break;
+          case '\f':
+            put('f');
+            break;
+          case '\n':
+            put('n');
+            break;
+          case '\r':
+            put('r');
+            break;
+          case '\t':
+            put('t');
+            break;
           default:
             put("u00");
             put(hex[b >> 4]);
@@ -297,12 +329,14 @@ void setentry(Entry& out, const Catalogue& cat, uint16_t f) {
   // A name shorter than 11 characters is stored padded, or ended by a line
   // feed; neither belongs to the name.
   out.volume = volumeview(cat, filedisk(cat, f));
-  while (!out.volume.empty() && (out.volume.back() == ' ' || out.volume.back() == '\n')) out.volume.remove_suffix(1);
+  while (!out.volume.empty() && (out.volume.back() == ' ' || out.volume.back() == '\n'))
+    out.volume.remove_suffix(1);
   out.path = subdirpathof(cat, f);
   out.name.length = 0;
   if (out.hasFileData()) out.name.set(e);
   out.archive.length = 0;
-  if (out.kind == EntryKind::Member && arcfileof(cat, f) < cat.numFiles) out.archive.set(cat.files[arcfileof(cat, f)]);
+  if (out.kind == EntryKind::Member && arcfileof(cat, f) < cat.numFiles)
+    out.archive.set(cat.files[arcfileof(cat, f)]);
   out.size = e.size();
   out.comment = &e.comment;
   out.category = &e.category;
@@ -318,9 +352,10 @@ class SourceFields {
       std::string text, json = "null";
       if (s) {
         appendterminaltext(text, sourcetext(*s));
-        json = "{\"path\":" + jsonhost(s->path) + ",\"member\":" +
-               (s->member.empty() ? std::string("null") : jsonhost(s->member)) +
-               ",\"partition\":" + (s->partition ? std::to_string(s->partition) : std::string("null")) + "}";
+        json = "{\"path\":" + jsonhost(s->path) +
+               ",\"member\":" + (s->member.empty() ? std::string("null") : jsonhost(s->member)) +
+               ",\"partition\":" +
+               (s->partition ? std::to_string(s->partition) : std::string("null")) + "}";
       }
       texts.push_back(std::move(text));
       jsons.push_back(std::move(json));
@@ -331,7 +366,8 @@ class SourceFields {
   std::string_view json(uint16_t f) const { return pick(jsons, f, "null"); }
 
  private:
-  std::string_view pick(const std::vector<std::string>& v, uint16_t f, std::string_view none) const {
+  std::string_view pick(const std::vector<std::string>& v, uint16_t f,
+                        std::string_view none) const {
     const uint16_t d = filedisk(cat, f);
     return d < v.size() ? std::string_view(v[d]) : none;
   }
@@ -371,14 +407,16 @@ struct NumberTexts {
 
 /// The fields of an entry as text in code page 437, in field order; they
 /// point into the entry, the catalogue and `numbers`.
-std::array<std::string_view, FieldCount> textfields(Catalogue& cat, const Config& cfg, const Entry& e,
-                                                    NumberTexts& numbers) {
+std::array<std::string_view, FieldCount> textfields(Catalogue& cat, const Config& cfg,
+                                                    const Entry& e, NumberTexts& numbers) {
   std::array<std::string_view, FieldCount> f;
   f[Volume] = e.volume;
   f[Path] = e.path;
   f[Name] = e.name.view();
   if (e.hasFileData()) {
-    f[Size] = {numbers.size, static_cast<size_t>(std::to_chars(numbers.size, numbers.size + 10, e.size).ptr - numbers.size)};
+    f[Size] = {numbers.size,
+               static_cast<size_t>(std::to_chars(numbers.size, numbers.size + 10, e.size).ptr -
+                                   numbers.size)};
     unpackfiledate(cat, e.number);
     f[Date] = {numbers.date, static_cast<size_t>(putdate(numbers.date, cat, cfg) - numbers.date)};
     char* end = puttime(numbers.time, cat.workHours, cat.workMinutes, cat.workSeconds);
@@ -410,8 +448,8 @@ size_t characters(std::string_view text) {
   return n;
 }
 
-void emitcolumns(const std::vector<FoundEntries>& found, const Config& cfg, bool catalogueField, bool sourceField,
-                 Writer& w) {
+void emitcolumns(const std::vector<FoundEntries>& found, const Config& cfg, bool catalogueField,
+                 bool sourceField, Writer& w) {
   // The source, where there is one, is the last column.
   // The widths first, then the lines: each byte of a catalogue text shows
   // as one glyph, so a text's bytes are its width. The widths are taken
@@ -421,7 +459,8 @@ void emitcolumns(const std::vector<FoundEntries>& found, const Config& cfg, bool
   std::array<size_t, FieldCount> width{};
   size_t catalogueWidth = 0;
   NumberTexts numbers;
-  const size_t dateWidth = static_cast<size_t>(putdatetext(numbers.date, cfg, 1, 1, 1, DatePadding::Zeros) - numbers.date);
+  const size_t dateWidth = static_cast<size_t>(
+      putdatetext(numbers.date, cfg, 1, 1, 1, DatePadding::Zeros) - numbers.date);
   const size_t timeWidth = sizeof numbers.time;  // hh:mm:ss fills its room
   Entry e;
   for (const FoundEntries& group : found) {
@@ -448,7 +487,8 @@ void emitcolumns(const std::vector<FoundEntries>& found, const Config& cfg, bool
       setentry(e, *group.cat, f);
       std::array<std::string_view, FieldCount> row = textfields(*group.cat, cfg, e, numbers);
       const std::string_view source = sources.text(f);
-      w.beginline(widths + (catalogueField ? group.name.size() + catalogueWidth : 0) + source.size());
+      w.beginline(widths + (catalogueField ? group.name.size() + catalogueWidth : 0) +
+                  source.size());
       if (catalogueField) {
         w.utf8(group.name);
         w.blanks(catalogueWidth - characters(group.name));
@@ -476,8 +516,8 @@ void emitcolumns(const std::vector<FoundEntries>& found, const Config& cfg, bool
 }
 
 /// One line per entry of its fields, tabs between them; or CSV.
-void emitdelimited(const std::vector<FoundEntries>& found, const Config& cfg, bool catalogueField, bool sourceField,
-                   Writer& w, bool csv) {
+void emitdelimited(const std::vector<FoundEntries>& found, const Config& cfg, bool catalogueField,
+                   bool sourceField, Writer& w, bool csv) {
   NumberTexts numbers;
   Entry e;
   for (const FoundEntries& group : found) {
@@ -485,7 +525,8 @@ void emitdelimited(const std::vector<FoundEntries>& found, const Config& cfg, bo
     for (uint16_t f : group.entries) {
       setentry(e, *group.cat, f);
       std::array<std::string_view, FieldCount> row = textfields(*group.cat, cfg, e, numbers);
-      w.beginline(textbytes(row) + (catalogueField ? group.name.size() : 0) + sources.text(f).size());
+      w.beginline(textbytes(row) + (catalogueField ? group.name.size() : 0) +
+                  sources.text(f).size());
       if (catalogueField) {
         if (csv)
           w.csvfield(group.name, true);
@@ -516,8 +557,8 @@ void emitdelimited(const std::vector<FoundEntries>& found, const Config& cfg, bo
   }
 }
 
-void emitcsv(const std::vector<FoundEntries>& found, const Config& cfg, bool catalogueField, bool sourceField,
-             Writer& w) {
+void emitcsv(const std::vector<FoundEntries>& found, const Config& cfg, bool catalogueField,
+             bool sourceField, Writer& w) {
   w.beginline(0);
   if (catalogueField) w.put("catalogue,");
   for (size_t k = 0; k < FieldCount; ++k) {
@@ -563,15 +604,17 @@ void jsondate(Writer& w, const FileEntry& f) {
 
 size_t textsize(const std::optional<std::string>& text) { return text ? text->size() : 0; }
 
-void emitjson(const std::vector<FoundEntries>& found, bool catalogueField, bool sourceField, Writer& w) {
+void emitjson(const std::vector<FoundEntries>& found, bool catalogueField, bool sourceField,
+              Writer& w) {
   Entry e;
   for (const FoundEntries& group : found) {
     const SourceFields sources(*group.cat, sourceField ? group.sources : nullptr);
     for (uint16_t f : group.entries) {
       Catalogue& cat = *group.cat;
       setentry(e, cat, f);
-      w.beginline(e.volume.size() + e.path.size() + e.name.length + e.archive.length + textsize(*e.comment) +
-                  textsize(*e.category) + group.name.size() + sources.json(f).size());
+      w.beginline(e.volume.size() + e.path.size() + e.name.length + e.archive.length +
+                  textsize(*e.comment) + textsize(*e.category) + group.name.size() +
+                  sources.json(f).size());
       w.put('{');
       if (catalogueField) {
         w.put("\"catalogue\":");
@@ -615,13 +658,14 @@ void emitjson(const std::vector<FoundEntries>& found, bool catalogueField, bool 
 
 }  // namespace
 
-bool emitentries(Catalogue& cat, const Config& cfg, const std::vector<uint16_t>& entries, OutputForm form,
-                 Stream& out, const DiskSources* sources) {
-  return emitentries({FoundEntries{&cat, entries, {}, sources}}, cfg, form, false, out, sources != nullptr);
+bool emitentries(Catalogue& cat, const Config& cfg, const std::vector<uint16_t>& entries,
+                 OutputForm form, Stream& out, const DiskSources* sources) {
+  return emitentries({FoundEntries{&cat, entries, {}, sources}}, cfg, form, false, out,
+                     sources != nullptr);
 }
 
-bool emitentries(const std::vector<FoundEntries>& found, const Config& cfg, OutputForm form, bool catalogueField,
-                 Stream& out, bool sourceField) {
+bool emitentries(const std::vector<FoundEntries>& found, const Config& cfg, OutputForm form,
+                 bool catalogueField, Stream& out, bool sourceField) {
   Writer w(out);
   switch (form) {
     case OutputForm::Columns:

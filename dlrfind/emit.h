@@ -39,8 +39,8 @@ struct FoundEntries {
 /// configured date style (ISO 8601 in JSON), volume names without their
 /// padding; with `sources`, the source field as below. False when a write
 /// failed.
-bool emitentries(Catalogue& cat, const Config& cfg, const std::vector<uint16_t>& entries, OutputForm form,
-                 Stream& out, const DiskSources* sources = nullptr);
+bool emitentries(Catalogue& cat, const Config& cfg, const std::vector<uint16_t>& entries,
+                 OutputForm form, Stream& out, const DiskSources* sources = nullptr);
 
 /// The entries of several catalogues in turn, as one output (one CSV
 /// header, columns aligned over all of them); with `catalogueField` every
@@ -49,8 +49,8 @@ bool emitentries(Catalogue& cat, const Config& cfg, const std::vector<uint16_t>&
 /// field, "source" (its text by sourcetext, empty when it is not known; in
 /// JSON an object of path, member and partition, or null), after the other
 /// fields (CSV: after the kind; on a terminal the last column).
-bool emitentries(const std::vector<FoundEntries>& found, const Config& cfg, OutputForm form, bool catalogueField,
-                 Stream& out, bool sourceField = false);
+bool emitentries(const std::vector<FoundEntries>& found, const Config& cfg, OutputForm form,
+                 bool catalogueField, Stream& out, bool sourceField = false);
 
 /// A source as one text: its path, "//MEMBER" after it for an image in an
 /// archive (no path holds "//"), " (partition N)" for a partition.

@@ -17,7 +17,7 @@ namespace {
 
 using Records = std::vector<std::vector<std::string>>;
 
-const std::vector<std::string> Header = {"volume", "path", "name",    "size",    "date",
+const std::vector<std::string> Header = {"volume", "path",    "name",    "size",    "date",
                                          "time",   "archive", "comment", "category"};
 
 // Every entry of the fixture, in catalogue order, as the text forms show
@@ -29,13 +29,18 @@ const Records Every = {
     {"WORK", "Root", "COMMAND.COM", "25307", "03/17/87", "12:00:00", "", "", "System"},
     {"WORK", "\\UTIL", "README", "1200", "02/29/88", "23:59:58", "", "Read me \"first\"", ""},
     {"WORK", "\\UTIL", "TOOLS.ARC", "40000", "01/09/88", "18:02:10", "", "", ""},
-    {"WORK", "\\UTIL", "GREP.EXE", "9000", "11/04/87", "01:25:00", "TOOLS.ARC", "Finds text", "Utilities"},
+    {"WORK", "\\UTIL", "GREP.EXE", "9000", "11/04/87", "01:25:00", "TOOLS.ARC", "Finds text",
+     "Utilities"},
     {"WORK", "\\UTIL", "CRC.COM", "300", "01/01/88", "00:00:00", "TOOLS.ARC", "", ""},
-    {"WORK", "\\GAMES", "PAC.EXE", "61234", "01/01/88", "00:00:00", "", "The game\u25CBof\u2190[2Jmazes", "Games"},
+    {"WORK", "\\GAMES", "PAC.EXE", "61234", "01/01/88", "00:00:00", "",
+     "The game\u25CBof\u2190[2Jmazes", "Games"},
     {"G\u00C4MES", "Root", "CHESS.EXE", "3000000000", "12/31/99", "08:00:00", "", "", ""},
     {"G\u00C4MES", "Root", "ODD.DAT", "0", "00/00/80", "00:00:00", "", "", ""},
     {"G\u00C4MES", "Root", "LATE.DAT", "0", "05/05/08", "31:63:62", "", "", ""},
-    {"G\u00C4MES", "Root", "\u00FC" "BER.TXT", "0", "01/01/88", "00:00:00", "", "na\u2642ve?", ""},
+    {"G\u00C4MES", "Root",
+     "\u00FC"
+     "BER.TXT",
+     "0", "01/01/88", "00:00:00", "", "na\u2642ve?", ""},
 };
 
 struct Emitted {
@@ -98,8 +103,12 @@ TEST(EmitTest, CsvReadsBackAsTheFieldsAndTheKind) {
   header.push_back("kind");
   EXPECT_EQ(records->front(), header);
   Records every = Every;
-  const char* kinds[] = {"disk comment", "subdirectory comment", "file", "file", "file", "member",
-                         "member",       "file",                 "file", "file", "file", "file"};
+  const char* kinds[] = {"disk comment", "subdirectory comment",
+                         "file",         "file",
+                         "file",         "member",
+                         "member",       "file",
+                         "file",         "file",
+                         "file",         "file"};
   for (size_t i = 0; i < every.size(); ++i) every[i].push_back(kinds[i]);
   EXPECT_EQ(Records(records->begin() + 1, records->end()), every);
   // The texts with a comma and with quotes are quoted, the quotes doubled.
@@ -138,11 +147,19 @@ TEST(EmitTest, JsonHasEveryFieldWithItsType) {
       // No calendar date; a date whose time is no time of day.
       {"0", {}, {}, {}, {}, "file", "ODD.DAT"},
       {"0", "2008-05-05", {}, {}, {}, "file", "LATE.DAT"},
-      {"0", "1988-01-01T00:00:00", {}, "na\x0Bve?", {}, "file", "\u00FC" "BER.TXT"},
+      {"0",
+       "1988-01-01T00:00:00",
+       {},
+       "na\x0Bve?",
+       {},
+       "file",
+       "\u00FC"
+       "BER.TXT"},
   };
-  const std::vector<std::string> order = {"volume", "path",    "name",     "size", "date",
+  const std::vector<std::string> order = {"volume",  "path",    "name",     "size", "date",
                                           "archive", "comment", "category", "kind"};
-  auto expecttext = [](const JsonValue* v, const std::optional<std::string>& text, const std::string& what) {
+  auto expecttext = [](const JsonValue* v, const std::optional<std::string>& text,
+                       const std::string& what) {
     ASSERT_NE(v, nullptr) << what;
     if (!text) {
       EXPECT_TRUE(v->isnull()) << what;
@@ -196,7 +213,8 @@ TEST(EmitTest, EveryByteOfALongTextIsConvertedWhereverItStands) {
   for (int special : {0x01, 0x09, 0x1F, 0x7F, 0x8E, 0xFF, int{'"'}, int{'\\'}, int{','}}) {
     for (size_t length = 1; length <= 11; ++length) {
       for (size_t at = 0; at < length; ++at) {
-        SCOPED_TRACE(std::to_string(special) + " at " + std::to_string(at) + " of " + std::to_string(length));
+        SCOPED_TRACE(std::to_string(special) + " at " + std::to_string(at) + " of " +
+                     std::to_string(length));
         std::string plain = std::string("ABCDEFGHIJK").substr(0, length);
         // A comment keeps only the low 7 bits; a volume name keeps all 8.
         const uint8_t low = static_cast<uint8_t>(special & 0x7F);
@@ -243,20 +261,22 @@ TEST(EmitTest, ColumnsAreAlignedWithoutTrailingBlanks) {
   MemoryStream out;
   ASSERT_TRUE(emitentries(c.cat, Config{}, {2, 5, 0}, OutputForm::Columns, out));
   const std::string gap = "  ";
-  EXPECT_EQ(out.data,
-            "WORK" + gap + "Root " + gap + "COMMAND.COM" + gap + "25307" + gap + "03/17/87" + gap + "12:00:00" + gap +
-                std::string(9, ' ') + gap + std::string(16, ' ') + gap + "System\n" +
-            "WORK" + gap + "\\UTIL" + gap + "GREP.EXE   " + gap + " 9000" + gap + "11/04/87" + gap + "01:25:00" + gap +
-                "TOOLS.ARC" + gap + "Finds text      " + gap + "Utilities\n" +
-            "WORK" + gap + "Root " + gap + std::string(11, ' ') + gap + "     " + gap + std::string(8, ' ') + gap +
-                std::string(8, ' ') + gap + std::string(9, ' ') + gap + "Work disk, daily" + gap + "Backup\n");
+  EXPECT_EQ(out.data, "WORK" + gap + "Root " + gap + "COMMAND.COM" + gap + "25307" + gap +
+                          "03/17/87" + gap + "12:00:00" + gap + std::string(9, ' ') + gap +
+                          std::string(16, ' ') + gap + "System\n" + "WORK" + gap + "\\UTIL" + gap +
+                          "GREP.EXE   " + gap + " 9000" + gap + "11/04/87" + gap + "01:25:00" +
+                          gap + "TOOLS.ARC" + gap + "Finds text      " + gap + "Utilities\n" +
+                          "WORK" + gap + "Root " + gap + std::string(11, ' ') + gap + "     " +
+                          gap + std::string(8, ' ') + gap + std::string(8, ' ') + gap +
+                          std::string(9, ' ') + gap + "Work disk, daily" + gap + "Backup\n");
 
   // Columns no entry fills take no room; widths count glyphs, not bytes.
   MemoryStream two;
   ASSERT_TRUE(emitentries(c.cat, Config{}, {8, 11}, OutputForm::Columns, two));
   EXPECT_EQ(two.data,
             "G\u00C4MES  Root  CHESS.EXE  3000000000  12/31/99  08:00:00\n"
-            "G\u00C4MES  Root  \u00FC" "BER.TXT            0  01/01/88  00:00:00  na\u2642ve?\n");
+            "G\u00C4MES  Root  \u00FC"
+            "BER.TXT            0  01/01/88  00:00:00  na\u2642ve?\n");
 }
 
 TEST(EmitTest, DatesFollowTheConfiguredStyle) {
@@ -304,8 +324,9 @@ TEST(EmitTest, TheSourceIsOneMoreFieldInEveryForm) {
 
   std::vector<std::string> lines = split(emitted(OutputForm::Tabs), '\n');
   ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(split(lines[0], '\t'), (std::vector<std::string>{"WORK", "Root", "COMMAND.COM", "25307", "03/17/87",
-                                                             "12:00:00", "", "", "System", shown}));
+  EXPECT_EQ(split(lines[0], '\t'),
+            (std::vector<std::string>{"WORK", "Root", "COMMAND.COM", "25307", "03/17/87",
+                                      "12:00:00", "", "", "System", shown}));
   EXPECT_EQ(split(lines[1], '\t').size(), 10u);
   EXPECT_EQ(split(lines[1], '\t').back(), "");
 
@@ -320,7 +341,8 @@ TEST(EmitTest, TheSourceIsOneMoreFieldInEveryForm) {
 
   lines = split(emitted(OutputForm::Json), '\n');
   ASSERT_EQ(lines.size(), 3u);
-  std::optional<JsonValue> first = parsejson(lines[0], &error), second = parsejson(lines[1], &error);
+  std::optional<JsonValue> first = parsejson(lines[0], &error),
+                           second = parsejson(lines[1], &error);
   ASSERT_TRUE(first && second) << error;
   EXPECT_EQ(first->order.back(), "source");
   const JsonValue* source = first->member("source");
@@ -342,17 +364,20 @@ TEST(EmitTest, TheSourceIsOneMoreFieldInEveryForm) {
 
 TEST(EmitTest, NothingFoundWritesNothingButTheCsvHeader) {
   LoadedCatalogue c;
-  for (OutputForm form : {OutputForm::Columns, OutputForm::Tabs, OutputForm::Json, OutputForm::Csv}) {
+  for (OutputForm form :
+       {OutputForm::Columns, OutputForm::Tabs, OutputForm::Json, OutputForm::Csv}) {
     MemoryStream out;
     ASSERT_TRUE(emitentries(c.cat, Config{}, {}, form, out));
-    EXPECT_EQ(out.data,
-              form == OutputForm::Csv ? "volume,path,name,size,date,time,archive,comment,category,kind\r\n" : "");
+    EXPECT_EQ(out.data, form == OutputForm::Csv
+                            ? "volume,path,name,size,date,time,archive,comment,category,kind\r\n"
+                            : "");
   }
 }
 
 TEST(EmitTest, AFailedWriteIsReported) {
   LoadedCatalogue c;
-  for (OutputForm form : {OutputForm::Columns, OutputForm::Tabs, OutputForm::Json, OutputForm::Csv}) {
+  for (OutputForm form :
+       {OutputForm::Columns, OutputForm::Tabs, OutputForm::Json, OutputForm::Csv}) {
     MemoryStream outbytes;
     LimitedStream out(outbytes, 40);
     EXPECT_FALSE(emitentries(c.cat, Config{}, {2, 3, 4}, form, out)) << static_cast<int>(form);
@@ -364,7 +389,9 @@ TEST(EmitTest, AFailedWriteIsReported) {
 // a JSON string, the first tab-separated field, a column of its own.
 TEST(EmitTest, SeveralCataloguesNameEachEntrysCatalogueFirst) {
   LoadedCatalogue a, b("disk OTHER\nfile X.TXT\n");
-  const std::string odd = "\xC3\x9C" "ber \"alt\", 2.DIR";  // Über "alt", 2.DIR
+  const std::string odd =
+      "\xC3\x9C"
+      "ber \"alt\", 2.DIR";  // Über "alt", 2.DIR
   const std::vector<FoundEntries> found = {{&a.cat, {2}, "CAT.DIR"}, {&b.cat, {0}, odd}};
   auto emitted = [&](OutputForm form) {
     MemoryStream out;
@@ -390,8 +417,9 @@ TEST(EmitTest, SeveralCataloguesNameEachEntrysCatalogueFirst) {
     EXPECT_EQ(v->member("catalogue")->text, k == 0 ? "CAT.DIR" : odd);
   }
 
-  EXPECT_EQ(emitted(OutputForm::Tabs), "CAT.DIR\tWORK\tRoot\tCOMMAND.COM\t25307\t03/17/87\t12:00:00\t\t\tSystem\n" + odd +
-                                           "\tOTHER\tRoot\tX.TXT\t0\t01/01/88\t00:00:00\t\t\t\n");
+  EXPECT_EQ(emitted(OutputForm::Tabs),
+            "CAT.DIR\tWORK\tRoot\tCOMMAND.COM\t25307\t03/17/87\t12:00:00\t\t\tSystem\n" + odd +
+                "\tOTHER\tRoot\tX.TXT\t0\t01/01/88\t00:00:00\t\t\t\n");
   // The widths count characters: the name of 17 characters (18 bytes)
   // takes 17 columns.
   const std::vector<std::string> columns = split(emitted(OutputForm::Columns), '\n');

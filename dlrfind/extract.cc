@@ -25,7 +25,8 @@ std::string plural(uint64_t n, const char* one, const char* many) {
 /// moment of the calendar.
 std::optional<DateTime> dostime(uint16_t date, uint16_t time) {
   const DateTime t = unpackdatetime(date, time);
-  if (!calendardate(t.year, t.month, t.day) || !daytime(t.hour, t.minute, t.second)) return std::nullopt;
+  if (!calendardate(t.year, t.month, t.day) || !daytime(t.hour, t.minute, t.second))
+    return std::nullopt;
   return t;
 }
 
@@ -115,8 +116,8 @@ class DiskExtract : public FileTaker {
     const std::string where = shown(f);
     const uint32_t recorded = cat.files[f].size();
     if (size != recorded && !force) {
-      tell(where + ": the disk gives " + std::to_string(size) + " bytes, the catalogue " + std::to_string(recorded) +
-           "; not extracted (--force extracts it all the same)");
+      tell(where + ": the disk gives " + std::to_string(size) + " bytes, the catalogue " +
+           std::to_string(recorded) + "; not extracted (--force extracts it all the same)");
       return false;
     }
     if (bytes.size() < size) {
@@ -176,11 +177,13 @@ class DiskExtract : public FileTaker {
 std::string changes(const DiskSource& s, const MediaEntry& now, const SourceDisk& d) {
   std::vector<std::string> what;
   if (s.size && now.size != *s.size) what.push_back("its size");
-  if (s.modified && (now.mtime != s.modified->seconds || now.mtimeNanoseconds != s.modified->nanoseconds))
+  if (s.modified &&
+      (now.mtime != s.modified->seconds || now.mtimeNanoseconds != s.modified->nanoseconds))
     what.push_back("its time");
   if (d.kind != s.kind || d.contents.digest() != s.digest) what.push_back("its directories");
   std::string text;
-  for (size_t k = 0; k < what.size(); ++k) text += (k == 0 ? "" : k + 1 == what.size() ? " and " : ", ") + what[k];
+  for (size_t k = 0; k < what.size(); ++k)
+    text += (k == 0 ? "" : k + 1 == what.size() ? " and " : ", ") + what[k];
   return text;
 }
 
@@ -198,13 +201,15 @@ std::string readagain(Media& media, const DiskSource& s, FileTaker* taker, Sourc
       out = std::move(d);
       return {};
     }
-  return s.member.empty() ? "no disk is read from it any more" : s.member + " is not in it any more";
+  return s.member.empty() ? "no disk is read from it any more"
+                          : s.member + " is not in it any more";
 }
 
 }  // namespace
 
 std::string hostname(std::string_view dosname) {
-  while (!dosname.empty() && (dosname.back() == ' ' || dosname.back() == '\n')) dosname.remove_suffix(1);
+  while (!dosname.empty() && (dosname.back() == ' ' || dosname.back() == '\n'))
+    dosname.remove_suffix(1);
   std::string out;
   for (char c : dosname) {
     if (c == '/')
@@ -237,8 +242,9 @@ ExtractPlace extractplace(const Catalogue& cat, uint16_t f) {
   return place;
 }
 
-ExtractTally extractfound(Media& media, const std::vector<FoundEntries>& found, ExtractFolder& folder,
-                          const std::string& shownDir, bool force, const std::function<void(std::string_view)>& tell) {
+ExtractTally extractfound(Media& media, const std::vector<FoundEntries>& found,
+                          ExtractFolder& folder, const std::string& shownDir, bool force,
+                          const std::function<void(std::string_view)>& tell) {
   ExtractTally tally;
   for (const DiskTargets& t : targetsof(found)) {
     const std::string volume = hostname(volumeview(*t.cat, t.disk));
@@ -248,16 +254,20 @@ ExtractTally extractfound(Media& media, const std::vector<FoundEntries>& found, 
       tell(text + notdone);
       tally.missed += n;
     };
-    const std::optional<DiskSource>* line = t.sources && t.disk < t.sources->size() ? &(*t.sources)[t.disk] : nullptr;
+    const std::optional<DiskSource>* line =
+        t.sources && t.disk < t.sources->size() ? &(*t.sources)[t.disk] : nullptr;
     if (!line || !*line) {
-      miss(volume + ": no source is known for this disk (it was not catalogued by DLRSCAN with its sources)");
+      miss(
+          volume +
+          ": no source is known for this disk (it was not catalogued by DLRSCAN with its sources)");
       continue;
     }
     const DiskSource& s = **line;
     std::string error;
     const MediaEntry now = media.stat(s.path, &error);
     if (now.kind == MediaKind::Missing) {
-      miss(s.path + ": " + (error.empty() ? "gone (" + volume + " was catalogued from it)" : error));
+      miss(s.path + ": " +
+           (error.empty() ? "gone (" + volume + " was catalogued from it)" : error));
       continue;
     }
     // Read once for its structure, then, when it is what was catalogued,
@@ -269,12 +279,15 @@ ExtractTally extractfound(Media& media, const std::vector<FoundEntries>& found, 
     }
     if (std::string what = changes(s, now, first); !what.empty()) {
       if (!force) {
-        tell(s.path + ": changed since " + volume + " was catalogued from it (" + what + ")" + notdone +
-             (n == 1 ? " (--force extracts it all the same)" : " (--force extracts them all the same)"));
+        tell(s.path + ": changed since " + volume + " was catalogued from it (" + what + ")" +
+             notdone +
+             (n == 1 ? " (--force extracts it all the same)"
+                     : " (--force extracts them all the same)"));
         tally.missed += n;
         continue;
       }
-      tell(s.path + ": changed since " + volume + " was catalogued from it (" + what + "); extracting all the same");
+      tell(s.path + ": changed since " + volume + " was catalogued from it (" + what +
+           "); extracting all the same");
     }
     DiskExtract extract(t, folder, shownDir, force, tell);
     SourceDisk second{DiskContents(0, 0), {}, {}};

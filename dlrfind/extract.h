@@ -48,7 +48,8 @@ struct ExtractTally {
 /// taken in the folder (never written over), a file no longer on the disk
 /// or of another size (unless `force`), one whose bytes cannot all be
 /// read. `tell` gets each message.
-ExtractTally extractfound(Media& media, const std::vector<FoundEntries>& found, ExtractFolder& folder,
-                          const std::string& shownDir, bool force, const std::function<void(std::string_view)>& tell);
+ExtractTally extractfound(Media& media, const std::vector<FoundEntries>& found,
+                          ExtractFolder& folder, const std::string& shownDir, bool force,
+                          const std::function<void(std::string_view)>& tell);
 
 }  // namespace dlr

@@ -20,10 +20,13 @@ TEST(ExtractPlaceTest, DosNamesBecomeHostNamesThatStayInTheirFolder) {
     std::string dos, host;
   } cases[] = {
       {"PRIME.COM", "PRIME.COM"},
-      {"GAMES07    ", "GAMES07"},       // a volume name's padding
-      {"WORK\n", "WORK"},               // a short volume name ended by a line feed
-      {"\x8E" "BER", "\u00C4" "BER"},   // code page 437 in UTF-8
-      {"\x01\x1B", "\u263A\u2190"},     // controls as the PC showed them
+      {"GAMES07    ", "GAMES07"},  // a volume name's padding
+      {"WORK\n", "WORK"},          // a short volume name ended by a line feed
+      {"\x8E"
+       "BER",
+       "\u00C4"
+       "BER"},                       // code page 437 in UTF-8
+      {"\x01\x1B", "\u263A\u2190"},  // controls as the PC showed them
       {"A/B", "A_B"},
       {"..", "_.."},
       {".", "_."},
@@ -73,17 +76,19 @@ class ExtractTest : public ::testing::Test {
     host.env["DLRICNF"] = dir.path("DISKLORE.CNF");
     images::makefile(dir.dir, "README.TXT", 6, "1988-03-27 14:05:10");
     images::makefile(dir.dir, "SMALL.DAT", 600, "1987-05-06 07:08:10");
-    images::sh(dir.dir, "mformat -C -f 360 -v WORK -i work.img :: && mcopy -m -i work.img README.TXT :: && "
-                        "mmd -i work.img ::SUB && mcopy -m -i work.img SMALL.DAT ::SUB");
+    images::sh(dir.dir,
+               "mformat -C -f 360 -v WORK -i work.img :: && mcopy -m -i work.img README.TXT :: && "
+               "mmd -i work.img ::SUB && mcopy -m -i work.img SMALL.DAT ::SUB");
     catalogue(600);
   }
 
   /// The catalogue of the floppy, SMALL.DAT recorded with `size` bytes,
   /// and its sources file.
   void catalogue(uint32_t size) {
-    ASSERT_TRUE(writefixture(dir, "CAT.DIR", "disk WORK total=362496 free=1024\nsubdir \\SUB\n"
-                                                  "file README.TXT size=6\nfile SMALL.DAT dir=\\SUB size=" +
-                                                      std::to_string(size) + "\n"));
+    ASSERT_TRUE(writefixture(dir, "CAT.DIR",
+                             "disk WORK total=362496 free=1024\nsubdir \\SUB\n"
+                             "file README.TXT size=6\nfile SMALL.DAT dir=\\SUB size=" +
+                                 std::to_string(size) + "\n"));
     Catalogue cat;
     readfixture(cat, host, images::readbytes(dir.path("CAT.DIR")), 10, "CAT.DIR", host.memory);
     DiskContents blank(10, 10);
@@ -114,7 +119,8 @@ TEST_F(ExtractTest, NothingFoundExtractsNothingAndMakesNoFolder) {
   EXPECT_EQ(run({"--extract", dir.path("out"), "NONE.COM"}), NothingFoundStatus);
   EXPECT_FALSE(fs::exists(dir.path("out")));
   EXPECT_EQ(run({"--extract", dir.path("no/such/out"), "README.TXT"}), ErrorStatus);
-  EXPECT_EQ(host.err.data, "dlrfind: " + dir.path("no/such/out") + ": No such file or directory; nothing is extracted\n");
+  EXPECT_EQ(host.err.data, "dlrfind: " + dir.path("no/such/out") +
+                               ": No such file or directory; nothing is extracted\n");
 }
 
 // A folder or a link planted in the way is never written through, and a
@@ -124,7 +130,8 @@ TEST_F(ExtractTest, NothingIsWrittenThroughALinkOrLeftHalfWritten) {
   fs::create_directories(dir.path("elsewhere"));
   fs::create_symlink(dir.path("elsewhere"), dir.path("out/WORK"));
   EXPECT_EQ(run({"--extract", dir.path("out"), "README.TXT"}), ErrorStatus);
-  EXPECT_EQ(host.err.data, "dlrfind: " + dir.path("out/WORK/README.TXT") + ": " + dir.path("out/WORK") +
+  EXPECT_EQ(host.err.data, "dlrfind: " + dir.path("out/WORK/README.TXT") + ": " +
+                               dir.path("out/WORK") +
                                " is in the way, not a folder; not extracted\n");
   EXPECT_TRUE(fs::is_empty(dir.path("elsewhere")));
 
@@ -141,12 +148,15 @@ TEST_F(ExtractTest, NothingIsWrittenThroughALinkOrLeftHalfWritten) {
 TEST_F(ExtractTest, AFileOfAnotherSizeComesOutOnlyWithForce) {
   catalogue(500);
   EXPECT_EQ(run({"--extract", dir.path("out"), "SMALL.DAT"}), ErrorStatus);
-  EXPECT_EQ(host.err.data, "dlrfind: " + dir.path("out/WORK/SUB/SMALL.DAT") +
-                               ": the disk gives 600 bytes, the catalogue 500; not extracted (--force extracts it "
-                               "all the same)\n");
+  EXPECT_EQ(host.err.data,
+            "dlrfind: " + dir.path("out/WORK/SUB/SMALL.DAT") +
+                ": the disk gives 600 bytes, the catalogue 500; not extracted (--force extracts it "
+                "all the same)\n");
   EXPECT_FALSE(fs::exists(dir.path("out/WORK/SUB/SMALL.DAT")));
-  EXPECT_EQ(run({"--extract", dir.path("out"), "--force", "SMALL.DAT"}), FoundStatus) << host.err.data;
-  EXPECT_EQ(images::readbytes(dir.path("out/WORK/SUB/SMALL.DAT")), images::readbytes(dir.path("SMALL.DAT")));
+  EXPECT_EQ(run({"--extract", dir.path("out"), "--force", "SMALL.DAT"}), FoundStatus)
+      << host.err.data;
+  EXPECT_EQ(images::readbytes(dir.path("out/WORK/SUB/SMALL.DAT")),
+            images::readbytes(dir.path("SMALL.DAT")));
 }
 
 }  // namespace

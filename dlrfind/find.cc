@@ -41,9 +41,15 @@ std::string quoted(std::string_view text) {
   std::string out = "\"";
   for (char c : text) {
     switch (c) {
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
       default:
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
           constexpr char hex[] = "0123456789abcdef";
@@ -158,7 +164,8 @@ bool ArgReader::value(ValueOption which, std::string_view name, std::string_view
       return true;
     case ValueOption::Comment:
     case ValueOption::Category: {
-      std::optional<std::string>& field = which == ValueOption::Comment ? out.query.comment : out.query.category;
+      std::optional<std::string>& field =
+          which == ValueOption::Comment ? out.query.comment : out.query.category;
       if (field) break;
       field = containedtext(text, &why);
       if (!field) return fail("bad " + std::string(name) + " text " + quoted(text) + ": " + why);
@@ -201,8 +208,8 @@ std::string readconfiguration(CommandHost& host, Config& cfg) {
 // Loads the named catalogue as the interactive programs do, its tables
 // sized to it; false when it could not be, the reason told (with where
 // the limits came from when it is too large for them).
-bool loadcatalogue(CommandHost& host, const Config& cfg, const std::string& limits, const std::string& name,
-                   Catalogue& cat) {
+bool loadcatalogue(CommandHost& host, const Config& cfg, const std::string& limits,
+                   const std::string& name, Catalogue& cat) {
   const NamedLoad load = readnamedcatalogue(host, name, lookupcatalogue(host, name), cat,
                                             {cfg.maxDisks, cfg.maxSubdirs, cfg.maxFiles});
   switch (load.end) {
@@ -222,8 +229,9 @@ bool loadcatalogue(CommandHost& host, const Config& cfg, const std::string& limi
   }
   for (const LoadMessage& m : load.load.messages) tell(host, m.text);
   if (load.load.end == LoadEnd::TooLarge)
-    tell(host, "The limits (" + std::to_string(cfg.maxFiles) + " files, " + std::to_string(cfg.maxSubdirs) +
-                   " subdirectories, " + std::to_string(cfg.maxDisks) + " disks) are " + limits +
+    tell(host, "The limits (" + std::to_string(cfg.maxFiles) + " files, " +
+                   std::to_string(cfg.maxSubdirs) + " subdirectories, " +
+                   std::to_string(cfg.maxDisks) + " disks) are " + limits +
                    "; raise them with DLRLIST's O command and save the configuration.");
   return false;
 }
@@ -279,7 +287,8 @@ bool namebefore(const std::string& a, const std::string& b) {
       size_t ei = i, ej = j;
       while (ei < a.size() && digit(a[ei])) ++ei;
       while (ej < b.size() && digit(b[ej])) ++ej;
-      std::string_view x = std::string_view(a).substr(i, ei - i), y = std::string_view(b).substr(j, ej - j);
+      std::string_view x = std::string_view(a).substr(i, ei - i),
+                       y = std::string_view(b).substr(j, ej - j);
       while (x.size() > 1 && x[0] == '0') x.remove_prefix(1);
       while (y.size() > 1 && y[0] == '0') y.remove_prefix(1);
       if (x.size() != y.size()) return x.size() < y.size();
@@ -288,7 +297,8 @@ bool namebefore(const std::string& a, const std::string& b) {
       j = ej;
       continue;
     }
-    const int ca = std::tolower(static_cast<unsigned char>(a[i])), cb = std::tolower(static_cast<unsigned char>(b[j]));
+    const int ca = std::tolower(static_cast<unsigned char>(a[i])),
+              cb = std::tolower(static_cast<unsigned char>(b[j]));
     if (ca != cb) return ca < cb;
     ++i;
     ++j;
@@ -298,7 +308,8 @@ bool namebefore(const std::string& a, const std::string& b) {
 }
 
 // The files of a folder that a pattern's last part matches, in name order.
-std::vector<std::string> expandpattern(CommandHost& host, const std::string& pattern, std::string* error) {
+std::vector<std::string> expandpattern(CommandHost& host, const std::string& pattern,
+                                       std::string* error) {
   const std::optional<std::string> path = host.files().hostpath(pattern);
   if (!path) {
     *error = "File " + pattern + ": no such drive";
@@ -327,7 +338,8 @@ std::vector<std::string> expandpattern(CommandHost& host, const std::string& pat
 
 // --extract: the files found copied out of their sources into the folder
 // `dir` (a DOS-style name, as -c takes); false when one could not be.
-bool extractfiles(CommandHost& host, const std::vector<FoundEntries>& found, const std::string& dir, bool force) {
+bool extractfiles(CommandHost& host, const std::vector<FoundEntries>& found, const std::string& dir,
+                  bool force) {
   const std::optional<std::string> path = host.files().hostpath(dir);
   std::string why = "no such drive";
   std::unique_ptr<ExtractFolder> folder = path ? host.extractfolder(*path, &why) : nullptr;
@@ -350,8 +362,9 @@ std::vector<std::string> findcatalogues(CommandHost& host, const std::vector<std
   std::vector<std::string> names;
   for (const std::string& g : given) {
     const size_t separator = g.find_last_of("/\\:");
-    const std::string_view last =
-        separator == std::string::npos ? std::string_view(g) : std::string_view(g).substr(separator + 1);
+    const std::string_view last = separator == std::string::npos
+                                      ? std::string_view(g)
+                                      : std::string_view(g).substr(separator + 1);
     std::vector<std::string> these;
     if (last.find_first_of("*?") == std::string_view::npos) {
       these.push_back(cataloguename(host, g));

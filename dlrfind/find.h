@@ -18,7 +18,8 @@
 
 namespace dlr {
 
-constexpr ProgramInfo FindInfo{"DLRFIND - DISKLORE catalogue search utility version 1.0", "December 25, 2026"};
+constexpr ProgramInfo FindInfo{"DLRFIND - DISKLORE catalogue search utility version 1.0",
+                               "December 25, 2026"};
 
 /// Exit statuses, as grep's.
 constexpr int FoundStatus = 0;
@@ -71,7 +72,8 @@ struct Finder {
 /// no value, the default catalogue. A name met again is left out. An empty
 /// list, with *error set, when a pattern matches nothing or its folder
 /// cannot be read.
-std::vector<std::string> findcatalogues(CommandHost& host, const std::vector<std::string>& given, std::string* error);
+std::vector<std::string> findcatalogues(CommandHost& host, const std::vector<std::string>& given,
+                                        std::string* error);
 
 /// Runs DLRFIND for the command line: messages go to standard error as
 /// "dlrfind: TEXT" lines. The catalogues are searched in turn, each entry

@@ -15,8 +15,8 @@ namespace dlr {
 namespace {
 
 TEST(FindArgsTest, OptionsPatternsAndInformationWords) {
-  FindArgs a = parsefindargs({"*.com", "-c", "X.DIR", "--disk", "work", "--comment=find", "--category", "util",
-                              "--arc", "--json", "READ*.*"});
+  FindArgs a = parsefindargs({"*.com", "-c", "X.DIR", "--disk", "work", "--comment=find",
+                              "--category", "util", "--arc", "--json", "READ*.*"});
   ASSERT_FALSE(a.error) << *a.error;
   EXPECT_FALSE(a.info);
   EXPECT_EQ(a.catalogues, std::vector<std::string>{"X.DIR"});
@@ -31,7 +31,8 @@ TEST(FindArgsTest, OptionsPatternsAndInformationWords) {
   EXPECT_EQ(a.format, Format::Json);
 
   EXPECT_EQ(parsefindargs({"-cX.DIR"}).catalogues, std::vector<std::string>{"X.DIR"});
-  EXPECT_EQ(parsefindargs({"-c", "A.DIR", "-cB*.DIR"}).catalogues, (std::vector<std::string>{"A.DIR", "B*.DIR"}));
+  EXPECT_EQ(parsefindargs({"-c", "A.DIR", "-cB*.DIR"}).catalogues,
+            (std::vector<std::string>{"A.DIR", "B*.DIR"}));
   FindArgs getback = parsefindargs({"--source", "--extract", "OUT", "--force", "X.COM"});
   ASSERT_FALSE(getback.error) << *getback.error;
   EXPECT_TRUE(getback.source);
@@ -75,10 +76,13 @@ TEST(FindArgsTest, CommandLineErrors) {
       {{"--disk", "A", "--disk=B"}, "--disk given twice"},
       {{"--comment", "a", "--comment", "b"}, "--comment given twice"},
       {{"--disk="}, "bad disk pattern \"\": empty pattern"},
-      {{"--disk", "TWELVECHARSX"}, "bad disk pattern \"TWELVECHARSX\": a volume name has at most 11 characters"},
-      {{"--category", "\xE2\x82\xAC"}, "bad --category text \"\xE2\x82\xAC\": not a text of code page 437"},
+      {{"--disk", "TWELVECHARSX"},
+       "bad disk pattern \"TWELVECHARSX\": a volume name has at most 11 characters"},
+      {{"--category", "\xE2\x82\xAC"},
+       "bad --category text \"\xE2\x82\xAC\": not a text of code page 437"},
       {{"LONGNAME.TEXT"},
-       "bad pattern \"LONGNAME.TEXT\": a file name has at most 8 characters and an extension at most 3"},
+       "bad pattern \"LONGNAME.TEXT\": a file name has at most 8 characters and an extension at "
+       "most 3"},
       {{""}, "bad pattern \"\": empty pattern"},
       {{"--extract"}, "--extract needs a value"},
       {{"--extract="}, "--extract needs a folder"},
@@ -127,8 +131,9 @@ class FindTest : public ::testing::Test {
 TEST_F(FindTest, ExitStatusesAsGrepGivesThem) {
   write("FIND.DIR", FindCatalogue);
   EXPECT_EQ(run({"*.COM"}), FoundStatus);
-  EXPECT_EQ(out(), "WORK\tRoot\tCOMMAND.COM\t25307\t03/17/87\t12:00:00\t\t\tSystem\n"
-                   "WORK\t\\UTIL\tCRC.COM\t300\t01/01/88\t00:00:00\tTOOLS.ARC\t\t\n");
+  EXPECT_EQ(out(),
+            "WORK\tRoot\tCOMMAND.COM\t25307\t03/17/87\t12:00:00\t\t\tSystem\n"
+            "WORK\t\\UTIL\tCRC.COM\t300\t01/01/88\t00:00:00\tTOOLS.ARC\t\t\n");
   EXPECT_EQ(err(), "");
 
   EXPECT_EQ(run({"*.XYZ"}), NothingFoundStatus);
@@ -144,8 +149,10 @@ TEST_F(FindTest, ExitStatusesAsGrepGivesThem) {
   EXPECT_EQ(run({"--bogus"}), ErrorStatus);
   EXPECT_EQ(err(), "dlrfind: unknown option --bogus\nTry 'dlrfind --help' for more information.\n");
   EXPECT_EQ(run({"A.B.C"}), ErrorStatus);
-  EXPECT_EQ(err(), "dlrfind: bad pattern \"A.B.C\": a file name has at most 8 characters and an extension at most 3\n"
-                   "Try 'dlrfind --help' for more information.\n");
+  EXPECT_EQ(err(),
+            "dlrfind: bad pattern \"A.B.C\": a file name has at most 8 characters and an extension "
+            "at most 3\n"
+            "Try 'dlrfind --help' for more information.\n");
   EXPECT_EQ(out(), "");
 }
 
@@ -165,8 +172,10 @@ TEST_F(FindTest, DamagedCataloguesGetTheLoadersMessages) {
       {"header files=3001",
        "dlrfind: Database too large, has 3001 files, 3 subdirectories, 2 disks\n"
        "dlrfind: Configuration info must be changed to read this database.\n"
-       "dlrfind: The limits (3000 files, 600 subdirectories, 300 disks) are the defaults; no configuration file " +
-           dir.path("DISKLORE.CNF") + "; raise them with DLRLIST's O command and save the configuration.\n"},
+       "dlrfind: The limits (3000 files, 600 subdirectories, 300 disks) are the defaults; no "
+       "configuration file " +
+           dir.path("DISKLORE.CNF") +
+           "; raise them with DLRLIST's O command and save the configuration.\n"},
   };
   for (const Case& c : cases) {
     write("FIND.DIR", std::string(FindCatalogue) + c.damage + "\n");
@@ -188,11 +197,12 @@ TEST_F(FindTest, TheConfigurationGivesTheDateStyleAndTheLimits) {
   EXPECT_EQ(run({"README"}), FoundStatus);
   configure(0, 11);
   EXPECT_EQ(run({"README"}), ErrorStatus);
-  EXPECT_EQ(err(), "dlrfind: Database too large, has 12 files, 3 subdirectories, 2 disks\n"
-                   "dlrfind: Configuration info must be changed to read this database.\n"
-                   "dlrfind: The limits (11 files, 11 subdirectories, 11 disks) are those of " +
-                       dir.path("DISKLORE.CNF") +
-                       "; raise them with DLRLIST's O command and save the configuration.\n");
+  EXPECT_EQ(err(),
+            "dlrfind: Database too large, has 12 files, 3 subdirectories, 2 disks\n"
+            "dlrfind: Configuration info must be changed to read this database.\n"
+            "dlrfind: The limits (11 files, 11 subdirectories, 11 disks) are those of " +
+                dir.path("DISKLORE.CNF") +
+                "; raise them with DLRLIST's O command and save the configuration.\n");
 }
 
 TEST_F(FindTest, ADamagedConfigurationIsToldAndTheDefaultsServe) {
@@ -229,7 +239,8 @@ TEST_F(FindTest, CatalogueNamesOnTheCommandLine) {
       {dir.dir, std::nullopt, "A"},            // a folder: DISKLORE.DIR in it
       {dir.dir + "/", std::nullopt, "A"},
       {dir.path("sub"), "MINE.DIR", "D"},  // the name in the folder from DLRIDIR
-      {dir.path("empty"), std::nullopt, "dlrfind: File " + dir.path("empty") + "/DISKLORE.DIR not found"},
+      {dir.path("empty"), std::nullopt,
+       "dlrfind: File " + dir.path("empty") + "/DISKLORE.DIR not found"},
       {dir.path("NONE"), std::nullopt, "dlrfind: File " + dir.path("NONE.DIR") + " not found"},
       {dir.path("X"), std::nullopt, "dlrfind: File " + dir.path("X.DIR") + ": is a folder"},
       {dir.path("locked/CAT.DIR"), std::nullopt,
@@ -271,8 +282,9 @@ TEST_F(FindTest, ATerminalGetsAlignedColumns) {
   write("FIND.DIR", FindCatalogue);
   host.terminal = true;
   EXPECT_EQ(run({"*.COM"}), FoundStatus);
-  EXPECT_EQ(out(), "WORK  Root   COMMAND.COM  25307  03/17/87  12:00:00             System\n"
-                   "WORK  \\UTIL  CRC.COM        300  01/01/88  00:00:00  TOOLS.ARC\n");
+  EXPECT_EQ(out(),
+            "WORK  Root   COMMAND.COM  25307  03/17/87  12:00:00             System\n"
+            "WORK  \\UTIL  CRC.COM        300  01/01/88  00:00:00  TOOLS.ARC\n");
   // --csv and --json are the same on a terminal.
   EXPECT_EQ(run({"--json", "COMMAND.COM"}), FoundStatus);
   EXPECT_EQ(out().substr(0, 11), "{\"volume\":\"");
@@ -292,14 +304,17 @@ TEST_F(FindTest, SourcesComeFromTheFileBesideTheCatalogue) {
 
   EXPECT_EQ(run({"--source", "COMMAND.COM", "CHESS.EXE"}), FoundStatus);
   EXPECT_EQ(err(), "");
-  EXPECT_EQ(out(), "WORK\tRoot\tCOMMAND.COM\t25307\t03/17/87\t12:00:00\t\t\tSystem\t\n"
-                   "G\u00C4MES\tRoot\tCHESS.EXE\t3000000000\t12/31/99\t08:00:00\t\t\t\t\n");
+  EXPECT_EQ(out(),
+            "WORK\tRoot\tCOMMAND.COM\t25307\t03/17/87\t12:00:00\t\t\tSystem\t\n"
+            "G\u00C4MES\tRoot\tCHESS.EXE\t3000000000\t12/31/99\t08:00:00\t\t\t\t\n");
 
   dir.write("FIND.SRC", "DISKLORE sources 1\n" + sourceline(work) + "\nbroken line\n");
   EXPECT_EQ(run({"--source", "COMMAND.COM", "CHESS.EXE"}), FoundStatus);
-  EXPECT_EQ(err(), "dlrfind: " + dir.path("FIND.SRC") + ", line 3: 1 fields where 13 are needed; left out\n");
-  EXPECT_EQ(out(), "WORK\tRoot\tCOMMAND.COM\t25307\t03/17/87\t12:00:00\t\t\tSystem\t/disks/work.img\n"
-                   "G\u00C4MES\tRoot\tCHESS.EXE\t3000000000\t12/31/99\t08:00:00\t\t\t\t\n");
+  EXPECT_EQ(err(), "dlrfind: " + dir.path("FIND.SRC") +
+                       ", line 3: 1 fields where 13 are needed; left out\n");
+  EXPECT_EQ(out(),
+            "WORK\tRoot\tCOMMAND.COM\t25307\t03/17/87\t12:00:00\t\t\tSystem\t/disks/work.img\n"
+            "G\u00C4MES\tRoot\tCHESS.EXE\t3000000000\t12/31/99\t08:00:00\t\t\t\t\n");
   // Without --source nothing of it is read or shown.
   EXPECT_EQ(run({"COMMAND.COM"}), FoundStatus);
   EXPECT_EQ(err(), "");
@@ -307,12 +322,15 @@ TEST_F(FindTest, SourcesComeFromTheFileBesideTheCatalogue) {
 
   dir.write("FIND.SRC", "DISKLORE sources 9\n");
   EXPECT_EQ(run({"--source", "COMMAND.COM"}), FoundStatus);
-  EXPECT_EQ(err(), "dlrfind: " + dir.path("FIND.SRC") +
-                       ": written by a later version (DISKLORE sources 9); the disks' sources are not known\n");
+  EXPECT_EQ(
+      err(),
+      "dlrfind: " + dir.path("FIND.SRC") +
+          ": written by a later version (DISKLORE sources 9); the disks' sources are not known\n");
   std::filesystem::remove(dir.path("FIND.SRC"));
   std::filesystem::create_directories(dir.path("FIND.SRC"));
   EXPECT_EQ(run({"--source", "--json", "COMMAND.COM"}), FoundStatus);
-  EXPECT_EQ(err(), "dlrfind: " + dir.path("FIND.SRC") + ": a folder, not a sources file; the disks' sources are not known\n");
+  EXPECT_EQ(err(), "dlrfind: " + dir.path("FIND.SRC") +
+                       ": a folder, not a sources file; the disks' sources are not known\n");
   EXPECT_TRUE(out().ends_with(",\"source\":null}\n")) << out();
 }
 
@@ -331,7 +349,8 @@ TEST_F(FindTest, MemoryAndOutputFailuresAreErrors) {
   for (uint64_t memory : {uint64_t{100}, uint64_t{2000}}) {
     host.memory = memory;
     EXPECT_EQ(run({"-c", dir.path("TINY.DIR")}), ErrorStatus) << memory;
-    EXPECT_EQ(err(), "dlrfind: Out of core in routine getdlr, quit and restart recommended\n") << memory;
+    EXPECT_EQ(err(), "dlrfind: Out of core in routine getdlr, quit and restart recommended\n")
+        << memory;
   }
 }
 
@@ -339,10 +358,14 @@ TEST_F(FindTest, MessagesCannotActOnTheTerminal) {
   // A file name from the command line and names from a damaged catalogue.
   EXPECT_EQ(run({"-c", dir.path("\x1b]0;title\x07.DIR")}), ErrorStatus);
   EXPECT_EQ(err(), "dlrfind: File " + dir.path("\u2190]0;title\u2022.DIR") + " not found\n");
-  write("FIND.DIR", "disk \"\x9b" "2J\"\nfile \"\x1b[2J.\"\nfile B.TXT\ntruncate file=1\n");
+  write("FIND.DIR",
+        "disk \"\x9b"
+        "2J\"\nfile \"\x1b[2J.\"\nfile B.TXT\ntruncate file=1\n");
   EXPECT_EQ(run({}), ErrorStatus);
-  EXPECT_EQ(err(), "dlrfind: Error reading database, nv, ns, nf = 0, 0, 1.\n"
-                   "dlrfind: Last good, first bad: \u2190[2J. on \u00A22J         and B.TXT on \u00A22J        \n");
+  EXPECT_EQ(err(),
+            "dlrfind: Error reading database, nv, ns, nf = 0, 0, 1.\n"
+            "dlrfind: Last good, first bad: \u2190[2J. on \u00A22J         and B.TXT on \u00A22J   "
+            "     \n");
 }
 
 // -c several times, and patterns that DLRFIND expands itself: the
@@ -359,15 +382,15 @@ TEST_F(FindTest, SeveralCataloguesAreSearchedInTurnAndNamedInEveryForm) {
 
   // Name order, numbers by their value, case ignored.
   ASSERT_EQ(run({"-c", dir.path("Floppies*.DIR"), "-c", other, "*.COM"}), FoundStatus) << err();
-  EXPECT_EQ(out(), f1 + "\tONE\tRoot\tA.COM\t0\t01/01/88\t00:00:00\t\t\t\n" +
-                   f2 + "\tTWO\tRoot\tB.COM\t0\t01/01/88\t00:00:00\t\t\t\n" +
-                   f10 + "\tTEN\tRoot\tD.COM\t0\t01/01/88\t00:00:00\t\t\t\n" +
-                   other + "\tOTHER\tRoot\tE.COM\t0\t01/01/88\t00:00:00\t\t\t\n");
+  EXPECT_EQ(out(), f1 + "\tONE\tRoot\tA.COM\t0\t01/01/88\t00:00:00\t\t\t\n" + f2 +
+                       "\tTWO\tRoot\tB.COM\t0\t01/01/88\t00:00:00\t\t\t\n" + f10 +
+                       "\tTEN\tRoot\tD.COM\t0\t01/01/88\t00:00:00\t\t\t\n" + other +
+                       "\tOTHER\tRoot\tE.COM\t0\t01/01/88\t00:00:00\t\t\t\n");
   EXPECT_EQ(err(), "");
 
   ASSERT_EQ(run({"-c", f2, "-c", other, "--csv", "?.COM"}), FoundStatus);
-  EXPECT_EQ(out(), "catalogue,volume,path,name,size,date,time,archive,comment,category,kind\r\n" + f2 +
-                       ",TWO,Root,B.COM,0,01/01/88,00:00:00,,,,file\r\n" + other +
+  EXPECT_EQ(out(), "catalogue,volume,path,name,size,date,time,archive,comment,category,kind\r\n" +
+                       f2 + ",TWO,Root,B.COM,0,01/01/88,00:00:00,,,,file\r\n" + other +
                        ",OTHER,Root,E.COM,0,01/01/88,00:00:00,,,,file\r\n");
   ASSERT_EQ(run({"-c", f2, "-c", other, "--json", "E.COM"}), FoundStatus);
   EXPECT_EQ(out().substr(0, 14 + other.size()), "{\"catalogue\":\"" + other);

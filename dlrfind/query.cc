@@ -7,17 +7,20 @@
 
 namespace dlr {
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 std::string controlname(char c) {
   switch (c) {
-    case '\t': return "a tab";
-    case '\n': return "a line feed";
-    case '\r': return "a carriage return";
-    case '\x1b': return "an escape";
-    default: break;
+    case '\t':
+      return "a tab";
+    case '\n':
+      return "a line feed";
+    case '\r':
+      return "a carriage return";
+    case '\x1b':
+      return "an escape";
+    default:
+      break;
   }
   constexpr char hex[] = "0123456789ABCDEF";
   const auto b = static_cast<unsigned char>(c);
@@ -126,7 +129,8 @@ std::vector<uint16_t> runquery(const Catalogue& cat, const Query& q) {
   // The disk pattern is tested once for each disk, on its name as shown.
   std::vector<bool> diskFound;
   if (q.disk)
-    for (uint16_t d = 0; d < cat.numDisks; ++d) diskFound.push_back(matchpattern(*q.disk, shownvolume(cat, d)));
+    for (uint16_t d = 0; d < cat.numDisks; ++d)
+      diskFound.push_back(matchpattern(*q.disk, shownvolume(cat, d)));
   auto ondisk = [&](uint16_t f) {
     const uint16_t d = filedisk(cat, f);
     return d < diskFound.size() ? diskFound[d] : matchpattern(*q.disk, volumeview(cat, d)) != 0;

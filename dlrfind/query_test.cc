@@ -74,8 +74,17 @@ struct Q {
   Query q;
 };
 
-const std::vector<std::string> EveryFile = {"COMMAND.COM", "README",  "TOOLS.ARC", "GREP.EXE",      "CRC.COM",
-                                            "PAC.EXE",     "CHESS.EXE", "ODD.DAT", "LATE.DAT", "\x81" "BER.TXT"};
+const std::vector<std::string> EveryFile = {"COMMAND.COM",
+                                            "README",
+                                            "TOOLS.ARC",
+                                            "GREP.EXE",
+                                            "CRC.COM",
+                                            "PAC.EXE",
+                                            "CHESS.EXE",
+                                            "ODD.DAT",
+                                            "LATE.DAT",
+                                            "\x81"
+                                            "BER.TXT"};
 
 TEST(QueryTest, FindsWhatTheFileSelectionSelects) {
   LoadedCatalogue c;
@@ -87,41 +96,64 @@ TEST(QueryTest, FindsWhatTheFileSelectionSelects) {
       {"no pattern: every file, no comment entry", Q(), EveryFile},
       {"*.* as well", Q().n({"*.*"}), EveryFile},
       {"an extension", Q().n({"*.COM"}), {"COMMAND.COM", "CRC.COM"}},
-      {"the union, in catalogue order", Q().n({"*.EXE", "*.COM"}),
+      {"the union, in catalogue order",
+       Q().n({"*.EXE", "*.COM"}),
        {"COMMAND.COM", "GREP.EXE", "CRC.COM", "PAC.EXE", "CHESS.EXE"}},
-      {"an entry once however many patterns match it", Q().n({"*.COM", "C*.COM"}),
+      {"an entry once however many patterns match it",
+       Q().n({"*.COM", "C*.COM"}),
        {"COMMAND.COM", "CRC.COM"}},
       {"* alone: names without an extension", Q().n({"*"}), {"README"}},
       {"a prefix, typed in lower case", Q().n({"read*.*"}), {"README"}},
       {"a leading * means contains", Q().n({"*MAND.COM"}), {"COMMAND.COM"}},
       {"? matches one character or the end", Q().n({"CR??.*", "?.COM"}), {"CRC.COM"}},
-      {"a bit-7 name", Q().n({"\xC3\xBC*.TXT"}), {"\x81" "BER.TXT"}},
+      {"a bit-7 name",
+       Q().n({"\xC3\xBC*.TXT"}),
+       {"\x81"
+        "BER.TXT"}},
       {"an exact name matches no other", Q().n({"GREP.EX"}), {}},
-      {"a disk, padded as a stored name", Q().d("work"),
+      {"a disk, padded as a stored name",
+       Q().d("work"),
        {"COMMAND.COM", "README", "TOOLS.ARC", "GREP.EXE", "CRC.COM", "PAC.EXE"}},
-      {"a disk name with a bit-7 character", Q().d("G\xC3\x84MES"),
-       {"CHESS.EXE", "ODD.DAT", "LATE.DAT", "\x81" "BER.TXT"}},
+      {"a disk name with a bit-7 character",
+       Q().d("G\xC3\x84MES"),
+       {"CHESS.EXE", "ODD.DAT", "LATE.DAT",
+        "\x81"
+        "BER.TXT"}},
       {"a disk prefix", Q().n({"*.EXE"}).d("G*"), {"CHESS.EXE"}},
       {"a part of a disk name misses unless it begins with *", Q().d("WOR"), {}},
       {"a comment text, case ignored", Q().c("find"), {"GREP.EXE"}},
       {"comment entries of subdirectories", Q().c("LIVE"), {"#Tools live here"}},
-      {"an empty comment text: everything with a comment", Q().c(""),
-       {"#Work disk, daily", "#Tools live here", "README", "GREP.EXE", "PAC.EXE", "CHESS.EXE", "\x81" "BER.TXT"}},
+      {"an empty comment text: everything with a comment",
+       Q().c(""),
+       {"#Work disk, daily", "#Tools live here", "README", "GREP.EXE", "PAC.EXE", "CHESS.EXE",
+        "\x81"
+        "BER.TXT"}},
       {"wildcards in a text are plain characters", Q().c("*"), {}},
-      {"a ? in a text is a ?", Q().c("?"), {"\x81" "BER.TXT"}},
+      {"a ? in a text is a ?",
+       Q().c("?"),
+       {"\x81"
+        "BER.TXT"}},
       {"a category text", Q().g("util"), {"GREP.EXE"}},
       {"a category of a disk comment entry", Q().g("backup"), {"#Work disk, daily"}},
       {"comment and category together", Q().c("GAME").g("games"), {"PAC.EXE"}},
-      {"*.* keeps the comment entries", Q().n({"*.*"}).c(""),
-       {"#Work disk, daily", "#Tools live here", "README", "GREP.EXE", "PAC.EXE", "CHESS.EXE", "\x81" "BER.TXT"}},
-      {"a pattern with an extension never matches a comment entry",
-       Q().n({"*.COM"}).c(""), {}},
+      {"*.* keeps the comment entries",
+       Q().n({"*.*"}).c(""),
+       {"#Work disk, daily", "#Tools live here", "README", "GREP.EXE", "PAC.EXE", "CHESS.EXE",
+        "\x81"
+        "BER.TXT"}},
+      {"a pattern with an extension never matches a comment entry", Q().n({"*.COM"}).c(""), {}},
       // A comment entry's name and extension are empty, which ? matches.
-      {"?.? matches the comment entries", Q().n({"?.?"}).c(""), {"#Work disk, daily", "#Tools live here"}},
+      {"?.? matches the comment entries",
+       Q().n({"?.?"}).c(""),
+       {"#Work disk, daily", "#Tools live here"}},
       {"after a leading * the rest is literal", Q().n({"*MAN*.COM"}), {}},
       {"ARC files and their members", Q().arc(), {"TOOLS.ARC", "GREP.EXE", "CRC.COM"}},
       {"ARC members by name", Q().n({"*.COM"}).arc(), {"CRC.COM"}},
-      {"a disk and a comment", Q().d("*ME").c(""), {"CHESS.EXE", "\x81" "BER.TXT"}},
+      {"a disk and a comment",
+       Q().d("*ME").c(""),
+       {"CHESS.EXE",
+        "\x81"
+        "BER.TXT"}},
   };
   for (const Case& k : cases) EXPECT_EQ(found(c.cat, k.q.q), k.want) << k.what;
 }
@@ -129,7 +161,8 @@ TEST(QueryTest, FindsWhatTheFileSelectionSelects) {
 // A name shorter than 11 characters that the cataloguer ended with a line
 // feed is the same name as the blank-padded one.
 TEST(QueryTest, ADiskNameEndedByALineFeedIsFoundByItsName) {
-  LoadedCatalogue c("disk \"WORK\\n\" raw\nfile A.TXT\ndisk WORKS\nfile B.TXT\ndisk WORK\nfile C.TXT\n");
+  LoadedCatalogue c(
+      "disk \"WORK\\n\" raw\nfile A.TXT\ndisk WORKS\nfile B.TXT\ndisk WORK\nfile C.TXT\n");
   ASSERT_EQ(c.cat.disks[0].name, "WORK\n");
   EXPECT_EQ(found(c.cat, Q().d("work").q), (std::vector<std::string>{"A.TXT", "C.TXT"}));
   EXPECT_EQ(found(c.cat, Q().d("*ORK").q), (std::vector<std::string>{"A.TXT", "B.TXT", "C.TXT"}));
@@ -141,8 +174,16 @@ TEST(QueryTest, NamePatternsAreSplitAsTypedSpecs) {
     std::string_view arg;
     std::string name, ext;
   } cases[] = {
-      {"*.com", "*", "COM"}, {"READ*.*", "READ*", "*"}, {"*", "*", ""},
-      {".BAK", "", "BAK"},   {"README.", "README", ""}, {"\xC3\x9C" "BER.TXT", "\x9A" "BER", "TXT"},
+      {"*.com", "*", "COM"},
+      {"READ*.*", "READ*", "*"},
+      {"*", "*", ""},
+      {".BAK", "", "BAK"},
+      {"README.", "README", ""},
+      {"\xC3\x9C"
+       "BER.TXT",
+       "\x9A"
+       "BER",
+       "TXT"},
   };
   for (const Case& c : cases) {
     std::string why;

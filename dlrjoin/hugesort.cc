@@ -100,7 +100,8 @@ int hugesortnames(Console& con, char* table, size_t count) {
   int peak = sortranges(
       con, count, [k](size_t i, size_t j) { return comparekeys(k[i], k[j]); },
       [k](size_t i, size_t j) { std::swap(k[i], k[j]); });
-  for (size_t i = 0; i < count; ++i) std::memcpy(table + i * NameTableWidth, k[i].bytes.data(), NameTableWidth);
+  for (size_t i = 0; i < count; ++i)
+    std::memcpy(table + i * NameTableWidth, k[i].bytes.data(), NameTableWidth);
   return peak;
 }
 

@@ -61,8 +61,9 @@ TEST_F(HugesortTest, SortsTwelveByteNamesWholeWithTheirTails) {
     e[11] = static_cast<char>(len);
     expected.push_back(std::string(e, 12));
   }
-  std::sort(expected.begin(), expected.end(),
-            [](const std::string& a, const std::string& b) { return std::strcmp(a.c_str(), b.c_str()) < 0; });
+  std::sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
+    return std::strcmp(a.c_str(), b.c_str()) < 0;
+  });
   hugesort(con, table.data(), n, 12, comparename);
   for (size_t i = 0; i < n; ++i) {
     std::string got(&table[i * 12], 12);
@@ -82,7 +83,8 @@ TEST_F(HugesortTest, NameSortLeavesTheTableOfTheStringSort) {
       for (size_t i = 0; i < n; ++i) {
         char* e = &table[i * NameTableWidth];
         size_t len = organpipe ? 11 : rng() % 12;
-        for (size_t k = 0; k < len; ++k) e[k] = static_cast<char>(alphabet[rng() % sizeof alphabet]);
+        for (size_t k = 0; k < len; ++k)
+          e[k] = static_cast<char>(alphabet[rng() % sizeof alphabet]);
         if (organpipe) {
           size_t rank = i < n / 2 ? i : n - 1 - i;
           for (size_t k = 10; k-- > 0; rank /= 10) e[k] = static_cast<char>('0' + rank % 10);
@@ -135,8 +137,9 @@ TEST_F(HugesortTest, OrdersThatDefeatTheMiddlePivotStayNearNLogN) {
   std::vector<std::vector<uint32_t>> inputs(3, std::vector<uint32_t>(n));
   for (size_t i = 0; i < n; ++i) {
     inputs[0][i] = static_cast<uint32_t>(i < n / 2 ? i : n - 1 - i);  // organ pipe
-    inputs[1][i] = static_cast<uint32_t>(i % (n / 2));                 // the same run twice
-    inputs[2][i] = static_cast<uint32_t>(i < n / 2 ? 2 * i : 2 * (i - n / 2) + 1);  // even, then odd
+    inputs[1][i] = static_cast<uint32_t>(i % (n / 2));                // the same run twice
+    inputs[2][i] =
+        static_cast<uint32_t>(i < n / 2 ? 2 * i : 2 * (i - n / 2) + 1);  // even, then odd
   }
   for (std::vector<uint32_t>& v : inputs) {
     std::vector<uint32_t> expected = v;

@@ -22,7 +22,8 @@ int main(int argc, char** argv) {
   // Answered before the terminal is touched; any other argument is ignored.
   // The banner has the date on the title's line and no program name; the
   // version answer has the shape of the other programs'.
-  std::string_view described = dlr::JoinTitle.substr(0, dlr::JoinTitle.size() - dlr::JoinDate.size() - 1);
+  std::string_view described =
+      dlr::JoinTitle.substr(0, dlr::JoinTitle.size() - dlr::JoinDate.size() - 1);
   const std::string title = "DLRJOIN - " + std::string(described);
   if (auto status = dlr::answerinfo(argc, argv, Usage, {title, dlr::JoinDate})) return *status;
   std::unique_ptr<dlr::Host> host = dlr::makerealhost(dlr::TerminalUse::Transcript, "dlrjoin");

@@ -134,10 +134,11 @@ std::optional<std::string> askcategory(Console& con, std::string_view prompt) {
 
 RecordCopy copydisks(Join& j, Input& in) {
   DiskRecord d;
-  return copydiskrecords(*in.stream, *j.out, in.header.numDisks, d, [&](std::string_view name, const uint8_t* block) {
-    j.names.add(name);
-    if (in.sources.kept) in.sources.disks.push_back(identityof(name, block));
-  });
+  return copydiskrecords(*in.stream, *j.out, in.header.numDisks, d,
+                         [&](std::string_view name, const uint8_t* block) {
+                           j.names.add(name);
+                           if (in.sources.kept) in.sources.disks.push_back(identityof(name, block));
+                         });
 }
 
 /// Names every volume name that occurs more than once, once each, in
@@ -159,14 +160,16 @@ RecordCopy copysubdirs(Join& j, Input& in, bool second) {
     --count;
   }
   const Renumbering r{j.first.header.numDisks, j.first.header.numSubdirs, j.first.header.numFiles};
-  return copysubdirrecords(*in.stream, *j.out, count, s,
-                           [&](uint16_t disk) { return second ? renumbersubdirdisk(r, disk) : disk; });
+  return copysubdirrecords(*in.stream, *j.out, count, s, [&](uint16_t disk) {
+    return second ? renumbersubdirdisk(r, disk) : disk;
+  });
 }
 
 RecordCopy copyfiles(Join& j, Input& in, const std::optional<std::string>& common, bool second) {
   const Renumbering r{j.first.header.numDisks, j.first.header.numSubdirs, j.first.header.numFiles};
   std::string line;
-  if (!second) return copyfilerecords(*in.stream, *j.out, in.header.numFiles, line, common, nullptr);
+  if (!second)
+    return copyfilerecords(*in.stream, *j.out, in.header.numFiles, line, common, nullptr);
   return copyfilerecords(*in.stream, *j.out, in.header.numFiles, line, common,
                          [&](FileBlock& block) { renumberfile(r, block); });
 }
@@ -209,7 +212,8 @@ bool mergefits(const DatabaseHeader& first, const DatabaseHeader& second) {
   const uint32_t disks = uint32_t{first.numDisks} + second.numDisks;
   const uint32_t subdirs = uint32_t{first.numSubdirs} + second.numSubdirs;
   const uint32_t files = uint32_t{first.numFiles} + second.numFiles;
-  return disks <= MaxMergedDisks && subdirs >= 1 && subdirs - 1 <= MaxMergedCount && files <= MaxMergedCount;
+  return disks <= MaxMergedDisks && subdirs >= 1 && subdirs - 1 <= MaxMergedCount &&
+         files <= MaxMergedCount;
 }
 
 namespace {
@@ -264,7 +268,8 @@ int runjoin(Console& con) {
   // The sources file is written whole beside its name before the catalogue
   // takes its own, so that a full disk leaves neither; nothing is said of
   // it unless it cannot be read or written.
-  const JoinedSources sources = joinsources(con.host.files(), j.first.sources, j.second.sources, j.first.header.numDisks);
+  const JoinedSources sources =
+      joinsources(con.host.files(), j.first.sources, j.second.sources, j.first.header.numDisks);
   for (const std::string& m : sources.messages) print(con, m + "\n");
   MergedSources merged(con.host.files(), j.outname);
   if (sources.any && merged.write(sources.lines) == ReplaceStatus::WriteFailed)

@@ -12,9 +12,11 @@
 namespace dlr {
 
 /// The banner's first line, which ends with the release date.
-constexpr std::string_view JoinTitle = "DISKLORE database merging utility version 3.3 March 27, 1988";
+constexpr std::string_view JoinTitle =
+    "DISKLORE database merging utility version 3.3 March 27, 1988";
 constexpr std::string_view JoinDate = "March 27, 1988";
-static_assert(JoinTitle.ends_with(JoinDate) && JoinTitle[JoinTitle.size() - JoinDate.size() - 1] == ' ');
+static_assert(JoinTitle.ends_with(JoinDate) &&
+              JoinTitle[JoinTitle.size() - JoinDate.size() - 1] == ' ');
 
 /// Where the second input's records land behind the first's (nv1, ns1, nf1
 /// disks, subdirectories and files). The second input's root is folded into

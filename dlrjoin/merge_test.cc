@@ -93,21 +93,21 @@ file PAC.DOC disk=3 member=10 comment=Inside
 
 // What the user sees of that merge.
 const char* const MergedTranscript =
-            "DISKLORE database merging utility version 3.3 March 27, 1988\n"
-            "\n"
-            "Standard version for most MS/PC-DOS machines\n"
-            "Enter name of first input database: D:A.DIR\n"
-            "2 disks, 2 subdirectories, 5 files\n"
-            "Enter name of second input database: D:B.DIR\n"
-            "2 disks, 3 subdirectories, 7 files\n"
-            "Enter name for merged database: D:OUT.DIR\n"
-            "\n"
-            "You may specify common categories to be assigned to all files from\n"
-            "each database, or just hit return if you do not want to do this.\n"
-            "In any case, existing categories will not be overwritten\n"
-            "Enter common category for first database: \n"
-            "Enter common category for second database: \n"
-            "** Done **\n";
+    "DISKLORE database merging utility version 3.3 March 27, 1988\n"
+    "\n"
+    "Standard version for most MS/PC-DOS machines\n"
+    "Enter name of first input database: D:A.DIR\n"
+    "2 disks, 2 subdirectories, 5 files\n"
+    "Enter name of second input database: D:B.DIR\n"
+    "2 disks, 3 subdirectories, 7 files\n"
+    "Enter name for merged database: D:OUT.DIR\n"
+    "\n"
+    "You may specify common categories to be assigned to all files from\n"
+    "each database, or just hit return if you do not want to do this.\n"
+    "In any case, existing categories will not be overwritten\n"
+    "Enter common category for first database: \n"
+    "Enter common category for second database: \n"
+    "** Done **\n";
 
 TEST_F(JoinTest, MergesAndRenumbersTheSecondInput) {
   EXPECT_EQ(merge(catalogue(FirstInput), catalogue(SecondInput)), 0);
@@ -139,10 +139,10 @@ TEST(Renumbering, FileReferencesOfTheSecondInput) {
     uint16_t disk, parent, newDisk, newParent;
   };
   const Case cases[] = {
-      {0, 0, 3, 0},                   // root stays root
-      {1, 2, 4, 6},                   // subdirectory 2 becomes ns1 + 1
-      {0x8001, 5, 0x8004, 105},       // member: mark kept, parent + nf1
-      {0x7FFE, 1, 0x8001, 101},       // a carry into bit 15 makes it a member: 16-bit sums
+      {0, 0, 3, 0},                      // root stays root
+      {1, 2, 4, 6},                      // subdirectory 2 becomes ns1 + 1
+      {0x8001, 5, 0x8004, 105},          // member: mark kept, parent + nf1
+      {0x7FFE, 1, 0x8001, 101},          // a carry into bit 15 makes it a member: 16-bit sums
       {0xFFFE, 0xFFF0, 0x0001, 0xFFF4},  // wraps in 16 bits
   };
   for (const Case& c : cases) {
@@ -172,17 +172,18 @@ TEST(Renumbering, MergedCountsMustFitTheFormat) {
   };
   const Case cases[] = {
       {header(1, 1, 0), header(1, 1, 0), true},
-      {header(16384, 1, 0), header(16384, 1, 0), true},     // disks 0..32767
-      {header(16384, 1, 0), header(16385, 1, 0), false},    // disk 32768 would be a member mark
-      {header(0, 40000, 0), header(0, 25535, 0), true},     // 65534 subdirectories
-      {header(0, 40000, 0), header(0, 25536, 0), false},    // 65535 reads as damage
+      {header(16384, 1, 0), header(16384, 1, 0), true},   // disks 0..32767
+      {header(16384, 1, 0), header(16385, 1, 0), false},  // disk 32768 would be a member mark
+      {header(0, 40000, 0), header(0, 25535, 0), true},   // 65534 subdirectories
+      {header(0, 40000, 0), header(0, 25536, 0), false},  // 65535 reads as damage
       {header(0, 1, 40000), header(0, 1, 25534), true},
       {header(0, 1, 40000), header(0, 1, 25535), false},
       {header(0, 1, 0xFFFE), header(0, 1, 0xFFFE), false},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(mergefits(c.a, c.b), c.fits) << c.a.numDisks + c.b.numDisks << " " << c.a.numSubdirs + c.b.numSubdirs
-                                           << " " << c.a.numFiles + c.b.numFiles;
+    EXPECT_EQ(mergefits(c.a, c.b), c.fits)
+        << c.a.numDisks + c.b.numDisks << " " << c.a.numSubdirs + c.b.numSubdirs << " "
+        << c.a.numFiles + c.b.numFiles;
 }
 
 TEST_F(JoinTest, CommonCategoriesFillOnlyBlankCategoryFlags) {
@@ -211,7 +212,8 @@ file C.TXT disk=0 comment=note category=Games
 dircomment 1 "About S" disk=1 category=Docs
 file D.TXT disk=1 dir=1 category=Mine
 )"));
-  EXPECT_NE(transcript().find("Enter common category for first database: Games\n"), std::string::npos);
+  EXPECT_NE(transcript().find("Enter common category for first database: Games\n"),
+            std::string::npos);
 
   ASSERT_TRUE(host.files().remove("D:OUT.DIR"));
   ASSERT_EQ(merge(catalogue(first), catalogue(second), "", "\x1b"), 0);  // ESC: none either
@@ -229,10 +231,13 @@ file D.TXT disk=1 dir=1 category=Mine
 }
 
 TEST_F(JoinTest, PresentFlagsOfAnyKindAreWrittenAsC) {
-  ASSERT_EQ(merge(catalogue("disk ONE\nfile A.TXT commentflag=x comment=odd categoryflag=0 category=cat\n"),
-                  catalogue("disk TWO\n"), "", "SECOND"),
-            0);
-  EXPECT_EQ(output(), catalogue("disk ONE\ndisk TWO\nfile A.TXT disk=0 comment=odd category=cat\n"));
+  ASSERT_EQ(
+      merge(
+          catalogue("disk ONE\nfile A.TXT commentflag=x comment=odd categoryflag=0 category=cat\n"),
+          catalogue("disk TWO\n"), "", "SECOND"),
+      0);
+  EXPECT_EQ(output(),
+            catalogue("disk ONE\ndisk TWO\nfile A.TXT disk=0 comment=odd category=cat\n"));
 }
 
 std::vector<std::string> duplicatelines(const std::string& transcript) {
@@ -252,7 +257,8 @@ TEST_F(JoinTest, EachDuplicateVolumeNameIsReportedOnceInSortedOrder) {
   const Case cases[] = {
       {"disk WORK\n", "disk WORK\n", {"Error: duplicate volume name WORK       "}},
       {"disk WORK\ndisk WORK\n", "disk WORK\n", {"Error: duplicate volume name WORK       "}},
-      {"disk ZED\ndisk ALPHA\ndisk ZED\ndisk ALPHA\n", "disk ALPHA\ndisk MID\ndisk ZED\n",
+      {"disk ZED\ndisk ALPHA\ndisk ZED\ndisk ALPHA\n",
+       "disk ALPHA\ndisk MID\ndisk ZED\n",
        {"Error: duplicate volume name ALPHA      ", "Error: duplicate volume name ZED        "}},
       {"disk WORK\ndisk WORK1\n", "disk WORK2\n", {}},
       {"disk \"WORK\\n\" raw\n", "disk WORK\n", {}},  // a short name differs from the padded one
@@ -268,7 +274,9 @@ TEST_F(JoinTest, EachDuplicateVolumeNameIsReportedOnceInSortedOrder) {
 }
 
 TEST_F(JoinTest, DuplicateNameIsShownAsDataNotAsControls) {
-  ASSERT_EQ(merge(catalogue("disk \"A\\tB\\x1b[2J\" raw\n"), catalogue("disk \"A\\tB\\x1b[2J\" raw\n")), 0);
+  ASSERT_EQ(
+      merge(catalogue("disk \"A\\tB\\x1b[2J\" raw\n"), catalogue("disk \"A\\tB\\x1b[2J\" raw\n")),
+      0);
   EXPECT_NE(host.screen.textbytes.find("A\tB\x1b[2J"), std::string::npos);
   EXPECT_EQ(host.screen.controlbytes.find("\x1b[2J"), std::string::npos);
 }
@@ -292,21 +300,26 @@ TEST_F(JoinTest, ErrorsStopWithStatusOneAndNoOutput) {
       {catalogue("version 1.00\ndisk ONE\n"), good, "d:a.dir\r", "D:A.DIR\n" + release1},
       {"DISKLORE\n1", good, "d:a.dir\r", "D:A.DIR\nError reading input file\n"},
       {"", good, "d:a.dir\r", "D:A.DIR\nError reading input file\n"},
-      {catalogue("header files=0xFFFF\n"), good, "d:a.dir\r", "D:A.DIR\nError reading input file\n"},
+      {catalogue("header files=0xFFFF\n"), good, "d:a.dir\r",
+       "D:A.DIR\nError reading input file\n"},
       {catalogue("header subdirs=0\n"), good, "d:a.dir\r", "D:A.DIR\nError reading input file\n"},
-      {good, good, "d:a.dir\r\x1b", "second input database: *** Command aborted ***\nNeed a file name!\n"},
+      {good, good, "d:a.dir\r\x1b",
+       "second input database: *** Command aborted ***\nNeed a file name!\n"},
       {good, "", "d:a.dir\rd:b.dir\r", "D:B.DIR\nError reading input file\n"},
       {good, "XDISKLORE\n", "d:a.dir\rd:b.dir\r", "D:B.DIR\nNot a DISKLORE database!\n"},
       {good, catalogue("version 1.2\n"), "d:a.dir\rd:b.dir\r", "D:B.DIR\n" + release1},
-      {good, catalogue("header disks=0xFFFF\n"), "d:a.dir\rd:b.dir\r", "D:B.DIR\nError reading input file\n"},
-      {good, catalogue("header subdirs=0\n"), "d:a.dir\rd:b.dir\r", "D:B.DIR\nError reading input file\n"},
+      {good, catalogue("header disks=0xFFFF\n"), "d:a.dir\rd:b.dir\r",
+       "D:B.DIR\nError reading input file\n"},
+      {good, catalogue("header subdirs=0\n"), "d:a.dir\rd:b.dir\r",
+       "D:B.DIR\nError reading input file\n"},
       {good, good, "d:a.dir\rd:b.dir\r\r", "merged database: \nNeed an output file name\n"},
       {good, good, "d:a.dir\rd:b.dir\rq:out.dir\r", "Q:OUT.DIR\nCan't open output file\n"},
-      {good, good, "d:a.dir\rd:b.dir\rd:nodir\\out.dir\r", "D:NODIR\\OUT.DIR\nCan't open output file\n"},
+      {good, good, "d:a.dir\rd:b.dir\rd:nodir\\out.dir\r",
+       "D:NODIR\\OUT.DIR\nCan't open output file\n"},
       {catalogue("header disks=20000\n"), catalogue("header disks=12769\n"), "d:a.dir\rd:b.dir\r",
        "12769 disks, 1 subdirectories, 0 files\nMerged database too large\n"},
-      {catalogue("header subdirs=40000\n"), catalogue("header subdirs=25536\n"), "d:a.dir\rd:b.dir\r",
-       "Merged database too large\n"},
+      {catalogue("header subdirs=40000\n"), catalogue("header subdirs=25536\n"),
+       "d:a.dir\rd:b.dir\r", "Merged database too large\n"},
       {catalogue("header files=0xFFFE\n"), catalogue("header files=1\n"), "d:a.dir\rd:b.dir\r",
        "Merged database too large\n"},
   };
@@ -381,10 +394,11 @@ TEST_F(JoinSourcesTest, WhatCannotBeReadOrWrittenIsTold) {
   dir.write("A.SRC", file({line(first, 0, "/one.img")}, "not a line\n"));
   host.memfiles.putdirectory(dir.path("B.SRC"));
   EXPECT_EQ(merge(first, second), 0);
-  EXPECT_TRUE(transcript().ends_with("Enter common category for second database: \n"
-                                     "Sources file D:A.SRC, line 3: 1 fields where 13 are needed; left out\n"
-                                     "Sources file D:B.SRC: a folder, not a sources file; its sources are not merged\n"
-                                     "** Done **\n"))
+  EXPECT_TRUE(transcript().ends_with(
+      "Enter common category for second database: \n"
+      "Sources file D:A.SRC, line 3: 1 fields where 13 are needed; left out\n"
+      "Sources file D:B.SRC: a folder, not a sources file; its sources are not merged\n"
+      "** Done **\n"))
       << transcript();
   EXPECT_EQ(dir.read("OUT.SRC"), file({line(first, 0, "/one.img")}));
 
@@ -392,7 +406,8 @@ TEST_F(JoinSourcesTest, WhatCannotBeReadOrWrittenIsTold) {
   host.memfiles.remove(dir.path("OUT.DIR"));
   dir.write("OUT.SRC", "precious");
   EXPECT_EQ(merge(first, second), 1);
-  EXPECT_TRUE(transcript().ends_with("Sources file D:OUT.SRC already exists; the merged catalogue has no sources\n"))
+  EXPECT_TRUE(transcript().ends_with(
+      "Sources file D:OUT.SRC already exists; the merged catalogue has no sources\n"))
       << transcript();
   EXPECT_EQ(dir.read("OUT.SRC"), "precious");
   EXPECT_EQ(output(), catalogue(MergedOutput));
@@ -454,7 +469,8 @@ TEST_F(JoinTest, MergedCountsNoProgramCanLoadAreToldBeforeTheOutputIsNamed) {
       {"header subdirs=16000\n", "header subdirs=380\n", nullptr},
       {"header subdirs=16000\n", "header subdirs=381\n", "0 disks, 16380 subdirectories, 0 files"},
       {"header files=16379\n", "header files=0\n", nullptr},
-      {"header files=16379\n", "header files=1 disks=2\n", "2 disks, 1 subdirectories, 16380 files"},
+      {"header files=16379\n", "header files=1 disks=2\n",
+       "2 disks, 1 subdirectories, 16380 files"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.first) + c.second);
@@ -468,7 +484,8 @@ TEST_F(JoinTest, MergedCountsNoProgramCanLoadAreToldBeforeTheOutputIsNamed) {
       EXPECT_EQ(seen.find(warning), std::string::npos) << seen;
       continue;
     }
-    const std::string told = warning + c.counts + "\nno DISKLORE program can load more than 16379 of each\n" +
+    const std::string told = warning + c.counts +
+                             "\nno DISKLORE program can load more than 16379 of each\n" +
                              "Enter name for merged database: ";
     EXPECT_NE(seen.find(told), std::string::npos) << seen;
   }
@@ -480,7 +497,7 @@ TEST_F(JoinTest, EndOfInputBeforeTheMergeIsToldAndLeavesNoOutput) {
   dir.write("A.DIR", catalogue(FirstInput));
   dir.write("B.DIR", catalogue(SecondInput));
   for (const std::string& script : {""s, "d:a.dir\rd:b.dir\r"s, "d:a.dir\rd:b.dir\rd:out.dir\r"s,
-                                   "d:a.dir\rd:b.dir\rd:out.dir\rGAMES\r"s}) {
+                                    "d:a.dir\rd:b.dir\rd:out.dir\rGAMES\r"s}) {
     SCOPED_TRACE(script);
     host.screen.bytes.clear();
     keys(script);
@@ -503,12 +520,14 @@ TEST_F(JoinTest, ReadErrorLeavesNoOutput) {
   // Truncated inside a disk, a file block, after a comment flag, and inside
   // the last comment line.
   const size_t inputSize = catalogue(SecondInput).size();
-  for (const std::string& damage : {"truncate 40\n"s, "truncate file=0 offset=12\n"s, "truncate file=4 offset=26\n"s,
-                                   "truncate " + std::to_string(inputSize - 2) + "\n"}) {
+  for (const std::string& damage :
+       {"truncate 40\n"s, "truncate file=0 offset=12\n"s, "truncate file=4 offset=26\n"s,
+        "truncate " + std::to_string(inputSize - 2) + "\n"}) {
     SCOPED_TRACE(damage);
     host.screen.bytes.clear();
     EXPECT_EQ(merge(catalogue(FirstInput), catalogue(std::string(SecondInput) + damage)), 1);
-    EXPECT_TRUE(transcript().ends_with("Enter common category for second database: \nError reading input file\n"))
+    EXPECT_TRUE(transcript().ends_with(
+        "Enter common category for second database: \nError reading input file\n"))
         << transcript();
     EXPECT_EQ(names(), (std::vector<std::string>{"A.DIR", "B.DIR"}));
   }
@@ -534,7 +553,8 @@ TEST_F(JoinTest, WriteErrorIsReportedWithStatusOneAndLeavesNoOutput) {
 // the last ones at the flush, or at the close.
 class LateFailureStream : public Stream {
  public:
-  LateFailureStream(std::unique_ptr<Stream> s, bool atflush) : inner(std::move(s)), atflush(atflush) {}
+  LateFailureStream(std::unique_ptr<Stream> s, bool atflush)
+      : inner(std::move(s)), atflush(atflush) {}
   int getbyte() override { return inner->getbyte(); }
   size_t read(void* buf, size_t n) override { return inner->read(buf, n); }
   size_t write(const void* buf, size_t n) override { return inner->write(buf, n); }
@@ -557,7 +577,8 @@ class LateFailureStream : public Stream {
 
 struct LateFailureHost : FakeHost {
   struct OutputFiles : MemoryFiles {
-    std::unique_ptr<Stream> createnew(const std::string& path, const PathStatus* like, bool& existed) override {
+    std::unique_ptr<Stream> createnew(const std::string& path, const PathStatus* like,
+                                      bool& existed) override {
       std::unique_ptr<Stream> s = MemoryFiles::createnew(path, like, existed);
       return s ? std::make_unique<LateFailureStream>(std::move(s), atflush) : nullptr;
     }

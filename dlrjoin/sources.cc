@@ -14,13 +14,14 @@ void addinput(Files& files, const JoinInput& in, size_t shift, JoinedSources& ou
       return;
     case CatalogueSources::State::Unreadable:
       out.any = true;
-      out.messages.push_back("Sources file " + found.name + ": " + found.why + "; its sources are not merged");
+      out.messages.push_back("Sources file " + found.name + ": " + found.why +
+                             "; its sources are not merged");
       return;
     case CatalogueSources::State::Read:
       out.any = true;
       for (const SourcesFile::Damage& d : found.file.damaged)
-        out.messages.push_back("Sources file " + found.name + ", line " + std::to_string(d.line) + ": " + d.why +
-                               "; left out");
+        out.messages.push_back("Sources file " + found.name + ", line " + std::to_string(d.line) +
+                               ": " + d.why + "; left out");
       break;
   }
   for (std::optional<DiskSource>& s : matchsources(in.disks, found.file.lines)) {
@@ -32,7 +33,8 @@ void addinput(Files& files, const JoinInput& in, size_t shift, JoinedSources& ou
 
 }  // namespace
 
-JoinedSources joinsources(Files& files, const JoinInput& first, const JoinInput& second, uint16_t firstDisks) {
+JoinedSources joinsources(Files& files, const JoinInput& first, const JoinInput& second,
+                          uint16_t firstDisks) {
   JoinedSources out;
   addinput(files, first, 0, out);
   addinput(files, second, firstDisks, out);

@@ -33,7 +33,8 @@ struct JoinedSources {
 
 /// Reads the inputs' sources files and merges their lines, the second's
 /// disks numbered after the first's `firstDisks`.
-JoinedSources joinsources(Files& files, const JoinInput& first, const JoinInput& second, uint16_t firstDisks);
+JoinedSources joinsources(Files& files, const JoinInput& first, const JoinInput& second,
+                          uint16_t firstDisks);
 
 /// The merged catalogue's sources file, a new file as the catalogue is:
 /// written beside its name, and given it whole or not at all.

@@ -60,7 +60,8 @@ void VolumeNameCheck::probe(size_t slot, const Key& k) {
       tails[at] = k.tail | 2;
       char entry[NameTableWidth];
       for (size_t b = 0; b < HeadBytes; ++b) entry[b] = static_cast<char>(k.head >> (56 - 8 * b));
-      for (size_t b = 0; b < TailBytes; ++b) entry[HeadBytes + b] = static_cast<char>(k.tail >> (24 - 8 * b));
+      for (size_t b = 0; b < TailBytes; ++b)
+        entry[HeadBytes + b] = static_cast<char>(k.tail >> (24 - 8 * b));
       entry[NameTableWidth - 1] = 0;
       repeated.insert(repeated.end(), entry, entry + NameTableWidth);
     }

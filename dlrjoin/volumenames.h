@@ -71,14 +71,16 @@ class VolumeNameCheck {
     }
     k.tail = last << 8;
     // A zero among the 11 bytes ends the name there.
-    if (bytewords::anyzero(k.head) || bytewords::anyzero(~uint64_t{0xFFFFFFFF} | k.tail | TerminatorByte))
+    if (bytewords::anyzero(k.head) ||
+        bytewords::anyzero(~uint64_t{0xFFFFFFFF} | k.tail | TerminatorByte))
       return slowkey(name);
     return k;
   }
   static Key slowkey(std::string_view name);
   /// Every bit of the name reaches the low bits that pick the slot.
   static size_t hashof(const Key& k) {
-    const uint64_t hash = (k.head ^ (uint64_t{k.tail} * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull;
+    const uint64_t hash =
+        (k.head ^ (uint64_t{k.tail} * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull;
     return static_cast<size_t>(hash ^ (hash >> 32));
   }
   void enter(size_t slot, const Key& k) {

@@ -70,10 +70,12 @@ TEST_F(VolumeNameCheckTest, NamesAlikeInTheirFirstEightBytesStayApart) {
   VolumeNameCheck check;
   ASSERT_TRUE(check.reserve(6));
   // The fifth ends at its zero, so it is the fourth again.
-  for (const std::string& n : {std::string("VOLUME01  A"), std::string("VOLUME01  B"), std::string("VOLUME01  A"),
-                               std::string("VOLUME01"), std::string("VOLUME01\0ZZ", 11), std::string("VOLUME01  B")})
+  for (const std::string& n :
+       {std::string("VOLUME01  A"), std::string("VOLUME01  B"), std::string("VOLUME01  A"),
+        std::string("VOLUME01"), std::string("VOLUME01\0ZZ", 11), std::string("VOLUME01  B")})
     check.add(n);
-  EXPECT_EQ(duplicates(check), (std::vector<std::string>{"VOLUME01", "VOLUME01  A", "VOLUME01  B"}));
+  EXPECT_EQ(duplicates(check),
+            (std::vector<std::string>{"VOLUME01", "VOLUME01  A", "VOLUME01  B"}));
 }
 
 TEST_F(VolumeNameCheckTest, NamesBeyondTheRoomAreNotCounted) {

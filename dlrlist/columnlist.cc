@@ -6,15 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "common/config/dates.h"
 #include "common/console/completion.h"
 #include "common/console/prompts.h"
 #include "common/select/diskselect.h"
 #include "common/select/fileselect.h"
 #include "common/select/sort.h"
 #include "dlrlist/backup.h"
-#include "common/config/dates.h"
-#include "dlrlist/textformat.h"
 #include "dlrlist/reports.h"
+#include "dlrlist/textformat.h"
 
 namespace dlr {
 
@@ -77,7 +77,8 @@ void coverheading(Run& r, uint16_t d) {
   const DiskEntry& disk = d < cat.numDisks ? cat.disks[d] : none;
   std::string line;
   appendf(line, "%11s  %luK, %luK free", volumename(cat, d).c_str(),
-          static_cast<unsigned long>(disk.totalBytes() / 1000), static_cast<unsigned long>(disk.freeBytes() / 1000));
+          static_cast<unsigned long>(disk.totalBytes() / 1000),
+          static_cast<unsigned long>(disk.freeBytes() / 1000));
   addheaderline(r.page, r.l.sink, line);
   line = headingdate(r, disk.dateIndexed());
   appendf(line, "  %u files", disk.fileCount());
@@ -143,7 +144,8 @@ void newcolumn(Run& r, uint16_t d, bool newCover) {
         coverheading(r, d);
       } else {
         titleline(r);
-        if (r.mode == ListingMode::Backup) addheaderline(r.page, l.sink, backupheading(l.cat, l.keys.backupCheckDisk));
+        if (r.mode == ListingMode::Backup)
+          addheaderline(r.page, l.sink, backupheading(l.cat, l.keys.backupCheckDisk));
       }
     }
     placecolumns(r.page, l.sink);
@@ -193,7 +195,8 @@ void filefields(Run& r, uint16_t f, CellText& cell) {
   appendpadded(cell, e.block.nameview(), 9);
   appendpadded(cell, e.block.extview(), 3);
   if (cfg.printDupFlag) {
-    bool same = r.previous != NoEntry && cat.files[r.previous].block.nameview() == e.block.nameview() &&
+    bool same = r.previous != NoEntry &&
+                cat.files[r.previous].block.nameview() == e.block.nameview() &&
                 cat.files[r.previous].block.extview() == e.block.extview();
     cell += same ? '*' : ' ';
   }
@@ -202,7 +205,8 @@ void filefields(Run& r, uint16_t f, CellText& cell) {
   unpackfiledate(cat, f);
   cell += "  ";
   char date[DateTextRoom];
-  cell += std::string_view(date, putdatetext(date, cfg, cat.workDay, cat.workMonth, cat.workYear, DatePadding::Blanks));
+  cell += std::string_view(
+      date, putdatetext(date, cfg, cat.workDay, cat.workMonth, cat.workYear, DatePadding::Blanks));
   if (!cfg.printTime) return;
   // "  %2u:%02u", then ":%02u"
   cell += "  ";
@@ -217,8 +221,8 @@ void filefields(Run& r, uint16_t f, CellText& cell) {
 /// A comment ("  %s") or category ("  (%s)") at the end of the entry's
 /// line or in a cell of its own. With truncateLines it is cut so that the
 /// line keeps within the cell; a text with no room left is not written.
-void tailtext(Run& r, const std::string& text, std::string_view before, std::string_view after, bool ownLine,
-              int& width, CellText& cell) {
+void tailtext(Run& r, const std::string& text, std::string_view before, std::string_view after,
+              bool ownLine, int& width, CellText& cell) {
   if (ownLine) {
     putnextcell(r, cell.view());
     cell.clear();
@@ -252,10 +256,12 @@ bool listentry(Run& r, size_t i, uint16_t f) {
 
   bool newCover = false;
   if (keychanged(cat, l.keys, r.previous, f)) {
-    newCover = r.mode == ListingMode::Covers && r.previous != NoEntry && filedisk(cat, r.previous) != d;
+    newCover =
+        r.mode == ListingMode::Covers && r.previous != NoEntry && filedisk(cat, r.previous) != d;
     // A new cover fills the column; blank lines never carry over into the
     // next one.
-    for (int blanks = 0; (newCover || blanks < r.blankLines) && r.lineCount <= pageLines; ++blanks) {
+    for (int blanks = 0; (newCover || blanks < r.blankLines) && r.lineCount <= pageLines;
+         ++blanks) {
       putnextcell(r, "");
       ++r.lineCount;
     }
@@ -265,7 +271,8 @@ bool listentry(Run& r, size_t i, uint16_t f) {
   ++r.lineCount;
   int width = r.baseWidth;
   if (cfg.printSubdir) width += static_cast<int>(path.size()) + 1;
-  if (member && cfg.printArcName) width += static_cast<int>(home.block.nameview().size()) + 6 + (cfg.printSubdir ? 0 : 2);
+  if (member && cfg.printArcName)
+    width += static_cast<int>(home.block.nameview().size()) + 6 + (cfg.printSubdir ? 0 : 2);
   bool withComment = e.comment && cfg.printComment;
   bool withCategory = e.category && cfg.printCategory;
   bool commentOwnLine = false, categoryOwnLine = false;
@@ -333,10 +340,12 @@ int chooseentries(Run& r) {
     return 0;
   }
   if (r.mode == ListingMode::Backup) {
-    return askbackupdisk(l.con, l.cat, keys) || selectfiles(l.con, l.cat, l.cfg.exceptions, l.sel, 0) ||
+    return askbackupdisk(l.con, l.cat, keys) ||
+           selectfiles(l.con, l.cat, l.cfg.exceptions, l.sel, 0) ||
            sortforbackups(l.con, l.cat, keys);
   }
-  if (selectfiles(l.con, l.cat, l.cfg.exceptions, l.sel, 0) || sortfiles(l.con, l.cat, keys, 0)) return 1;
+  if (selectfiles(l.con, l.cat, l.cfg.exceptions, l.sel, 0) || sortfiles(l.con, l.cat, keys, 0))
+    return 1;
   // Groups are made by the first key alone.
   keys.numSortKeys = 1;
   return 0;
@@ -344,7 +353,8 @@ int chooseentries(Run& r) {
 
 void askblanklines(Run& r) {
   uint16_t first = r.l.keys.sortKeys[0];
-  bool grouped = first == SortExt || first == SortDisk || first == SortSubdir || first == SortCategory;
+  bool grouped =
+      first == SortExt || first == SortDisk || first == SortSubdir || first == SortCategory;
   r.blankLines = grouped ? 1 : 0;
   if (first == SortNone || r.toScreen || r.mode == ListingMode::Backup) return;
   outtext(r.l.con, "How many blank lines do you want when first sort key changes? ", 1);
@@ -389,7 +399,8 @@ void printentries(Run& r) {
   OutputSink& sink = l.sink;
   sink.listingAborted = 0;
   if (sink.dest == 'P') readyprinter(l.con);
-  if (sink.headers && !r.toScreen) outtext(l.con, r.mode == ListingMode::Covers ? l.def.coverInit : l.def.listInit, 0);
+  if (sink.headers && !r.toScreen)
+    outtext(l.con, r.mode == ListingMode::Covers ? l.def.coverInit : l.def.listInit, 0);
   size_t count = std::min<size_t>(cat.workCount, cat.workList.size());
   newcolumn(r, firstdisk(r, count), false);
   measurebase(r);
@@ -411,8 +422,8 @@ void printentries(Run& r) {
 
 }  // namespace
 
-bool pagegeometry(const Config& cfg, const PrinterDefinition& def, ListingMode mode, OutputSink& sink,
-                  PageBuffer& page) {
+bool pagegeometry(const Config& cfg, const PrinterDefinition& def, ListingMode mode,
+                  OutputSink& sink, PageBuffer& page) {
   long lines = mode == ListingMode::Covers ? def.coverLength - 2L : cfg.linesPerPage;
   long margin = mode == ListingMode::Covers ? def.coverMargin : cfg.leftMargin;
   long width = (mode == ListingMode::Covers ? def.coverWidth - 4L : cfg.printerWidth) - margin;
@@ -420,7 +431,8 @@ bool pagegeometry(const Config& cfg, const PrinterDefinition& def, ListingMode m
   long cell = (width + 2) / columns - 2;
   width = (cell + 2) * columns - 2;
   constexpr long Most = 0xFFFF;
-  if (lines < 0 || lines > Most || margin < 0 || margin > Most || cell < 0 || width > Most) return false;
+  if (lines < 0 || lines > Most || margin < 0 || margin > Most || cell < 0 || width > Most)
+    return false;
   sink.pageLines = static_cast<uint16_t>(lines);
   sink.leftMargin = static_cast<uint16_t>(margin);
   sink.lineWidth = static_cast<uint16_t>(width);

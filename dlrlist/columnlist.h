@@ -20,7 +20,7 @@ namespace dlr {
 /// lineWidth is what whole columns fill. False when the page would have a
 /// negative size (a margin wider than the line, a cover shorter than its
 /// frame), which no memory can hold.
-bool pagegeometry(const Config& cfg, const PrinterDefinition& def, ListingMode mode, OutputSink& sink,
-                  PageBuffer& page);
+bool pagegeometry(const Config& cfg, const PrinterDefinition& def, ListingMode mode,
+                  OutputSink& sink, PageBuffer& page);
 
 }  // namespace dlr

@@ -43,8 +43,9 @@ file OLD.TXT size=99 date=0x11A1 time=23:59:58
 
 // Every print field on or off.
 void setfields(Config& c, bool on) {
-  for (int16_t* f : {&c.printDupFlag, &c.printSize, &c.printDate, &c.printTime, &c.printSeconds, &c.printVolume,
-                     &c.printSubdir, &c.printArcName, &c.printComment, &c.printCategory})
+  for (int16_t* f :
+       {&c.printDupFlag, &c.printSize, &c.printDate, &c.printTime, &c.printSeconds, &c.printVolume,
+        &c.printSubdir, &c.printArcName, &c.printComment, &c.printCategory})
     *f = on;
 }
 
@@ -67,9 +68,15 @@ class ColumnListTest : public ListerTest<> {
     l.start = DateTime{1988, 3, 27, 14, 5, 9, 0, 0};
     PrinterDefinition& d = l.def;
     d.defLoaded = 1;
-    d.listInit = "\x1b" "E";
-    d.coverInit = "\x1b" "C";
-    d.deinit = "\x1b" "@";
+    d.listInit =
+        "\x1b"
+        "E";
+    d.coverInit =
+        "\x1b"
+        "C";
+    d.deinit =
+        "\x1b"
+        "@";
     d.coverMargin = 2;
     d.coverWidth = 60;
     d.coverLength = 16;
@@ -195,7 +202,8 @@ TEST_F(ColumnListTest, ListingsOfTheLibrary) {
       // comment is left out, a category that does not fit is cut with its
       // closing parenthesis kept, and a comment with no room left is not
       // written at all.
-      {"truncate", 2, 10, [](Config& c) { c.truncateLines = 1, c.printVolume = 0, c.printDate = 0; }, AllToFile},
+      {"truncate", 2, 10,
+       [](Config& c) { c.truncateLines = 1, c.printVolume = 0, c.printDate = 0; }, AllToFile},
       // Month 13 prints as its number, and as "ill" (of "illegal month")
       // in style 3.
       {"style1", 1, 60, [](Config& c) { datestyle(c, 1); }, AllToFile},
@@ -204,7 +212,8 @@ TEST_F(ColumnListTest, ListingsOfTheLibrary) {
       // Sorted by file name: the second of two equal names and extensions
       // is flagged, the first entry never; the blank lines question is
       // answered with its default, 0.
-      {"dupflag", 1, 60, [](Config& c) { c.printDupFlag = 1, c.printComment = 0, c.printCategory = 0; },
+      {"dupflag", 1, 60,
+       [](Config& c) { c.printDupFlag = 1, c.printComment = 0, c.printCategory = 0; },
        "\r1\rDX:OUT.TXT\rY\r"},
       // Width 80 less a margin of 4: cells of 37, the narrow title, every
       // line four blanks in.
@@ -293,7 +302,9 @@ file F5.TXT
 TEST_F(ColumnListTest, CoversOnePageForEachDisk) {
   load(Library);
   setfields(l.cfg, false);
-  for (int16_t* f : {&l.cfg.printSize, &l.cfg.printArcName, &l.cfg.printComment, &l.cfg.printCategory}) *f = 1;
+  for (int16_t* f :
+       {&l.cfg.printSize, &l.cfg.printArcName, &l.cfg.printComment, &l.cfg.printCategory})
+    *f = 1;
   run(ListingMode::Covers, 2, "\rDX:OUT.TXT\rYY\r");
   EXPECT_TRUE(shows("How many blank lines do you want when first sort key changes? ")) << shown();
   expectgolden("columnlist_covers.txt");
@@ -316,15 +327,23 @@ file TWO.TXT
   run(ListingMode::Covers, 1, "\rDX:OUT.TXT\rYY\r");
   std::string frame = "  +" + std::string(56, '-') + "+\r\n";
   std::string empty = "  |" + std::string(56, ' ') + "|\r\n";
-  auto line = [](const std::string& text) { return "  | " + text + std::string(55 - text.size(), ' ') + "|\r\n"; };
-  EXPECT_EQ(report(), "\x1b" "C" + frame + line("FULL         2K, 0K free") + line("3/ 3/88  2 files") + empty +
-                          line("  ONE      TXT") + line("  TWO      TXT") + empty + frame + "\f\r\x1b@");
+  auto line = [](const std::string& text) {
+    return "  | " + text + std::string(55 - text.size(), ' ') + "|\r\n";
+  };
+  EXPECT_EQ(report(),
+            "\x1b"
+            "C" +
+                frame + line("FULL         2K, 0K free") + line("3/ 3/88  2 files") + empty +
+                line("  ONE      TXT") + line("  TWO      TXT") + empty + frame + "\f\r\x1b@");
 
   // With nothing to list, BLANK still gets its cover.
   load("disk BLANK total=1000 date=02/02/88\ndiskcomment \"Nothing on it yet\"\n");
   run(ListingMode::Covers, 1, "\rDX:OUT.TXT\rYY\r");
-  EXPECT_EQ(report(), "\x1b" "C" + frame + line("BLANK        1K, 0K free") + line("2/ 2/88  0 files") + empty +
-                          line("Nothing on it yet") + empty + empty + frame + "\f\r\x1b@");
+  EXPECT_EQ(report(),
+            "\x1b"
+            "C" +
+                frame + line("BLANK        1K, 0K free") + line("2/ 2/88  0 files") + empty +
+                line("Nothing on it yet") + empty + empty + frame + "\f\r\x1b@");
 }
 
 // The abort question comes after the first page line that follows the
@@ -384,15 +403,24 @@ TEST_F(ColumnListTest, ScreenListingFromTheMenu) {
   keys("\r\rSx");
   runcommand(l, '1');
   EXPECT_EQ(host.keys.pos, host.keys.script.size()) << shown();
-  EXPECT_TRUE(shows("(P/S/D)? S\r\n  TEST.DIR Listing 14:05  March 27, 1988      page 1\r\n"
-                    "  File name     Size     Last updated     Disk volume Subdirectory\r\n"
-                    "Volume label                              WORK        Root\r\n"))
+  EXPECT_TRUE(
+      shows("(P/S/D)? S\r\n  TEST.DIR Listing 14:05  March 27, 1988      page 1\r\n"
+            "  File name     Size     Last updated     Disk volume Subdirectory\r\n"
+            "Volume label                              WORK        Root\r\n"))
       << shown();
   EXPECT_TRUE(shows("\r\n\f TEST.DIR Listing 14:05  March 27, 1988      page 3\r\n")) << shown();
-  EXPECT_TRUE(shows("\r\nPAC      EXE   61234   6/14/88  18:29:58  WORK        \\GAMES[PAC.ARC]\r\n  The game\r\n"))
+  EXPECT_TRUE(
+      shows("\r\nPAC      EXE   61234   6/14/88  18:29:58  WORK        \\GAMES[PAC.ARC]\r\n  The "
+            "game\r\n"))
       << shown();
-  EXPECT_FALSE(shows("\x1b" "E")) << shown();
-  EXPECT_FALSE(shows("\x1b" "@")) << shown();
+  EXPECT_FALSE(
+      shows("\x1b"
+            "E"))
+      << shown();
+  EXPECT_FALSE(
+      shows("\x1b"
+            "@"))
+      << shown();
   EXPECT_FALSE(shows("--More--"));
   EXPECT_TRUE(shows("Hit any key for main menu..."));
   EXPECT_TRUE(host.out.data.empty());
@@ -415,14 +443,18 @@ dircomment 9 "Of no subdirectory"
 )");
   run(ListingMode::Files, 1, AllToFile);
   std::string listing = report();
-  EXPECT_NE(listing.find("\r\nA        TXT       0   1/ 1/88   0:00:00  ???????????   On no disk\r\n"),
-            std::string::npos)
+  EXPECT_NE(
+      listing.find("\r\nA        TXT       0   1/ 1/88   0:00:00  ???????????   On no disk\r\n"),
+      std::string::npos)
       << listing;
-  EXPECT_NE(listing.find("\r\nB        TXT       0   1/ 1/88   0:00:00  WORK        Root[B.ARC]\r\n"),
-            std::string::npos)
+  EXPECT_NE(
+      listing.find("\r\nB        TXT       0   1/ 1/88   0:00:00  WORK        Root[B.ARC]\r\n"),
+      std::string::npos)
       << listing;
-  EXPECT_NE(listing.find("\r\nSubdirectory                              WORK          Of no subdirectory\r\n"),
-            std::string::npos)
+  EXPECT_NE(
+      listing.find(
+          "\r\nSubdirectory                              WORK          Of no subdirectory\r\n"),
+      std::string::npos)
       << listing;
 
   run(ListingMode::Covers, 1, "\rDX:OUT.TXT\rYY\r");
@@ -432,14 +464,18 @@ dircomment 9 "Of no subdirectory"
 // Sizes of 2^31 and more and counts of 2^15 and more (only a damaged
 // catalogue holds them) print as the unsigned numbers they are.
 TEST_F(ColumnListTest, LargeSizesAndCountsPrintUnsigned) {
-  load("disk BIG total=4000000000 free=3000000000 files=40000 subdirs=50000\nfile HUGE.DAT size=3000000000\n");
+  load(
+      "disk BIG total=4000000000 free=3000000000 files=40000 subdirs=50000\nfile HUGE.DAT "
+      "size=3000000000\n");
   setfields(l.cfg, false);
   l.cfg.printSize = 1;
   run(ListingMode::Files, 1, AllToFile);
   EXPECT_NE(report().find("\r\nHUGE     DAT3000000000\r\n"), std::string::npos) << report();
   run(ListingMode::Covers, 1, "\rDX:OUT.TXT\rYY\r");
-  EXPECT_NE(report().find("| BIG          4000000K, 3000000K free "), std::string::npos) << report();
-  EXPECT_NE(report().find("| 1/ 1/88  40000 files,  50000 subdirs "), std::string::npos) << report();
+  EXPECT_NE(report().find("| BIG          4000000K, 3000000K free "), std::string::npos)
+      << report();
+  EXPECT_NE(report().find("| 1/ 1/88  40000 files,  50000 subdirs "), std::string::npos)
+      << report();
 }
 
 TEST_F(ColumnListTest, RefusalsPrintNothing) {
@@ -473,7 +509,6 @@ TEST_F(ColumnListTest, RefusalsPrintNothing) {
     EXPECT_TRUE(host.out.data.empty());
   }
 }
-
 
 // The backup check. MYDISK, the disk to check, has a file found nowhere
 // else, files with copies elsewhere of the same day (an earlier time), of
@@ -575,10 +610,8 @@ TEST_F(ColumnListTest, BackupCheckNeedsAnExactDiskName) {
     const char* keys;  // after the column count
     bool notFound;
   } cases[] = {
-      {"empty", "\r", false},
-      {"escaped", "\x1b", false},
-      {"unknown", "NOSUCH\r ", true},
-      {"wildcard", "MYD*\r ", true},
+      {"empty", "\r", false},          {"escaped", "\x1b", false},
+      {"unknown", "NOSUCH\r ", true},  {"wildcard", "MYD*\r ", true},
       {"cut short", "MYDIS\r ", true},
   };
   for (const Case& c : cases) {

@@ -7,12 +7,12 @@
 #include <cstring>
 #include <string>
 
+#include "common/config/dates.h"
 #include "common/console/prompts.h"
 #include "common/select/diskselect.h"
 #include "common/select/sort.h"
-#include "common/config/dates.h"
-#include "dlrlist/textformat.h"
 #include "dlrlist/reports.h"
+#include "dlrlist/textformat.h"
 
 namespace dlr {
 
@@ -71,7 +71,8 @@ void samplelabel(Run& r, int slot) {
   bool dash = dashdates(r.l.cfg);
   const std::string& id = r.l.def.labelId;
   putlabeltext(r.row, 0, slot, "DISKLORESMP   360K, 123K free");
-  putlabeltext(r.row, 1, slot, dash ? "01-Jan-80  222 files, 2 subdirs" : "01/01/80  222 files, 2 subdirs");
+  putlabeltext(r.row, 1, slot,
+               dash ? "01-Jan-80  222 files, 2 subdirs" : "01/01/80  222 files, 2 subdirs");
   putlabeltext(r.row, 2, slot, "");
   int used = 3;
   if (used < r.available) {
@@ -151,7 +152,8 @@ int disklabel(Run& r, int slot, uint16_t d, uint16_t& k) {
     if (e.name().empty()) break;
     unpackfiledate(cat, f);
     putlabeltext(r.row, used++, slot,
-                 format("%-9s%-3s %8lu", e.name().c_str(), e.ext().c_str(), static_cast<unsigned long>(e.size())) +
+                 format("%-9s%-3s %8lu", e.name().c_str(), e.ext().c_str(),
+                        static_cast<unsigned long>(e.size())) +
                      "  " + labeldate(r, true));
   }
 
@@ -192,7 +194,8 @@ bool labels(Run& r) {
     ++slot;
     int used = disklabel(r, slot, d, k);
     if (slot == r.row.columns) {
-      for (int line = used; line < r.row.lines; ++line) endlabelline(r.row, line, r.row.pitch * (slot - 1));
+      for (int line = used; line < r.row.lines; ++line)
+        endlabelline(r.row, line, r.row.pitch * (slot - 1));
       if (!printrow(r)) return false;
       slot = 0;
       blanklabelrow(r.row);
@@ -280,8 +283,10 @@ void printlabels(Lister& l) {
   r.available = l.def.labelPrintableLength - (l.def.labelId.empty() ? 0 : IdLines);
 
   bool written = alignment(r) && labels(r);
-  if (r.toScreen) menuwait(con);
-  else if (written) outtext(con, l.def.deinit, 0);
+  if (r.toScreen)
+    menuwait(con);
+  else if (written)
+    outtext(con, l.def.deinit, 0);
   closeoutput(con, l.sink);
 }
 

@@ -57,7 +57,6 @@ dircomment old "Old mail from 1987"
 file ZERO.TXT dir=old size=0 date=07/02/88
 )";
 
-
 /// The label geometry of a test.
 struct Geometry {
   int columns, width, separation, length, printable, margin;
@@ -94,7 +93,9 @@ class LabelsTest : public ListerTest<BreakingHost> {
     allocatecatalogue(l.cat, host, 20, 20, 100);
     l.def.defLoaded = 1;
     l.def.labelInit = "\x1b@";
-    l.def.deinit = "\x1b" "2";
+    l.def.deinit =
+        "\x1b"
+        "2";
   }
 
   void load(const std::string& description) {
@@ -236,7 +237,9 @@ TEST_F(LabelsTest, AlignmentRecordsUntilDeclined) {
   run("1\rGAMES\rDX:OUT.TXT\rYYY\rN");
   expectgolden(body(report()), "labels_align.txt");
   size_t asked = 0;
-  for (size_t at = 0; (at = shown().find("Do you want to print an alignment record? ", at)) != std::string::npos; ++at)
+  for (size_t at = 0;
+       (at = shown().find("Do you want to print an alignment record? ", at)) != std::string::npos;
+       ++at)
     ++asked;
   EXPECT_EQ(asked, 4u);
 
@@ -258,7 +261,10 @@ TEST_F(LabelsTest, AlignmentRecordOfShortLabels) {
   } cases[] = {
       {4, "ID", {"DISKLORESMP   360K, 123K free", "01/01/80  222 files, 2 subdirs", "", ""}},
       {5, "ID", {"DISKLORESMP   360K, 123K free", "01/01/80  222 files, 2 subdirs", "", "", "ID"}},
-      {4, "", {"DISKLORESMP   360K, 123K free", "01/01/80  222 files, 2 subdirs", "", "Comment about this disk"}},
+      {4,
+       "",
+       {"DISKLORESMP   360K, 123K free", "01/01/80  222 files, 2 subdirs", "",
+        "Comment about this disk"}},
       {2, "", {"DISKLORESMP   360K, 123K free", "01/01/80  222 files, 2 subdirs"}},
   };
   for (const Case& c : cases) {
@@ -267,7 +273,8 @@ TEST_F(LabelsTest, AlignmentRecordOfShortLabels) {
     std::vector<std::string> got = lines(body(report()));
     ASSERT_GE(got.size(), c.want.size()) << c.printable;
     for (size_t i = 0; i < c.want.size(); ++i)
-      EXPECT_EQ(got[i], c.want[i] + std::string(34 - c.want[i].size(), ' ')) << c.printable << " " << i;
+      EXPECT_EQ(got[i], c.want[i] + std::string(34 - c.want[i].size(), ' '))
+          << c.printable << " " << i;
   }
 }
 
@@ -299,7 +306,10 @@ TEST_F(LabelsTest, ScreenShowsTheLabelsAndWaitsForTheMenu) {
   size_t wait = shown().find("Hit any key for main menu...");
   ASSERT_NE(wait, std::string::npos);
   EXPECT_GT(wait, shown().find("Property of the DLR club"));
-  EXPECT_EQ(shown().find("\x1b" "2", wait), std::string::npos);
+  EXPECT_EQ(shown().find("\x1b"
+                         "2",
+                         wait),
+            std::string::npos);
 }
 
 // The labels keep the sort key list in force after the run.
@@ -427,7 +437,8 @@ TEST_F(LabelsTest, ExtremeGeometriesStayInTheRow) {
     ASSERT_EQ(got.size(), (1 + c.rows) * rowLines) << c.g.columns << " " << c.g.width;
     for (size_t i = 0; i < got.size(); ++i) {
       bool printable = i % rowLines < static_cast<size_t>(c.g.printable);
-      EXPECT_EQ(got[i].size(), printable ? 1 + w : 0) << c.g.columns << " " << c.g.width << " line " << i;
+      EXPECT_EQ(got[i].size(), printable ? 1 + w : 0)
+          << c.g.columns << " " << c.g.width << " line " << i;
     }
   }
   EXPECT_EQ(labelrowwidth(l.def), 255u * 255 + 255 * 254 + 2);

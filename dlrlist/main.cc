@@ -25,7 +25,8 @@ constexpr std::string_view Usage =
 
 int main(int argc, char** argv) {
   // Answered before the terminal is touched.
-  if (auto status = dlr::answerinfo(argc, argv, Usage, {dlr::ListerTitle, dlr::ListerDate})) return *status;
+  if (auto status = dlr::answerinfo(argc, argv, Usage, {dlr::ListerTitle, dlr::ListerDate}))
+    return *status;
   std::vector<std::string> words(argv + 1, argv + argc);
   std::unique_ptr<dlr::Host> host = dlr::makerealhost(dlr::TerminalUse::Screen, "dlrlist");
   dlr::Lister lister(*host);

@@ -137,14 +137,17 @@ bool expert(Lister& l, int) {
 }
 
 constexpr Command Commands[] = {
-    {CtrlQ, Guard::None, quitnow},      {CtrlV, Guard::Disks, quickvolumes}, {'1', Guard::Files, listing},
-    {'2', Guard::Files, listing},       {'3', Guard::Files, listing},        {'4', Guard::Files, listing},
-    {'5', Guard::Files, listing},       {'6', Guard::Files, listing},        {'7', Guard::Files, listing},
-    {'8', Guard::Files, listing},       {'9', Guard::Files, listing},        {'B', Guard::Files, backupcheck},
-    {'C', Guard::None, covers},         {'D', Guard::None, statistics},      {'G', Guard::None, load},
-    {'L', Guard::Disks, labels},        {'O', Guard::None, options},         {'Q', Guard::None, quit},
-    {'R', Guard::None, rereaddef},      {'S', Guard::None, shell},           {'V', Guard::Disks, volumes},
-    {'X', Guard::None, expert},
+    {CtrlQ, Guard::None, quitnow}, {CtrlV, Guard::Disks, quickvolumes},
+    {'1', Guard::Files, listing},  {'2', Guard::Files, listing},
+    {'3', Guard::Files, listing},  {'4', Guard::Files, listing},
+    {'5', Guard::Files, listing},  {'6', Guard::Files, listing},
+    {'7', Guard::Files, listing},  {'8', Guard::Files, listing},
+    {'9', Guard::Files, listing},  {'B', Guard::Files, backupcheck},
+    {'C', Guard::None, covers},    {'D', Guard::None, statistics},
+    {'G', Guard::None, load},      {'L', Guard::Disks, labels},
+    {'O', Guard::None, options},   {'Q', Guard::None, quit},
+    {'R', Guard::None, rereaddef}, {'S', Guard::None, shell},
+    {'V', Guard::Disks, volumes},  {'X', Guard::None, expert},
 };
 
 /// False, after telling the user, when the catalogue lacks what the
@@ -206,10 +209,11 @@ void showstatistics(Lister& l) {
   const Catalogue& cat = l.cat;
   const Config& cfg = l.cfg;
   std::snprintf(l.con.messageBuffer, sizeof l.con.messageBuffer,
-                "\n%10d  files          (%d max)\n%10d  subdirectories (%d max)\n%10d  disks          (%d max)\n"
+                "\n%10d  files          (%d max)\n%10d  subdirectories (%d max)\n%10d  disks       "
+                "   (%d max)\n"
                 "%10llu  bytes of (contiguous) core remaining.",
-                cat.numFiles, cfg.maxFiles, cat.numSubdirs, cfg.maxSubdirs, cat.numDisks, cfg.maxDisks,
-                static_cast<unsigned long long>(l.host.availablememory()));
+                cat.numFiles, cfg.maxFiles, cat.numSubdirs, cfg.maxSubdirs, cat.numDisks,
+                cfg.maxDisks, static_cast<unsigned long long>(l.host.availablememory()));
   outtext(l.con, l.con.messageBuffer, 1);
 }
 

@@ -88,7 +88,8 @@ struct MenuTest : ListerTest<ShellHost> {
 
   std::string row(int r) const {
     std::string s;
-    for (int c = 0; c < 80; ++c) s += static_cast<char>(l.con.video[static_cast<size_t>(r * 160 + c * 2)]);
+    for (int c = 0; c < 80; ++c)
+      s += static_cast<char>(l.con.video[static_cast<size_t>(r * 160 + c * 2)]);
     return s.substr(0, s.find_last_not_of(' ') + 1);
   }
   uint8_t attr(int r, int c) const { return l.con.video[static_cast<size_t>(r * 160 + c * 2 + 1)]; }
@@ -106,7 +107,9 @@ struct MenuTest : ListerTest<ShellHost> {
   int cursorcol() const { return l.con.cursorOffset % 160 / 2; }
   /// DOS calls: what the screen is sent stays in host.screen.bytes.
   void dosmode() { l.con.screenMode = 0; }
-  bool shown(std::string_view text) const { return host.screen.bytes.find(text) != std::string::npos; }
+  bool shown(std::string_view text) const {
+    return host.screen.bytes.find(text) != std::string::npos;
+  }
   bool rowsblank(int from, int to) const {
     for (int r = from; r < to; ++r)
       if (!row(r).empty()) return false;
@@ -171,10 +174,11 @@ TEST_F(MenuTest, EmptyCatalogueRefusesTheListingsBelowThePrompt) {
     const char* key;
     const char* message;
   } cases[] = {
-      {"1", "No files in database!"}, {"5", "No files in database!"}, {"9", "No files in database!"},
-      {"B", "No files in database!"}, {"b", "No files in database!"}, {"L", "No disks in database!"},
-      {"l", "No disks in database!"}, {"V", "No disks in database!"}, {"v", "No disks in database!"},
-      {"\x16", "No disks in database!"},
+      {"1", "No files in database!"}, {"5", "No files in database!"},
+      {"9", "No files in database!"}, {"B", "No files in database!"},
+      {"b", "No files in database!"}, {"L", "No disks in database!"},
+      {"l", "No disks in database!"}, {"V", "No disks in database!"},
+      {"v", "No disks in database!"}, {"\x16", "No disks in database!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
@@ -191,7 +195,8 @@ TEST_F(MenuTest, EmptyCatalogueRefusesTheListingsBelowThePrompt) {
 }
 
 TEST_F(MenuTest, KeysOutsideTheTableAreComplainedAbout) {
-  for (const std::string& key : std::vector<std::string>{"\r", "A", "z", "0", "*", std::string("\0\x3b", 2), "\x01"}) {
+  for (const std::string& key :
+       std::vector<std::string>{"\r", "A", "z", "0", "*", std::string("\0\x3b", 2), "\x01"}) {
     SCOPED_TRACE(key);
     host.screen.bytes.clear();
     host.keys.flushes = 0;
@@ -245,7 +250,7 @@ TEST_F(MenuTest, QuitAsksFirstAndCtrlQDoesNot) {
     EXPECT_TRUE(rowsblank(0, Rows));
     std::string blank;
     for (int cell = 0; cell < Rows * 80; ++cell) blank += " \x07";
-    EXPECT_EQ(host.screen.lastframe, blank);  // and the terminal shows it
+    EXPECT_EQ(host.screen.lastframe, blank);         // and the terminal shows it
     EXPECT_EQ(l.cfg.rawState.deviceInfo & 0x20, 0);  // the console as found
     EXPECT_EQ(host.keys.pos, host.keys.script.size());
     EXPECT_EQ(host.screen.bytes.find('\a'), std::string::npos);
@@ -341,17 +346,21 @@ TEST_F(MenuTest, ColumnCountsOfBackupCheckAndCovers) {
     bool redrawn;
     bool refused;  // "Number of columns must be 1 to 10" and no listing
   } cases[] = {
-      {"B\r", 2, true, false},     {"B4\r", 4, true, false},      {"B\x1b", 2, true, false},  // ESC: the default
-      {"C\r", 2, true, false},     {"C5\r", 5, true, false},      {"C6\x1b", 2, false, false},  // ESC: the prompt
-      {"B0\r ", 0, true, true},    {"C-3\r ", 65533, true, true}, {"B25\r ", 25, true, true},
-      {"C11\r ", 11, true, true},  {"B10\r", 10, true, false},
+      {"B\r", 2, true, false},     {"B4\r", 4, true, false},
+      {"B\x1b", 2, true, false},  // ESC: the default
+      {"C\r", 2, true, false},     {"C5\r", 5, true, false},
+      {"C6\x1b", 2, false, false},  // ESC: the prompt
+      {"B0\r ", 0, true, true},    {"C-3\r ", 65533, true, true},
+      {"B25\r ", 25, true, true},  {"C11\r ", 11, true, true},
+      {"B10\r", 10, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     l.listColumns = 9;
     host.screen.bytes.clear();
     EXPECT_EQ(redraws(c.keys[0], c.keys + 1), c.redrawn);
-    EXPECT_TRUE(shown(c.keys[0] == 'B' ? "How many columns? " : "How many columns for disk covers? "));
+    EXPECT_TRUE(
+        shown(c.keys[0] == 'B' ? "How many columns? " : "How many columns for disk covers? "));
     EXPECT_EQ(l.listColumns, c.columns);
     EXPECT_EQ(shown("Number of columns must be 1 to 10"), c.refused);
     EXPECT_GE(host.keys.pos, std::strlen(c.keys) - 1);

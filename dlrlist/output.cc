@@ -25,7 +25,9 @@ void setstream(Console& con, OutputSink& sink, Stream* s) {
   con.report = s;
 }
 
-Stream& streamof(Console& con, const OutputSink& sink) { return sink.stream ? *sink.stream : standardoutput(con); }
+Stream& streamof(Console& con, const OutputSink& sink) {
+  return sink.stream ? *sink.stream : standardoutput(con);
+}
 
 /// The message with the showmessage flags; a reason the device gave, when
 /// there is one, on the line below it (the screen scrolls when the message
@@ -64,14 +66,14 @@ std::optional<std::string> askfilename(Console& con, const DriveCheck& check) {
 }
 
 /// Everything up to the open; the file name is empty for the screen.
-int choosedestination(Console& con, OutputSink& sink, const DriveCheck& check, const OutputOptions& options,
-                      std::string& name) {
+int choosedestination(Console& con, OutputSink& sink, const DriveCheck& check,
+                      const OutputOptions& options, std::string& name) {
   if (options.forceScreen) {
     sink.dest = 'S';
   } else {
     outtext(con,
             options.allowExport ? "Output to Printer, Screen, Disk or Export (P/S/D/E)? "
-                        : "Output to Printer, Screen or Disk (P/S/D)? ",
+                                : "Output to Printer, Screen or Disk (P/S/D)? ",
             1);
     sink.dest = static_cast<char>(getreply(con));
   }
@@ -137,7 +139,8 @@ Stream* openreport(Console& con, OutputSink& sink, const std::string& name, std:
   return sink.file.get();
 }
 
-int opendestination(Console& con, OutputSink& sink, const DriveCheck& check, const OutputOptions& options) {
+int opendestination(Console& con, OutputSink& sink, const DriveCheck& check,
+                    const OutputOptions& options) {
   std::string name;
   if (choosedestination(con, sink, check, options, name)) return 1;
   sink.file.reset();
@@ -150,7 +153,8 @@ int opendestination(Console& con, OutputSink& sink, const DriveCheck& check, con
     Stream* opened = openreport(con, sink, name, why);
     if (!opened) {
       setstream(con, sink, &standardoutput(con));
-      std::snprintf(con.messageBuffer, sizeof con.messageBuffer, "Unable to open %s for output", name.c_str());
+      std::snprintf(con.messageBuffer, sizeof con.messageBuffer, "Unable to open %s for output",
+                    name.c_str());
       showfailure(con, con.messageBuffer, why, 0);
       return 1;
     }
@@ -175,9 +179,12 @@ void repeat(Console& con, uint8_t c, int n, int toScreen) {
   if (n > 0) outfield(con, n, std::string(static_cast<size_t>(n), static_cast<char>(c)), toScreen);
 }
 
-void boxchar(Console& con, uint8_t c, int toScreen) { outfield(con, 1, std::string(1, static_cast<char>(c)), toScreen); }
+void boxchar(Console& con, uint8_t c, int toScreen) {
+  outfield(con, 1, std::string(1, static_cast<char>(c)), toScreen);
+}
 
-void frameline(Console& con, const OutputSink& sink, uint8_t left, uint8_t top, uint8_t right, int toScreen) {
+void frameline(Console& con, const OutputSink& sink, uint8_t left, uint8_t top, uint8_t right,
+               int toScreen) {
   spaces(con, sink.leftMargin, toScreen);
   boxchar(con, left, toScreen);
   repeat(con, top, sink.lineWidth + 2, toScreen);
@@ -234,7 +241,8 @@ std::string_view textat(const PageBuffer& page, size_t offset, size_t max) {
 }
 
 size_t celloffset(const PageBuffer& page, int column, int row) {
-  return page.columnArea[static_cast<size_t>(column)] + static_cast<size_t>(row) * (page.cellWidth + 1u);
+  return page.columnArea[static_cast<size_t>(column)] +
+         static_cast<size_t>(row) * (page.cellWidth + 1u);
 }
 
 bool cellinpage(const PageBuffer& page, const OutputSink& sink, int column, int row) {
@@ -245,7 +253,8 @@ bool cellinpage(const PageBuffer& page, const OutputSink& sink, int column, int 
 
 }  // namespace
 
-int openoutput(Console& con, OutputSink& sink, const DriveCheck& check, const OutputOptions& options) {
+int openoutput(Console& con, OutputSink& sink, const DriveCheck& check,
+               const OutputOptions& options) {
   int result = opendestination(con, sink, check, options);
   placecursor(con);
   return result;
@@ -304,7 +313,8 @@ void menuwait(Console& con) {
 
 bool allocatepage(Host& host, PageBuffer& page, const OutputSink& sink) {
   if (page.listColumns < 1 || page.listColumns > MaxListColumns) return false;
-  uint64_t size = (uint64_t{sink.lineWidth} + page.listColumns) * sink.pageLines + page.listColumns * ColumnSpare;
+  uint64_t size = (uint64_t{sink.lineWidth} + page.listColumns) * sink.pageLines +
+                  page.listColumns * ColumnSpare;
   if (size > host.availablememory()) return false;
   page.pageArea.assign(static_cast<size_t>(size), 0);
   page.headerLines = 0;
@@ -361,7 +371,8 @@ void emitpage(Console& con, const Config& cfg, OutputSink& sink, const PrinterDe
   bool cover = mode == ListingMode::Covers;
   bool rightside = cover && def.boxSide != ' ';
   Stream& out = streamof(con, sink);
-  if (sink.dest == 'P' && columnsStarted >= 2 && (cfg.pauseAtPageEnd || advancebyhand(def))) readyprinter(con);
+  if (sink.dest == 'P' && columnsStarted >= 2 && (cfg.pauseAtPageEnd || advancebyhand(def)))
+    readyprinter(con);
 
   if (cover) frameline(con, sink, def.boxUpperLeft, def.boxTop, def.boxUpperRight, toScreen);
 
@@ -404,7 +415,8 @@ void emitpage(Console& con, const Config& cfg, OutputSink& sink, const PrinterDe
       previous = static_cast<int>(text.size());
     }
     if (rightside) {
-      int fill = (used >= 1 ? page.cellWidth - previous : -2) + (page.cellWidth + 2) * (page.listColumns - used) + 1;
+      int fill = (used >= 1 ? page.cellWidth - previous : -2) +
+                 (page.cellWidth + 2) * (page.listColumns - used) + 1;
       row.spaces(fill);
       row.box(def.boxSide);
     }

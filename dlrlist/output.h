@@ -80,7 +80,8 @@ struct OutputOptions {
 /// Chooses and opens the destination of a report. Returns 0 when the
 /// report may start, 1 when the user cancelled or the destination could
 /// not be opened (told why).
-int openoutput(Console& con, OutputSink& sink, const DriveCheck& check, const OutputOptions& options);
+int openoutput(Console& con, OutputSink& sink, const DriveCheck& check,
+               const OutputOptions& options);
 
 /// Ends a report: closes the printer or file and puts the stream back on
 /// standard output; a disk or export file then takes the place of the old

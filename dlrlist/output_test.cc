@@ -20,7 +20,8 @@ class OutputTest : public HostConsoleTest<Config> {
   /// openoutput on the keys; every key must be read.
   int open(const std::string& script, int forceScreen = 0, int fitScreen = 0, int allowExport = 0) {
     keys(script);
-    int result = openoutput(con, sink, DriveCheck{}, {forceScreen != 0, fitScreen != 0, allowExport != 0});
+    int result =
+        openoutput(con, sink, DriveCheck{}, {forceScreen != 0, fitScreen != 0, allowExport != 0});
     EXPECT_EQ(host.keys.pos, script.size()) << shown();
     return result;
   }
@@ -49,7 +50,8 @@ class OutputTest : public HostConsoleTest<Config> {
 TEST_F(OutputTest, DiskFileAsksHeadersAndMarginAndWritesCrLf) {
   sink.leftMargin = 5;
   ASSERT_EQ(open("DX:LIST.TXT\rN\r"), 0) << shown();
-  EXPECT_TRUE(shows("Output to Printer, Screen or Disk (P/S/D)? D\r\n\r\nEnter disk file name: X:LIST.TXT"))
+  EXPECT_TRUE(
+      shows("Output to Printer, Screen or Disk (P/S/D)? D\r\n\r\nEnter disk file name: X:LIST.TXT"))
       << shown();
   EXPECT_TRUE(shows("Do you want headers in disk file? (Y/N) Y\bN\r\n")) << shown();
   // The margin question defaults to the headers answer.
@@ -93,8 +95,9 @@ TEST_F(OutputTest, RefusedOverwriteAsksForTheNameAgain) {
 TEST_F(OutputTest, ExportAsksOnlyTheSeparator) {
   sink.leftMargin = 4;
   ASSERT_EQ(open("E;X:VOLS.TXT\r", 0, 1, 1), 0) << shown();
-  EXPECT_TRUE(shows("Output to Printer, Screen, Disk or Export (P/S/D/E)? E\r\n"
-                    "Enter character to use as field separator (comma, space, tab, etc): ;\r\n"))
+  EXPECT_TRUE(
+      shows("Output to Printer, Screen, Disk or Export (P/S/D/E)? E\r\n"
+            "Enter character to use as field separator (comma, space, tab, etc): ;\r\n"))
       << shown();
   EXPECT_FALSE(shows("headers")) << shown();
   EXPECT_FALSE(shows("margin")) << shown();
@@ -127,7 +130,8 @@ TEST_F(OutputTest, UnknownAnswersSayWhat) {
   for (const Case& c : cases) {
     keys(c.keys);
     // "What?" drops the type-ahead, so its key wait meets the end of input.
-    EXPECT_THROW(openoutput(con, sink, DriveCheck{}, {.allowExport = c.allowExport != 0}), FakeExit) << c.keys;
+    EXPECT_THROW(openoutput(con, sink, DriveCheck{}, {.allowExport = c.allowExport != 0}), FakeExit)
+        << c.keys;
     EXPECT_TRUE(shows("What?")) << c.keys << "\n" << shown();
     EXPECT_TRUE(onstandardoutput());
   }
@@ -186,7 +190,9 @@ TEST_F(OutputTest, PrinterFailuresTellTheSpoolersReasonOnTheLineBelow) {
   host.printerbroken = true;
   host.printerwhy = "lp: command not found; DLRPRN can name a printer file or device";
   EXPECT_EQ(open("P "), 1);
-  EXPECT_TRUE(shows("\r\nUnable to open PRN for output\r\n" + host.printerwhy + " - hit any key\r\n")) << shown();
+  EXPECT_TRUE(
+      shows("\r\nUnable to open PRN for output\r\n" + host.printerwhy + " - hit any key\r\n"))
+      << shown();
 
   host.printerbroken = false;
   host.spoolerfails = true;
@@ -197,8 +203,10 @@ TEST_F(OutputTest, PrinterFailuresTellTheSpoolersReasonOnTheLineBelow) {
   EXPECT_EQ(closeoutput(con, sink), 1);
   // On the bottom row: the line end scrolls the message up above the reason.
   EXPECT_EQ(host.screen.bytes,
-            "\a\x1b[25;1H\x1b[1;37;40mOutput error (full disk?)\x1b[0;37;40m\x1b[K\r\n\x1b[25;1H\x1b[1;37;40m" +
-                host.spoolercomplaint + "\x1b[0;37;40m\x1b[K\x1b[1;37;40m - hit any key\x1b[0;37;40m");
+            "\a\x1b[25;1H\x1b[1;37;40mOutput error (full "
+            "disk?)\x1b[0;37;40m\x1b[K\r\n\x1b[25;1H\x1b[1;37;40m" +
+                host.spoolercomplaint +
+                "\x1b[0;37;40m\x1b[K\x1b[1;37;40m - hit any key\x1b[0;37;40m");
   EXPECT_EQ(host.keys.pos, host.keys.script.size());
 }
 

@@ -50,7 +50,9 @@ constexpr Field Fields[] = {
 
 bool isseparator(char c) { return c == ',' || c == ' '; }
 
-bool isspace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool isspace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
 /// A token read as "%d" reads it: white space, an optional sign, digits, and
 /// whatever follows ignored. Only the low 8 bits are kept, so the sum is
@@ -122,8 +124,8 @@ int readdefinition(Console& con, PrinterDefinition& def, Stream& in) {
   for (const Field& f : Fields) {
     readtextline(line, LineSize, in);
     if (!readtextline(line, LineSize, in)) {
-      std::snprintf(con.messageBuffer, sizeof con.messageBuffer, "Error reading %s field from printer config file",
-                    f.caption);
+      std::snprintf(con.messageBuffer, sizeof con.messageBuffer,
+                    "Error reading %s field from printer config file", f.caption);
       fail(con, con.messageBuffer);
       return 1;
     }
@@ -159,7 +161,8 @@ int getprintdef(Console& con, const DriveCheck& check, PrinterDefinition& def) {
 
   std::unique_ptr<Stream> in = con.host.files().open(def.defFileName, OpenMode::ReadText);
   if (!in) {
-    std::snprintf(con.messageBuffer, sizeof con.messageBuffer, "File %s not found", def.defFileName.c_str());
+    std::snprintf(con.messageBuffer, sizeof con.messageBuffer, "File %s not found",
+                  def.defFileName.c_str());
     showmessage(con, con.messageBuffer, MsgNoWait);
     return 1;
   }

@@ -14,34 +14,17 @@ using Lines = std::vector<std::string>;
 
 /// The 22 value lines of a complete definition, in file order.
 Lines values() {
-  return {"Test printer",
-          "Test label",
-          "27, 64",
-          "27,67,6",
-          "27 48",
-          "12",
-          "5",
-          "3",
-          "34",
-          "2",
-          "6",
-          "5",
-          "8",
-          "66",
-          "40",
-          "12",
-          "179",
-          "196",
-          "218",
-          "191",
-          "192",
-          "217"};
+  return {"Test printer", "Test label", "27, 64", "27,67,6", "27 48", "12", "5",  "3",
+          "34",           "2",          "6",      "5",       "8",     "66", "40", "12",
+          "179",          "196",        "218",    "191",     "192",   "217"};
 }
 
 /// A definition file: comment lines, the marker, then a caption line before
 /// every value line.
-std::string layout(const Lines& vals, const std::string& marker = "----------", const std::string& eol = "\n") {
-  std::string s = "A printer definition" + eol + "for the tests" + eol + marker + " the values" + eol;
+std::string layout(const Lines& vals, const std::string& marker = "----------",
+                   const std::string& eol = "\n") {
+  std::string s =
+      "A printer definition" + eol + "for the tests" + eol + marker + " the values" + eol;
   int pair = 1;
   for (const std::string& v : vals) s += "caption " + std::to_string(pair++) + eol + v + eol;
   return s;
@@ -78,7 +61,9 @@ class PrintDefTest : public HostConsoleTest<Config> {
 
 TEST_F(PrintDefTest, ReadsEveryPairInOrder) {
   ASSERT_EQ(read(layout(values())), 0) << shown();
-  EXPECT_TRUE(shows("\r\nName of printer configuration file (default " + dir.path("PRN.DEF") + "):\r\n")) << shown();
+  EXPECT_TRUE(
+      shows("\r\nName of printer configuration file (default " + dir.path("PRN.DEF") + "):\r\n"))
+      << shown();
   EXPECT_TRUE(shows("Configured for Test printer\r\n")) << shown();
   EXPECT_EQ(def.defLoaded, 1);
   EXPECT_EQ(def.defFileName, dir.path("PRN.DEF"));
@@ -87,13 +72,13 @@ TEST_F(PrintDefTest, ReadsEveryPairInOrder) {
   EXPECT_EQ(def.labelInit, bytes({27, 67, 6}));
   EXPECT_EQ(def.coverInit, bytes({27, 48}));
   EXPECT_EQ(def.deinit, bytes({12}));
-  EXPECT_EQ((std::vector<int>{def.labelMargin, def.labelColumns, def.labelWidth, def.labelSeparation,
-                              def.labelLength, def.labelPrintableLength, def.coverMargin, def.coverWidth,
-                              def.coverLength}),
+  EXPECT_EQ((std::vector<int>{def.labelMargin, def.labelColumns, def.labelWidth,
+                              def.labelSeparation, def.labelLength, def.labelPrintableLength,
+                              def.coverMargin, def.coverWidth, def.coverLength}),
             (std::vector<int>{5, 3, 34, 2, 6, 5, 8, 66, 40}));
   EXPECT_EQ(def.coverPageAdvance, bytes({12}));
-  EXPECT_EQ((std::vector<int>{def.boxSide, def.boxTop, def.boxUpperLeft, def.boxUpperRight, def.boxLowerLeft,
-                              def.boxLowerRight}),
+  EXPECT_EQ((std::vector<int>{def.boxSide, def.boxTop, def.boxUpperLeft, def.boxUpperRight,
+                              def.boxLowerLeft, def.boxLowerRight}),
             (std::vector<int>{179, 196, 218, 191, 192, 217}));
   EXPECT_FALSE(shows("\a"));
 }
@@ -138,8 +123,10 @@ TEST_F(PrintDefTest, ValueLinesAsNumbers) {
 
 TEST_F(PrintDefTest, FieldsKeepTheirMaximumAndLowByte) {
   Lines v = values();
-  v[2] = "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30 31 32 33 34 35 "
-         "36 37 38 39 40 41 42 43 44 45 46 47 48 49 50 51 52";
+  v[2] =
+      "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30 31 32 33 "
+      "34 35 "
+      "36 37 38 39 40 41 42 43 44 45 46 47 48 49 50 51 52";
   v[5] = "1,2,3,4,5,6,7,8,9,10,11,12";
   v[6] = "300";
   v[7] = "";
@@ -162,7 +149,8 @@ TEST_F(PrintDefTest, MarkerIsFourHyphensAtTheStart) {
     def.defLoaded = 0;
     // Without a marker line every line is a comment.
     EXPECT_EQ(read(layout(values(), marker)), 1) << marker;
-    EXPECT_TRUE(shows("Unable to find string ---- marking end of comments")) << marker << "\n" << shown();
+    EXPECT_TRUE(shows("Unable to find string ---- marking end of comments")) << marker << "\n"
+                                                                             << shown();
     EXPECT_FALSE(shows("hit any key"));
     EXPECT_EQ(def.defLoaded, 0);
   }

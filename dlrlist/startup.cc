@@ -11,7 +11,6 @@ namespace dlr {
 
 namespace {
 
-
 /// The pause counts this many changes of the seconds; DLRICNF shortens it.
 constexpr int PauseChanges = 4;
 constexpr int ShortPauseChanges = 2;
@@ -54,8 +53,8 @@ std::optional<std::string> readcommandline(Lister& l, const std::vector<std::str
       if (word.size() > 1 && std::toupper(static_cast<unsigned char>(word[1])) == 'N') {
         l.loader.drivecheck.on = false;
       } else {
-        std::snprintf(con.messageBuffer, sizeof con.messageBuffer, "Bad command line parameter %s ignored",
-                      word.c_str());
+        std::snprintf(con.messageBuffer, sizeof con.messageBuffer,
+                      "Bad command line parameter %s ignored", word.c_str());
         showmessage(con, con.messageBuffer, 0);
       }
       continue;

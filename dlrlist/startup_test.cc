@@ -29,7 +29,9 @@ struct RunningClockHost : MemoryHost {
 };
 
 struct StartupTest : ListerTest<RunningClockHost> {
-  bool shown(std::string_view text) const { return host.screen.bytes.find(text) != std::string::npos; }
+  bool shown(std::string_view text) const {
+    return host.screen.bytes.find(text) != std::string::npos;
+  }
 
   /// Starts the program on the words; the exit status when it ended.
   std::optional<int> start(const std::vector<std::string>& words) {
@@ -64,14 +66,24 @@ TEST_F(StartupTest, CommandLineWords) {
       {{"MY.CNF"}, "MY.CNF", {}, false, true, nullptr},
       {{"*", "mydata"}, {}, "mydata", true, true, nullptr},
       {{"*", "*"}, {}, {}, true, true, nullptr},
-      {{"a", "b", "c", "/N"}, "a", "b", true, true, "Extra command line parameter(s) starting with c ignored"},
+      {{"a", "b", "c", "/N"},
+       "a",
+       "b",
+       true,
+       true,
+       "Extra command line parameter(s) starting with c ignored"},
       {{"/X"}, {}, {}, false, true, "Bad command line parameter /X ignored"},
       {{"/"}, {}, {}, false, true, "Bad command line parameter / ignored"},
       {{"/X", "a"}, "a", {}, false, true, "Bad command line parameter /X ignored"},
       {{"/n"}, {}, {}, false, false, nullptr},
       {{"/Nx", "a", "b"}, "a", "b", true, false, nullptr},
       {{"a", "/N", "b"}, "a", "b", true, false, nullptr},
-      {{"/home/me/CAT.CNF", "/home/me/CAT.DIR"}, "/home/me/CAT.CNF", "/home/me/CAT.DIR", true, true, nullptr},
+      {{"/home/me/CAT.CNF", "/home/me/CAT.DIR"},
+       "/home/me/CAT.CNF",
+       "/home/me/CAT.DIR",
+       true,
+       true,
+       nullptr},
       {{"/N/x"}, "/N/x", {}, false, true, nullptr},
   };
   for (const Case& c : cases) {
@@ -125,9 +137,10 @@ TEST_F(StartupTest, BannerThenTheStartTimeAndDate) {
   host.env["DLRICNF"] = dir.path("DISKLORE.CNF");
   keys("\x1b");  // ESC at the database name
   EXPECT_EQ(start({}), std::nullopt);
-  EXPECT_EQ(host.screen.bytes.substr(0, host.screen.bytes.find("\x1b[=2h")),
-            "\r\n\r\nDLRLIST - DISKLORE custom print utility version 3.38 \r\nSeptember 7, 1988\r\n\r\n"
-            "Standard version for most MS/PC-DOS machines\r\n");
+  EXPECT_EQ(
+      host.screen.bytes.substr(0, host.screen.bytes.find("\x1b[=2h")),
+      "\r\n\r\nDLRLIST - DISKLORE custom print utility version 3.38 \r\nSeptember 7, 1988\r\n\r\n"
+      "Standard version for most MS/PC-DOS machines\r\n");
   // DLRICNF: two seconds values, so the clock read 23:59:58 last.
   EXPECT_EQ(l.start.hour, 23);
   EXPECT_EQ(l.start.minute, 59);
@@ -142,8 +155,10 @@ TEST_F(StartupTest, DateBefore1988AsksAndNoEndsAtOnce) {
   host.clock.year = 1987;
   keys("\r");
   EXPECT_EQ(start({}), 0);
-  EXPECT_TRUE(shown("You have not initialized the date properly.  The incorrect\r\n"
-                    "date will be printed in the title if you print the database.\r\n\r\n\aDo you want to continue (Y/N)? "));
+  EXPECT_TRUE(
+      shown("You have not initialized the date properly.  The incorrect\r\n"
+            "date will be printed in the title if you print the database.\r\n\r\n\aDo you want to "
+            "continue (Y/N)? "));
   EXPECT_FALSE(shown("\x1b[2J"));  // no screen clearing
   EXPECT_EQ(host.keys.pos, 1u);
 }
@@ -212,8 +227,10 @@ TEST_F(StartupTest, DlrreadyOrSlashNTurnTheDriveCheckOff) {
   } cases[] = {{false, {}, true}, {true, {}, false}, {false, {"/n"}, false}};
   for (const Case& c : cases) {
     Lister fresh{host};
-    if (c.dlrready) host.env["DLRREADY"] = "";
-    else host.env.erase("DLRREADY");
+    if (c.dlrready)
+      host.env["DLRREADY"] = "";
+    else
+      host.env.erase("DLRREADY");
     keys(" \r\r");
     try {
       startlister(fresh, c.words);

@@ -13,7 +13,8 @@ namespace {
 std::string vformat(const char* fmt, va_list args) {
   char buf[MessageBufferSize];
   int n = std::vsnprintf(buf, sizeof buf, fmt, args);
-  return n > 0 ? std::string(buf, std::min<size_t>(static_cast<size_t>(n), sizeof buf - 1)) : std::string();
+  return n > 0 ? std::string(buf, std::min<size_t>(static_cast<size_t>(n), sizeof buf - 1))
+               : std::string();
 }
 
 }  // namespace

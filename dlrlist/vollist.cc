@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "common/config/dates.h"
 #include "common/console/completion.h"
 #include "common/console/prompts.h"
 #include "common/select/sort.h"
 #include "dlrlist/reports.h"
-#include "common/config/dates.h"
 
 namespace dlr {
 
@@ -117,7 +117,8 @@ void pagebreak(Listing& l, const CommentLayout& c) {
   if (l.lines < l.sink.pageLines) return;
   l.lines = 2 + c.commentOwnLine + c.categoryOwnLine;
   if (l.page > 1) {
-    if (l.toScreen) morewait(l.con);
+    if (l.toScreen)
+      morewait(l.con);
     else if (l.cfg.pauseAtPageEnd) {
       if (l.sink.dest == 'P') readyprinter(l.con);
     } else if (l.sink.headers) {
@@ -130,8 +131,10 @@ void pagebreak(Listing& l, const CommentLayout& c) {
 void diskline(Listing& l, const DiskEntry& disk) {
   Catalogue& cat = l.cat;
   unpackdate(cat, disk.dateIndexed());
-  std::array<unsigned, 3> ordered = inorder(l.cfg.dateOrder, cat.workDay, cat.workMonth, cat.workYear);
-  int d1 = static_cast<int>(ordered[0]), d2 = static_cast<int>(ordered[1]), d3 = static_cast<int>(ordered[2]);
+  std::array<unsigned, 3> ordered =
+      inorder(l.cfg.dateOrder, cat.workDay, cat.workMonth, cat.workYear);
+  int d1 = static_cast<int>(ordered[0]), d2 = static_cast<int>(ordered[1]),
+      d3 = static_cast<int>(ordered[2]);
   const char* name = disk.name.c_str();
   unsigned long freeBytes = disk.freeBytes(), totalBytes = disk.totalBytes();
   int files = disk.fileCount(), subdirs = disk.subdirCount();
@@ -144,9 +147,10 @@ void diskline(Listing& l, const DiskEntry& disk) {
                       d3, sep, disk.bootable());
   } else {
     // The date in nine places: the numeric styles' eight and a blank.
-    std::string date = datetext(l.cfg, cat.workDay, cat.workMonth, cat.workYear, DatePadding::Blanks);
-    n = std::snprintf(buf, MessageBufferSize, "%11s%11lu%13lu%9d%9d    %-9s     %c", name, freeBytes,
-                      totalBytes, files, subdirs, date.c_str(), disk.bootable());
+    std::string date =
+        datetext(l.cfg, cat.workDay, cat.workMonth, cat.workYear, DatePadding::Blanks);
+    n = std::snprintf(buf, MessageBufferSize, "%11s%11lu%13lu%9d%9d    %-9s     %c", name,
+                      freeBytes, totalBytes, files, subdirs, date.c_str(), disk.bootable());
   }
   // The length, not the terminator: a bootable mark may be a zero byte.
   size_t len = n < 0 ? 0 : std::min<size_t>(static_cast<size_t>(n), MessageBufferSize - 1);
@@ -216,8 +220,9 @@ bool listdisks(Listing& l, const std::vector<uint16_t>& order) {
 
 }  // namespace
 
-void vollist(Console& con, const Config& cfg, Catalogue& cat, OutputSink& sink, const DriveCheck& check,
-             const DateTime& start, uint16_t& volumeSortOption, int quick) {
+void vollist(Console& con, const Config& cfg, Catalogue& cat, OutputSink& sink,
+             const DriveCheck& check, const DateTime& start, uint16_t& volumeSortOption,
+             int quick) {
   if (!quick && !asksortoption(con, volumeSortOption)) return;
   if (volumeSortOption > VolumeByDate && volumeSortOption != VolumeUnsorted) {
     showmessage(con, "Invalid sort option", 0);
@@ -230,7 +235,8 @@ void vollist(Console& con, const Config& cfg, Catalogue& cat, OutputSink& sink, 
   std::vector<uint16_t> order(cat.numDisks);
   for (uint16_t d = 0; d < cat.numDisks; ++d) order[d] = d;
   if (volumeSortOption != VolumeUnsorted)
-    qsort(con, order, [&](uint16_t a, uint16_t b) { return cmpdisks(cat, volumeSortOption, a, b); });
+    qsort(con, order,
+          [&](uint16_t a, uint16_t b) { return cmpdisks(cat, volumeSortOption, a, b); });
 
   Listing l{con, cfg, cat, sink, start};
   if (!quick) {
@@ -246,7 +252,9 @@ void vollist(Console& con, const Config& cfg, Catalogue& cat, OutputSink& sink, 
   sink.pageLines = static_cast<uint16_t>(cfg.linesPerPage);
   sink.leftMargin = static_cast<uint16_t>(cfg.leftMargin);
   sink.lineWidth = static_cast<uint16_t>(cfg.printerWidth);
-  if (openoutput(con, sink, check, {.forceScreen = quick != 0, .fitScreen = true, .allowExport = true})) return;
+  if (openoutput(con, sink, check,
+                 {.forceScreen = quick != 0, .fitScreen = true, .allowExport = true}))
+    return;
   if (sink.dest == 'P') readyprinter(con);
   l.toScreen = sink.dest == 'S';
   l.lines = sink.headers ? sink.pageLines : 0;

@@ -9,10 +9,10 @@
 
 #include "common/catalogue/catalogue.h"
 #include "common/config/config.h"
+#include "common/config/dates.h"
 #include "common/console/console.h"
 #include "common/console/prompts.h"
 #include "common/platform/host.h"
-#include "common/config/dates.h"
 #include "dlrlist/output.h"
 
 namespace dlr {
@@ -29,7 +29,7 @@ constexpr uint16_t VolumeUnsorted = 'U' - '0';
 /// comments. A typed order is kept in volumeSortOption. start is the date
 /// and time of the run for the headings. Failures are told to the user;
 /// sink.stream is the standard output again afterwards.
-void vollist(Console& con, const Config& cfg, Catalogue& cat, OutputSink& sink, const DriveCheck& check,
-             const DateTime& start, uint16_t& volumeSortOption, int quick);
+void vollist(Console& con, const Config& cfg, Catalogue& cat, OutputSink& sink,
+             const DriveCheck& check, const DateTime& start, uint16_t& volumeSortOption, int quick);
 
 }  // namespace dlr

@@ -148,10 +148,11 @@ TEST_F(VolListTest, QuickListsOnTheScreenAtOnceLatestFirst) {
   run("x", 1);
   for (const char* question : {"Available sorting options", "Print comments", "Output to"})
     EXPECT_FALSE(shows(question)) << question;
-  EXPECT_EQ(order(shown()),
-            (std::vector<std::string>{"BACKUP_1988", "ARCHIVE", "UTILS", "WORK", "GAMES", "EMPTY"}));
-  EXPECT_TRUE(shows("\x1b[H\x1b[2J        TEST.DIR Volume Listing 9:05  March 27, 1988          page 1\r\n"
-                    "  Volume     bytes free   bytes total   files   subdirs   indexed   bootable\r\n"))
+  EXPECT_EQ(order(shown()), (std::vector<std::string>{"BACKUP_1988", "ARCHIVE", "UTILS", "WORK",
+                                                      "GAMES", "EMPTY"}));
+  EXPECT_TRUE(
+      shows("\x1b[H\x1b[2J        TEST.DIR Volume Listing 9:05  March 27, 1988          page 1\r\n"
+            "  Volume     bytes free   bytes total   files   subdirs   indexed   bootable\r\n"))
       << shown();
   EXPECT_FALSE(shows("Letters and reports"));
   EXPECT_TRUE(shows("Hit any key for main menu..."));
@@ -199,7 +200,8 @@ TEST_F(VolListTest, EscapeAndInvalidOptions) {
   EXPECT_FALSE(shows("hit any key")) << shown();
   EXPECT_FALSE(shows("Print comments"));
   // An extended key (F1) answers 0.
-  for (const std::string& script : {std::string("3x"), std::string("Ax"), std::string("\0\x3bx", 3)}) {
+  for (const std::string& script :
+       {std::string("3x"), std::string("Ax"), std::string("\0\x3bx", 3)}) {
     run(script);
     EXPECT_TRUE(told("Invalid sort option")) << shown();
     EXPECT_NE(shown().find('\a'), std::string::npos);
@@ -251,7 +253,8 @@ TEST_F(VolListTest, OutputErrorsAreToldAndTheStreamReset) {
   EXPECT_FALSE(shows("\x1b[25;1H")) << shown();
   // Nothing is left of the report: no file, no temporary one.
   EXPECT_EQ(report(), "<no file>");
-  for (const auto& [name, bytes] : host.memfiles.files()) EXPECT_EQ(name.find("OUT.TXT"), std::string::npos) << name;
+  for (const auto& [name, bytes] : host.memfiles.files())
+    EXPECT_EQ(name.find("OUT.TXT"), std::string::npos) << name;
   EXPECT_EQ(con.report, &host.standardoutput());
   EXPECT_EQ(sink.stream, &host.standardoutput());
 
@@ -283,8 +286,8 @@ TEST_F(VolListTest, BreakAsksWhetherToAbort) {
 TEST_F(VolListTest, ScreenPagesWaitAndABreakAsksToAbort) {
   con.screenRows = 6;  // pages of the heading and three disks
   run("0NSxx");
-  const char* texts[] = {"page 1", "ARCHIVE", "EMPTY", "--More--", "page 2", "GAMES", "WORK",
-                         "Hit any key for main menu..."};
+  const char* texts[] = {"page 1", "ARCHIVE", "EMPTY", "--More--",
+                         "page 2", "GAMES",   "WORK",  "Hit any key for main menu..."};
   expectinorder(texts);
   EXPECT_FALSE(shows("page 3"));
 
@@ -323,7 +326,9 @@ TEST_F(VolListTest, CommentMovesOnlyWhenTheLineWouldBeTooLong) {
     std::string r = report();
     EXPECT_EQ(r.find("WORK"), static_cast<size_t>(c.margin)) << r;
     // The blanks before the bootable mark begin in column 65 of the line.
-    EXPECT_EQ(r.compare(static_cast<size_t>(65 + c.margin), strlen(c.want), c.want), 0) << c.width << " " << c.margin << "\n" << r;
+    EXPECT_EQ(r.compare(static_cast<size_t>(65 + c.margin), strlen(c.want), c.want), 0)
+        << c.width << " " << c.margin << "\n"
+        << r;
     host.files().remove("X:OUT.TXT");
   }
 }

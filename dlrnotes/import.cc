@@ -43,7 +43,9 @@ void cleancomment(std::string_view text, std::string& out) {
   out.assign(p + first, end - first);
 }
 
-uint8_t firstchar(std::string_view name) { return name.empty() ? 0 : static_cast<uint8_t>(name[0]); }
+uint8_t firstchar(std::string_view name) {
+  return name.empty() ? 0 : static_cast<uint8_t>(name[0]);
+}
 
 // Narrows the positions [first, last) of the sorted list to those between
 // the last sample whose name sorts before `name` and the first whose name
@@ -53,8 +55,10 @@ void narrow(const NameIndex& index, uint64_t name, uint16_t& first, uint16_t& la
   const size_t high = std::min(index.sampleCount, (last + NameSampleStep - 1) / NameSampleStep);
   if (low >= high) return;
   const uint64_t* begin = index.samples.get();
-  const size_t before = static_cast<size_t>(std::lower_bound(begin + low, begin + high, name) - begin);
-  const size_t after = static_cast<size_t>(std::upper_bound(begin + before, begin + high, name) - begin);
+  const size_t before =
+      static_cast<size_t>(std::lower_bound(begin + low, begin + high, name) - begin);
+  const size_t after =
+      static_cast<size_t>(std::upper_bound(begin + before, begin + high, name) - begin);
   if (before > low) first = static_cast<uint16_t>((before - 1) * NameSampleStep + 1);
   if (after < high) last = static_cast<uint16_t>(after * NameSampleStep);
 }
@@ -79,7 +83,8 @@ bool parsecommentline(std::string_view line, const PassOptions& opt, CommentLine
     std::string_view part = rest.substr(0, dot);
     field(part, NameLength, out.name);
     out.ext.clear();
-    if (part.size() <= NameLength && dot != std::string_view::npos) field(rest.substr(dot + 1), ExtLength, out.ext);
+    if (part.size() <= NameLength && dot != std::string_view::npos)
+      field(rest.substr(dot + 1), ExtLength, out.ext);
   } else {
     field(rest, NameLength, out.name);
     field(from(line, opt.extColumn), ExtLength, out.ext);
@@ -148,8 +153,8 @@ void buildnameindex(Console& con, Catalogue& cat, SortKeys& keys, NameIndex& ind
   index.nameEnd[previous] = cat.numFiles;
 }
 
-AddResult addcomment(Catalogue& cat, const NameIndex& index, const CommentLine& line, const PassOptions& opt,
-                     PassCounts& counts, uint64_t& memoryLeft) {
+AddResult addcomment(Catalogue& cat, const NameIndex& index, const CommentLine& line,
+                     const PassOptions& opt, PassCounts& counts, uint64_t& memoryLeft) {
   uint8_t c = firstchar(line.name);
   AddResult result = AddResult::NoMatch;
   bool matched = false;
@@ -203,7 +208,8 @@ AddResult addcomment(Catalogue& cat, const NameIndex& index, const CommentLine& 
   return result;
 }
 
-PassCounts importfile(Console& con, Catalogue& cat, const NameIndex& index, Stream& in, const PassOptions& opt) {
+PassCounts importfile(Console& con, Catalogue& cat, const NameIndex& index, Stream& in,
+                      const PassOptions& opt) {
   PassCounts counts;
   uint64_t memoryLeft = con.host.availablememory();
   std::string text;

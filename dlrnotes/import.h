@@ -29,7 +29,7 @@ struct PassOptions {
   size_t nameColumn = 0;
   size_t extColumn = 9;
   size_t commentColumn = 13;
-  bool replace = false;  // existing comments and categories are replaced
+  bool replace = false;                 // existing comments and categories are replaced
   std::optional<std::string> category;  // the common category, if any
 };
 
@@ -88,13 +88,14 @@ enum class AddResult { NoMatch, Matched, OutOfMemory };
 /// name and extension, as the replace flag allows, and counts it. Each copy
 /// comes out of memoryLeft; OutOfMemory when one does not fit (the entries
 /// before keep theirs).
-AddResult addcomment(Catalogue& cat, const NameIndex& index, const CommentLine& line, const PassOptions& opt,
-                     PassCounts& counts, uint64_t& memoryLeft);
+AddResult addcomment(Catalogue& cat, const NameIndex& index, const CommentLine& line,
+                     const PassOptions& opt, PassCounts& counts, uint64_t& memoryLeft);
 
 /// Reads the comment file to its end and adds every comment. When memory
 /// runs out it shows "Out of memory adding comment" and stops reading.
 /// Marks the catalogue unsaved once an entry has received a comment.
-PassCounts importfile(Console& con, Catalogue& cat, const NameIndex& index, Stream& in, const PassOptions& opt);
+PassCounts importfile(Console& con, Catalogue& cat, const NameIndex& index, Stream& in,
+                      const PassOptions& opt);
 
 /// The three report lines of a pass.
 void reportcounts(Console& con, const PassCounts& counts);

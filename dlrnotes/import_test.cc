@@ -43,7 +43,8 @@ TEST(ParseCommentLineTest, SplitsNameExtensionAndComment) {
       {"makefile     Builds it all", fnext(), CommentLine{"MAKEFILE", "", "Builds it all"}},
       // The first "." is far into the comment: the part before it is too long
       // to be a name.
-      {"makefile     Builds it. Then more", fnext(), CommentLine{"MAKEFILE", "", "Builds it. Then more"}},
+      {"makefile     Builds it. Then more", fnext(),
+       CommentLine{"MAKEFILE", "", "Builds it. Then more"}},
       {"a.b          x", fnext(), CommentLine{"A", "B", "x"}},
       {"longfilename.txt comment", fnext(0, 17), CommentLine{"LONGFILE", "", "comment"}},
       {"  x.y        at column 3", fnext(2, 13), CommentLine{"X", "Y", "at column 3"}},
@@ -52,10 +53,15 @@ TEST(ParseCommentLineTest, SplitsNameExtensionAndComment) {
       {"             Disk comment", fixed(0, 9, 13), CommentLine{"", "", "Disk comment"}},
       // Cut to 64 characters first, counted from the comment column.
       {"X.Y          " + x80, fnext(), CommentLine{"X", "Y", std::string(64, 'x')}},
-      {"X.Y          " + std::string(4, ' ') + x80, fnext(), CommentLine{"X", "Y", std::string(60, 'x')}},
+      {"X.Y          " + std::string(4, ' ') + x80, fnext(),
+       CommentLine{"X", "Y", std::string(60, 'x')}},
       // Cut at the first control character or DEL, then trailing blanks go.
-      {"X.Y          abc\x7F" "def", fnext(), CommentLine{"X", "Y", "abc"}},
-      {"X.Y          ab  \x01" "cd", fnext(), CommentLine{"X", "Y", "ab"}},
+      {"X.Y          abc\x7F"
+       "def",
+       fnext(), CommentLine{"X", "Y", "abc"}},
+      {"X.Y          ab  \x01"
+       "cd",
+       fnext(), CommentLine{"X", "Y", "ab"}},
       // Name and extension columns past the end of the line give empty parts.
       {"a comment", fixed(40, 50, 2), CommentLine{"", "", "comment"}},
       {"NAME   a comment", fixed(0, 40, 7), CommentLine{"NAME", "", "a comment"}},
@@ -116,13 +122,14 @@ struct ImportTest : NotesTest {
 TEST_F(ImportTest, IndexGivesTheRangeOfEachFirstCharacter) {
   EXPECT_EQ(shown(), "Sorting...");
   std::vector<uint16_t> sorted(cat.workList.begin(), cat.workList.begin() + cat.numFiles);
-  EXPECT_EQ(sorted, (std::vector<uint16_t>{DiskOne, DiskTwo, Arc, Command, Makefile, ReadmeDoc, ReadmeOne,
-                                            ReadmeTwo, Zip}));
+  EXPECT_EQ(sorted, (std::vector<uint16_t>{DiskOne, DiskTwo, Arc, Command, Makefile, ReadmeDoc,
+                                           ReadmeOne, ReadmeTwo, Zip}));
   EXPECT_EQ(cat.workCount, cat.numFiles);
   struct Range {
     uint8_t c;
     uint16_t start, end;
-  } ranges[] = {{0, 0, 2}, {'A', 2, 3}, {'C', 3, 4}, {'M', 4, 5}, {'R', 5, 8}, {'Z', 8, 9}, {'B', 1, 0}, {'r', 1, 0}};
+  } ranges[] = {{0, 0, 2},   {'A', 2, 3}, {'C', 3, 4}, {'M', 4, 5},
+                {'R', 5, 8}, {'Z', 8, 9}, {'B', 1, 0}, {'r', 1, 0}};
   for (const Range& r : ranges) {
     SCOPED_TRACE(r.c);
     EXPECT_EQ(notes.index.nameStart[r.c], r.start);
@@ -273,7 +280,8 @@ TEST_F(NotesTest, LongRunOfOneFirstCharacterGivesEachNameItsOwnEntries) {
   // And one name on many more disks, its run of entries longer than the
   // steps of the index's samples.
   std::string more;
-  for (int d = 0; d < 8; ++d) more += "disk MORE" + std::to_string(d) + "\nfile A7.X\nfile A7.Y\nfile A7\n";
+  for (int d = 0; d < 8; ++d)
+    more += "disk MORE" + std::to_string(d) + "\nfile A7.X\nfile A7.Y\nfile A7\n";
   load(catalogue(one + two + more));
   buildnameindex(con, cat, notes.keys, notes.index);
   // The order qsort gives by cmpfiles on the two keys, equal names and
@@ -281,7 +289,8 @@ TEST_F(NotesTest, LongRunOfOneFirstCharacterGivesEachNameItsOwnEntries) {
   std::vector<uint16_t> bycmpfiles(cat.numFiles);
   std::iota(bycmpfiles.begin(), bycmpfiles.end(), uint16_t{0});
   qsort(con, bycmpfiles, [&](uint16_t a, uint16_t b) { return cmpfiles(cat, notes.keys, a, b); });
-  EXPECT_EQ(std::vector<uint16_t>(cat.workList.begin(), cat.workList.begin() + cat.numFiles), bycmpfiles);
+  EXPECT_EQ(std::vector<uint16_t>(cat.workList.begin(), cat.workList.begin() + cat.numFiles),
+            bycmpfiles);
   PassOptions opt;
   opt.replace = true;
   for (int k = -1; k <= 40; ++k) {

@@ -58,9 +58,11 @@ TEST(LineReaderTest, CleansEachLine) {
 }
 
 TEST(LineReaderTest, LongLinesGoOnAsTheNextLine) {
-  EXPECT_EQ(readall(std::string(300, 'a') + "\n"), (std::vector<std::string>{std::string(254, 'a'), std::string(46, 'a')}));
+  EXPECT_EQ(readall(std::string(300, 'a') + "\n"),
+            (std::vector<std::string>{std::string(254, 'a'), std::string(46, 'a')}));
   // The line feed after exactly 254 characters ends an empty next line.
-  EXPECT_EQ(readall(std::string(254, 'b') + "\nc\n"), (std::vector<std::string>{std::string(254, 'b'), "", "c"}));
+  EXPECT_EQ(readall(std::string(254, 'b') + "\nc\n"),
+            (std::vector<std::string>{std::string(254, 'b'), "", "c"}));
 }
 
 TEST(LineReaderTest, LastLineWithoutLineFeedIsNotRead) {

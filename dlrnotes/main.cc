@@ -21,7 +21,8 @@ constexpr std::string_view Usage =
 
 int main(int argc, char** argv) {
   // Answered before the terminal is touched; any other argument is ignored.
-  if (auto status = dlr::answerinfo(argc, argv, Usage, {dlr::NotesTitle, dlr::NotesDate})) return *status;
+  if (auto status = dlr::answerinfo(argc, argv, Usage, {dlr::NotesTitle, dlr::NotesDate}))
+    return *status;
   std::unique_ptr<dlr::Host> host = dlr::makerealhost(dlr::TerminalUse::Screen, "dlrnotes");
   auto notes = std::make_unique<dlr::Notes>(*host);
   host->exitprogram(dlr::runnotes(*notes));

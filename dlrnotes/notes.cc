@@ -22,7 +22,9 @@ constexpr int64_t CommentOffset = 4;
 // A column as typed (from 1; below 1 counts as 1) and as a default for the
 // next question.
 int64_t column(int32_t answer) { return std::max<int32_t>(answer, 1); }
-int32_t asdefault(int64_t column) { return static_cast<int32_t>(std::min<int64_t>(column, INT32_MAX)); }
+int32_t asdefault(int64_t column) {
+  return static_cast<int32_t>(std::min<int64_t>(column, INT32_MAX));
+}
 
 // The comment file, asked for until it opens; none for an empty answer or
 // ESC.

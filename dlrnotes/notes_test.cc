@@ -59,7 +59,8 @@ constexpr std::string_view Columns =
 // The answers of a pass: the file, fn.ext (y) or columns (n) with their
 // defaults, the replace flag and the category.
 std::string pass(const std::string& file, bool fnext, bool replace, const std::string& category) {
-  return "d:" + file + "\r" + (fnext ? "y\r\r" : "n\r\r\r") + (replace ? "y" : "n") + category + "\r";
+  return "d:" + file + "\r" + (fnext ? "y\r\r" : "n\r\r\r") + (replace ? "y" : "n") + category +
+         "\r";
 }
 
 struct RunTest : NotesTest {
@@ -90,13 +91,15 @@ struct RunTest : NotesTest {
 
 TEST_F(RunTest, PassAddsCommentsAndTheCatalogueIsSavedOnce) {
   EXPECT_EQ(run("d:x.dir\r" + pass("notes.txt", true, false, "") + "n\r"), 0);
-  EXPECT_TRUE(shows("\n\nDLRNOTES - DISKLORE comment import utility version 3.32 \nApril 8, 1988\n\n"
-                    "Standard version for most MS/PC-DOS machines\n"));
-  EXPECT_TRUE(shows("Sorting...\nProcessing...\n\n"
-                    "3 input lines\n"
-                    "3 appeared to have a filename and comment\n"
-                    "1 different comments added to 2 database entries\n"
-                    "\nDo you want to make another pass? (Y/N): "))
+  EXPECT_TRUE(
+      shows("\n\nDLRNOTES - DISKLORE comment import utility version 3.32 \nApril 8, 1988\n\n"
+            "Standard version for most MS/PC-DOS machines\n"));
+  EXPECT_TRUE(
+      shows("Sorting...\nProcessing...\n\n"
+            "3 input lines\n"
+            "3 appeared to have a filename and comment\n"
+            "1 different comments added to 2 database entries\n"
+            "\nDo you want to make another pass? (Y/N): "))
       << shown();
   EXPECT_EQ(dir.read("X.DIR"), catalogue(AfterFirstPass));
   EXPECT_EQ(dir.read("X.BAK"), catalogue(Original));
@@ -105,16 +108,18 @@ TEST_F(RunTest, PassAddsCommentsAndTheCatalogueIsSavedOnce) {
 }
 
 TEST_F(RunTest, TwoPassesSortOnceAndSaveOnce) {
-  EXPECT_EQ(run("d:x.dir\r" + pass("notes.txt", true, false, "") + "y" + pass("list.txt", false, true, "Tools") +
-                "n\r"),
+  EXPECT_EQ(run("d:x.dir\r" + pass("notes.txt", true, false, "") + "y" +
+                pass("list.txt", false, true, "Tools") + "n\r"),
             0);
   EXPECT_EQ(count("Sorting..."), 1u);
   EXPECT_EQ(count("Processing..."), 2u);
-  EXPECT_TRUE(shows("3 input lines\n3 appeared to have a filename and comment\n"
-                    "3 different comments added to 3 database entries\n"));
+  EXPECT_TRUE(
+      shows("3 input lines\n3 appeared to have a filename and comment\n"
+            "3 different comments added to 3 database entries\n"));
   EXPECT_EQ(dir.read("X.DIR"), catalogue(AfterSecondPass));
   EXPECT_EQ(count("Name of output file"), 1u);
-  EXPECT_EQ(names(), (std::vector<std::string>{"DISKLORE.CNF", "LIST.TXT", "NOTES.TXT", "X.BAK", "X.DIR"}));
+  EXPECT_EQ(names(),
+            (std::vector<std::string>{"DISKLORE.CNF", "LIST.TXT", "NOTES.TXT", "X.BAK", "X.DIR"}));
 }
 
 TEST_F(RunTest, CatalogueWithoutChangesIsSavedByteForByte) {
@@ -126,13 +131,14 @@ TEST_F(RunTest, CatalogueWithoutChangesIsSavedByteForByte) {
 
 TEST_F(RunTest, QuestionsOfAPass) {
   EXPECT_EQ(run("d:x.dir\r" + pass("list.txt", false, false, "") + "n\r"), 0);
-  EXPECT_TRUE(shows("\nEnter name of file containing comments: D:LIST.TXT\n"
-                    "Is input format fn.ext (Y/N): N\n"
-                    "Enter starting column for filename: 1\n"
-                    "Enter starting column for extension: 10\n"
-                    "Enter starting column for comments: 14\n"
-                    "Do you want to replace previously existing comments in database? (Y/N): N\n"
-                    "Enter common category for all files or return: \n"))
+  EXPECT_TRUE(
+      shows("\nEnter name of file containing comments: D:LIST.TXT\n"
+            "Is input format fn.ext (Y/N): N\n"
+            "Enter starting column for filename: 1\n"
+            "Enter starting column for extension: 10\n"
+            "Enter starting column for comments: 14\n"
+            "Do you want to replace previously existing comments in database? (Y/N): N\n"
+            "Enter common category for all files or return: \n"))
       << shown();
 }
 
@@ -152,11 +158,11 @@ TEST_F(RunTest, UnopenableCommentFileIsAskedAgain) {
 
 TEST_F(RunTest, LeavingBeforeAPassFinishedSavesNothing) {
   const std::string quits[] = {
-      "\r",              // no comment file
-      "\x1b",            // ESC at its name
-      "d:notes.txt\ry\x1b",              // ESC at a column
-      "d:notes.txt\rn\r\r\x1b",          // ESC at the comment column
-      "d:notes.txt\ry\r\rnsome\x1b",     // ESC at the category
+      "\r",                           // no comment file
+      "\x1b",                         // ESC at its name
+      "d:notes.txt\ry\x1b",           // ESC at a column
+      "d:notes.txt\rn\r\r\x1b",       // ESC at the comment column
+      "d:notes.txt\ry\r\rnsome\x1b",  // ESC at the category
   };
   for (const std::string& quit : quits) {
     SCOPED_TRACE(quit);
@@ -202,7 +208,9 @@ TEST_F(RunTest, EscInTheDialogStillAsksForTheCatalogue) {
 
 TEST_F(RunTest, CatalogueWithoutFilesIsNotEnough) {
   dir.write("EMPTY.DIR", catalogue("disk ONE\n"));
-  EXPECT_EQ(run("d:empty.dir\rd:nothere.dir\r d:x.dir\r" + pass("notes.txt", true, false, "") + "n\r"), 0);
+  EXPECT_EQ(
+      run("d:empty.dir\rd:nothere.dir\r d:x.dir\r" + pass("notes.txt", true, false, "") + "n\r"),
+      0);
   EXPECT_EQ(count("Name of input file"), 3u);
   EXPECT_TRUE(shows("File D:NOTHERE.DIR not found"));
   EXPECT_EQ(dir.read("X.DIR"), catalogue(AfterFirstPass));

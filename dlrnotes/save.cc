@@ -20,7 +20,8 @@ constexpr int NameAnswerSize = 60;
 constexpr char CurrentDrive = 'C';
 
 char driveletterof(std::string_view name) {
-  if (name.size() >= 2 && name[1] == ':') return static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+  if (name.size() >= 2 && name[1] == ':')
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
   return CurrentDrive;
 }
 
@@ -32,15 +33,16 @@ void tellfailure(Console& con, ReplaceStatus why, const std::string& name, const
     case ReplaceStatus::ReadOnly:
     case ReplaceStatus::CannotCreate:
     case ReplaceStatus::NameTaken:
-      std::snprintf(con.messageBuffer, sizeof con.messageBuffer, "Unable to open file %s for output", name.c_str());
+      std::snprintf(con.messageBuffer, sizeof con.messageBuffer,
+                    "Unable to open file %s for output", name.c_str());
       showmessage(con, con.messageBuffer, 0);
       return;
     case ReplaceStatus::BackupBlocked:
       showmessage(con, "Unable to erase old .BAK file, new file not saved", 0);
       return;
     case ReplaceStatus::BackupFailed:
-      std::snprintf(con.messageBuffer, sizeof con.messageBuffer, "Unable to rename %s as %s, new file not saved",
-                    name.c_str(), bak.c_str());
+      std::snprintf(con.messageBuffer, sizeof con.messageBuffer,
+                    "Unable to rename %s as %s, new file not saved", name.c_str(), bak.c_str());
       showmessage(con, con.messageBuffer, 0);
       return;
     case ReplaceStatus::WriteFailed:
@@ -90,7 +92,8 @@ SaveResult writetofile(Console& con, Catalogue& cat, const Config& cfg, const st
     outtext(con, "Old file renamed ", 1);
     outtextline(con, bak, 1);
   }
-  std::snprintf(con.messageBuffer, sizeof con.messageBuffer, "\nSaving to file %s...", name.c_str());
+  std::snprintf(con.messageBuffer, sizeof con.messageBuffer, "\nSaving to file %s...",
+                name.c_str());
   outtext(con, con.messageBuffer, 1);
   placecursor(con);
 
@@ -119,7 +122,8 @@ int readychk(Console& con, const std::string& name) {
   }
   while (!con.host.files().readdirectory(name)) {
     std::snprintf(con.messageBuffer, sizeof con.messageBuffer,
-                  "DOS error %Xh reading drive %c:, is disk properly inserted?\n", DriveNotReadyError, letter);
+                  "DOS error %Xh reading drive %c:, is disk properly inserted?\n",
+                  DriveNotReadyError, letter);
     showmessage(con, con.messageBuffer, MsgNoWait);
     outtext(con, "Hit Y to retry, N to cancel operation: ", 1);
     if (!askyesno(con, -1)) return 1;

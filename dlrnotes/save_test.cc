@@ -96,7 +96,8 @@ TEST_F(SaveTest, BackupExtensionIsRefusedWhileBackupsAreOn) {
     host.screen.bytes.clear();
     cat.fileName = given;
     EXPECT_EQ(save("\r "), SaveResult::Failed);
-    EXPECT_NE(shown().find("You don't really want to use .BAK as the file extension do you? - hit any key"),
+    EXPECT_NE(shown().find(
+                  "You don't really want to use .BAK as the file extension do you? - hit any key"),
               std::string::npos)
         << shown();
     EXPECT_EQ(dir.read("X.BAK"), "backup");
@@ -115,7 +116,8 @@ TEST_F(SaveTest, BackupsOffAskBeforeOverwriting) {
   cat.files[0].comment = "Shell";
   cat.unsaved = true;
   EXPECT_EQ(save("\rN "), SaveResult::Failed);
-  EXPECT_NE(shown().find("D:X.DIR already exists, OK to overwrite it (Y/N)? "), std::string::npos) << shown();
+  EXPECT_NE(shown().find("D:X.DIR already exists, OK to overwrite it (Y/N)? "), std::string::npos)
+      << shown();
   // "Database not saved" comes without a beep.
   EXPECT_NE(shown().find("Database not saved - hit any key"), std::string::npos) << shown();
   EXPECT_EQ(host.screen.bytes.find('\a'), std::string::npos);
@@ -154,7 +156,8 @@ TEST_F(SaveTest, EscAtTheNamePromptChangesNothing) {
 TEST_F(SaveTest, BlankInTheNameIsRefused) {
   load(catalogue(Work));
   EXPECT_EQ(save("d:a b\r "), SaveResult::Failed);
-  EXPECT_NE(shown().find("You don't really want a blank in the middle\nof the file name do you?"), std::string::npos);
+  EXPECT_NE(shown().find("You don't really want a blank in the middle\nof the file name do you?"),
+            std::string::npos);
   // The name given stays the default of the next save.
   EXPECT_EQ(cat.fileName, "D:A B.DIR");
   EXPECT_EQ(names(), (std::vector<std::string>{"X.DIR"}));
@@ -168,7 +171,9 @@ TEST_F(SaveTest, FailedRenameKeepsTheOldFileAndSavesNothing) {
   load(old);
   host.memfiles.failrename = true;
   EXPECT_EQ(save("\r "), SaveResult::Failed);
-  EXPECT_NE(shown().find("Unable to rename D:X.DIR as D:X.BAK, new file not saved"), std::string::npos) << shown();
+  EXPECT_NE(shown().find("Unable to rename D:X.DIR as D:X.BAK, new file not saved"),
+            std::string::npos)
+      << shown();
   EXPECT_EQ(names(), (std::vector<std::string>{"X.DIR"}));
   EXPECT_EQ(dir.read("X.DIR"), old);
 }
@@ -252,7 +257,8 @@ TEST_F(SaveTest, UnopenableOutputIsReported) {
   load(catalogue(Work));
   // The directory of the output does not exist.
   EXPECT_EQ(save("d:\\none\\x.dir\r "), SaveResult::Failed);
-  EXPECT_NE(shown().find("Unable to open file D:\\NONE\\X.DIR for output"), std::string::npos) << shown();
+  EXPECT_NE(shown().find("Unable to open file D:\\NONE\\X.DIR for output"), std::string::npos)
+      << shown();
 }
 
 TEST_F(SaveTest, ReadyCheckAsksUntilTheUserGivesUp) {

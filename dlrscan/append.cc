@@ -23,7 +23,9 @@ std::string nameext(const FileBlock& b) { return b.name() + "." + b.ext(); }
 
 // The key of an .ARC member: its .ARC file's key (filekey) and the
 // member's name and extension.
-std::string memberkey(const std::string& arckey, const FileBlock& b) { return arckey + "\x01" + nameext(b); }
+std::string memberkey(const std::string& arckey, const FileBlock& b) {
+  return arckey + "\x01" + nameext(b);
+}
 
 // The key of every file of the new scan, by its number there.
 std::vector<std::string> newkeys(const DiskContents& c) {
@@ -81,7 +83,8 @@ DiskRecord diskrecordof(const DiskContents& c, std::string_view volume, uint16_t
 CarriedTexts carrytexts(const Catalogue& cat, uint16_t d, const DiskContents& c) {
   CarriedTexts carried;
   std::map<std::string, uint32_t> newpaths;
-  for (size_t k = 0; k < c.paths.size(); ++k) newpaths.emplace(asread(c.paths[k]), static_cast<uint32_t>(k + 1));
+  for (size_t k = 0; k < c.paths.size(); ++k)
+    newpaths.emplace(asread(c.paths[k]), static_cast<uint32_t>(k + 1));
   std::map<std::string, uint16_t> oldtexts;  // key -> first old file with texts
   for (uint16_t n = 0; n < cat.numFiles; ++n) {
     const FileEntry& f = cat.files[n];
@@ -91,7 +94,8 @@ CarriedTexts carrytexts(const Catalogue& cat, uint16_t d, const DiskContents& c)
         carried.comments.push_back(f);
         continue;
       }
-      auto it = f.parent() < cat.numSubdirs ? newpaths.find(asread(cat.subdirs[f.parent()].path)) : newpaths.end();
+      auto it = f.parent() < cat.numSubdirs ? newpaths.find(asread(cat.subdirs[f.parent()].path))
+                                            : newpaths.end();
       if (it == newpaths.end()) {
         ++carried.dropped;
         continue;
@@ -128,13 +132,16 @@ namespace {
 template <class Table>
 void makeroom(Table& table, size_t need, size_t most) {
   if (table.size() >= need) return;
-  if (table.capacity() < need) table.reserve(std::max(need, std::min(table.capacity() * 3 / 2, most)));
+  if (table.capacity() < need)
+    table.reserve(std::max(need, std::min(table.capacity() * 3 / 2, most)));
   table.resize(need);
 }
 
 // The catalogue's number of the new scan's subdirectory `rel`, the first
 // of them standing at `subBase`.
-uint16_t newsubdir(size_t subBase, uint16_t rel) { return static_cast<uint16_t>(rel == 0 ? 0 : subBase + rel - 1); }
+uint16_t newsubdir(size_t subBase, uint16_t rel) {
+  return static_cast<uint16_t>(rel == 0 ? 0 : subBase + rel - 1);
+}
 
 // A carried comment record with the new subdirectory numbers.
 FileEntry carriedcomment(const FileEntry& comment, size_t subBase) {
@@ -151,7 +158,8 @@ FileEntry newfile(const DiskContents& c, size_t k, uint16_t d, size_t base, size
   e.block = c.files[k].block;
   const bool member = e.block.isArcMember();
   e.block.setDisk(static_cast<uint16_t>(d | (member ? ArcMemberFlag : 0)));
-  e.block.setParent(member ? static_cast<uint16_t>(base + e.block.parent()) : newsubdir(subBase, e.block.parent()));
+  e.block.setParent(member ? static_cast<uint16_t>(base + e.block.parent())
+                           : newsubdir(subBase, e.block.parent()));
   if (auto it = carried.texts.find(static_cast<uint32_t>(k)); it != carried.texts.end()) {
     e.comment = it->second.comment;
     e.category = it->second.category;
@@ -167,18 +175,21 @@ DiskEntry newdisk(const DiskRecord& record) {
 }
 
 // The new disk after every other: the records already there stay.
-void appenddisk(Catalogue& cat, const DiskRecord& record, const DiskContents& c, const CarriedTexts& carried,
-                const LoadLimits& most) {
+void appenddisk(Catalogue& cat, const DiskRecord& record, const DiskContents& c,
+                const CarriedTexts& carried, const LoadLimits& most) {
   const uint16_t d = cat.numDisks;
   const size_t subBase = cat.numSubdirs;
   makeroom(cat.subdirs, subBase + c.paths.size(), most.subdirs);
-  for (size_t k = 0; k < c.paths.size(); ++k) cat.subdirs[subBase + k] = SubdirEntry{{d, c.paths[k]}};
+  for (size_t k = 0; k < c.paths.size(); ++k)
+    cat.subdirs[subBase + k] = SubdirEntry{{d, c.paths[k]}};
 
   size_t at = cat.numFiles;
   makeroom(cat.files, at + carried.comments.size() + c.files.size(), most.files);
-  for (const FileEntry& comment : carried.comments) cat.files[at++] = carriedcomment(comment, subBase);
+  for (const FileEntry& comment : carried.comments)
+    cat.files[at++] = carriedcomment(comment, subBase);
   const size_t base = at;
-  for (size_t k = 0; k < c.files.size(); ++k) cat.files[at++] = newfile(c, k, d, base, subBase, carried);
+  for (size_t k = 0; k < c.files.size(); ++k)
+    cat.files[at++] = newfile(c, k, d, base, subBase, carried);
 
   makeroom(cat.disks, size_t{d} + 1, most.disks);
   cat.disks[d] = newdisk(record);
@@ -204,8 +215,8 @@ struct Rebuilt {
 // new table has room for `room` records, and at least the room the old
 // one had.
 template <class Table, class DiskOf, class PutNew>
-Rebuilt<Table> rebuild(Table& old, size_t count, size_t first, uint16_t d, size_t room, DiskOf&& diskof,
-                       PutNew&& putnew) {
+Rebuilt<Table> rebuild(Table& old, size_t count, size_t first, uint16_t d, size_t room,
+                       DiskOf&& diskof, PutNew&& putnew) {
   size_t anchor = count;
   for (size_t i = first; i < count && anchor == count; ++i)
     if (diskof(old[i]) == d) anchor = i;
@@ -240,7 +251,8 @@ size_t recordsofdisk(const Table& table, size_t count, size_t first, uint16_t d,
 // which is every disk's, stays.
 Rebuilt<SubdirTable> replacesubdirs(Catalogue& cat, uint16_t d, const DiskContents& c) {
   auto diskof = [](const SubdirEntry& s) { return s.disk; };
-  const size_t room = cat.numSubdirs - recordsofdisk(cat.subdirs, cat.numSubdirs, 1, d, diskof) + c.paths.size();
+  const size_t room =
+      cat.numSubdirs - recordsofdisk(cat.subdirs, cat.numSubdirs, 1, d, diskof) + c.paths.size();
   return rebuild(cat.subdirs, cat.numSubdirs, 1, d, room, diskof, [&](Rebuilt<SubdirTable>& r) {
     for (const std::string& p : c.paths) r.table.push_back(SubdirEntry{{d, p}});
   });
@@ -248,15 +260,17 @@ Rebuilt<SubdirTable> replacesubdirs(Catalogue& cat, uint16_t d, const DiskConten
 
 // The files with the new scan's (carried comment records first) in place
 // of disk d's, the new scan's first subdirectory at `subBase`.
-Rebuilt<FileTable> replacefiles(Catalogue& cat, uint16_t d, const DiskContents& c, const CarriedTexts& carried,
-                                size_t subBase) {
+Rebuilt<FileTable> replacefiles(Catalogue& cat, uint16_t d, const DiskContents& c,
+                                const CarriedTexts& carried, size_t subBase) {
   auto diskof = [](const FileEntry& f) { return f.block.diskNumber(); };
-  const size_t room =
-      cat.numFiles - recordsofdisk(cat.files, cat.numFiles, 0, d, diskof) + carried.comments.size() + c.files.size();
+  const size_t room = cat.numFiles - recordsofdisk(cat.files, cat.numFiles, 0, d, diskof) +
+                      carried.comments.size() + c.files.size();
   return rebuild(cat.files, cat.numFiles, 0, d, room, diskof, [&](Rebuilt<FileTable>& r) {
-    for (const FileEntry& comment : carried.comments) r.table.push_back(carriedcomment(comment, subBase));
+    for (const FileEntry& comment : carried.comments)
+      r.table.push_back(carriedcomment(comment, subBase));
     const size_t base = r.table.size();
-    for (size_t k = 0; k < c.files.size(); ++k) r.table.push_back(newfile(c, k, d, base, subBase, carried));
+    for (size_t k = 0; k < c.files.size(); ++k)
+      r.table.push_back(newfile(c, k, d, base, subBase, carried));
   });
 }
 
@@ -312,7 +326,8 @@ Tally::Tally(const Catalogue& cat) : numSubdirs(cat.numSubdirs), numFiles(cat.nu
   for (uint16_t s = 1; s < cat.numSubdirs; ++s)
     if (cat.subdirs[s].disk < cat.numDisks) ++disks[cat.subdirs[s].disk].subdirs;
   for (uint16_t n = 0; n < cat.numFiles; ++n)
-    if (cat.files[n].block.diskNumber() < cat.numDisks) ++disks[cat.files[n].block.diskNumber()].files;
+    if (cat.files[n].block.diskNumber() < cat.numDisks)
+      ++disks[cat.files[n].block.diskNumber()].files;
 }
 
 void Tally::enter(size_t d) {

@@ -18,7 +18,8 @@ namespace {
 DiskContents diskof(int k) {
   DiskContents c(1000, 1000);
   for (int s = 0; s < k % 3; ++s) c.addsubdir("\\D" + std::to_string(k) + "_" + std::to_string(s));
-  for (int f = 0; f < 1 + k % 4; ++f) c.addfile("F" + std::to_string(f), "TXT", 0x1021, 0, 10, f % (1 + k % 3));
+  for (int f = 0; f < 1 + k % 4; ++f)
+    c.addfile("F" + std::to_string(f), "TXT", 0x1021, 0, 10, f % (1 + k % 3));
   const uint32_t arc = c.addfile("P" + std::to_string(k), "ARC", 0x1021, 0, 100, k % 3);
   c.addmember(arc, ArcMember{"M1", "DAT", 0, 0, 5});
   c.addmember(arc, ArcMember{"M2", "DAT", 0, 0, 6});
@@ -33,7 +34,8 @@ std::vector<std::string> render(const Catalogue& cat) {
     const FileEntry& f = cat.files[n];
     const std::string path = filesubdir(cat, n) == 0 ? "" : std::string(subdirpathof(cat, n));
     std::string line = volumename(cat, filedisk(cat, n)) + " " + path + "\\";
-    if (f.block.isArcMember()) line += cat.files[f.parent()].name() + "." + cat.files[f.parent()].ext() + "|";
+    if (f.block.isArcMember())
+      line += cat.files[f.parent()].name() + "." + cat.files[f.parent()].ext() + "|";
     out.push_back(line + f.name() + "." + f.ext());
   }
   return out;
@@ -56,7 +58,8 @@ TEST(Append, DisksGoAfterTheOthersInTablesThatGrowNoFurtherThanTheLimits) {
       std::string path = b.isArcMember() || b.parent() == 0 ? "" : c.paths[b.parent() - 1];
       if (b.isArcMember()) {
         const FileBlock& arc = c.files[b.parent()].block;
-        path = (arc.parent() == 0 ? "" : c.paths[arc.parent() - 1]) + "\\" + arc.name() + "." + arc.ext() + "|";
+        path = (arc.parent() == 0 ? "" : c.paths[arc.parent() - 1]) + "\\" + arc.name() + "." +
+               arc.ext() + "|";
         want.push_back(name + path + b.name() + "." + b.ext());
       } else {
         want.push_back(name + path + "\\" + b.name() + "." + b.ext());

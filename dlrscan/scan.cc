@@ -45,7 +45,8 @@ std::string shownvolume(std::string_view name) {
 
 // The characters of UTF-8 text, and the byte where character n begins.
 size_t charactercount(std::string_view s) {
-  return static_cast<size_t>(std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+  return static_cast<size_t>(
+      std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
 }
 size_t characterstart(std::string_view s, size_t n) {
   size_t at = 0;
@@ -122,8 +123,9 @@ std::string summaryline(std::string_view volume, const DiskRecord& r, const Disk
   for (unsigned char ch : name) columns += (ch & 0xC0) != 0x80;
   name.append(columns < 11 ? 11 - columns : 0, ' ');
   std::string s = name + "  total " + std::to_string(r.block.totalBytes()) + "  free " +
-                  std::to_string(r.block.freeBytes()) + "  files " + std::to_string(r.block.fileCount()) +
-                  "  subdirectories " + std::to_string(r.block.subdirCount()) + "  ARC members " +
+                  std::to_string(r.block.freeBytes()) + "  files " +
+                  std::to_string(r.block.fileCount()) + "  subdirectories " +
+                  std::to_string(r.block.subdirCount()) + "  ARC members " +
                   std::to_string(c.numMembers);
   if (c.membersLeftOut)
     s += " (" + std::to_string(c.membersLeftOut) + " left out: " + std::string(leftout) + ")";
@@ -139,15 +141,17 @@ class Summaries {
   /// Disk d from `source`, with its line; `replaced` when it took the place
   /// of a disk of that name. The source that gave disk d earlier in this
   /// run, if one did.
-  std::optional<std::string> add(size_t d, const std::string& source, const std::string& line, bool replaced) {
+  std::optional<std::string> add(size_t d, const std::string& source, const std::string& line,
+                                 bool replaced) {
     auto [it, first] = bydisk.try_emplace(d, Disk{source, kept.size(), replaced});
     std::string ending = replaced ? "  (replaced)" : "";
     std::optional<std::string> earlier;
     if (!first) {
       Disk& before = it->second;
       earlier = before.source;
-      kept[before.line].second = std::string(before.replaced ? "  (replaced, then replaced by " : "  (replaced by ") +
-                                 shownsource(source) + ")";
+      kept[before.line].second =
+          std::string(before.replaced ? "  (replaced, then replaced by " : "  (replaced by ") +
+          shownsource(source) + ")";
       ending = "  (replaced " + shownsource(before.source) + ")";
       before = {source, kept.size(), before.replaced};
     }
@@ -234,22 +238,25 @@ std::string raisehint(const RunConfig& run) {
   std::string how = "raise the limit in DLRLIST's configuration dialog (O), up to " + most;
   if (run.source != LimitSource::File) how += ", and save it as " + run.file;
   if (run.source == LimitSource::Defaults)
-    how += "; or scan into a new catalogue, whose configuration DLRSCAN writes with limits of " + most;
+    how +=
+        "; or scan into a new catalogue, whose configuration DLRSCAN writes with limits of " + most;
   return how;
 }
 
 // Tells each limit the run would pass, where it came from, and how to raise
 // it or go on into more catalogues (`split`).
-void tellexceededlimits(Report& report, const std::string& name, const RunConfig& run, uint64_t disks,
-                        uint64_t subdirs, uint64_t files, const std::string& split) {
+void tellexceededlimits(Report& report, const std::string& name, const RunConfig& run,
+                        uint64_t disks, uint64_t subdirs, uint64_t files,
+                        const std::string& split) {
   const Config& cfg = run.cfg;
   bool raisable = false;
-  auto over = [&](uint64_t would, uint16_t limit, const std::string& what, const std::string& field) {
+  auto over = [&](uint64_t would, uint16_t limit, const std::string& what,
+                  const std::string& field) {
     if (would <= limit) return;
     raisable = raisable || limit < MaxLimit;
     report.error(name, "not changed: it would hold " + std::to_string(would) + " " + what + ", " +
-                           std::to_string(would - limit) + " more than its limit of " + std::to_string(limit) +
-                           " (" + limitorigin(run, field) + ")");
+                           std::to_string(would - limit) + " more than its limit of " +
+                           std::to_string(limit) + " (" + limitorigin(run, field) + ")");
   };
   over(disks, cfg.maxDisks, "disks", "maxDisks");
   over(subdirs, cfg.maxSubdirs, "subdirectories (the root included)", "maxSubdirs");
@@ -268,7 +275,8 @@ void tellexceededlimits(Report& report, const std::string& name, const RunConfig
 bool loadcatalogue(CommandHost& host, Report& report, Catalogue& cat, const std::string& name,
                    const CatalogueLookup& found, const RunConfig& run) {
   const Config& cfg = run.cfg;
-  const NamedLoad load = readnamedcatalogue(host, name, found, cat, {cfg.maxDisks, cfg.maxSubdirs, cfg.maxFiles});
+  const NamedLoad load =
+      readnamedcatalogue(host, name, found, cat, {cfg.maxDisks, cfg.maxSubdirs, cfg.maxFiles});
   switch (load.end) {
     case NamedLoadEnd::Read:
     case NamedLoadEnd::Missing:  // a new catalogue
@@ -289,10 +297,12 @@ bool loadcatalogue(CommandHost& host, Report& report, Catalogue& cat, const std:
     report.error(name, text);
   }
   if (r.end == LoadEnd::TooLarge) {
-    const std::string origin = run.source == LimitSource::File ? "those in " + run.file : limitorigin(run, "");
+    const std::string origin =
+        run.source == LimitSource::File ? "those in " + run.file : limitorigin(run, "");
     report.error(name, "the limits (" + std::to_string(cfg.maxFiles) + " files, " +
-                           std::to_string(cfg.maxSubdirs) + " subdirectories, " + std::to_string(cfg.maxDisks) +
-                           " disks) are " + origin + "; " + raisehint(run));
+                           std::to_string(cfg.maxSubdirs) + " subdirectories, " +
+                           std::to_string(cfg.maxDisks) + " disks) are " + origin + "; " +
+                           raisehint(run));
   }
   return false;
 }
@@ -300,7 +310,8 @@ bool loadcatalogue(CommandHost& host, Report& report, Catalogue& cat, const std:
 // The configuration and the printer definition a new catalogue's folder
 // gets when it has none; the summary lines of what was written. False when
 // one could not be written (the user has been told why).
-bool writefolderfiles(CommandHost& host, Report& report, const RunConfig& run, std::vector<std::string>& lines) {
+bool writefolderfiles(CommandHost& host, Report& report, const RunConfig& run,
+                      std::vector<std::string>& lines) {
   Files& files = host.files();
   bool ok = true;
   // Neither ever replaces a file that is there.
@@ -337,7 +348,8 @@ std::string partitionnumber(const std::string& option, const std::string& value,
     n = n * 10 + static_cast<unsigned>(c - '0');
   }
   if (n == 0 || n > Most)
-    return "option " + option + " needs a partition number (1-4 primary, 5 and up logical), not " + printable(value);
+    return "option " + option + " needs a partition number (1-4 primary, 5 and up logical), not " +
+           printable(value);
   out = n;
   return {};
 }
@@ -372,16 +384,21 @@ std::string parsescanoptions(const std::vector<std::string>& args, ScanOptions& 
         value = a.substr(2);
       } else {
         for (size_t k = 1; k < a.size(); ++k) {
-          if (a[k] == 'r') opts.replace = true;
-          else if (a[k] == 'q') opts.quiet = true;
-          else if (a[k] == '0') opts.nulSeparated = true;
-          else return "unknown option -" + printable(std::string(1, a[k]));
+          if (a[k] == 'r')
+            opts.replace = true;
+          else if (a[k] == 'q')
+            opts.quiet = true;
+          else if (a[k] == '0')
+            opts.nulSeparated = true;
+          else
+            return "unknown option -" + printable(std::string(1, a[k]));
         }
         continue;
       }
     }
-    const bool takes = option == "-c" || option == "--catalogue" || option == "-n" || option == "--name" ||
-                       option == "--files-from" || option == "-p" || option == "--partition";
+    const bool takes = option == "-c" || option == "--catalogue" || option == "-n" ||
+                       option == "--name" || option == "--files-from" || option == "-p" ||
+                       option == "--partition";
     if (takes && !value) {
       if (i + 1 >= args.size()) return "option " + option + " needs a value";
       value = args[++i];
@@ -421,8 +438,8 @@ std::string parsescanoptions(const std::vector<std::string>& args, ScanOptions& 
   return {};
 }
 
-std::string scansource(CommandHost& host, const std::string& source, const DiskContents& blank, SourceDisks& out,
-                       unsigned partition) {
+std::string scansource(CommandHost& host, const std::string& source, const DiskContents& blank,
+                       SourceDisks& out, unsigned partition) {
   std::optional<std::string> path = host.files().hostpath(source);
   if (!path) return "no such drive";
   return readsource(host.media(), *path, blank, out, partition);
@@ -438,7 +455,8 @@ namespace {
 
 // What a failed step of a replacement leaves to say; `unchanged` ends the
 // messages of the steps after which the files are as they were.
-std::string replacefailure(ReplaceStatus status, const std::string& bak, const std::string& unchanged) {
+std::string replacefailure(ReplaceStatus status, const std::string& bak,
+                           const std::string& unchanged) {
   switch (status) {
     case ReplaceStatus::Done:
       return {};
@@ -463,13 +481,15 @@ std::string replacefailure(ReplaceStatus status, const std::string& bak, const s
 
 }  // namespace
 
-std::string writecataloguefile(Files& files, const Catalogue& cat, const std::string& name, bool backup,
-                               const SourcesToWrite* sources) {
+std::string writecataloguefile(Files& files, const Catalogue& cat, const std::string& name,
+                               bool backup, const SourcesToWrite* sources) {
   const std::string bak = backupof(files, name);
   const std::string unchanged = "; the file is as it was";
   Replacement out(files), side(files);
-  ReplaceStatus status = out.begin(name, backup && files.exists(name) ? std::optional<std::string>(bak) : std::nullopt);
-  if (status == ReplaceStatus::Done && !writecatalogue(cat, out.stream())) status = ReplaceStatus::WriteFailed;
+  ReplaceStatus status = out.begin(
+      name, backup && files.exists(name) ? std::optional<std::string>(bak) : std::nullopt);
+  if (status == ReplaceStatus::Done && !writecatalogue(cat, out.stream()))
+    status = ReplaceStatus::WriteFailed;
   if (status != ReplaceStatus::Done) return replacefailure(status, bak, unchanged);
   // The sources file is written whole, and both files are on the disk,
   // before either takes its name: a full disk leaves both as they were.
@@ -477,7 +497,8 @@ std::string writecataloguefile(Files& files, const Catalogue& cat, const std::st
     const std::string what = "its sources file " + sources->name + ": ";
     const std::string both = "; neither it nor the catalogue is changed";
     ReplaceStatus s = side.begin(sources->name);
-    if (s == ReplaceStatus::Done && !writesources(sources->lines, side.stream())) s = ReplaceStatus::WriteFailed;
+    if (s == ReplaceStatus::Done && !writesources(sources->lines, side.stream()))
+      s = ReplaceStatus::WriteFailed;
     if (s == ReplaceStatus::Done && !side.stream().sync()) s = ReplaceStatus::WriteFailed;
     if (s != ReplaceStatus::Done) return what + replacefailure(s, "", both);
   }
@@ -501,7 +522,8 @@ std::string partname(const std::string& name, size_t k) {
   if (k == 1) return name;
   const size_t separator = name.find_last_of("/\\:");
   const size_t dot = name.rfind('.');
-  const bool hasext = dot != std::string::npos && (separator == std::string::npos || dot > separator + 1);
+  const bool hasext =
+      dot != std::string::npos && (separator == std::string::npos || dot > separator + 1);
   const size_t at = hasext ? dot : name.size();
   return name.substr(0, at) + std::to_string(k) + name.substr(at);
 }
@@ -539,7 +561,8 @@ struct Counts {
 /// so many.
 Counts withdisk(const Tally& t, size_t d, uint64_t subdirs, uint64_t files) {
   const bool old = d < t.disks.size();
-  return {old ? t.disks.size() : t.disks.size() + 1, t.numSubdirs - (old ? t.disks[d].subdirs : 0) + subdirs,
+  return {old ? t.disks.size() : t.disks.size() + 1,
+          t.numSubdirs - (old ? t.disks[d].subdirs : 0) + subdirs,
           t.numFiles - (old ? t.disks[d].files : 0) + files};
 }
 
@@ -569,9 +592,14 @@ struct Part {
 class ScanRun {
  public:
   ScanRun(CommandHost& host, const ScanOptions& opts, Report& report)
-      : host(host), opts(opts), report(report), first(cataloguename(host, opts.catalogue)),
-        run(readrunconfig(host, report, lookupcatalogue(host, first).state == CatalogueFile::Missing)),
-        cfg(run.cfg), limits{cfg.maxDisks, cfg.maxSubdirs, cfg.maxFiles},
+      : host(host),
+        opts(opts),
+        report(report),
+        first(cataloguename(host, opts.catalogue)),
+        run(readrunconfig(host, report,
+                          lookupcatalogue(host, first).state == CatalogueFile::Missing)),
+        cfg(run.cfg),
+        limits{cfg.maxDisks, cfg.maxSubdirs, cfg.maxFiles},
         members(opts.arc.value_or(run.source != LimitSource::File || cfg.extractArc != 0)),
         leftout(opts.arc ? "--no-arc" : "extractArc off in " + printable(run.file)),
         today(fatdate(host.now())) {}
@@ -631,9 +659,10 @@ class ScanRun {
   // is not split would pass told; the run's exit status.
   int end() {
     if (!opts.split && !placing) {
-      tellexceededlimits(report, part.name, run, part.peak.disks, part.peak.subdirs, part.peak.files,
-                         "--split goes on into " + printable(lastpart(partname(part.name, 2))) + ", " +
-                             printable(lastpart(partname(part.name, 3))) + " ... when the catalogue is full");
+      tellexceededlimits(
+          report, part.name, run, part.peak.disks, part.peak.subdirs, part.peak.files,
+          "--split goes on into " + printable(lastpart(partname(part.name, 2))) + ", " +
+              printable(lastpart(partname(part.name, 3))) + " ... when the catalogue is full");
       return 1;
     }
     if (!finishpart()) return 1;
@@ -652,7 +681,8 @@ class ScanRun {
     part.found = lookupcatalogue(host, part.name);
     const std::optional<std::string> linked = linkedfile(host.files(), part.name);
     if (cfg.makeBakFiles && (isbackupname(part.name) || (linked && isbackupname(*linked)))) {
-      report.error(part.name, "a catalogue named .BAK would be its own backup; give it another name");
+      report.error(part.name,
+                   "a catalogue named .BAK would be its own backup; give it another name");
       return false;
     }
     // The tables grow with what the run brings; that those for the limits
@@ -678,7 +708,9 @@ class ScanRun {
     part.sources.assign(cat.numDisks, std::nullopt);
     part.sourcesName = sourcesname(files, part.name);
     if (!part.sourcesName) {
-      report.error(part.name, "a catalogue named .SRC keeps no sources file; the disks' sources are not recorded");
+      report.error(
+          part.name,
+          "a catalogue named .SRC keeps no sources file; the disks' sources are not recorded");
       return true;
     }
     CatalogueSources found = readcataloguesources(files, part.name);
@@ -704,17 +736,18 @@ class ScanRun {
   bool finishpart() {
     if (!part.changed) return true;
     const std::optional<SourcesToWrite> sources = sourcestowrite();
-    if (std::string e = writecataloguefile(host.files(), *part.cat, part.name, cfg.makeBakFiles != 0,
-                                           sources ? &*sources : nullptr);
+    if (std::string e = writecataloguefile(host.files(), *part.cat, part.name,
+                                           cfg.makeBakFiles != 0, sources ? &*sources : nullptr);
         !e.empty()) {
       report.error(part.name, e);
       return false;
     }
     std::vector<std::string> lines = part.summaries.lines();
     if (opts.split)
-      lines.push_back("Wrote " + printable(part.name) + ": " + std::to_string(part.added) + " disk" +
-                      (part.added == 1 ? "" : "s") + " added, " + std::to_string(part.cat->numDisks) +
-                      " disks and " + std::to_string(part.cat->numFiles) + " files in all");
+      lines.push_back("Wrote " + printable(part.name) + ": " + std::to_string(part.added) +
+                      " disk" + (part.added == 1 ? "" : "s") + " added, " +
+                      std::to_string(part.cat->numDisks) + " disks and " +
+                      std::to_string(part.cat->numFiles) + " files in all");
     if (part.found.state == CatalogueFile::Missing && !folderfiles) {
       folderfiles = true;
       if (!writefolderfiles(host, report, run, lines)) failed = true;
@@ -757,11 +790,11 @@ class ScanRun {
     count(where, volume, c, p);
     const DiskRecord record = diskrecordof(c, volume, today);
     if (placing) place(where, record, c, p, from);
-    const std::optional<std::string> earlier =
-        part.summaries.add(p.disk, where, summaryline(volume, record, c, leftout), p.target.has_value());
+    const std::optional<std::string> earlier = part.summaries.add(
+        p.disk, where, summaryline(volume, record, c, leftout), p.target.has_value());
     if (earlier)
-      report.error(where, "replaces " + shownvolume(volume) + ", catalogued from " + printable(*earlier) +
-                              " earlier in this run");
+      report.error(where, "replaces " + shownvolume(volume) + ", catalogued from " +
+                              printable(*earlier) + " earlier in this run");
     return true;
   }
 
@@ -780,7 +813,8 @@ class ScanRun {
     Placement p;
     p.same = tally.find(volume);
     p.target = opts.replace ? p.same : std::nullopt;
-    if (p.target && *p.target < cat.numDisks) p.carried = carrytexts(cat, static_cast<uint16_t>(*p.target), c);
+    if (p.target && *p.target < cat.numDisks)
+      p.carried = carrytexts(cat, static_cast<uint16_t>(*p.target), c);
     p.disk = p.target.value_or(tally.disks.size());
     addmediumcomments(p.carried, c, static_cast<uint16_t>(p.disk));
     p.files = c.numFiles + p.carried.comments.size();
@@ -789,10 +823,13 @@ class ScanRun {
 
   // A split run refuses a disk that no catalogue within the limits holds.
   bool fitsapart(const std::string& where, const DiskContents& c) {
-    if (c.complete() && within({1, 1 + c.numSubdirs, c.numFiles + c.comments.size()}, cfg)) return true;
-    report.error(where, "not added: " + std::to_string(c.numFiles) + " files and " + std::to_string(c.numSubdirs) +
-                            " subdirectories, more than a catalogue of " + std::to_string(cfg.maxFiles) +
-                            " files and " + std::to_string(cfg.maxSubdirs) + " subdirectories holds");
+    if (c.complete() && within({1, 1 + c.numSubdirs, c.numFiles + c.comments.size()}, cfg))
+      return true;
+    report.error(where, "not added: " + std::to_string(c.numFiles) + " files and " +
+                            std::to_string(c.numSubdirs) +
+                            " subdirectories, more than a catalogue of " +
+                            std::to_string(cfg.maxFiles) + " files and " +
+                            std::to_string(cfg.maxSubdirs) + " subdirectories holds");
     failed = true;
     return false;
   }
@@ -800,7 +837,8 @@ class ScanRun {
   // Counts the disk's records in the part, placed or not, so that a run
   // past the limits can tell what it would have needed; the disks after
   // the first that does not fit are only counted.
-  void count(const std::string& where, const std::string& volume, const DiskContents& c, const Placement& p) {
+  void count(const std::string& where, const std::string& volume, const DiskContents& c,
+             const Placement& p) {
     if (p.same && !p.target)
       report.error(where, "duplicate volume name " + shownvolume(volume) +
                               " (--replace catalogues a disk again in its place)");
@@ -813,19 +851,22 @@ class ScanRun {
   }
 
   // Puts the disk into the part's catalogue, with its source.
-  void place(const std::string& where, const DiskRecord& record, const DiskContents& c, const Placement& p,
-             const std::optional<DiskSource>& from) {
+  void place(const std::string& where, const DiskRecord& record, const DiskContents& c,
+             const Placement& p, const std::optional<DiskSource>& from) {
     placedisk(*part.cat, static_cast<uint16_t>(p.disk), record, c, p.carried, limits);
     if (p.disk >= part.sources.size()) part.sources.resize(p.disk + 1);
     part.sources[p.disk] = from;
     part.changed = true;
     ++part.added;
     if (p.carried.dropped == 1)
-      report.error(where, "1 comment or category of a file or subdirectory no longer on the disk is not kept");
+      report.error(
+          where,
+          "1 comment or category of a file or subdirectory no longer on the disk is not kept");
     else if (p.carried.dropped > 1)
-      report.error(where, std::to_string(p.carried.dropped) +
-                              " comments or categories of files and subdirectories no longer on the disk are"
-                              " not kept");
+      report.error(
+          where, std::to_string(p.carried.dropped) +
+                     " comments or categories of files and subdirectories no longer on the disk are"
+                     " not kept");
   }
 
   CommandHost& host;
@@ -845,7 +886,8 @@ class ScanRun {
 
 // The sources --files-from names, after those of the command line; false
 // when its file cannot be read or names none (the user has been told).
-bool readsourcelist(CommandHost& host, Report& report, const ScanOptions& opts, std::vector<std::string>& sources) {
+bool readsourcelist(CommandHost& host, Report& report, const ScanOptions& opts,
+                    std::vector<std::string>& sources) {
   const std::string list = *opts.filesFrom == "-" ? "/dev/stdin" : *opts.filesFrom;
   std::unique_ptr<Stream> in = host.files().open(list, OpenMode::ReadBinary);
   if (!in) {

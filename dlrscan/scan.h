@@ -76,8 +76,8 @@ std::string parsescanoptions(const std::vector<std::string>& args, ScanOptions& 
 /// `blank`; `partition` is the partition of a hard disk image to read (0:
 /// the first FAT one). An empty text, or why the source cannot be
 /// catalogued (it then gives no disk).
-std::string scansource(CommandHost& host, const std::string& source, const DiskContents& blank, SourceDisks& out,
-                       unsigned partition = 0);
+std::string scansource(CommandHost& host, const std::string& source, const DiskContents& blank,
+                       SourceDisks& out, unsigned partition = 0);
 
 /// A catalogue's sources file as a save writes it.
 struct SourcesToWrite {
@@ -93,8 +93,8 @@ struct SourcesToWrite {
 /// failed; the files and the .BAK are then as they were and no temporary
 /// file is left, unless the catalogue took its name and only the sources
 /// file could not (the message says so).
-std::string writecataloguefile(Files& files, const Catalogue& cat, const std::string& name, bool backup,
-                               const SourcesToWrite* sources = nullptr);
+std::string writecataloguefile(Files& files, const Catalogue& cat, const std::string& name,
+                               bool backup, const SourcesToWrite* sources = nullptr);
 
 /// The whole run; returns the exit status.
 int runscan(CommandHost& host, const ScanOptions& opts);

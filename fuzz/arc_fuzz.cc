@@ -15,16 +15,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint64_t room = data[0] >> 1;
   MemoryImage file(fuzz::wholeinput(data + 1, size - 1));
   ArcListing l = readarc(file, named, room);
-  fuzz::check(l.members.size() <= room && l.members.size() <= l.count, "members kept within the room");
+  fuzz::check(l.members.size() <= room && l.members.size() <= l.count,
+              "members kept within the room");
   fuzz::check(l.count <= file.size() / 25, "each member takes a header");
-  for (const ArcMember& m : l.members) fuzz::check(m.name.size() <= 8 && m.ext.size() <= 3, "names fit their fields");
-  fuzz::check((l.end == ArcEnd::Damaged) == !l.damage.empty(), "damage is told exactly when there is some");
+  for (const ArcMember& m : l.members)
+    fuzz::check(m.name.size() <= 8 && m.ext.size() <= 3, "names fit their fields");
+  fuzz::check((l.end == ArcEnd::Damaged) == !l.damage.empty(),
+              "damage is told exactly when there is some");
   if (!named && l.end != ArcEnd::NotArchive)
-    fuzz::check(file.size() >= 25 && file.data[0] == 0x1A, "an archive of another name begins with a whole header");
+    fuzz::check(file.size() >= 25 && file.data[0] == 0x1A,
+                "an archive of another name begins with a whole header");
 
   DiskContents disk(5, room + 1);
-  uint32_t arc = disk.addfile("X", named ? "ARC" : "DAT", 0, 0, static_cast<uint32_t>(file.size()), 0);
-  fuzz::check(addmembers(disk, file, "\\X", named ? "ARC" : "DAT", arc).empty(), "no disk of so few records is too big");
-  fuzz::check(disk.numMembers == (l.end == ArcEnd::NotArchive ? 0 : l.count), "every member counted once");
+  uint32_t arc =
+      disk.addfile("X", named ? "ARC" : "DAT", 0, 0, static_cast<uint32_t>(file.size()), 0);
+  fuzz::check(addmembers(disk, file, "\\X", named ? "ARC" : "DAT", arc).empty(),
+              "no disk of so few records is too big");
+  fuzz::check(disk.numMembers == (l.end == ArcEnd::NotArchive ? 0 : l.count),
+              "every member counted once");
   return 0;
 }

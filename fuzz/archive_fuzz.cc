@@ -14,11 +14,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::unique_ptr<ArchiveReader> archive = openarchive(bytes);
   if (!archive) return 0;
   SourceDisks out;
-  const std::string why = readarchive(*archive, "FUZZ.ZIP", DiskContents(fuzz::Room, fuzz::Room), out);
+  const std::string why =
+      readarchive(*archive, "FUZZ.ZIP", DiskContents(fuzz::Room, fuzz::Room), out);
   fuzz::check(why.empty() || out.disks.empty(), "a refused archive gives no disk");
   for (const SourceDisk& d : out.disks) {
     fuzz::checkrecords(d.contents, fuzz::Room);
-    fuzz::check(out.disks.size() == 1 || !d.member.empty(), "the disks of several members name them");
+    fuzz::check(out.disks.size() == 1 || !d.member.empty(),
+                "the disks of several members name them");
     if (d.contents.complete()) fuzz::checkplaced(d.contents, fuzz::Room);
   }
   return 0;

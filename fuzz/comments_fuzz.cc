@@ -19,7 +19,7 @@ void fill(Host& host, Catalogue& cat) {
     const char *name, *ext;
     uint16_t disk, parent;
   } entries[] = {
-      {"README", "TXT", 0, 0}, {"README", "TXT", 1, 1},      {"MAKEFILE", "", 0, 0}, {"", "", 0, 0},
+      {"README", "TXT", 0, 0}, {"README", "TXT", 1, 1},   {"MAKEFILE", "", 0, 0}, {"", "", 0, 0},
       {"PAC", "ARC", 1, 0},    {"PAC", "EXE", 0x8001, 4}, {"A", "B", 0, 1},
   };
   fuzz::check(allocatecatalogue(cat, host, 2, 2, 16) == 1, "tables allocated");
@@ -72,11 +72,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string line;
   while (readcommentline(*in, line)) {
     fuzz::check(line.size() <= CommentLineLength, "lines of at most 254 characters");
-    for (char c : line) fuzz::check(c != '\r' && c != '\n' && c != '\t' && (c & 0x80) == 0, "lines of 7-bit text");
+    for (char c : line)
+      fuzz::check(c != '\r' && c != '\n' && c != '\t' && (c & 0x80) == 0, "lines of 7-bit text");
     if (std::optional<CommentLine> parts = parsecommentline(line, opt)) {
-      fuzz::check(parts->name.size() <= NameLength && parts->ext.size() <= ExtLength, "names fit their fields");
-      fuzz::check(parts->name.find(' ') == std::string::npos && parts->ext.find(' ') == std::string::npos,
-                  "names end at a blank");
+      fuzz::check(parts->name.size() <= NameLength && parts->ext.size() <= ExtLength,
+                  "names fit their fields");
+      fuzz::check(
+          parts->name.find(' ') == std::string::npos && parts->ext.find(' ') == std::string::npos,
+          "names end at a blank");
       checkcomment(parts->comment);
     }
   }
@@ -98,12 +101,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const FakeExit&) {
     fuzz::check(false, "an import waits for no key with memory to spare");
   }
-  fuzz::check(counts.linesAdded <= counts.appeared && counts.appeared <= counts.inputLines, "counts in order");
+  fuzz::check(counts.linesAdded <= counts.appeared && counts.appeared <= counts.inputLines,
+              "counts in order");
   fuzz::check(counts.entries >= counts.linesAdded, "every line added reached an entry");
   for (uint16_t n = 0; n < cat.numFiles; ++n) {
     const FileEntry& f = cat.files[n];
     if (f.comment && !(n == 1 && *f.comment == "old comment")) checkcomment(*f.comment);
-    if (f.category && *f.category != "OLD") fuzz::check(*f.category == "FUZZ", "only the common category given");
+    if (f.category && *f.category != "OLD")
+      fuzz::check(*f.category == "FUZZ", "only the common category given");
   }
   return 0;
 }

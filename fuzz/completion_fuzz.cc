@@ -19,7 +19,9 @@ std::string joined(const PathParts& p) { return p.drive + p.directory + p.name +
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace dlr;
   std::vector<std::string> parts = fuzz::splitparts(data, size, 3);
-  auto given = [](const std::string& s) { return s.empty() ? std::nullopt : std::optional<std::string>(s); };
+  auto given = [](const std::string& s) {
+    return s.empty() ? std::nullopt : std::optional<std::string>(s);
+  };
   std::optional<std::string> primary = given(parts[0]), secondary = given(parts[1]);
   const std::string& deflt = parts[2];
 
@@ -27,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PathParts p = splitpath(s);
     fuzz::check(joined(p) == s, "the parts make up the name");
     fuzz::check(p.extension.empty() || p.extension[0] == '.', "an extension starts at its dot");
-    fuzz::check(mergepath(s, "") == s && mergepath("", s) == s, "merging with nothing keeps a name");
+    fuzz::check(mergepath(s, "") == s && mergepath("", s) == s,
+                "merging with nothing keeps a name");
   }
 
   std::string done = completename(primary, secondary, deflt);
@@ -38,10 +41,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A ':' anywhere but after a drive letter can make a merged name split
   // with another drive (a directory "\" and a name ":" read as drive "\:"),
   // so the parts are compared only for names without one.
-  auto plain = [](const PathParts& p) { return (p.directory + p.name + p.extension).find(':') == std::string::npos; };
-  std::string expect = pick(a.drive, b.drive, c.drive) + pick(a.directory, b.directory, c.directory) +
-                       pick(a.name, b.name, c.name) + pick(a.extension, b.extension, c.extension);
-  if (plain(a) && plain(b) && plain(c)) fuzz::check(done == expect, "each part from the first candidate that gives it");
+  auto plain = [](const PathParts& p) {
+    return (p.directory + p.name + p.extension).find(':') == std::string::npos;
+  };
+  std::string expect = pick(a.drive, b.drive, c.drive) +
+                       pick(a.directory, b.directory, c.directory) + pick(a.name, b.name, c.name) +
+                       pick(a.extension, b.extension, c.extension);
+  if (plain(a) && plain(b) && plain(c))
+    fuzz::check(done == expect, "each part from the first candidate that gives it");
   (void)barefilename(parts[0]);
   return 0;
 }

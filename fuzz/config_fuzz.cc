@@ -25,7 +25,8 @@ void checkusable(const Config& cfg, const Console& con) {
   fuzz::check(cfg.maxSubdirs >= 1, "room for the root");
   fuzz::check(con.screenMode <= ColourScreen, "a screen mode the Console has");
   fuzz::check(con.screenRows >= 1 && con.screenRows <= 50, "a screen height the video buffer has");
-  for (const std::string& c : cfg.categories) fuzz::check(c.size() <= CategoryLength, "categories fit their buffer");
+  for (const std::string& c : cfg.categories)
+    fuzz::check(c.size() <= CategoryLength, "categories fit their buffer");
 }
 
 }  // namespace
@@ -50,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Console con2(host, again);
     fuzz::check(read(host, con2, again, "ONE.CNF") == 0, "a written file reads back whole");
     write(host, con2, again, "TWO.CNF");
-    fuzz::check(host.memfiles.content("TWO.CNF") == one, "a file read whole is written back the same");
+    fuzz::check(host.memfiles.content("TWO.CNF") == one,
+                "a file read whole is written back the same");
   } catch (const FakeExit&) {
     fuzz::check(false, "getconf and putconf wait for a key at most twice");
   }

@@ -26,14 +26,16 @@ inline void checkrecords(const DiskContents& c, size_t room) {
   check(c.paths.size() <= c.numSubdirs && c.files.size() <= c.numFiles, "kept records are counted");
   check(c.numMembers <= c.numFiles, "members are files");
   for (const std::string& p : c.paths) {
-    check(!p.empty() && p[0] == '\\' && p.size() <= MaxPathLength, "paths begin with \\ and fit a line");
+    check(!p.empty() && p[0] == '\\' && p.size() <= MaxPathLength,
+          "paths begin with \\ and fit a line");
     for (char ch : p) check((ch & 0x7F) != '\n', "no line feed in a path");
   }
   for (size_t k = 0; k < c.files.size(); ++k) {
     const FileBlock& b = c.files[k].block;
     check(b.name().size() <= 8 && b.ext().size() <= 3, "names fit their fields");
     if (b.isArcMember())
-      check(b.parent() < k && !c.files[b.parent()].block.isArcMember(), "a member follows its .ARC file");
+      check(b.parent() < k && !c.files[b.parent()].block.isArcMember(),
+            "a member follows its .ARC file");
     else
       check(b.parent() <= c.paths.size() || !c.complete(), "a file's folder is kept");
   }
@@ -54,8 +56,10 @@ inline void checkplaced(const DiskContents& c, size_t room) {
   Catalogue again;
   check(allocatecatalogue(again, host, 2, tables + 1, tables) == 1, "tables allocated");
   MemoryStream in(out.data);
-  check(readcatalogue(again, in, "FUZZ.DIR", 1u << 30).end == LoadEnd::Done, "the written catalogue loads");
-  check(again.numSubdirs == c.paths.size() + 1 && again.numFiles == c.files.size(), "every record loads back");
+  check(readcatalogue(again, in, "FUZZ.DIR", 1u << 30).end == LoadEnd::Done,
+        "the written catalogue loads");
+  check(again.numSubdirs == c.paths.size() + 1 && again.numFiles == c.files.size(),
+        "every record loads back");
 }
 
 /// Reads every file's bytes as DLRFIND's extraction does, up to a
@@ -71,8 +75,8 @@ class ReadingTaker : public FileTaker {
 /// The input read as a disk by `reader` into `c` (of Room records), every
 /// file's bytes read, its records checked, and placed when read whole; the
 /// reader's answer.
-inline std::string checkreader(std::string (*reader)(ImageBytes&, DiskContents&), const uint8_t* data, size_t size,
-                               DiskContents& c) {
+inline std::string checkreader(std::string (*reader)(ImageBytes&, DiskContents&),
+                               const uint8_t* data, size_t size, DiskContents& c) {
   MemoryImage image(wholeinput(data, size));
   ReadingTaker taker;
   c.taker = &taker;

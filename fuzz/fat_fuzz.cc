@@ -8,6 +8,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace dlr;
   DiskContents c(fuzz::Room, fuzz::Room);
-  fuzz::checkreader([](ImageBytes& image, DiskContents& out) { return readfatimage(image, out); }, data, size, c);
+  fuzz::checkreader([](ImageBytes& image, DiskContents& out) { return readfatimage(image, out); },
+                    data, size, c);
   return 0;
 }

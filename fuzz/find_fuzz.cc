@@ -29,7 +29,8 @@ std::vector<std::string> words(const std::string& text) {
   return out;
 }
 
-void checkform(Catalogue& cat, const Config& cfg, const std::vector<uint16_t>& found, OutputForm form) {
+void checkform(Catalogue& cat, const Config& cfg, const std::vector<uint16_t>& found,
+               OutputForm form) {
   MemoryStream out;
   fuzz::check(emitentries(cat, cfg, found, form, out), "the output is written");
   const std::string& text = out.data;
@@ -44,7 +45,8 @@ void checkform(Catalogue& cat, const Config& cfg, const std::vector<uint16_t>& f
       fuzz::check(form == OutputForm::Tabs, "tabs only between the fields of the tab form");
       ++tabs;
     } else if (b == '\r') {
-      fuzz::check(form == OutputForm::Csv && i + 1 < text.size() && text[i + 1] == '\n', "CR only before LF in CSV");
+      fuzz::check(form == OutputForm::Csv && i + 1 < text.size() && text[i + 1] == '\n',
+                  "CR only before LF in CSV");
     } else {
       fuzz::check(b >= 0x20 && b != 0x7F, "no control byte");
     }
@@ -72,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   std::vector<uint16_t> found = runquery(cat, args.query);
-  for (size_t i = 1; i < found.size(); ++i) fuzz::check(found[i - 1] < found[i], "found in catalogue order");
+  for (size_t i = 1; i < found.size(); ++i)
+    fuzz::check(found[i - 1] < found[i], "found in catalogue order");
   Config cfg;
   cfg.dateStyle = static_cast<int16_t>(size % 4);
   setdateorder(cfg);

@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::check(why.empty() || c.comments.empty(), "a refused image gives no comment");
   for (const std::string& line : c.comments) {
     fuzz::check(!line.empty() && line.size() <= 254, "comment lines fit a catalogue line");
-    for (char ch : line) fuzz::check(static_cast<unsigned char>(ch) >= 0x20 && ch != 0x7F, "no control characters");
+    for (char ch : line)
+      fuzz::check(static_cast<unsigned char>(ch) >= 0x20 && ch != 0x7F, "no control characters");
   }
   return 0;
 }

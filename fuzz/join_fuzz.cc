@@ -54,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DatabaseHeader one, two, merged;
   std::optional<std::string> out = host.memfiles.content("OUT.DIR");
   fuzz::check(out.has_value(), "a merge that succeeded left its output");
-  fuzz::check(readable(parts[0], one) && readable(parts[1], two), "a merge succeeds only on whole inputs");
+  fuzz::check(readable(parts[0], one) && readable(parts[1], two),
+              "a merge succeeds only on whole inputs");
   fuzz::check(readable(*out, merged), "the merged file reads back whole");
   fuzz::check(merged.numDisks == one.numDisks + two.numDisks, "disks summed");
   fuzz::check(merged.numSubdirs == one.numSubdirs + two.numSubdirs - 1, "subdirectories summed");

@@ -67,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int key = decoder.decode(in);
     if (key == KeyEndOfInput) break;
     fuzz::check(in.consumed > before, "every key consumes input");
-    fuzz::check(key == KeyRejected || (key >= 0 && key <= 0xFFFF), "a key code, a rejection or the end");
+    fuzz::check(key == KeyRejected || (key >= 0 && key <= 0xFFFF),
+                "a key code, a rejection or the end");
     if (key == KeyRejected) continue;
     if (key < 0x100) {
       dos += static_cast<char>(key);
@@ -85,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     for (int size : {60, 2, 65, 1}) {
       std::optional<std::string> answer = getname(con, size, size % 2);
-      if (answer) fuzz::check(answer->size() < static_cast<size_t>(size), "answers within their size");
+      if (answer)
+        fuzz::check(answer->size() < static_cast<size_t>(size), "answers within their size");
     }
     for (;;) getkey(con);
   } catch (const FakeExit&) {

@@ -35,7 +35,8 @@ const std::string PrinterDefinitionFile =
     "Fuzz printer\n----\n"
     "name\nFuzz\nid\nFUZZ LABEL\nlist init\n27, 64\nlabel init\n27 67 6\ncover init\n27 48\n"
     "deinit\n12\nlabel margin\n2\nlabel columns\n3\nlabel width\n24\nlabel separation\n2\n"
-    "label length\n6\nlabel printable length\n5\ncover margin\n3\ncover width\n60\ncover length\n20\n"
+    "label length\n6\nlabel printable length\n5\ncover margin\n3\ncover width\n60\ncover "
+    "length\n20\n"
     "cover page advance\n12\nbox side\n179\nbox top\n196\nupper left\n218\nupper right\n191\n"
     "lower left\n192\nlower right\n217\n";
 

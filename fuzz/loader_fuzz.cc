@@ -37,17 +37,20 @@ bool load(MemoryHost& host, Console& con, Catalogue& cat, const std::string& nam
 
 /// What every report may rely on after a load.
 void checkshape(Catalogue& cat) {
-  fuzz::check(cat.numDisks <= cat.maxDisks() && cat.numFiles <= cat.maxFiles(), "counts within the tables");
+  fuzz::check(cat.numDisks <= cat.maxDisks() && cat.numFiles <= cat.maxFiles(),
+              "counts within the tables");
   // A damaged header may give 0 subdirectories; the table still has the
   // root's entry.
-  fuzz::check(cat.numSubdirs <= cat.maxSubdirs() && cat.maxSubdirs() >= 1, "subdirectories within the table");
+  fuzz::check(cat.numSubdirs <= cat.maxSubdirs() && cat.maxSubdirs() >= 1,
+              "subdirectories within the table");
   for (uint16_t n = 0; n < cat.numFiles; ++n) {
     const FileEntry& f = cat.files[n];
     fuzz::check(f.name().size() <= 8 && f.ext().size() <= 3, "name and extension fit their fields");
     std::string volume = volumename(cat, filedisk(cat, n));
     fuzz::check(!volume.empty(), "a volume name for every file");
     uint16_t s = filesubdir(cat, n);
-    if (s < cat.numSubdirs) fuzz::check(cat.subdirs[s].path.size() <= 254, "paths within 254 characters");
+    if (s < cat.numSubdirs)
+      fuzz::check(cat.subdirs[s].path.size() <= 254, "paths within 254 characters");
     if (isarcmember(cat, n)) (void)arcfileof(cat, n);
     unpackfiledate(cat, n);
   }
@@ -76,13 +79,15 @@ void checksame(const Catalogue& a, const Catalogue& b) {
   fuzz::check(a.numDisks == b.numDisks && a.numSubdirs == b.numSubdirs && a.numFiles == b.numFiles,
               "saved counts load back");
   for (uint16_t i = 0; i < a.numDisks; ++i)
-    fuzz::check(a.disks[i].name == b.disks[i].name && a.disks[i].block.bytes == b.disks[i].block.bytes,
-                "saved disk loads back");
+    fuzz::check(
+        a.disks[i].name == b.disks[i].name && a.disks[i].block.bytes == b.disks[i].block.bytes,
+        "saved disk loads back");
   for (uint16_t i = 0; i < a.numSubdirs; ++i)
     fuzz::check(a.subdirs[i].disk == b.subdirs[i].disk && a.subdirs[i].path == b.subdirs[i].path,
                 "saved subdirectory loads back");
   for (uint16_t i = 0; i < a.numFiles; ++i)
-    fuzz::check(a.files[i].block.bytes == b.files[i].block.bytes && a.files[i].comment == b.files[i].comment &&
+    fuzz::check(a.files[i].block.bytes == b.files[i].block.bytes &&
+                    a.files[i].comment == b.files[i].comment &&
                     a.files[i].category == b.files[i].category,
                 "saved file loads back");
 }

@@ -13,9 +13,9 @@
 #include "common/config/configfile.h"
 #include "common/disks/fatlayout.h"
 #include "common/util/coding.h"
-#include "tests/support/memoryfiles.h"
 #include "fuzz/fuzzinput.h"
 #include "tests/support/imdwriter.h"
+#include "tests/support/memoryfiles.h"
 #include "tools/diskimage.h"
 #include "tools/fixture.h"
 
@@ -96,37 +96,45 @@ std::vector<std::string> configs() {
   con.screenMode = ColourScreen;
   con.configRows = 43;
   putconf(con, cfg, ready, "B.CNF");
-  std::string a = host.memfiles.content("A.CNF").value_or(""), b = host.memfiles.content("B.CNF").value_or("");
+  std::string a = host.memfiles.content("A.CNF").value_or(""),
+              b = host.memfiles.content("B.CNF").value_or("");
   return {a, b, a.substr(0, a.size() - 1), b.substr(0, 120)};
 }
 
 std::vector<std::string> printdefs(const fs::path& source) {
   std::string caps = "A test printer\n-------\n";
-  const char* values[] = {"Test", "Label", "27, 64", "27,67,6", "27 48", "12", "5", "3", "34", "2", "6",
-                          "5",    "8",     "66",     "40",      "12",    "179", "196", "218", "191", "192", "217"};
+  const char* values[] = {"Test", "Label", "27, 64", "27,67,6", "27 48", "12", "5",  "3",
+                          "34",   "2",     "6",      "5",       "8",     "66", "40", "12",
+                          "179",  "196",   "218",    "191",     "192",   "217"};
   std::string plain = caps, crlf;
   for (const char* v : values) plain += std::string("caption\n") + v + "\n";
   for (char c : plain) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  return {readfile(source / "sample" / "DLRPRINT.DEF"), plain, crlf, plain.substr(0, plain.size() - 1) + "\x1a",
-          "no marker\n"};
+  return {readfile(source / "sample" / "DLRPRINT.DEF"), plain, crlf,
+          plain.substr(0, plain.size() - 1) + "\x1a", "no marker\n"};
 }
 
 std::vector<std::string> comments() {
   auto with = [](std::string opts, const std::string& text) { return opts + text; };
   return {
-      with(std::string("\x01\x00\x09\x0d", 4), "README.TXT   The readme\nmakefile  builds it\nPAC.EXE\tThe game\n"),
-      with(std::string("\x06\x00\x09\x0d", 4), "README   TXT The readme\r\nPAC      EXE The game\x7f cut\n"),
-      with(std::string("\x07\x02\x30\x05", 4), "  A.B " + std::string(300, 'x') + "\n\x1aREADME.TXT after\n"),
-      with(std::string("\x39\x00\x09\x0d", 4), "\xd2\xc5\xc1\xc4\xcd\xc5.TXT bit seven\nlast line no end"),
+      with(std::string("\x01\x00\x09\x0d", 4),
+           "README.TXT   The readme\nmakefile  builds it\nPAC.EXE\tThe game\n"),
+      with(std::string("\x06\x00\x09\x0d", 4),
+           "README   TXT The readme\r\nPAC      EXE The game\x7f cut\n"),
+      with(std::string("\x07\x02\x30\x05", 4),
+           "  A.B " + std::string(300, 'x') + "\n\x1aREADME.TXT after\n"),
+      with(std::string("\x39\x00\x09\x0d", 4),
+           "\xd2\xc5\xc1\xc4\xcd\xc5.TXT bit seven\nlast line no end"),
   };
 }
 
 std::vector<std::string> keys() {
   return {
-      "\x01" "abc\rDEF\x7f\x7fG\n",
+      "\x01"
+      "abc\rDEF\x7f\x7fG\n",
       "\x02\x1b[A\x1b[B\x1b[C\x1b[D\x1bOP\x1b[15;2~\x1b[1;5H\x1b[[A\x1bx\x1b\x1bq",
       "\x03\xc3\xa9\xe2\x94\x80\xf0\x9f\x98\x80\xff\x1b[999999999999~\x1b[?1;2c",
-      "\x04Hello\x1b" "a\x1b[2~ins\x1b[3~\x1bOH\x1bOF\r\x1b",
+      "\x04Hello\x1b"
+      "a\x1b[2~ins\x1b[3~\x1bOH\x1bOF\r\x1b",
   };
 }
 
@@ -146,7 +154,8 @@ std::vector<std::string> sessions(const std::vector<std::string>& cats) {
       "dxdxr\rq\x1bqy",
   };
   std::vector<std::string> out;
-  for (size_t i = 0; i < std::size(keys); ++i) out.push_back(fuzz::joinparts({cats[1 + i % 4], keys[i]}));
+  for (size_t i = 0; i < std::size(keys); ++i)
+    out.push_back(fuzz::joinparts({cats[1 + i % 4], keys[i]}));
   return out;
 }
 
@@ -166,7 +175,8 @@ std::vector<std::string> names() {
 std::vector<std::string> fatimages() {
   const char* const descriptions[] = {
       "image 160 label=SEED\ndir \\SUB\ndir \\SUB\\DEEP\nfile \\A.TXT size=700\n"
-      "arc \\SUB\\T.ARC\nmember M.TXT size=40\nmember N.COM text=\"x\"\nfile \\SUB\\DEEP\\B.EXE size=90 hidden\n",
+      "arc \\SUB\\T.ARC\nmember M.TXT size=40\nmember N.COM text=\"x\"\nfile \\SUB\\DEEP\\B.EXE "
+      "size=90 hidden\n",
       "image 160\nfile \\IO.SYS size=10\nfile \\MSDOS.SYS size=10\nfile \\EMPTY.DAT\n",
   };
   std::vector<std::string> out;
@@ -186,9 +196,11 @@ std::vector<std::string> fatimages() {
 /// Archives by the image writer: the first byte of each input says whether
 /// the file is named .ARC (bit 0) and how many members may be kept.
 std::vector<std::string> arcs() {
-  std::string a = buildarc({{"A.TXT", 0x1021, 0, "hello"}, {"LONGNAME.EXE", 0x1181, 0x6C2F, std::string(300, 'x')}});
+  std::string a = buildarc(
+      {{"A.TXT", 0x1021, 0, "hello"}, {"LONGNAME.EXE", 0x1181, 0x6C2F, std::string(300, 'x')}});
   return {std::string("\x41") + a, std::string("\x40") + a, std::string("\x07") + a.substr(0, 40),
-          std::string("\x09") + buildarc({}), std::string("\x41") + "\x1a\x01OLD.BAS" + std::string(23, '\0')};
+          std::string("\x09") + buildarc({}),
+          std::string("\x41") + "\x1a\x01OLD.BAS" + std::string(23, '\0')};
 }
 
 /// ImageDisk files of floppies by the image writer: compressed and not,
@@ -196,7 +208,9 @@ std::vector<std::string> arcs() {
 std::vector<std::string> imds() {
   std::string error;
   const std::string flat = builddiskimage(
-      "image 160 label=IMDSEED\ndir \\SUB\nfile \\A.TXT size=700\narc \\SUB\\T.ARC\nmember M.TXT size=40\n", &error);
+      "image 160 label=IMDSEED\ndir \\SUB\nfile \\A.TXT size=700\narc \\SUB\\T.ARC\nmember M.TXT "
+      "size=40\n",
+      &error);
   if (!error.empty()) std::fprintf(stderr, "seed image: %s\n", error.c_str());
   imd::Layout plain = imd::floppylayout(flat.size());
   imd::Layout marked = plain;
@@ -209,7 +223,8 @@ std::vector<std::string> imds() {
   marked.errors = {6, 300};
   imd::Layout small = plain;
   small.cylinders = 2;
-  return {imd::writeimd(flat, plain), imd::writeimd(flat, marked), imd::writeimd(flat.substr(0, 16 * 512), small)};
+  return {imd::writeimd(flat, plain), imd::writeimd(flat, marked),
+          imd::writeimd(flat.substr(0, 16 * 512), small)};
 }
 
 /// A small ISO 9660 image written here: the volume descriptors, the root
@@ -281,7 +296,10 @@ std::string buildtar(const std::vector<std::pair<std::string, std::string>>& fil
     std::snprintf(field, sizeof field, "%011o", 575474400u);  // 1988-03-27
     h.replace(136, 12, field, 12);
     h[156] = '0';
-    h.replace(257, 8, std::string("ustar\0" "00", 8));
+    h.replace(257, 8,
+              std::string("ustar\0"
+                          "00",
+                          8));
     h.replace(148, 8, std::string(8, ' '));
     unsigned sum = 0;
     for (char c : h) sum += static_cast<unsigned char>(c);
@@ -295,12 +313,14 @@ std::string buildtar(const std::vector<std::pair<std::string, std::string>>& fil
 /// Archives of a floppy image and a text, and of plain files (a folder).
 std::vector<std::string> archives() {
   std::string error;
-  const std::string image =
-      builddiskimage("image 160 label=TARSEED\nfile \\A.TXT size=300\narc \\T.ARC\nmember M.TXT size=40\n", &error);
+  const std::string image = builddiskimage(
+      "image 160 label=TARSEED\nfile \\A.TXT size=300\narc \\T.ARC\nmember M.TXT size=40\n",
+      &error);
   if (!error.empty()) std::fprintf(stderr, "seed image: %s\n", error.c_str());
   const std::string arc = buildarc({{"A.TXT", 0x1021, 0, "hello"}});
-  return {buildtar({{"DISK1.IMG", image}, {"README.TXT", "read me\n"}}),
-          buildtar({{"DOCS/README.TXT", "read me\n"}, {"DOCS/T.ARC", arc}, {"a long name.text", "x"}})};
+  return {
+      buildtar({{"DISK1.IMG", image}, {"README.TXT", "read me\n"}}),
+      buildtar({{"DOCS/README.TXT", "read me\n"}, {"DOCS/T.ARC", arc}, {"a long name.text", "x"}})};
 }
 
 }  // namespace
@@ -314,13 +334,15 @@ int main(int argc, char** argv) {
   }
   const fs::path out = argv[2];
   auto put = [&](const std::string& target, const std::vector<std::string>& seeds) {
-    for (size_t i = 0; i < seeds.size(); ++i) writefile(out / target / ("seed" + std::to_string(i)), seeds[i]);
+    for (size_t i = 0; i < seeds.size(); ++i)
+      writefile(out / target / ("seed" + std::to_string(i)), seeds[i]);
   };
   std::vector<std::string> cats = catalogues();
   put("loader", cats);
   std::vector<std::string> joins;
   for (size_t i = 0; i < cats.size(); ++i)
-    joins.push_back(fuzz::joinparts({cats[(i + 1) % cats.size()], cats[i], i % 2 ? "GAMES\r\r" : "\r\x1b"}));
+    joins.push_back(
+        fuzz::joinparts({cats[(i + 1) % cats.size()], cats[i], i % 2 ? "GAMES\r\r" : "\r\x1b"}));
   joins.push_back(fuzz::joinparts({cats[1], cats[1], "Tools\rMore\r"}));
   put("join", joins);
   put("config", configs());
@@ -335,9 +357,14 @@ int main(int argc, char** argv) {
   put("iso", isos());
   put("archive", archives());
   std::vector<std::string> finds;
-  const char* lines[] = {"", "*.COM\n*.EXE", "--comment\ngame\n--arc", "--disk\nW*\n--category\n\n*.*",
-                         "--json\nREAD*.*", "--csv\n*"};
-  for (size_t i = 0; i < cats.size(); ++i) finds.push_back(fuzz::joinparts({cats[i], lines[i % std::size(lines)]}));
+  const char* lines[] = {"",
+                         "*.COM\n*.EXE",
+                         "--comment\ngame\n--arc",
+                         "--disk\nW*\n--category\n\n*.*",
+                         "--json\nREAD*.*",
+                         "--csv\n*"};
+  for (size_t i = 0; i < cats.size(); ++i)
+    finds.push_back(fuzz::joinparts({cats[i], lines[i % std::size(lines)]}));
   put("find", finds);
   DiskSource line;
   line.disk = 1;
@@ -349,7 +376,9 @@ int main(int argc, char** argv) {
   line.modified = SourceTime{1766657472, 123456789};
   line.digest = std::string(64, 'a');
   const std::string text = std::string(SourcesHeader) + "\n" + sourceline(line) + "\n";
-  put("sources", {text, text + "0\tX\t1980-00-00\t0\t0\t0\tfolder\t/\t\t0\t-\t-\t" + std::string(64, '0') + "\n",
-                  text + "broken\n\\x\t\n"});
+  put("sources",
+      {text,
+       text + "0\tX\t1980-00-00\t0\t0\t0\tfolder\t/\t\t0\t-\t-\t" + std::string(64, '0') + "\n",
+       text + "broken\n\\x\t\n"});
   return 0;
 }

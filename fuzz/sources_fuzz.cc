@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<std::optional<DiskSource>> found = matchsources(disks, file.lines);
   fuzz::check(found.size() == disks.size(), "a source for each disk or none");
   for (size_t d = 0; d < found.size(); ++d)
-    if (found[d]) fuzz::check(found[d]->disk == d && found[d]->identity == disks[d], "a line fits its disk");
+    if (found[d])
+      fuzz::check(found[d]->disk == d && found[d]->identity == disks[d], "a line fits its disk");
   MemoryStream out;
   fuzz::check(writesources(file.lines, out), "the lines are written");
   MemoryStream reread(out.data);

@@ -50,14 +50,16 @@ bool dosname(std::string_view s, std::string* name, std::string* ext) {
 }
 
 // The folder a path names (-1 the root), and its last part.
-bool findparent(const Image& im, std::string_view path, int* parent, std::string_view* last, std::string* what) {
+bool findparent(const Image& im, std::string_view path, int* parent, std::string_view* last,
+                std::string* what) {
   if (path.empty() || path[0] != '\\') {
     *what = "a path begins with \\: " + std::string(path);
     return false;
   }
   *parent = -1;
   path.remove_prefix(1);
-  for (size_t slash; (slash = path.find('\\')) != std::string_view::npos; path.remove_prefix(slash + 1)) {
+  for (size_t slash; (slash = path.find('\\')) != std::string_view::npos;
+       path.remove_prefix(slash + 1)) {
     std::string_view part = path.substr(0, slash);
     const std::vector<int>* kids = nullptr;
     std::vector<int> rootkids;
@@ -71,7 +73,8 @@ bool findparent(const Image& im, std::string_view path, int* parent, std::string
     int found = -1;
     for (int k : *kids) {
       const Node& n = im.nodes[k];
-      if ((n.attr & Directory) && (n.ext.empty() ? n.name : n.name + "." + n.ext) == part) found = k;
+      if ((n.attr & Directory) && (n.ext.empty() ? n.name : n.name + "." + n.ext) == part)
+        found = k;
     }
     if (found < 0) {
       *what = "no folder " + std::string(part) + " named before";
@@ -95,8 +98,8 @@ std::string content(const std::vector<DescriptionWord>& words, std::string* what
   return {};
 }
 
-bool settings(const std::vector<DescriptionWord>& words, uint16_t* date, uint16_t* time, uint8_t* attr,
-              std::string* what) {
+bool settings(const std::vector<DescriptionWord>& words, uint16_t* date, uint16_t* time,
+              uint8_t* attr, std::string* what) {
   for (const DescriptionWord& w : words) {
     if (w.key == "date" && !descriptiondate(w, date, what)) return false;
     if (w.key == "time" && !descriptiontime(w, time, what)) return false;
@@ -119,8 +122,9 @@ bool statement(Image& im, const std::vector<DescriptionWord>& words, std::string
         }
         im.label = w.value;
       } else if (w.key.empty()) {
-        auto it = std::find_if(std::begin(FloppyFormats), std::end(FloppyFormats),
-                               [&](const FloppyFormat& f) { return std::to_string(f.kb) == w.value; });
+        auto it =
+            std::find_if(std::begin(FloppyFormats), std::end(FloppyFormats),
+                         [&](const FloppyFormat& f) { return std::to_string(f.kb) == w.value; });
         if (it == std::end(FloppyFormats)) {
           *what = "no floppy of " + w.value + " KB";
           return false;
@@ -171,8 +175,8 @@ bool statement(Image& im, const std::vector<DescriptionWord>& words, std::string
   return true;
 }
 
-void putentry(uint8_t* e, const std::string& name, const std::string& ext, uint8_t attr, uint16_t date, uint16_t time,
-              uint32_t cluster, uint32_t size) {
+void putentry(uint8_t* e, const std::string& name, const std::string& ext, uint8_t attr,
+              uint16_t date, uint16_t time, uint32_t cluster, uint32_t size) {
   using namespace fatentry;
   std::fill(e, e + Size, 0);
   std::fill(e + Name, e + Name + NameLength, ' ');
@@ -254,7 +258,8 @@ std::string render(Image& im, std::string* what) {
   fat[1] = fattable::Fat12End;
   for (const Node& n : im.nodes)
     for (uint32_t k = 0; k < n.clusters; ++k)
-      fat[n.cluster + k] = static_cast<uint16_t>(k + 1 < n.clusters ? n.cluster + k + 1 : fattable::Fat12End);
+      fat[n.cluster + k] =
+          static_cast<uint16_t>(k + 1 < n.clusters ? n.cluster + k + 1 : fattable::Fat12End);
   for (uint32_t copy = 0; copy < FloppyFats; ++copy) {
     uint8_t* p = b + Sector * (fatsAt + copy * f.sectorsPerFat);
     for (uint32_t c = 0; c < fat.size(); ++c) fattable::setfat12entry(p, c, fat[c]);
@@ -272,8 +277,8 @@ std::string render(Image& im, std::string* what) {
   };
   uint8_t* root = b + Sector * rootAt;
   if (!im.label.empty()) {
-    putentry(root, label.substr(0, fatentry::NameLength), label.substr(fatentry::NameLength), fatentry::Volume,
-             0x1021, 0, 0, 0);
+    putentry(root, label.substr(0, fatentry::NameLength), label.substr(fatentry::NameLength),
+             fatentry::Volume, 0x1021, 0, 0, 0);
     root += Entry;
   }
   putchildren(root, rootkids);
@@ -281,7 +286,8 @@ std::string render(Image& im, std::string* what) {
     if (n.attr & Directory) {
       uint8_t* e = clusterat(n.cluster);
       putentry(e, ".", "", Directory, n.date, n.time, n.cluster, 0);
-      putentry(e + Entry, "..", "", Directory, n.date, n.time, n.parent < 0 ? 0 : im.nodes[n.parent].cluster, 0);
+      putentry(e + Entry, "..", "", Directory, n.date, n.time,
+               n.parent < 0 ? 0 : im.nodes[n.parent].cluster, 0);
       putchildren(e + 2 * Entry, n.children);
     } else if (n.clusters) {
       std::copy(n.data.begin(), n.data.end(), clusterat(n.cluster));
@@ -294,7 +300,8 @@ uint16_t crc16(std::string_view data) {
   uint16_t crc = 0;
   for (unsigned char c : data) {
     crc ^= c;
-    for (int k = 0; k < 8; ++k) crc = crc & 1 ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : crc >> 1;
+    for (int k = 0; k < 8; ++k)
+      crc = crc & 1 ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : crc >> 1;
   }
   return crc;
 }
@@ -327,7 +334,8 @@ std::string arcentry(const ArcInput& entry, size_t nameBytes) {
 std::string buildarc(const std::vector<ArcInput>& members) {
   std::string out;
   for (const ArcInput& m : members) out += arcentry(m, archeader::NameLength - 1);
-  const char end[archeader::EndSize] = {static_cast<char>(archeader::Mark), static_cast<char>(archeader::EndType)};
+  const char end[archeader::EndSize] = {static_cast<char>(archeader::Mark),
+                                        static_cast<char>(archeader::EndType)};
   return out.append(end, sizeof end);
 }
 

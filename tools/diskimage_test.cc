@@ -32,15 +32,17 @@ TEST(DiskImage, ToolsFindWhatTheDescriptionSays) {
   EXPECT_EQ(images::readbytes(dir.path("x.img")).size(), 737280u);
   images::sh(dir.dir, "fsck.fat -n x.img");
   std::string root = images::sh(dir.dir, "mdir -a -i x.img ::");
-  for (const char* line : {"Volume in drive : is SAMPLE", "GAMES        <DIR>     1988-03-27  12:00",
-                           "README   TXT      1234 1988-03-27  14:05", "IO       SYS       100 1988-01-01   0:00",
-                           "EMPTY    DAT         0"})
+  for (const char* line :
+       {"Volume in drive : is SAMPLE", "GAMES        <DIR>     1988-03-27  12:00",
+        "README   TXT      1234 1988-03-27  14:05", "IO       SYS       100 1988-01-01   0:00",
+        "EMPTY    DAT         0"})
     EXPECT_NE(root.find(line), std::string::npos) << line << " not in\n" << root;
   EXPECT_NE(images::sh(dir.dir, "mattrib -i x.img ::IO.SYS").find("  SH  "), std::string::npos);
   images::sh(dir.dir, "mcopy -i x.img ::GAMES/PAC.ARC ::GAMES/ARCADE/ROCKS.EXE .");
   EXPECT_EQ(images::readbytes(dir.path("ROCKS.EXE")), fillerbytes(3000));
   std::string listing = images::sh(dir.dir, "arc t PAC.ARC && arc v PAC.ARC");
-  for (const char* line : {"PAC.EXE          20000", "PAC.DOC             12", "No errors detected"})
+  for (const char* line :
+       {"PAC.EXE          20000", "PAC.DOC             12", "No errors detected"})
     EXPECT_NE(listing.find(line), std::string::npos) << line << " not in\n" << listing;
 }
 

@@ -1,10 +1,11 @@
 // The description reader of the fixture writer.
+#include "tools/fixture.h"
+
 #include <cctype>
 #include <charconv>
 #include <map>
 
 #include "common/catalogue/records.h"
-#include "tools/fixture.h"
 
 namespace dlr {
 
@@ -41,10 +42,14 @@ bool fail(std::string* what, const std::string& text) {
 }
 
 bool hexdigit(char c, int* v) {
-  if (c >= '0' && c <= '9') *v = c - '0';
-  else if (c >= 'a' && c <= 'f') *v = c - 'a' + 10;
-  else if (c >= 'A' && c <= 'F') *v = c - 'A' + 10;
-  else return false;
+  if (c >= '0' && c <= '9')
+    *v = c - '0';
+  else if (c >= 'a' && c <= 'f')
+    *v = c - 'a' + 10;
+  else if (c >= 'A' && c <= 'F')
+    *v = c - 'A' + 10;
+  else
+    return false;
   return true;
 }
 
@@ -61,12 +66,24 @@ bool readquoted(std::string_view s, size_t* pos, std::string* value, std::string
     if (i >= s.size()) break;
     char e = s[i++];
     switch (e) {
-      case '\\': value->push_back('\\'); break;
-      case '"': value->push_back('"'); break;
-      case 'n': value->push_back('\n'); break;
-      case 'r': value->push_back('\r'); break;
-      case 't': value->push_back('\t'); break;
-      case '0': value->push_back('\0'); break;
+      case '\\':
+        value->push_back('\\');
+        break;
+      case '"':
+        value->push_back('"');
+        break;
+      case 'n':
+        value->push_back('\n');
+        break;
+      case 'r':
+        value->push_back('\r');
+        break;
+      case 't':
+        value->push_back('\t');
+        break;
+      case '0':
+        value->push_back('\0');
+        break;
       case 'x': {
         int hi = 0, lo = 0;
         if (i + 1 >= s.size() || !hexdigit(s[i], &hi) || !hexdigit(s[i + 1], &lo))
@@ -75,7 +92,8 @@ bool readquoted(std::string_view s, size_t* pos, std::string* value, std::string
         i += 2;
         break;
       }
-      default: return fail(what, std::string("unknown escape \\") + e);
+      default:
+        return fail(what, std::string("unknown escape \\") + e);
     }
   }
   if (i >= s.size()) return fail(what, "unterminated string");
@@ -85,7 +103,8 @@ bool readquoted(std::string_view s, size_t* pos, std::string* value, std::string
 
 }  // namespace
 
-bool splitdescriptionline(std::string_view s, std::vector<DescriptionWord>* tokens, std::string* what) {
+bool splitdescriptionline(std::string_view s, std::vector<DescriptionWord>* tokens,
+                          std::string* what) {
   size_t i = 0;
   for (;;) {
     while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r')) ++i;
@@ -164,7 +183,8 @@ bool triple(const Token& t, char sep, int v[3], std::string* what) {
     if (end == std::string_view::npos) return fail(what, "badly formed value: " + t.value);
     std::string_view part = s.substr(0, end);
     auto res = std::from_chars(part.data(), part.data() + part.size(), v[k]);
-    if (part.empty() || part.size() > 2 || res.ec != std::errc() || res.ptr != part.data() + part.size())
+    if (part.empty() || part.size() > 2 || res.ec != std::errc() ||
+        res.ptr != part.data() + part.size())
       return fail(what, "badly formed value: " + t.value);
     s.remove_prefix(k < 2 ? end + 1 : end);
   }
@@ -177,7 +197,8 @@ bool descriptiondate(const DescriptionWord& t, uint16_t* v, std::string* what) {
   if (t.value.find('/') == std::string::npos) return descriptionword16(t, v, what);
   int mdy[3];
   if (!triple(t, '/', mdy, what)) return false;
-  if (mdy[0] < 1 || mdy[0] > 12 || mdy[1] < 1 || mdy[1] > 31) return fail(what, "no such date: " + t.value);
+  if (mdy[0] < 1 || mdy[0] > 12 || mdy[1] < 1 || mdy[1] > 31)
+    return fail(what, "no such date: " + t.value);
   int years = mdy[2] < 80 ? mdy[2] + 20 : mdy[2] - 80;
   *v = static_cast<uint16_t>(years << 9 | mdy[0] << 5 | mdy[1]);
   return true;
@@ -216,7 +237,8 @@ bool timeofday(Reader& r, const Token& t, uint16_t* v) {
   return descriptiontime(t, v, &what) || r.fail(what);
 }
 
-bool label(Reader& r, std::map<std::string, size_t>& labels, const std::string& name, size_t index) {
+bool label(Reader& r, std::map<std::string, size_t>& labels, const std::string& name,
+           size_t index) {
   if (!labels.emplace(name, index).second) return r.fail("label used twice: " + name);
   return true;
 }
@@ -230,19 +252,34 @@ bool diskstatement(Reader& r, const std::vector<Token>& args) {
   std::optional<std::string> name;
   bool raw = false;
   for (const Token& t : args) {
-    if (t.key.empty() && t.value == "raw") raw = true;
-    else if (t.key.empty() && !name) name = t.value;
-    else if (t.key == "total") { if (!word32(r, t, &d.totalBytes)) return false; }
-    else if (t.key == "free") { if (!word32(r, t, &d.freeBytes)) return false; }
-    else if (t.key == "files") { uint16_t n; if (!word16(r, t, &n)) return false; d.fileCount = n; }
-    else if (t.key == "subdirs") { uint16_t n; if (!word16(r, t, &n)) return false; d.subdirCount = n; }
-    else if (t.key == "date") { if (!date(r, t, &d.dateIndexed)) return false; }
-    else if (t.key == "boot") { if (!character(r, t, &d.bootable)) return false; }
-    else if (t.key == "label") { if (!label(r, r.diskLabels, t.value, r.out->disks.size())) return false; }
-    else return r.fail("disk does not take " + (t.key.empty() ? t.value : t.key + "="));
+    if (t.key.empty() && t.value == "raw")
+      raw = true;
+    else if (t.key.empty() && !name)
+      name = t.value;
+    else if (t.key == "total") {
+      if (!word32(r, t, &d.totalBytes)) return false;
+    } else if (t.key == "free") {
+      if (!word32(r, t, &d.freeBytes)) return false;
+    } else if (t.key == "files") {
+      uint16_t n;
+      if (!word16(r, t, &n)) return false;
+      d.fileCount = n;
+    } else if (t.key == "subdirs") {
+      uint16_t n;
+      if (!word16(r, t, &n)) return false;
+      d.subdirCount = n;
+    } else if (t.key == "date") {
+      if (!date(r, t, &d.dateIndexed)) return false;
+    } else if (t.key == "boot") {
+      if (!character(r, t, &d.bootable)) return false;
+    } else if (t.key == "label") {
+      if (!label(r, r.diskLabels, t.value, r.out->disks.size())) return false;
+    } else
+      return r.fail("disk does not take " + (t.key.empty() ? t.value : t.key + "="));
   }
   if (!name) return r.fail("disk needs a volume name");
-  if (!raw && name->size() > VolumeNameLength) return r.fail("volume name longer than 11: " + *name);
+  if (!raw && name->size() > VolumeNameLength)
+    return r.fail("volume name longer than 11: " + *name);
   d.name = *name;
   if (!raw) d.name.resize(VolumeNameLength, ' ');
   r.out->disks.push_back(std::move(d));
@@ -255,15 +292,21 @@ bool subdirstatement(Reader& r, const std::vector<Token>& args, bool root) {
   std::optional<std::string> path;
   size_t index = root ? 0 : r.out->subdirs.size();
   for (const Token& t : args) {
-    if (t.key.empty() && !path) path = t.value;
-    else if (t.key == "disk") r.refs.push_back({Reference::SubdirDisk, index, t.value, r.line});
-    else if (t.key == "label") { if (!label(r, r.subdirLabels, t.value, index)) return false; }
-    else return r.fail("subdir does not take " + (t.key.empty() ? t.value : t.key + "="));
+    if (t.key.empty() && !path)
+      path = t.value;
+    else if (t.key == "disk")
+      r.refs.push_back({Reference::SubdirDisk, index, t.value, r.line});
+    else if (t.key == "label") {
+      if (!label(r, r.subdirLabels, t.value, index)) return false;
+    } else
+      return r.fail("subdir does not take " + (t.key.empty() ? t.value : t.key + "="));
   }
   if (!path) return r.fail("subdir needs a path");
   s.path = *path;
-  if (root) r.out->subdirs[0] = s;
-  else r.out->subdirs.push_back(s);
+  if (root)
+    r.out->subdirs[0] = s;
+  else
+    r.out->subdirs.push_back(s);
   return true;
 }
 
@@ -282,7 +325,8 @@ bool filestatement(Reader& r, const std::vector<Token>& args, FileKind kind) {
         size_t dot = t.value.find('.');
         f.name = t.value.substr(0, dot);
         if (dot != std::string::npos) f.ext = t.value.substr(dot + 1);
-        if (f.name.empty()) return r.fail("file needs a name (diskcomment and dircomment have none)");
+        if (f.name.empty())
+          return r.fail("file needs a name (diskcomment and dircomment have none)");
       } else if (kind == FileKind::DirComment && positional == 1) {
         r.refs.push_back({Reference::FileDir, index, t.value, r.line});
       } else if (kind != FileKind::File && positional == (kind == FileKind::DirComment ? 2u : 1u)) {
@@ -295,23 +339,42 @@ bool filestatement(Reader& r, const std::vector<Token>& args, FileKind kind) {
     } else if ((t.key == "dir" || t.key == "member") && kind == FileKind::File) {
       if (parentGiven) return r.fail("dir= and member= exclude each other");
       parentGiven = true;
-      r.refs.push_back({t.key == "dir" ? Reference::FileDir : Reference::FileMember, index, t.value, r.line});
-    } else if (t.key == "date") { if (!date(r, t, &f.date)) return false; }
-    else if (t.key == "time") { if (!timeofday(r, t, &f.time)) return false; }
-    else if (t.key == "size") { if (!word32(r, t, &f.size)) return false; }
-    else if (t.key == "comment") f.comment = t.value;
-    else if (t.key == "category") f.category = t.value;
-    else if (t.key == "commentflag") { uint8_t c; if (!character(r, t, &c)) return false; f.commentFlag = c; }
-    else if (t.key == "categoryflag") { uint8_t c; if (!character(r, t, &c)) return false; f.categoryFlag = c; }
-    else if (t.key == "nametail") f.nameTail = t.value;
-    else if (t.key == "exttail") f.extTail = t.value;
-    else if (t.key == "label") { if (!label(r, r.fileLabels, t.value, index)) return false; }
-    else return r.fail("file does not take " + t.key + "=");
+      r.refs.push_back(
+          {t.key == "dir" ? Reference::FileDir : Reference::FileMember, index, t.value, r.line});
+    } else if (t.key == "date") {
+      if (!date(r, t, &f.date)) return false;
+    } else if (t.key == "time") {
+      if (!timeofday(r, t, &f.time)) return false;
+    } else if (t.key == "size") {
+      if (!word32(r, t, &f.size)) return false;
+    } else if (t.key == "comment")
+      f.comment = t.value;
+    else if (t.key == "category")
+      f.category = t.value;
+    else if (t.key == "commentflag") {
+      uint8_t c;
+      if (!character(r, t, &c)) return false;
+      f.commentFlag = c;
+    } else if (t.key == "categoryflag") {
+      uint8_t c;
+      if (!character(r, t, &c)) return false;
+      f.categoryFlag = c;
+    } else if (t.key == "nametail")
+      f.nameTail = t.value;
+    else if (t.key == "exttail")
+      f.extTail = t.value;
+    else if (t.key == "label") {
+      if (!label(r, r.fileLabels, t.value, index)) return false;
+    } else
+      return r.fail("file does not take " + t.key + "=");
   }
   if (kind == FileKind::File && positional == 0) return r.fail("file needs a name");
-  if (kind == FileKind::DirComment && positional == 0) return r.fail("dircomment needs a subdirectory");
-  if (f.name.size() + 1 + f.nameTail.size() > FileNameField) return r.fail("name and tail exceed 9 bytes");
-  if (f.ext.size() + 1 + f.extTail.size() > FileExtField) return r.fail("extension and tail exceed 4 bytes");
+  if (kind == FileKind::DirComment && positional == 0)
+    return r.fail("dircomment needs a subdirectory");
+  if (f.name.size() + 1 + f.nameTail.size() > FileNameField)
+    return r.fail("name and tail exceed 9 bytes");
+  if (f.ext.size() + 1 + f.extTail.size() > FileExtField)
+    return r.fail("extension and tail exceed 4 bytes");
   r.out->files.push_back(std::move(f));
   return true;
 }
@@ -320,10 +383,14 @@ bool headerstatement(Reader& r, const std::vector<Token>& args) {
   for (const Token& t : args) {
     uint16_t n;
     if (t.key.empty() || !word16(r, t, &n)) return r.fail("header takes disks=, subdirs=, files=");
-    if (t.key == "disks") r.out->numDisks = n;
-    else if (t.key == "subdirs") r.out->numSubdirs = n;
-    else if (t.key == "files") r.out->numFiles = n;
-    else return r.fail("header does not take " + t.key + "=");
+    if (t.key == "disks")
+      r.out->numDisks = n;
+    else if (t.key == "subdirs")
+      r.out->numSubdirs = n;
+    else if (t.key == "files")
+      r.out->numFiles = n;
+    else
+      return r.fail("header does not take " + t.key + "=");
   }
   return true;
 }
@@ -332,10 +399,14 @@ bool truncatestatement(Reader& r, const std::vector<Token>& args) {
   for (const Token& t : args) {
     uint64_t n;
     if (!number(r, t, UINT32_MAX, &n)) return false;
-    if (t.key.empty()) r.out->truncateAt = n;
-    else if (t.key == "file") r.out->truncateFile = n;
-    else if (t.key == "offset") r.out->truncateOffset = n;
-    else return r.fail("truncate does not take " + t.key + "=");
+    if (t.key.empty())
+      r.out->truncateAt = n;
+    else if (t.key == "file")
+      r.out->truncateFile = n;
+    else if (t.key == "offset")
+      r.out->truncateOffset = n;
+    else
+      return r.fail("truncate does not take " + t.key + "=");
   }
   if (r.out->truncateAt.has_value() == r.out->truncateFile.has_value())
     return r.fail("truncate takes a byte offset or file=K");
@@ -375,7 +446,7 @@ bool statement(Reader& r, const std::vector<Token>& tokens) {
 /// (for subdirectories) the path of one on the given disk.
 bool resolve(Reader& r, const Reference& ref, uint16_t disk, uint16_t* v) {
   r.line = ref.line;
-  const std::map<std::string, size_t>& labels = ref.kind == Reference::FileDir ? r.subdirLabels
+  const std::map<std::string, size_t>& labels = ref.kind == Reference::FileDir      ? r.subdirLabels
                                                 : ref.kind == Reference::FileMember ? r.fileLabels
                                                                                     : r.diskLabels;
   auto it = labels.find(ref.text);

@@ -124,7 +124,8 @@ struct DescriptionWord {
 
 /// Splits a line into words; a '#' at the start of a word ends it. False
 /// with *what set for a bad quoted string.
-bool splitdescriptionline(std::string_view line, std::vector<DescriptionWord>* words, std::string* what);
+bool splitdescriptionline(std::string_view line, std::vector<DescriptionWord>* words,
+                          std::string* what);
 /// A decimal or 0x hex number up to max; false with *what set otherwise.
 bool descriptionnumber(const DescriptionWord& w, uint64_t max, uint64_t* v, std::string* what);
 bool descriptionword16(const DescriptionWord& w, uint16_t* v, std::string* what);

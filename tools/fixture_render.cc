@@ -31,15 +31,17 @@ void writeheaderof(const FixtureDescription& d, Stream& out) {
 }
 
 uint16_t countfiles(const FixtureDescription& d, size_t disk) {
-  return static_cast<uint16_t>(std::count_if(d.files.begin(), d.files.end(), [&](const FixtureFile& f) {
-    bool comment = f.name.empty() && !(f.disk & ArcMemberFlag);
-    return !comment && (f.disk & DiskNumberMask) == disk;
-  }));
+  return static_cast<uint16_t>(
+      std::count_if(d.files.begin(), d.files.end(), [&](const FixtureFile& f) {
+        bool comment = f.name.empty() && !(f.disk & ArcMemberFlag);
+        return !comment && (f.disk & DiskNumberMask) == disk;
+      }));
 }
 
 uint16_t countsubdirs(const FixtureDescription& d, size_t disk) {
   return static_cast<uint16_t>(
-      std::count_if(d.subdirs.begin() + 1, d.subdirs.end(), [&](const FixtureSubdir& s) { return s.disk == disk; }));
+      std::count_if(d.subdirs.begin() + 1, d.subdirs.end(),
+                    [&](const FixtureSubdir& s) { return s.disk == disk; }));
 }
 
 void writediskof(const FixtureDescription& d, size_t k, Stream& out) {
@@ -57,8 +59,10 @@ void writediskof(const FixtureDescription& d, size_t k, Stream& out) {
 
 FileRecord recordof(const FixtureFile& f) {
   FileRecord r;
-  std::copy(f.nameTail.begin(), f.nameTail.end(), r.block.bytes.begin() + FileBlock::NameAt + f.name.size() + 1);
-  std::copy(f.extTail.begin(), f.extTail.end(), r.block.bytes.begin() + FileBlock::ExtAt + f.ext.size() + 1);
+  std::copy(f.nameTail.begin(), f.nameTail.end(),
+            r.block.bytes.begin() + FileBlock::NameAt + f.name.size() + 1);
+  std::copy(f.extTail.begin(), f.extTail.end(),
+            r.block.bytes.begin() + FileBlock::ExtAt + f.ext.size() + 1);
   r.block.setName(f.name);
   r.block.setExt(f.ext);
   r.block.setDate(f.date);
@@ -108,7 +112,8 @@ bool renderdescription(const FixtureDescription& d, std::string* bytes, std::str
     return false;
   };
   if (d.dropFinalLineFeed) {
-    if (data.empty() || data.back() != '\n') return fail("nofinallf: the file does not end with a line feed");
+    if (data.empty() || data.back() != '\n')
+      return fail("nofinallf: the file does not end with a line feed");
     data.pop_back();
   }
   std::optional<size_t> cut = d.truncateAt;
@@ -118,7 +123,8 @@ bool renderdescription(const FixtureDescription& d, std::string* bytes, std::str
     cut = fileStart[*d.truncateFile] + d.truncateOffset;
   }
   if (cut) {
-    if (*cut > data.size()) return fail("truncate: the file has only " + std::to_string(data.size()) + " bytes");
+    if (*cut > data.size())
+      return fail("truncate: the file has only " + std::to_string(data.size()) + " bytes");
     data.resize(*cut);
   }
   *bytes = std::move(data);
@@ -129,7 +135,8 @@ std::string buildcatalogue(std::string_view description, std::string* error) {
   if (error) error->clear();
   FixtureDescription d;
   std::string bytes;
-  if (!parsedescription(description, &d, error) || !renderdescription(d, &bytes, error)) return std::string();
+  if (!parsedescription(description, &d, error) || !renderdescription(d, &bytes, error))
+    return std::string();
   return bytes;
 }
 

@@ -142,7 +142,8 @@ TEST(FixtureTest, DescriptionRoundTripsThroughTheRecordReaders) {
 }
 
 TEST(FixtureTest, EmptyCatalogueHasExactlyTheHeaderAndTheRoot) {
-  EXPECT_EQ(build(""), std::string("DISKLORE\n3.32\n") + b({0, 0, 1, 0, 0, 0}) + b({0, 0}) + "Root\n");
+  EXPECT_EQ(build(""),
+            std::string("DISKLORE\n3.32\n") + b({0, 0, 1, 0, 0, 0}) + b({0, 0}) + "Root\n");
 }
 
 TEST(FixtureTest, ReleaseOneLayoutHasNoCategoryFlags) {
@@ -151,7 +152,9 @@ TEST(FixtureTest, ReleaseOneLayoutHasNoCategoryFlags) {
   ASSERT_TRUE(r.complete);
   EXPECT_TRUE(r.header.release1());
   ASSERT_EQ(r.files.size(), 2u);
-  EXPECT_EQ(bytes.substr(r.fileStart[0] + FileBlockSize, r.fileStart[1] - r.fileStart[0] - FileBlockSize), "Chi\n");
+  EXPECT_EQ(
+      bytes.substr(r.fileStart[0] + FileBlockSize, r.fileStart[1] - r.fileStart[0] - FileBlockSize),
+      "Chi\n");
   EXPECT_EQ(bytes.substr(r.fileStart[1] + FileBlockSize), " ");
 }
 
@@ -173,7 +176,8 @@ TEST(FixtureTest, DamageGivesExactlyTheDescribedBytes) {
     std::string description;
     std::string expected;
   } cases[] = {
-      {std::string(Base) + "header files=0xFFFF", base.substr(0, 18) + b({0xFF, 0xFF}) + base.substr(20)},
+      {std::string(Base) + "header files=0xFFFF",
+       base.substr(0, 18) + b({0xFF, 0xFF}) + base.substr(20)},
       {std::string(Base) + "header disks=0 subdirs=2",
        base.substr(0, 14) + b({0, 0, 2, 0}) + base.substr(18)},
       {std::string(Base) + "truncate 20", base.substr(0, 20)},

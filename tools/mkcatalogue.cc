@@ -6,8 +6,11 @@
 
 namespace {
 
-constexpr const char* Usage = "usage: mkcatalogue DESCRIPTION OUTPUT   (\"-\" for standard input or output)\n";
+constexpr const char* Usage =
+    "usage: mkcatalogue DESCRIPTION OUTPUT   (\"-\" for standard input or output)\n";
 
 }  // namespace
 
-int main(int argc, char** argv) { return dlr::runfixturetool(argc, argv, "mkcatalogue", Usage, dlr::buildcatalogue); }
+int main(int argc, char** argv) {
+  return dlr::runfixturetool(argc, argv, "mkcatalogue", Usage, dlr::buildcatalogue);
+}

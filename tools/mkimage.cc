@@ -6,8 +6,11 @@
 
 namespace {
 
-constexpr const char* Usage = "usage: mkimage DESCRIPTION OUTPUT   (\"-\" for standard input or output)\n";
+constexpr const char* Usage =
+    "usage: mkimage DESCRIPTION OUTPUT   (\"-\" for standard input or output)\n";
 
 }  // namespace
 
-int main(int argc, char** argv) { return dlr::runfixturetool(argc, argv, "mkimage", Usage, dlr::builddiskimage); }
+int main(int argc, char** argv) {
+  return dlr::runfixturetool(argc, argv, "mkimage", Usage, dlr::builddiskimage);
+}

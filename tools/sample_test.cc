@@ -26,7 +26,8 @@ TEST(SampleTest, SampleCataloguesLoadWithinTheSmallLimits) {
     ASSERT_EQ(allocatecatalogue(cat, run.host, 100, 200, 1000), 1);
     Loader loader;
     loader.databaseNameGiven = true;
-    EXPECT_TRUE(loadcatalogue(run.con, cat, loader, dir.path("SAMPLE.DIR"))) << run.host.screen.bytes;
+    EXPECT_TRUE(loadcatalogue(run.con, cat, loader, dir.path("SAMPLE.DIR")))
+        << run.host.screen.bytes;
     EXPECT_GT(cat.numDisks, 0);
     EXPECT_GT(cat.numFiles, cat.numDisks);
     EXPECT_NE(run.host.screen.bytes.find("Ready"), std::string::npos);

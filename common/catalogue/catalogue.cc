@@ -21,7 +21,8 @@ void releasetexts(Catalogue& cat) {
 
 uint64_t cataloguetablebytes(uint16_t maxDisks, uint16_t maxSubdirs, uint16_t maxFiles) {
   return uint64_t{maxFiles} * (sizeof(FileEntry) + sizeof(uint16_t)) +
-         std::max<uint64_t>(maxSubdirs, 1) * sizeof(SubdirEntry) + uint64_t{maxDisks} * sizeof(DiskEntry);
+         std::max<uint64_t>(maxSubdirs, 1) * sizeof(SubdirEntry) +
+         uint64_t{maxDisks} * sizeof(DiskEntry);
 }
 
 int allocatecatalogue(Catalogue& cat, Host& host, uint16_t maxDisks, uint16_t maxSubdirs,
@@ -41,8 +42,8 @@ int allocatecatalogue(Catalogue& cat, Host& host, uint16_t maxDisks, uint16_t ma
   if (need > host.availablememory()) return 0;
   constexpr size_t Align = alignof(std::max_align_t);
   auto room = [](size_t bytes) { return (bytes + Align - 1) & ~(Align - 1); };
-  auto shared =
-      std::make_shared<TableRoom>(room(subdirRoom * sizeof(SubdirEntry)) + room(size_t{maxDisks} * sizeof(DiskEntry)));
+  auto shared = std::make_shared<TableRoom>(room(subdirRoom * sizeof(SubdirEntry)) +
+                                            room(size_t{maxDisks} * sizeof(DiskEntry)));
   cat.disks = DiskTable(TableAllocator<DiskEntry>(shared));
   cat.subdirs = SubdirTable(TableAllocator<SubdirEntry>(shared));
 

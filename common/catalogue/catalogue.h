@@ -120,9 +120,13 @@ bool writecatalogue(const Catalogue& cat, Stream& out);
 // for every entry.
 
 /// The disk number of file n (its disk word without ArcMemberFlag).
-inline uint16_t filedisk(const Catalogue& cat, uint16_t n) { return cat.files[n].disk() & DiskNumberMask; }
+inline uint16_t filedisk(const Catalogue& cat, uint16_t n) {
+  return cat.files[n].disk() & DiskNumberMask;
+}
 /// True when file n is a member of an .ARC file.
-inline bool isarcmember(const Catalogue& cat, uint16_t n) { return (cat.files[n].disk() & ArcMemberFlag) != 0; }
+inline bool isarcmember(const Catalogue& cat, uint16_t n) {
+  return (cat.files[n].disk() & ArcMemberFlag) != 0;
+}
 /// The file number of the .ARC file that holds member n.
 inline uint16_t arcfileof(const Catalogue& cat, uint16_t n) { return cat.files[n].parent(); }
 /// The subdirectory of file n; for a member, that of its .ARC file. A

@@ -68,7 +68,8 @@ TEST_F(CatalogueTest, FreeReleasesTextsAndAnnouncesItselfOnlyWithDisks) {
   cat.numDisks = 1;
   cat.numSubdirs = 1;
   freecatalogue(con, cat);
-  EXPECT_NE(host.screen.bytes.find("Freeing previously used space, may take a while for large database...\r\n"),
+  EXPECT_NE(host.screen.bytes.find(
+                "Freeing previously used space, may take a while for large database...\r\n"),
             std::string::npos);
   EXPECT_EQ(cat.numDisks, 0);
   EXPECT_EQ(cat.maxFiles(), 4);  // the tables stay
@@ -98,10 +99,10 @@ TEST_F(CatalogueTest, EmptyAndReleaseLeaveNoTexts) {
 
 TEST_F(CatalogueTest, AccessorsFollowTheDiskWordAndParents) {
   ASSERT_EQ(allocatecatalogue(cat, host, 4, 5, 8), 1);
-  addfile("PLAIN", 2, 1);                       // 0: ordinary file in subdirectory 1
-  addfile("PAC", 3, 3);                         // 1: .ARC file in subdirectory 3
-  addfile("MEMBER", 3 | ArcMemberFlag, 1);      // 2: member of file 1
-  addfile("STRAY", 1 | ArcMemberFlag, 200);     // 3: member of a file beyond the table
+  addfile("PLAIN", 2, 1);                    // 0: ordinary file in subdirectory 1
+  addfile("PAC", 3, 3);                      // 1: .ARC file in subdirectory 3
+  addfile("MEMBER", 3 | ArcMemberFlag, 1);   // 2: member of file 1
+  addfile("STRAY", 1 | ArcMemberFlag, 200);  // 3: member of a file beyond the table
   EXPECT_EQ(filedisk(cat, 0), 2);
   EXPECT_EQ(filedisk(cat, 2), 3);
   EXPECT_FALSE(isarcmember(cat, 0));

@@ -25,9 +25,9 @@ std::string cataloguename(CommandHost& host, const std::optional<std::string>& g
       MediaEntry e = host.media().stat(*path, &error);
       if (e.kind == MediaKind::Directory && !endsinseparator(*given)) {
         // The separator the name already uses, so that it reads as typed.
-        const char separator = given->find('/') == std::string::npos && given->find('\\') != std::string::npos
-                                   ? '\\'
-                                   : '/';
+        const char separator =
+            given->find('/') == std::string::npos && given->find('\\') != std::string::npos ? '\\'
+                                                                                            : '/';
         return completename(*given + separator, dlridir, DefaultDatabaseName);
       }
       if (e.kind != MediaKind::Missing && e.kind != MediaKind::Directory) return *given;
@@ -64,7 +64,8 @@ std::string openfailure(CommandHost& host, const std::string& name) {
   return "cannot be read";
 }
 
-NamedLoad readnamedcatalogue(CommandHost& host, const std::string& name, const CatalogueLookup& found, Catalogue& cat,
+NamedLoad readnamedcatalogue(CommandHost& host, const std::string& name,
+                             const CatalogueLookup& found, Catalogue& cat,
                              const LoadLimits& limits) {
   NamedLoad r;
   switch (found.state) {

@@ -21,9 +21,9 @@ std::string cataloguename(CommandHost& host, const std::optional<std::string>& g
 
 /// What a catalogue's name holds.
 enum class CatalogueFile {
-  Present,  // a file, device or pipe, to be opened
-  Missing,  // nothing of that name
-  Unusable, // a folder, a drive that does not exist, a path that cannot be searched
+  Present,   // a file, device or pipe, to be opened
+  Missing,   // nothing of that name
+  Unusable,  // a folder, a drive that does not exist, a path that cannot be searched
 };
 
 struct CatalogueLookup {
@@ -60,7 +60,8 @@ struct NamedLoad {
 /// Reads the catalogue `name`, which holds what `found` says, into `cat`
 /// by readsizedcatalogue within the limits. The caller tells the user
 /// what went wrong, in its own words.
-NamedLoad readnamedcatalogue(CommandHost& host, const std::string& name, const CatalogueLookup& found, Catalogue& cat,
+NamedLoad readnamedcatalogue(CommandHost& host, const std::string& name,
+                             const CatalogueLookup& found, Catalogue& cat,
                              const LoadLimits& limits);
 
 }  // namespace dlr

@@ -81,10 +81,12 @@ LoadResult Load::run() {
       result.messages.push_back({format("%s is not a DISKLORE database!", name.c_str()), 0});
       break;
     case LoadEnd::TooLarge:
-      result.messages.push_back({format("Database too large, has %d files, %d subdirectories, %d disks",
-                                        header.numFiles, header.numSubdirs, header.numDisks),
-                                 MsgNoWait});
-      result.messages.push_back({"Configuration info must be changed to read this database.", MsgNoBeep});
+      result.messages.push_back(
+          {format("Database too large, has %d files, %d subdirectories, %d disks", header.numFiles,
+                  header.numSubdirs, header.numDisks),
+           MsgNoWait});
+      result.messages.push_back(
+          {"Configuration info must be changed to read this database.", MsgNoBeep});
       break;
   }
   emptycatalogue(cat);
@@ -104,7 +106,8 @@ LoadEnd Load::readcounts() {
   // damaged header, not an empty catalogue.
   if (!readheadercounts(header, in) || header.numSubdirs == 0) return LoadEnd::ReadError;
   if (!sizing) limits = {cat.maxDisks(), cat.maxSubdirs(), cat.maxFiles()};
-  if (header.numDisks > limits.disks || header.numSubdirs > limits.subdirs || header.numFiles > limits.files)
+  if (header.numDisks > limits.disks || header.numSubdirs > limits.subdirs ||
+      header.numFiles > limits.files)
     return LoadEnd::TooLarge;
   if (sizing) {
     if (!allocatecatalogue(cat, *sizing, header.numDisks, header.numSubdirs, header.numFiles))
@@ -143,16 +146,18 @@ LoadEnd Load::readrecords(bool release1) {
 }
 
 void Load::tellreaderror() {
-  result.messages.push_back({format("Error reading database, nv, ns, nf = %d, %d, %d.", nv, ns, nf), 0});
+  result.messages.push_back(
+      {format("Error reading database, nv, ns, nf = %d, %d, %d.", nv, ns, nf), 0});
   if (nf < 1) return;
   const FileEntry& good = cat.files[static_cast<size_t>(nf - 1)];
   const FileBlock& bad = cat.files[static_cast<size_t>(nf)].block;
   std::string goodVolume = volumename(cat, good.disk() & DiskNumberMask);
   std::string badVolume = volumename(cat, bad.diskNumber());
-  result.messages.push_back({format("Last good, first bad: %.8s.%.3s on %.11s and %.8s.%.3s on %.11s",
-                                    good.name().c_str(), good.ext().c_str(), goodVolume.c_str(),
-                                    bad.name().c_str(), bad.ext().c_str(), badVolume.c_str()),
-                             MsgNoBeep});
+  result.messages.push_back(
+      {format("Last good, first bad: %.8s.%.3s on %.11s and %.8s.%.3s on %.11s",
+              good.name().c_str(), good.ext().c_str(), goodVolume.c_str(), bad.name().c_str(),
+              bad.ext().c_str(), badVolume.c_str()),
+       MsgNoBeep});
 }
 
 }  // namespace

@@ -26,7 +26,8 @@ struct Loader {
 constexpr size_t LoadBufferSize = 2048;
 
 /// What tells that a load ran out of memory.
-constexpr std::string_view LoadOutOfCoreText = "Out of core in routine getdlr, quit and restart recommended";
+constexpr std::string_view LoadOutOfCoreText =
+    "Out of core in routine getdlr, quit and restart recommended";
 
 /// How a read of a database file into the catalogue ended.
 enum class LoadEnd { Done, ReadError, OutOfCore, NotDatabase, TooLarge };

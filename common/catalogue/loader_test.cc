@@ -54,7 +54,8 @@ class LoaderTest : public HostConsoleTest<ScreenSettings> {
   }
   // Entries beyond the counts hold no texts.
   void expectnostraytexts() {
-    for (size_t i = cat.numSubdirs; i < cat.subdirs.size(); ++i) EXPECT_EQ(cat.subdirs[i].path, "") << i;
+    for (size_t i = cat.numSubdirs; i < cat.subdirs.size(); ++i)
+      EXPECT_EQ(cat.subdirs[i].path, "") << i;
     for (size_t i = cat.numFiles; i < cat.files.size(); ++i) {
       EXPECT_FALSE(cat.files[i].comment) << i;
       EXPECT_FALSE(cat.files[i].category) << i;
@@ -74,21 +75,24 @@ class LoaderTest : public HostConsoleTest<ScreenSettings> {
 
 TEST_F(LoaderTest, LoadsEveryFieldAsWritten) {
   const std::string long254(254, 'L');
-  std::string path = fixture("CAT.DIR",
-                             "disk WORK total=362496 free=1024 files=3 subdirs=2 date=03/27/88 boot=Y\n"
-                             "disk \"SHORT\\n\" raw boot=0x20\n"
-                             "disk \"\\xC4LPHA\"\n"
-                             "subdir \\GAMES disk=0 label=games\n"
-                             "subdir \\GAMES\\ARC disk=0\n"
-                             "diskcomment \"Work disk\" category=BACKUP disk=0\n"
-                             "dircomment games \"Games live here\"\n"
-                             "file COMMAND.COM size=25307 date=03/17/87 time=12:00:00 disk=0\n"
-                             "file PAC.ARC dir=games size=40000 label=pac\n"
-                             "file PAC.EXE member=pac size=61234 comment=\"The game\"\n"
-                             "file LONG.TXT disk=1 comment=" + long254 + "\n"
-                             "file CRLF.TXT disk=2 comment=\"line\\r\"\n"
-                             "file EMPTY. comment=\"\" category=\"\"\n"
-                             "file TAIL.X nametail=\"\\x01\\x02\" exttail=\"\\xFF\"\n");
+  std::string path =
+      fixture("CAT.DIR",
+              "disk WORK total=362496 free=1024 files=3 subdirs=2 date=03/27/88 boot=Y\n"
+              "disk \"SHORT\\n\" raw boot=0x20\n"
+              "disk \"\\xC4LPHA\"\n"
+              "subdir \\GAMES disk=0 label=games\n"
+              "subdir \\GAMES\\ARC disk=0\n"
+              "diskcomment \"Work disk\" category=BACKUP disk=0\n"
+              "dircomment games \"Games live here\"\n"
+              "file COMMAND.COM size=25307 date=03/17/87 time=12:00:00 disk=0\n"
+              "file PAC.ARC dir=games size=40000 label=pac\n"
+              "file PAC.EXE member=pac size=61234 comment=\"The game\"\n"
+              "file LONG.TXT disk=1 comment=" +
+                  long254 +
+                  "\n"
+                  "file CRLF.TXT disk=2 comment=\"line\\r\"\n"
+                  "file EMPTY. comment=\"\" category=\"\"\n"
+                  "file TAIL.X nametail=\"\\x01\\x02\" exttail=\"\\xFF\"\n");
   load(path);
   EXPECT_TRUE(shows("\r\nLoading from " + path + "..."));
   EXPECT_TRUE(shows("\r\n\r\nReady"));
@@ -196,7 +200,8 @@ TEST_F(LoaderTest, RefusesCatalogueBeyondEachLimit) {
   for (const Case& c : cases) {
     load(fixture("BIG.DIR", catalogue(c.disks, c.subdirs, c.files)), "x");
     std::string message = "Database too large, has " + std::to_string(c.files) + " files, " +
-                          std::to_string(c.subdirs) + " subdirectories, " + std::to_string(c.disks) + " disks";
+                          std::to_string(c.subdirs) + " subdirectories, " +
+                          std::to_string(c.disks) + " disks";
     EXPECT_TRUE(shows(message)) << shown();
     EXPECT_TRUE(shows("Configuration info must be changed to read this database."));
     // The first message neither beeps nor waits for a key, the second waits without a beep.
@@ -216,20 +221,23 @@ TEST_F(LoaderTest, ReadErrorsGiveTheProgressOfTheLoad) {
     std::string numbers;
     std::string lastgood;  // empty: no second message
   } cases[] = {
-      {"truncate 12", "-1, -1, -1", ""},                  // inside the version line
-      {"truncate 18", "-1, -1, -1", ""},                  // inside the counts
-      {"header subdirs=0", "-1, -1, -1", ""},             // no root
-      {"truncate 50", "1, -1, -1", ""},                   // inside the second disk
-      {"truncate 86", "1, 1, -1", ""},                    // inside the third subdirectory
-      {"truncate file=0", "1, 2, 0", ""},                 // inside the first file
-      {"truncate file=9", "1, 2, 9", "FILE8.TXT on " + padvolumename("A") + " and FILE9.TXT on " + padvolumename("A")},
-      {"truncate file=11 offset=1", "1, 2, 11", "FILE10.TXT on " + padvolumename("A") + " and F. on " + padvolumename("A")},
+      {"truncate 12", "-1, -1, -1", ""},       // inside the version line
+      {"truncate 18", "-1, -1, -1", ""},       // inside the counts
+      {"header subdirs=0", "-1, -1, -1", ""},  // no root
+      {"truncate 50", "1, -1, -1", ""},        // inside the second disk
+      {"truncate 86", "1, 1, -1", ""},         // inside the third subdirectory
+      {"truncate file=0", "1, 2, 0", ""},      // inside the first file
+      {"truncate file=9", "1, 2, 9",
+       "FILE8.TXT on " + padvolumename("A") + " and FILE9.TXT on " + padvolumename("A")},
+      {"truncate file=11 offset=1", "1, 2, 11",
+       "FILE10.TXT on " + padvolumename("A") + " and F. on " + padvolumename("A")},
   };
   for (const Case& c : cases) {
     load(fixture("CAT.DIR", plaincatalogue(12)));
     ASSERT_EQ(cat.numFiles, 12);
     load(fixture("BAD.DIR", plaincatalogue(12, c.damage)), c.lastgood.empty() ? "x" : "xx");
-    EXPECT_TRUE(shows("Error reading database, nv, ns, nf = " + c.numbers + ".")) << c.damage << shown();
+    EXPECT_TRUE(shows("Error reading database, nv, ns, nf = " + c.numbers + "."))
+        << c.damage << shown();
     if (c.lastgood.empty()) {
       EXPECT_FALSE(shows("Last good")) << c.damage;
     } else {
@@ -251,14 +259,21 @@ TEST_F(LoaderTest, ReadCatalogueReturnsTheMessagesWithoutAConsole) {
     std::vector<std::pair<std::string, int>> messages;
   } cases[] = {
       {plaincatalogue(3), UINT64_MAX, LoadEnd::Done, {}},
-      {plaincatalogue(3, "truncate file=2"), UINT64_MAX, LoadEnd::ReadError,
+      {plaincatalogue(3, "truncate file=2"),
+       UINT64_MAX,
+       LoadEnd::ReadError,
        {{"Error reading database, nv, ns, nf = 1, 2, 2.", 0},
-        {"Last good, first bad: FILE1.TXT on " + padvolumename("A") + " and FILE2.TXT on " + padvolumename("A"),
+        {"Last good, first bad: FILE1.TXT on " + padvolumename("A") + " and FILE2.TXT on " +
+             padvolumename("A"),
          MsgNoBeep}}},
-      {plaincatalogue(21), UINT64_MAX, LoadEnd::TooLarge,
+      {plaincatalogue(21),
+       UINT64_MAX,
+       LoadEnd::TooLarge,
        {{"Database too large, has 21 files, 3 subdirectories, 2 disks", MsgNoWait},
         {"Configuration info must be changed to read this database.", MsgNoBeep}}},
-      {plaincatalogue(3), 8, LoadEnd::OutOfCore,
+      {plaincatalogue(3),
+       8,
+       LoadEnd::OutOfCore,
        {{"Out of core in routine getdlr, quit and restart recommended", 0}}},
   };
   for (const Case& c : cases) {
@@ -311,9 +326,16 @@ TEST_F(LoaderTest, SizedLoadAllocatesTheTablesForTheFilesCounts) {
     LoadEnd end;
     std::string first;
   } cases[] = {
-      {{5, 5, 2}, 1u << 30, LoadEnd::TooLarge, "Database too large, has 3 files, 3 subdirectories, 2 disks"},
-      {{1, 5, 20}, 1u << 30, LoadEnd::TooLarge, "Database too large, has 3 files, 3 subdirectories, 2 disks"},
-      {limits, 100, LoadEnd::OutOfCore, "Out of core in routine getdlr, quit and restart recommended"},
+      {{5, 5, 2},
+       1u << 30,
+       LoadEnd::TooLarge,
+       "Database too large, has 3 files, 3 subdirectories, 2 disks"},
+      {{1, 5, 20},
+       1u << 30,
+       LoadEnd::TooLarge,
+       "Database too large, has 3 files, 3 subdirectories, 2 disks"},
+      {limits, 100, LoadEnd::OutOfCore,
+       "Out of core in routine getdlr, quit and restart recommended"},
   };
   for (const Case& c : cases) {
     host.memory = c.memory;
@@ -334,7 +356,9 @@ TEST_F(LoaderTest, LastGoodLineShowsQuestionMarksForADiskOutsideTheTable) {
   d += "file F8.TXT disk=7\nfile F9.TXT disk=1\ntruncate file=9 offset=24\n";
   load(fixture("BAD.DIR", d), "xx");
   EXPECT_TRUE(shows("Error reading database, nv, ns, nf = 1, 0, 9.")) << shown();
-  EXPECT_TRUE(shows("Last good, first bad: F8.TXT on ??????????? and F9.TXT on " + padvolumename("B"))) << shown();
+  EXPECT_TRUE(
+      shows("Last good, first bad: F8.TXT on ??????????? and F9.TXT on " + padvolumename("B")))
+      << shown();
   expectempty();
 }
 
@@ -412,7 +436,8 @@ TEST_F(LoaderTest, NamePromptOffersTheCompletedDefault) {
   host.env["DLRIDIR"] = "B:\\CAT\\";
 
   run("\r");
-  EXPECT_TRUE(shows("\r\nName of input file (default B:\\CAT\\DISKLORE.DIR), ESC to abort:\r\n")) << shown();
+  EXPECT_TRUE(shows("\r\nName of input file (default B:\\CAT\\DISKLORE.DIR), ESC to abort:\r\n"))
+      << shown();
   EXPECT_EQ(cat.fileName, "B:\\CAT\\DISKLORE.DIR");
   EXPECT_EQ(cat.numFiles, 1);
 
@@ -478,7 +503,8 @@ TEST_F(LoaderTest, SecondLoadReplacesTheFirstCatalogueWhole) {
 
 TEST_F(LoaderTest, OutOfCoreEmptiesTheCatalogue) {
   std::string path = fixture("CAT.DIR", plaincatalogue(3));
-  std::string big = fixture("BIG.DIR", plaincatalogue(3) + "file LONG.TXT comment=" + std::string(254, 'L') + "\n");
+  std::string big = fixture(
+      "BIG.DIR", plaincatalogue(3) + "file LONG.TXT comment=" + std::string(254, 'L') + "\n");
   struct Case {
     uint64_t memory;
   } cases[] = {{2047}, {2048 + 100}};  // no stream buffer; no room for the long comment

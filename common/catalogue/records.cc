@@ -44,7 +44,8 @@ bool readvolumename(std::string& name, Stream& in) {
   // memchr must not see the null data of an empty run.
   const void* lf = run.empty() ? nullptr : std::memchr(run.data(), '\n', run.size());
   if (lf || run.size() == VolumeNameLength) {
-    size_t n = lf ? static_cast<size_t>(static_cast<const uint8_t*>(lf) - run.data()) + 1 : VolumeNameLength;
+    size_t n = lf ? static_cast<size_t>(static_cast<const uint8_t*>(lf) - run.data()) + 1
+                  : VolumeNameLength;
     name.assign(reinterpret_cast<const char*>(run.data()), n);
     in.skip(n);
     return true;
@@ -97,7 +98,9 @@ uint64_t FileBlock::fieldorder(std::string_view text, size_t chars) {
 
 std::string FileBlock::name() const { return std::string(nameview()); }
 std::string FileBlock::ext() const { return std::string(extview()); }
-void FileBlock::setName(std::string_view name) { setfieldtext(&bytes[NameAt], FileNameField, name); }
+void FileBlock::setName(std::string_view name) {
+  setfieldtext(&bytes[NameAt], FileNameField, name);
+}
 void FileBlock::setExt(std::string_view ext) { setfieldtext(&bytes[ExtAt], FileExtField, ext); }
 
 bool readoptionaltext(std::optional<std::string>& text, Stream& in) {
@@ -123,7 +126,8 @@ bool writeoptionaltext(const std::optional<std::string>& text, Stream& out) {
   return !text || writetextline(*text, out) == 0;
 }
 
-RecordCopy copyoptionaltext(Stream& in, Stream& out, std::string& line, const std::optional<std::string>& absent) {
+RecordCopy copyoptionaltext(Stream& in, Stream& out, std::string& line,
+                            const std::optional<std::string>& absent) {
   switch (readflag(in)) {
     case PresenceFlag::Failed:
       return RecordCopy::ReadError;
@@ -140,7 +144,8 @@ RecordCopy copyoptionaltext(Stream& in, Stream& out, std::string& line, const st
     return written ? RecordCopy::Ok : RecordCopy::WriteError;
   }
   if (!readtextline(line, TextLineSize, in)) return RecordCopy::ReadError;
-  return writeflag(true, out) && writetextline(line, out) == 0 ? RecordCopy::Ok : RecordCopy::WriteError;
+  return writeflag(true, out) && writetextline(line, out) == 0 ? RecordCopy::Ok
+                                                               : RecordCopy::WriteError;
 }
 
 size_t plainsubdirrecord(std::basic_string_view<uint8_t> bytes) {

@@ -179,8 +179,10 @@ inline uint64_t orderof(const uint8_t* text, size_t n) {
 /// written back exactly as read.
 struct FileBlock {
   /// Where each field begins (the layout above).
-  static constexpr size_t NameAt = 0, ExtAt = 9, DateAt = 13, TimeAt = 15, SizeAt = 17, DiskAt = 21, ParentAt = 23;
-  static_assert(ExtAt == NameAt + FileNameField && DateAt == ExtAt + FileExtField && ParentAt + 2 == FileBlockSize);
+  static constexpr size_t NameAt = 0, ExtAt = 9, DateAt = 13, TimeAt = 15, SizeAt = 17, DiskAt = 21,
+                          ParentAt = 23;
+  static_assert(ExtAt == NameAt + FileNameField && DateAt == ExtAt + FileExtField &&
+                ParentAt + 2 == FileBlockSize);
 
   std::array<uint8_t, FileBlockSize> bytes{};
 
@@ -250,8 +252,8 @@ RecordCopy copyoptionaltext(Stream& in, Stream& out, std::string& line,
 /// the comment part, then the category part, written as `absent` when the
 /// record has none. `line` lends its storage to the texts.
 template <typename Edit>
-RecordCopy copyfile(Stream& in, Stream& out, std::string& line, const std::optional<std::string>& absent,
-                    Edit&& edit) {
+RecordCopy copyfile(Stream& in, Stream& out, std::string& line,
+                    const std::optional<std::string>& absent, Edit&& edit) {
   FileBlock block;
   if (!readblock(block.bytes.data(), FileBlockSize, in)) return RecordCopy::ReadError;
   edit(block);
@@ -272,7 +274,8 @@ constexpr size_t MaxRecordSize = FileBlockSize + 2 * (1 + TextLineSize);
 /// through `apart` (taking nothing, returning RecordCopy), which reads and
 /// writes it.
 template <typename Whole, typename Fix, typename Apart>
-RecordCopy copyrecords(Stream& in, Stream& out, uint32_t count, Whole&& whole, Fix&& fix, Apart&& apart) {
+RecordCopy copyrecords(Stream& in, Stream& out, uint32_t count, Whole&& whole, Fix&& fix,
+                       Apart&& apart) {
   constexpr bool fixes = !std::is_null_pointer_v<std::remove_cvref_t<Fix>>;
   constexpr size_t Run = 256;
   [[maybe_unused]] uint16_t lengths[Run];
@@ -321,7 +324,8 @@ inline size_t plaindiskrecord(std::basic_string_view<uint8_t> bytes) {
   constexpr size_t Whole = VolumeNameLength + DiskBlockSize;
   if (bytes.size() < Whole) return 0;
   // The name's bytes 0-7, then 7-10 (zeros above them, which are no LF).
-  const uint64_t head = bytewords::load(bytes.data()), tail = bytewords::load(bytes.data() + VolumeNameLength - 4, 4);
+  const uint64_t head = bytewords::load(bytes.data()),
+                 tail = bytewords::load(bytes.data() + VolumeNameLength - 4, 4);
   return bytewords::anyof(head, '\n') || bytewords::anyof(tail, '\n') ? 0 : Whole;
 }
 /// The length of a subdirectory record whole at the start of the bytes
@@ -336,7 +340,8 @@ size_t plaintextsrecord(std::basic_string_view<uint8_t> bytes, bool categoryDue)
 inline size_t plainfilerecord(std::basic_string_view<uint8_t> bytes, bool categoryDue) {
   // Most records have neither text.
   constexpr size_t Bare = FileBlockSize + 2;
-  if (bytes.size() >= Bare && bytes[FileBlockSize] == FlagAbsent && bytes[FileBlockSize + 1] == FlagAbsent)
+  if (bytes.size() >= Bare && bytes[FileBlockSize] == FlagAbsent &&
+      bytes[FileBlockSize + 1] == FlagAbsent)
     return categoryDue ? 0 : Bare;
   return plaintextsrecord(bytes, categoryDue);
 }
@@ -350,7 +355,8 @@ RecordCopy copydiskrecords(Stream& in, Stream& out, uint32_t count, DiskRecord& 
   return copyrecords(
       in, out, count, plaindiskrecord,
       [&](const uint8_t* record) {
-        seen(std::string_view(reinterpret_cast<const char*>(record), VolumeNameLength), record + VolumeNameLength);
+        seen(std::string_view(reinterpret_cast<const char*>(record), VolumeNameLength),
+             record + VolumeNameLength);
       },
       [&] {
         if (!readdisk(d, in)) return RecordCopy::ReadError;
@@ -363,9 +369,11 @@ RecordCopy copydiskrecords(Stream& in, Stream& out, uint32_t count, DiskRecord& 
 /// word written as `disk` (a callable from uint16_t to uint16_t) gives it.
 /// `s` lends its storage to a record read apart.
 template <typename Disk>
-RecordCopy copysubdirrecords(Stream& in, Stream& out, uint32_t count, SubdirRecord& s, Disk&& disk) {
+RecordCopy copysubdirrecords(Stream& in, Stream& out, uint32_t count, SubdirRecord& s,
+                             Disk&& disk) {
   return copyrecords(
-      in, out, count, plainsubdirrecord, [&](uint8_t* record) { encodeword(record, disk(decodeword(record))); },
+      in, out, count, plainsubdirrecord,
+      [&](uint8_t* record) { encodeword(record, disk(decodeword(record))); },
       [&] {
         if (!readsubdir(s, in)) return RecordCopy::ReadError;
         s.disk = disk(s.disk);
@@ -379,7 +387,9 @@ template <typename Edit>
 RecordCopy copyfilerecords(Stream& in, Stream& out, uint32_t count, std::string& line,
                            const std::optional<std::string>& absent, Edit&& edit) {
   const bool categoryDue = absent.has_value();
-  auto whole = [categoryDue](std::basic_string_view<uint8_t> bytes) { return plainfilerecord(bytes, categoryDue); };
+  auto whole = [categoryDue](std::basic_string_view<uint8_t> bytes) {
+    return plainfilerecord(bytes, categoryDue);
+  };
   if constexpr (std::is_null_pointer_v<std::remove_cvref_t<Edit>>) {
     return copyrecords(in, out, count, whole, nullptr,
                        [&] { return copyfile(in, out, line, absent, [](FileBlock&) {}); });

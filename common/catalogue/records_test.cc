@@ -101,10 +101,18 @@ TEST(Records, VolumeNameRule) {
     std::string name;
   };
   const Case cases[] = {
-      {"ABCDEFGHIJKLMN", true, "ABCDEFGHIJK"},   // 11 bytes, no terminator
-      {"AB\nCDEFGHIJKL", true, "AB\n"},          // LF stays the last character
-      {"\xc1\xe2" "CDEFGHIJK", true, "\xc1\xe2" "CDEFGHIJK"},  // bit 7 kept
-      {"AB\x8a" "CDEFGHIJK", true, "AB\x8a" "CDEFGHIJ"},        // 0x8A is no line end here
+      {"ABCDEFGHIJKLMN", true, "ABCDEFGHIJK"},  // 11 bytes, no terminator
+      {"AB\nCDEFGHIJKL", true, "AB\n"},         // LF stays the last character
+      {"\xc1\xe2"
+       "CDEFGHIJK",
+       true,
+       "\xc1\xe2"
+       "CDEFGHIJK"},  // bit 7 kept
+      {"AB\x8a"
+       "CDEFGHIJK",
+       true,
+       "AB\x8a"
+       "CDEFGHIJ"},                             // 0x8A is no line end here
       {"ABCDEFGHIJ\nX", true, "ABCDEFGHIJ\n"},  // LF as the 11th byte
       {"\nABCDEFGHIJK", true, "\n"},
       {"ABC", false, "ABC"},
@@ -204,8 +212,8 @@ TEST(Records, FileBlockFieldsAndTrailingBytes) {
 // do: unsigned bytes, a text before the longer ones it begins, whatever
 // follows a terminator.
 TEST(Records, OrderNumbersOrderAsTheTexts) {
-  const std::string texts[] = {"", "A", "AB", "ABC", "AZ", "B", "\x7F", "\x80", "\xFF", "\xFF\xFF",
-                               "ZZZZZZZ", "ZZZZZZZZ", "A\x01", "1"};
+  const std::string texts[] = {"",     "A",    "AB",       "ABC",     "AZ",       "B",     "\x7F",
+                               "\x80", "\xFF", "\xFF\xFF", "ZZZZZZZ", "ZZZZZZZZ", "A\x01", "1"};
   auto block = [](const std::string& text, uint8_t after) {
     FileBlock b;
     b.bytes.fill(after);  // an unterminated field, or bytes after the terminator
@@ -281,12 +289,12 @@ TEST(Records, ReleaseOneRecordsHaveNoCategoryPart) {
 TEST(Records, FileRecordFailures) {
   std::string block(FileBlockSize, '\0');
   const std::string cases[] = {
-      block.substr(1),            // short block
-      block,                      // no comment flag
-      block + "\xff",             // 0xFF flag reads as end of file
-      block + "Ctext",            // comment line without its line feed
-      block + " ",                // no category flag
-      block + " Cgames",          // last line feed missing
+      block.substr(1),    // short block
+      block,              // no comment flag
+      block + "\xff",     // 0xFF flag reads as end of file
+      block + "Ctext",    // comment line without its line feed
+      block + " ",        // no category flag
+      block + " Cgames",  // last line feed missing
   };
   for (const std::string& c : cases) {
     MemoryStream in(c);
@@ -333,7 +341,8 @@ struct RecordMaker {
   std::string line() { return text(300) + "\n"; }
   std::string flag() { return next() % 9 == 0 ? "x" : next() % 2 ? "C" : " "; }
   std::string disk() {
-    std::string name = next() % 6 ? padvolumename(text(11).substr(0, 11)) : text(10).substr(0, 10) + "\n";
+    std::string name =
+        next() % 6 ? padvolumename(text(11).substr(0, 11)) : text(10).substr(0, 10) + "\n";
     return name + text(DiskBlockSize).substr(0, DiskBlockSize) + std::string(DiskBlockSize, '\x7f');
   }
   std::string subdir() { return std::string(next() % 50 == 0 ? "\xff\xff" : "\x01\x02") + line(); }
@@ -349,13 +358,14 @@ struct RecordMaker {
 /// windows and write buffers of every size: the same bytes out, the same
 /// result, the same bytes read.
 template <typename Copy, typename Reference>
-void expectsamecopy(const std::string& what, RecordMaker& make, std::string (RecordMaker::*record)(), Copy copy,
-                    Reference reference) {
+void expectsamecopy(const std::string& what, RecordMaker& make,
+                    std::string (RecordMaker::*record)(), Copy copy, Reference reference) {
   for (int round = 0; round < 120; ++round) {
     std::string input;
     const uint32_t count = make.next() % 40;
     for (uint32_t i = 0; i < count; ++i) input += (make.*record)();
-    if (round % 3 == 1 && !input.empty()) input[make.next() % input.size()] = static_cast<char>(make.next());
+    if (round % 3 == 1 && !input.empty())
+      input[make.next() % input.size()] = static_cast<char>(make.next());
     if (round % 3 == 2) input.resize(make.next() % (input.size() + 1));
     MemoryStream refin(input), refout;
     std::vector<std::string> refseen;
@@ -365,8 +375,8 @@ void expectsamecopy(const std::string& what, RecordMaker& make, std::string (Rec
         WindowStream in(input, window);
         RoomStream out(room);
         std::vector<std::string> seen;
-        const std::string at = what + " round " + std::to_string(round) + " window " + std::to_string(window) +
-                               " room " + std::to_string(room);
+        const std::string at = what + " round " + std::to_string(round) + " window " +
+                               std::to_string(window) + " room " + std::to_string(room);
         ASSERT_EQ(copy(in, out, count, seen), want) << at;
         ASSERT_EQ(out.bytes(), refout.data) << at;
         ASSERT_EQ(seen, refseen) << at;
@@ -384,7 +394,9 @@ TEST(Records, RunsOfRecordsCopyAsTheRecordsOneByOne) {
       "disks", make, &RecordMaker::disk,
       [](Stream& in, Stream& out, uint32_t count, std::vector<std::string>& seen) {
         DiskRecord d;
-        return copydiskrecords(in, out, count, d, [&](std::string_view name, const uint8_t*) { seen.emplace_back(name); });
+        return copydiskrecords(in, out, count, d, [&](std::string_view name, const uint8_t*) {
+          seen.emplace_back(name);
+        });
       },
       [](Stream& in, Stream& out, uint32_t count, std::vector<std::string>& seen) {
         DiskRecord d;
@@ -399,7 +411,8 @@ TEST(Records, RunsOfRecordsCopyAsTheRecordsOneByOne) {
       "subdirectories", make, &RecordMaker::subdir,
       [](Stream& in, Stream& out, uint32_t count, std::vector<std::string>&) {
         SubdirRecord s;
-        return copysubdirrecords(in, out, count, s, [](uint16_t disk) { return static_cast<uint16_t>(disk + 5); });
+        return copysubdirrecords(in, out, count, s,
+                                 [](uint16_t disk) { return static_cast<uint16_t>(disk + 5); });
       },
       [](Stream& in, Stream& out, uint32_t count, std::vector<std::string>&) {
         SubdirRecord s;
@@ -411,7 +424,8 @@ TEST(Records, RunsOfRecordsCopyAsTheRecordsOneByOne) {
         return RecordCopy::Ok;
       });
   auto edit = [](FileBlock& b) { b.setParent(static_cast<uint16_t>(b.parent() + 7)); };
-  for (const std::optional<std::string>& common : {std::optional<std::string>(), std::optional<std::string>("Games")}) {
+  for (const std::optional<std::string>& common :
+       {std::optional<std::string>(), std::optional<std::string>("Games")}) {
     auto reference = [&](Stream& in, Stream& out, uint32_t count, auto&& change) {
       std::string line;
       for (uint32_t i = 0; i < count; ++i)
@@ -442,9 +456,11 @@ TEST(Records, RunsOfRecordsCopyAsTheRecordsOneByOne) {
 TEST(Records, RunsOfRecordsReportAFullDisk) {
   MemoryStream written;
   for (int i = 0; i < 30; ++i)
-    ASSERT_TRUE(writefile({sampleblock(), i % 3 ? std::optional<std::string>("comment " + std::to_string(i)) : std::nullopt,
-                           i % 4 ? std::nullopt : std::optional<std::string>("Games")},
-                          written));
+    ASSERT_TRUE(writefile(
+        {sampleblock(),
+         i % 3 ? std::optional<std::string>("comment " + std::to_string(i)) : std::nullopt,
+         i % 4 ? std::nullopt : std::optional<std::string>("Games")},
+        written));
   const std::string input = written.data;
   MemoryStream whole;
   {
@@ -460,7 +476,8 @@ TEST(Records, RunsOfRecordsReportAFullDisk) {
       // What the write buffer still holds fails when it is flushed, as a
       // file's does.
       const RecordCopy c = copyfilerecords(in, out, 30, line, std::nullopt, nullptr);
-      EXPECT_TRUE(c == RecordCopy::WriteError || (c == RecordCopy::Ok && !out.flush())) << limit << " " << room;
+      EXPECT_TRUE(c == RecordCopy::WriteError || (c == RecordCopy::Ok && !out.flush()))
+          << limit << " " << room;
       EXPECT_EQ(out.bytes(), whole.data.substr(0, limit)) << limit << " " << room;
     }
   }

@@ -22,8 +22,19 @@ constexpr size_t MaxLineLength = 65536;
 constexpr std::string_view None = "-";
 
 enum Field {
-  DiskField, VolumeField, IndexedField, TotalField, FreeField, FilesField, KindField, PathField, MemberField,
-  PartitionField, SizeField, ModifiedField, DigestField
+  DiskField,
+  VolumeField,
+  IndexedField,
+  TotalField,
+  FreeField,
+  FilesField,
+  KindField,
+  PathField,
+  MemberField,
+  PartitionField,
+  SizeField,
+  ModifiedField,
+  DigestField
 };
 
 constexpr char Hex[] = "0123456789abcdef";
@@ -69,7 +80,8 @@ std::optional<uint16_t> parsedate(std::string_view s) {
 
 std::string timetext(const SourceTime& t) {
   std::string ns = std::to_string(t.nanoseconds);
-  return std::to_string(t.seconds) + "." + std::string(9 - std::min<size_t>(9, ns.size()), '0') + ns;
+  return std::to_string(t.seconds) + "." + std::string(9 - std::min<size_t>(9, ns.size()), '0') +
+         ns;
 }
 
 std::optional<SourceTime> parsetime(std::string_view s) {
@@ -94,7 +106,8 @@ std::vector<std::string_view> splitfields(std::string_view line) {
 }  // namespace
 
 DiskIdentity identityof(const DiskRecord& d) {
-  return {d.name, d.block.dateIndexed(), d.block.totalBytes(), d.block.freeBytes(), d.block.fileCount()};
+  return {d.name, d.block.dateIndexed(), d.block.totalBytes(), d.block.freeBytes(),
+          d.block.fileCount()};
 }
 
 DiskIdentity identityof(std::string_view volume, const uint8_t* block) {
@@ -105,16 +118,21 @@ DiskIdentity identityof(std::string_view volume, const uint8_t* block) {
 
 std::string_view kindword(SourceKind k) {
   switch (k) {
-    case SourceKind::Image: return "image";
-    case SourceKind::Device: return "device";
-    case SourceKind::Folder: return "folder";
-    case SourceKind::Archive: return "archive";
+    case SourceKind::Image:
+      return "image";
+    case SourceKind::Device:
+      return "device";
+    case SourceKind::Folder:
+      return "folder";
+    case SourceKind::Archive:
+      return "archive";
   }
   return "";
 }
 
 std::optional<SourceKind> kindofword(std::string_view word) {
-  for (SourceKind k : {SourceKind::Image, SourceKind::Device, SourceKind::Folder, SourceKind::Archive})
+  for (SourceKind k :
+       {SourceKind::Image, SourceKind::Device, SourceKind::Folder, SourceKind::Archive})
     if (kindword(k) == word) return k;
   return std::nullopt;
 }
@@ -134,11 +152,20 @@ std::string escapefield(std::string_view bytes) {
     }
     ++i;
     switch (b) {
-      case '\\': out += "\\\\"; continue;
-      case '\t': out += "\\t"; continue;
-      case '\n': out += "\\n"; continue;
-      case '\r': out += "\\r"; continue;
-      default: break;
+      case '\\':
+        out += "\\\\";
+        continue;
+      case '\t':
+        out += "\\t";
+        continue;
+      case '\n':
+        out += "\\n";
+        continue;
+      case '\r':
+        out += "\\r";
+        continue;
+      default:
+        break;
     }
     if (b >= 0x20 && b < 0x7F) {
       out += static_cast<char>(b);
@@ -161,10 +188,18 @@ std::optional<std::string> unescapefield(std::string_view text) {
     }
     if (++i == text.size()) return std::nullopt;
     switch (text[i]) {
-      case '\\': out += '\\'; break;
-      case 't': out += '\t'; break;
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
+      case '\\':
+        out += '\\';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
       case 'x': {
         int hi = i + 1 < text.size() ? hexvalue(text[i + 1]) : -1;
         int lo = i + 2 < text.size() ? hexvalue(text[i + 2]) : -1;
@@ -211,7 +246,8 @@ std::optional<DiskSource> parsesourceline(std::string_view line, std::string* wh
   };
   const std::vector<std::string_view> f = splitfields(line);
   if (f.size() < FieldCount)
-    return fail(std::to_string(f.size()) + " fields where " + std::to_string(FieldCount) + " are needed");
+    return fail(std::to_string(f.size()) + " fields where " + std::to_string(FieldCount) +
+                " are needed");
   DiskSource s;
   auto disk = decimal<uint16_t>(f[DiskField]);
   if (!disk) return fail("no disk number");
@@ -220,7 +256,8 @@ std::optional<DiskSource> parsesourceline(std::string_view line, std::string* wh
   auto path = unescapefield(f[PathField]);
   auto member = unescapefield(f[MemberField]);
   if (!volume || !path || !member) return fail("a broken escape");
-  if (volume->empty() || volume->size() > VolumeNameLength) return fail("no volume name of 1 to 11 characters");
+  if (volume->empty() || volume->size() > VolumeNameLength)
+    return fail("no volume name of 1 to 11 characters");
   s.identity.volume = std::move(*volume);
   auto date = parsedate(f[IndexedField]);
   if (!date) return fail("no date indexed");
@@ -312,8 +349,9 @@ std::vector<std::optional<DiskSource>> matchsources(const std::vector<DiskIdenti
                                                     const std::vector<DiskSource>& lines) {
   // Disks and lines by identity; within a group the numbers decide.
   auto key = [](const DiskIdentity& id) {
-    return id.volume + '\0' + std::to_string(id.dateIndexed) + '\0' + std::to_string(id.totalBytes) + '\0' +
-           std::to_string(id.freeBytes) + '\0' + std::to_string(id.fileCount);
+    return id.volume + '\0' + std::to_string(id.dateIndexed) + '\0' +
+           std::to_string(id.totalBytes) + '\0' + std::to_string(id.freeBytes) + '\0' +
+           std::to_string(id.fileCount);
   };
   struct Group {
     std::vector<size_t> disks, lines;
@@ -321,7 +359,8 @@ std::vector<std::optional<DiskSource>> matchsources(const std::vector<DiskIdenti
   std::map<std::string, Group> groups;
   for (size_t d = 0; d < disks.size(); ++d) groups[key(disks[d])].disks.push_back(d);
   for (size_t k = 0; k < lines.size(); ++k)
-    if (auto it = groups.find(key(lines[k].identity)); it != groups.end()) it->second.lines.push_back(k);
+    if (auto it = groups.find(key(lines[k].identity)); it != groups.end())
+      it->second.lines.push_back(k);
 
   std::vector<std::optional<DiskSource>> found(disks.size());
   for (const auto& group : groups) {
@@ -375,7 +414,9 @@ bool sourcesthere(Files& files, const std::optional<std::string>& name) {
 
 }  // namespace
 
-bool hassources(Files& files, const std::string& name) { return sourcesthere(files, sourcesname(files, name)); }
+bool hassources(Files& files, const std::string& name) {
+  return sourcesthere(files, sourcesname(files, name));
+}
 
 CatalogueSources readcataloguesources(Files& files, const std::string& name) {
   CatalogueSources found;
@@ -389,7 +430,8 @@ CatalogueSources readcataloguesources(Files& files, const std::string& name) {
   found.state = CatalogueSources::State::Unreadable;
   std::unique_ptr<Stream> in = files.open(found.name, OpenMode::ReadBinary);
   if (!in) {
-    found.why = files.pathstatus(*host).directory ? "a folder, not a sources file" : "cannot be read";
+    found.why =
+        files.pathstatus(*host).directory ? "a folder, not a sources file" : "cannot be read";
     return found;
   }
   found.why = readsources(*in, found.file);

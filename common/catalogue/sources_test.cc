@@ -41,7 +41,8 @@ TEST(SourcesTest, LineAsDocumented) {
   s.member = "DISK 1.IMG";
   s.partition = 2;
   EXPECT_EQ(sourceline(s),
-            "3\tGAMES07    \t2026-12-25\t1457664\t12800\t42\timage\t/home/me/disks/GAMES07.IMG\tDISK 1.IMG\t2\t"
+            "3\tGAMES07    "
+            "\t2026-12-25\t1457664\t12800\t42\timage\t/home/me/disks/GAMES07.IMG\tDISK 1.IMG\t2\t"
             "1474560\t1766657472.123456789\t" +
                 Digest);
   DiskSource folder = sample();
@@ -49,7 +50,10 @@ TEST(SourcesTest, LineAsDocumented) {
   folder.size.reset();
   folder.modified = std::nullopt;
   folder.identity.dateIndexed = 0;  // no calendar date: its fields as they are
-  EXPECT_EQ(sourceline(folder), "3\tGAMES07    \t1980-00-00\t1457664\t12800\t42\tfolder\t/home/me/disks/GAMES07.IMG\t\t0\t-\t-\t" + Digest);
+  EXPECT_EQ(sourceline(folder),
+            "3\tGAMES07    "
+            "\t1980-00-00\t1457664\t12800\t42\tfolder\t/home/me/disks/GAMES07.IMG\t\t0\t-\t-\t" +
+                Digest);
 }
 
 // Every byte of a path, a member and a volume name comes back: tabs, line
@@ -74,7 +78,8 @@ TEST(SourcesTest, EveryByteRoundTrips) {
 
   EXPECT_EQ(escapefield("a\\b"), "a\\\\b");
   EXPECT_EQ(unescapefield("\\x4A\\x4b"), "JK");
-  for (const char* broken : {"\\", "a\\q", "\\x4", "\\xg0"}) EXPECT_FALSE(unescapefield(broken)) << broken;
+  for (const char* broken : {"\\", "a\\q", "\\x4", "\\xg0"})
+    EXPECT_FALSE(unescapefield(broken)) << broken;
 }
 
 TEST(SourcesTest, DamagedLinesAreTold) {
@@ -118,7 +123,8 @@ TEST(SourcesTest, DamagedLinesAreTold) {
   // A later version's fields after the thirteenth are no damage; an upper
   // case digest is read as lower case.
   std::string why;
-  std::optional<DiskSource> more = parsesourceline(field(12, std::string(64, 'A')) + "\tlater\tfields", &why);
+  std::optional<DiskSource> more =
+      parsesourceline(field(12, std::string(64, 'A')) + "\tlater\tfields", &why);
   ASSERT_TRUE(more) << why;
   EXPECT_EQ(more->digest, Digest);
 }
@@ -155,9 +161,10 @@ TEST(SourcesTest, FileReadAndWritten) {
   ASSERT_EQ(f.damaged.size(), 1u);
   EXPECT_EQ(f.damaged[0].why, "longer than 65536 bytes");
 
-  for (auto [text, why] : {std::pair<std::string, std::string>{"", "not a sources file"},
-                           {"DISKLORE\n", "not a sources file"},
-                           {"DISKLORE sources 2\n", "written by a later version (DISKLORE sources 2)"}}) {
+  for (auto [text, why] :
+       {std::pair<std::string, std::string>{"", "not a sources file"},
+        {"DISKLORE\n", "not a sources file"},
+        {"DISKLORE sources 2\n", "written by a later version (DISKLORE sources 2)"}}) {
     MemoryStream other(text);
     EXPECT_EQ(readsources(other, f), why) << text;
   }
@@ -167,8 +174,8 @@ TEST(SourcesTest, FileReadAndWritten) {
 }
 
 TEST(SourcesTest, LinesFindTheirDisks) {
-  const DiskIdentity work{"WORK       ", 0x5D99, 100, 10, 5}, games{"GAMES      ", 0x5D99, 200, 20, 6},
-                     twin{"TWIN       ", 0x5D99, 300, 30, 7};
+  const DiskIdentity work{"WORK       ", 0x5D99, 100, 10, 5},
+      games{"GAMES      ", 0x5D99, 200, 20, 6}, twin{"TWIN       ", 0x5D99, 300, 30, 7};
   auto line = [&](uint16_t disk, const DiskIdentity& id, std::string path) {
     DiskSource s = sample();
     s.disk = disk;
@@ -183,9 +190,11 @@ TEST(SourcesTest, LinesFindTheirDisks) {
   };
   using Paths = std::vector<std::string>;
   // By number and identity.
-  EXPECT_EQ(paths(matchsources({work, games}, {line(1, games, "/g"), line(0, work, "/w")})), (Paths{"/w", "/g"}));
+  EXPECT_EQ(paths(matchsources({work, games}, {line(1, games, "/g"), line(0, work, "/w")})),
+            (Paths{"/w", "/g"}));
   // Disks that moved: by identity alone, numbered as they are now.
-  std::vector<std::optional<DiskSource>> moved = matchsources({games, work}, {line(0, work, "/w"), line(1, games, "/g")});
+  std::vector<std::optional<DiskSource>> moved =
+      matchsources({games, work}, {line(0, work, "/w"), line(1, games, "/g")});
   EXPECT_EQ(paths(moved), (Paths{"/g", "/w"}));
   EXPECT_EQ(moved[1]->disk, 1);
   // A line whose disk is gone, or changed, finds none.
@@ -195,11 +204,13 @@ TEST(SourcesTest, LinesFindTheirDisks) {
   EXPECT_EQ(paths(matchsources({}, {line(0, work, "/w")})), (Paths{}));
   // Two disks alike: each its own line by number; moved, neither is
   // guessed.
-  EXPECT_EQ(paths(matchsources({twin, twin}, {line(1, twin, "/b"), line(0, twin, "/a")})), (Paths{"/a", "/b"}));
+  EXPECT_EQ(paths(matchsources({twin, twin}, {line(1, twin, "/b"), line(0, twin, "/a")})),
+            (Paths{"/a", "/b"}));
   EXPECT_EQ(paths(matchsources({games, twin, twin}, {line(0, twin, "/a"), line(1, twin, "/b")})),
             (Paths{"-", "-", "-"}));
   // A second line for a disk that has its line is not taken for another.
-  EXPECT_EQ(paths(matchsources({work, games}, {line(0, work, "/w"), line(0, work, "/again")})), (Paths{"/w", "-"}));
+  EXPECT_EQ(paths(matchsources({work, games}, {line(0, work, "/w"), line(0, work, "/again")})),
+            (Paths{"/w", "-"}));
 }
 
 TEST(SourcesTest, SourcesFileName) {

@@ -43,7 +43,8 @@ bool readwholeline(std::string& line, int max, Stream& in, bool& zero) {
       zero = true;
       char* to = line.data() + at;
       size_t j = 0;
-      for (; j + 8 <= k; j += 8) bytewords::store(to + j, bytewords::load(to + j) & bytewords::Low7);
+      for (; j + 8 <= k; j += 8)
+        bytewords::store(to + j, bytewords::load(to + j) & bytewords::Low7);
       for (; j < k; ++j) to[j] = static_cast<char>(to[j] & 0x7F);
     }
     i += static_cast<int>(k);
@@ -71,7 +72,8 @@ int writetextline(std::string_view text, Stream& out) {
   // 437) would end the line for every reader and shift all the records
   // after it; it is written as a blank.
   auto lineend = [](char c) { return (c & 0x7F) == '\n'; };
-  const std::basic_string_view<uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  const std::basic_string_view<uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()),
+                                              text.size());
   if (scanline(bytes, bytes.size()).length < bytes.size()) {
     std::string safe(text);
     std::replace_if(safe.begin(), safe.end(), lineend, ' ');

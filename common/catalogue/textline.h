@@ -57,9 +57,11 @@ inline LineScan scanline(std::basic_string_view<uint8_t> bytes, size_t n) {
   const __m128i low7 = _mm_set1_epi8(0x7F), lf = _mm_set1_epi8('\n'), nul = _mm_setzero_si128();
   unsigned odd = 0;  // bit 7 of the bytes so far, or a zero among them
   for (; k < n && k + 16 <= bytes.size(); k += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k)), w = _mm_and_si128(v, low7);
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k)),
+                  w = _mm_and_si128(v, low7);
     const auto ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(w, lf)));
-    const auto rough = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(v, _mm_cmpeq_epi8(w, nul))));
+    const auto rough =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(v, _mm_cmpeq_epi8(w, nul))));
     if (ends == 0 && k + 16 <= n) {
       odd |= rough;
       continue;
@@ -78,7 +80,8 @@ inline LineScan scanline(std::basic_string_view<uint8_t> bytes, size_t n) {
     if (bytewords::anyof(word, '\n')) break;
     odd8 |= raw | bytewords::zeros(word);
   }
-  for (; k < n && (from[k] & 0x7F) != '\n'; ++k) odd8 |= from[k] | ((from[k] & 0x7F) == 0 ? 0x80 : 0);
+  for (; k < n && (from[k] & 0x7F) != '\n'; ++k)
+    odd8 |= from[k] | ((from[k] & 0x7F) == 0 ? 0x80 : 0);
   return {k, plain && (odd8 & bytewords::HighBits) == 0};
 }
 
@@ -124,6 +127,8 @@ inline PresenceFlag readflag(Stream& in) {
   return c == FlagAbsent ? PresenceFlag::Absent : PresenceFlag::Present;
 }
 /// Writes "C" for present, a blank for absent; false on a failed write.
-inline bool writeflag(bool present, Stream& out) { return out.putbyte(present ? FlagPresent : FlagAbsent); }
+inline bool writeflag(bool present, Stream& out) {
+  return out.putbyte(present ? FlagPresent : FlagAbsent);
+}
 
 }  // namespace dlr

@@ -24,13 +24,15 @@ struct LineCase {
 TEST(TextLine, ReadsByTheLineRules) {
   const LineCase cases[] = {
       {"abc\nnext", 255, true, "abc", 4},
-      {"abc\r\n", 255, true, "abc\r", 5},          // CR stays in the text
-      {"ab\x8a" "cd\n", 255, true, "ab", 3},       // 0x8A ends a line too
-      {"a\xc1\xff\n", 255, true, "aA\x7f", 4},     // bit 7 cleared
+      {"abc\r\n", 255, true, "abc\r", 5},  // CR stays in the text
+      {"ab\x8a"
+       "cd\n",
+       255, true, "ab", 3},                     // 0x8A ends a line too
+      {"a\xc1\xff\n", 255, true, "aA\x7f", 4},  // bit 7 cleared
       {"\n", 255, true, "", 1},
-      {"abc", 255, false, "abc", 3},               // end of file first: no line
+      {"abc", 255, false, "abc", 3},  // end of file first: no line
       {"", 255, false, "", 0},
-      {"abcdefghij\n", 5, true, "abcd", 5},        // 5th byte dropped, rest unread
+      {"abcdefghij\n", 5, true, "abcd", 5},  // 5th byte dropped, rest unread
       {"abcd\nx", 5, true, "abcd", 5},
       {"abcde", 5, true, "abcd", 5},
       {"DISKLORE\n", 9, true, "DISKLORE", 9},
@@ -46,7 +48,9 @@ TEST(TextLine, ReadsByTheLineRules) {
       {"ab\0cd\nnext"s, 255, true, "ab", 6},
       {"\0abc\n"s, 255, true, "", 5},
       {"abcdefghij\0klmnopq\n"s, 255, true, "abcdefghij", 19},
-      {"ab\x80" "cd\n", 255, true, "ab", 6},     // 0x80 loses bit 7: a zero
+      {"ab\x80"
+       "cd\n",
+       255, true, "ab", 6},  // 0x80 loses bit 7: a zero
       {"ab\0cdefgh"s, 5, true, "ab", 5},
   };
   for (const LineCase& c : cases) {
@@ -202,9 +206,8 @@ TEST(TextLine, BlocksMustTransferWhole) {
 
 TEST(TextLine, PresenceFlags) {
   const std::pair<std::string, PresenceFlag> cases[] = {
-      {" ", PresenceFlag::Absent},   {"C", PresenceFlag::Present},
-      {"x", PresenceFlag::Present},  {"\0"s, PresenceFlag::Present},
-      {"\xff", PresenceFlag::Failed}, {"", PresenceFlag::Failed},
+      {" ", PresenceFlag::Absent},    {"C", PresenceFlag::Present},   {"x", PresenceFlag::Present},
+      {"\0"s, PresenceFlag::Present}, {"\xff", PresenceFlag::Failed}, {"", PresenceFlag::Failed},
   };
   for (const auto& [input, flag] : cases) {
     MemoryStream in(input);

@@ -12,7 +12,8 @@ namespace {
 constexpr bool AskForColour = true;
 
 constexpr std::string_view StyleNames[] = {"none", "bold", "blink", "bold+blink"};
-constexpr std::string_view ColourNames[] = {"black", "red", "green", "yellow", "blue", "magenta", "cyan", "white"};
+constexpr std::string_view ColourNames[] = {"black", "red",     "green", "yellow",
+                                            "blue",  "magenta", "cyan",  "white"};
 constexpr std::string_view RowLabels[] = {"  Normal text", "  Highlights   ", "  Status info  "};
 constexpr std::string_view BorderLabel = "  Border color ";
 
@@ -35,8 +36,12 @@ constexpr int BorderEntry = 3;
 
 /// The names say what the screen shows: attrbyte takes the low three bits
 /// of a colour and counts any style other than 1 to 3 as none.
-std::string_view stylename(int16_t style) { return style >= 1 && style <= MaxStyle ? StyleNames[style] : StyleNames[0]; }
-std::string_view colourname(int16_t colour) { return ColourNames[static_cast<uint16_t>(colour) & 7]; }
+std::string_view stylename(int16_t style) {
+  return style >= 1 && style <= MaxStyle ? StyleNames[style] : StyleNames[0];
+}
+std::string_view colourname(int16_t colour) {
+  return ColourNames[static_cast<uint16_t>(colour) & 7];
+}
 
 int16_t& cellof(ScreenSettings& s, int row, int column) {
   auto entry = static_cast<size_t>(row);
@@ -54,7 +59,8 @@ int redraw(Console& con, ScreenSettings& s) {
     selectattr(con, row);
     outtext(con, RowLabels[entry], 1);
     selectattr(con, 0);
-    putspaces(con, static_cast<int16_t>(ValueColumn - static_cast<int>(RowLabels[entry].size())), 1);
+    putspaces(con, static_cast<int16_t>(ValueColumn - static_cast<int>(RowLabels[entry].size())),
+              1);
     outfield(con, FieldWidth, stylename(s.colourStyle[entry]), 1);
     outfield(con, FieldWidth, colourname(s.colourFore[entry]), 1);
     outfield(con, BackgroundWidth, colourname(s.colourBack[entry]), 1);

@@ -37,7 +37,8 @@ struct ColourDialogTest : HostConsoleTest<ScreenSettings> {
   }
   std::string row(int r) const {
     std::string text;
-    for (int c = 0; c < 80; ++c) text.push_back(static_cast<char>(con.video[static_cast<size_t>(r * 160 + c * 2)]));
+    for (int c = 0; c < 80; ++c)
+      text.push_back(static_cast<char>(con.video[static_cast<size_t>(r * 160 + c * 2)]));
     return text.substr(0, text.find_last_not_of(' ') + 1);
   }
   uint8_t attr(int r, int c) const { return con.video[static_cast<size_t>(r * 160 + c * 2 + 1)]; }
@@ -77,8 +78,10 @@ TEST_F(ColourDialogTest, ThreeRowsWithoutColourDirectVideo) {
   std::string b = host.screen.bytes;
   EXPECT_EQ(b.find("Border color"), std::string::npos);
   // Each label in its row's attribute, then back to normal.
-  EXPECT_NE(b.find("\x1b[8;1H\x1b[0;37;40m  Normal text\x1b[0;37;40m      none        white       black  "),
-            std::string::npos);
+  EXPECT_NE(
+      b.find(
+          "\x1b[8;1H\x1b[0;37;40m  Normal text\x1b[0;37;40m      none        white       black  "),
+      std::string::npos);
   EXPECT_NE(b.find("\x1b[1;37;40m  Highlights   \x1b[0;37;40m    bold"), std::string::npos);
   EXPECT_NE(b.find("\x1b[0;30;47m  Status info  \x1b[0;37;40m    none"), std::string::npos);
 }
@@ -90,7 +93,10 @@ TEST_F(ColourDialogTest, ColourQuestion) {
     std::string answer;
     int16_t wanted;
   } cases[] = {
-      {0, "y", 1}, {0, "n", 0}, {2, "y", 1}, {1, "", 0},
+      {0, "y", 1},
+      {0, "n", 0},
+      {2, "y", 1},
+      {1, "", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
@@ -122,22 +128,27 @@ TEST_F(ColourDialogTest, KeysMoveAndChangeAsTheTableSays) {
       {"+ on the first style", 2, "+", [](ScreenSettings& e) { e.colourStyle[0] = 1; }},
       {"- wraps a style to 3", 2, "-", [](ScreenSettings& e) { e.colourStyle[0] = 3; }},
       {"+ wraps a style from 3 to 0", 2, "++++", [](ScreenSettings&) {}},
-      {"+ wraps a colour from 7 to 0", 2, sequence({Right, "+"}), [](ScreenSettings& e) { e.colourFore[0] = 0; }},
-      {"- wraps a colour to 7", 2, sequence({Right, Right, "-"}), [](ScreenSettings& e) { e.colourBack[0] = 7; }},
+      {"+ wraps a colour from 7 to 0", 2, sequence({Right, "+"}),
+       [](ScreenSettings& e) { e.colourFore[0] = 0; }},
+      {"- wraps a colour to 7", 2, sequence({Right, Right, "-"}),
+       [](ScreenSettings& e) { e.colourBack[0] = 7; }},
       {"- on black gives white, monochrome", 1, sequence({Down, Down, Right, "-"}),
        [](ScreenSettings& e) { e.colourFore[2] = 7; }},
       {"Right wraps from the last column", 2, sequence({Right, Right, Right, "+"}),
        [](ScreenSettings& e) { e.colourStyle[0] = 1; }},
-      {"Left wraps to the last column", 0, sequence({Left, "+"}), [](ScreenSettings& e) { e.colourBack[0] = 1; }},
+      {"Left wraps to the last column", 0, sequence({Left, "+"}),
+       [](ScreenSettings& e) { e.colourBack[0] = 1; }},
       {"Down", 0, sequence({Down, "+"}), [](ScreenSettings& e) { e.colourStyle[1] = 2; }},
-      {"Up wraps to the border row", 2, sequence({Up, "+"}), [](ScreenSettings& e) { e.colourStyle[3] = 1; }},
+      {"Up wraps to the border row", 2, sequence({Up, "+"}),
+       [](ScreenSettings& e) { e.colourStyle[3] = 1; }},
       {"Up wraps to the status row without border", 1, sequence({Up, "+"}),
        [](ScreenSettings& e) { e.colourStyle[2] = 1; }},
       {"Down wraps after the border row", 2, sequence({Down, Down, Down, Down, "+"}),
        [](ScreenSettings& e) { e.colourStyle[0] = 1; }},
       {"Down wraps after the status row", 0, sequence({Down, Down, Down, "+"}),
        [](ScreenSettings& e) { e.colourStyle[0] = 1; }},
-      {"Down from the status background skips the border's", 2, sequence({Down, Down, Right, Right, Down, "+"}),
+      {"Down from the status background skips the border's", 2,
+       sequence({Down, Down, Right, Right, Down, "+"}),
        [](ScreenSettings& e) { e.colourBack[0] = 1; }},
       {"Up from the first background skips the border's", 2, sequence({Right, Right, Up, "+"}),
        [](ScreenSettings& e) { e.colourBack[2] = 0; }},
@@ -145,7 +156,8 @@ TEST_F(ColourDialogTest, KeysMoveAndChangeAsTheTableSays) {
        [](ScreenSettings& e) { e.colourStyle[3] = 1; }},
       {"Left from the border style goes to its foreground", 2, sequence({Up, Left, "+"}),
        [](ScreenSettings& e) { e.colourFore[3] = 1; }},
-      {"the border style alternates none and bold", 2, sequence({Up, "++"}), [](ScreenSettings&) {}},
+      {"the border style alternates none and bold", 2, sequence({Up, "++"}),
+       [](ScreenSettings&) {}},
       {"Home goes back to the first style", 2, sequence({Down, Right, Home, "+"}),
        [](ScreenSettings& e) { e.colourStyle[0] = 1; }},
       {"other keys change nothing", 2, "x", [](ScreenSettings&) {}},
@@ -204,7 +216,8 @@ TEST_F(ColourDialogTest, KeysAreTakenByCharacterCodeOrScanCodeAlone) {
     EXPECT_EQ(cfg.colourStyle, want.colourStyle);
     EXPECT_EQ(cfg.colourFore, want.colourFore);
     EXPECT_EQ(cfg.colourBack, want.colourBack);
-    EXPECT_EQ(std::count(host.screen.controlbytes.begin(), host.screen.controlbytes.end(), '\a'), c.beeps);
+    EXPECT_EQ(std::count(host.screen.controlbytes.begin(), host.screen.controlbytes.end(), '\a'),
+              c.beeps);
   }
 }
 

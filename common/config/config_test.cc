@@ -20,9 +20,9 @@ TEST_F(ConfigTest, DateOrderFollowsStyleAndStrayStylesBecomeZero) {
     int16_t after;
     std::array<DatePart, 3> order;
   } cases[] = {
-      {0, 0, {P::Month, P::Day, P::Year}}, {1, 1, {P::Day, P::Month, P::Year}},
-      {2, 2, {P::Year, P::Month, P::Day}}, {3, 3, {P::Day, P::Month, P::Year}},
-      {5, 0, {P::Month, P::Day, P::Year}}, {7, 0, {P::Month, P::Day, P::Year}},
+      {0, 0, {P::Month, P::Day, P::Year}},  {1, 1, {P::Day, P::Month, P::Year}},
+      {2, 2, {P::Year, P::Month, P::Day}},  {3, 3, {P::Day, P::Month, P::Year}},
+      {5, 0, {P::Month, P::Day, P::Year}},  {7, 0, {P::Month, P::Day, P::Year}},
       {-1, 0, {P::Month, P::Day, P::Year}},
   };
   for (const Case& c : cases) {
@@ -64,11 +64,12 @@ TEST_F(ConfigTest, DefaultsStepSetsEveryFieldAndClearsTheScreen) {
   EXPECT_EQ(cfg.linesPerPage, 60);
   EXPECT_EQ(cfg.leftMargin, 0);
   EXPECT_EQ(con.snowCheck, 0);
-  for (int16_t v : {cfg.colourWanted, cfg.printDupFlag, cfg.truncateLines, cfg.extractArc, cfg.pauseAtPageEnd})
+  for (int16_t v :
+       {cfg.colourWanted, cfg.printDupFlag, cfg.truncateLines, cfg.extractArc, cfg.pauseAtPageEnd})
     EXPECT_EQ(v, 0);
-  for (int16_t v : {cfg.ibmPfLayout, cfg.oneLine, cfg.makeBakFiles, cfg.printCategory, cfg.printComment,
-                    cfg.printArcName, cfg.printSubdir, cfg.printVolume, cfg.printSeconds, cfg.printTime,
-                    cfg.printDate, cfg.printSize})
+  for (int16_t v : {cfg.ibmPfLayout, cfg.oneLine, cfg.makeBakFiles, cfg.printCategory,
+                    cfg.printComment, cfg.printArcName, cfg.printSubdir, cfg.printVolume,
+                    cfg.printSeconds, cfg.printTime, cfg.printDate, cfg.printSize})
     EXPECT_EQ(v, 1);
   EXPECT_EQ(cfg.dateStyle, 0);
   EXPECT_EQ(cfg.dateOrder, (std::array{DatePart::Month, DatePart::Day, DatePart::Year}));
@@ -135,8 +136,11 @@ TEST_F(ConfigTest, CategoryDefaultsFillFourLettersAndClearTheRest) {
   setcategorydefaults(cfg);
   for (size_t slot = 0; slot < cfg.categories.size(); ++slot) {
     SCOPED_TRACE(slot);
-    const char* expected = slot == 1 ? "Business" : slot == 6 ? "Games" : slot == 20 ? "Utilities"
-                         : slot == 22 ? "Word Processing" : "";
+    const char* expected = slot == 1    ? "Business"
+                           : slot == 6  ? "Games"
+                           : slot == 20 ? "Utilities"
+                           : slot == 22 ? "Word Processing"
+                                        : "";
     EXPECT_EQ(cfg.categories[slot], expected);
   }
 }

@@ -69,9 +69,14 @@ void display(Console& con, const Config& cfg) {
   outlong(con, cfg.maxDisks, 17, 1);
   outtext(con, " disks\n", 1);
 
-  outtext(con, cfg.extractArc ? "  Information will be extracted from .ARC files\n"
-                              : "  Information will not be extracted from .ARC files\n", 1);
-  outtext(con, cfg.makeBakFiles ? "  .BAK files will be created if necessary\n" : "  .BAK files will not be created\n", 1);
+  outtext(con,
+          cfg.extractArc ? "  Information will be extracted from .ARC files\n"
+                         : "  Information will not be extracted from .ARC files\n",
+          1);
+  outtext(con,
+          cfg.makeBakFiles ? "  .BAK files will be created if necessary\n"
+                           : "  .BAK files will not be created\n",
+          1);
 
   outtext(con, "  Printer is ", 1);
   outint(con, cfg.printerWidth, 0, 1);
@@ -100,8 +105,9 @@ void display(Console& con, const Config& cfg) {
   outtext(con, "  Information printed for each file:\n", 1);
   outtext(con, "    Name", 1);
   const std::pair<int16_t, std::string_view> printed[] = {
-      {cfg.printDupFlag, ", dup. flag"},   {cfg.printSize, ", size"},         {cfg.printDate, ", date"},
-      {cfg.printTime, ", time"},           {cfg.printSeconds, " (with secs)"}, {cfg.printVolume, ", volume"},
+      {cfg.printDupFlag, ", dup. flag"},   {cfg.printSize, ", size"},
+      {cfg.printDate, ", date"},           {cfg.printTime, ", time"},
+      {cfg.printSeconds, " (with secs)"},  {cfg.printVolume, ", volume"},
       {cfg.printSubdir, ", subdirectory"}, {cfg.printArcName, "\n    .ARC file name"},
       {cfg.printComment, ", comment"},     {cfg.printCategory, ", category"},
   };
@@ -111,10 +117,16 @@ void display(Console& con, const Config& cfg) {
   outtext(con, "\n  Dates are printed as ", 1);
   auto style = static_cast<uint16_t>(cfg.dateStyle);
   outtext(con, DateStyleNames[style <= MaxDateStyle ? style : 0], 1);
-  outtext(con, cfg.pauseAtPageEnd ? "\n  Printing will pause at page breaks\n" : "\n  Printing will not pause at page breaks\n",
+  outtext(con,
+          cfg.pauseAtPageEnd ? "\n  Printing will pause at page breaks\n"
+                             : "\n  Printing will not pause at page breaks\n",
           1);
-  outtext(con, cfg.expertMode ? "  Menu display off (expert mode)\n" : "  Menu display on (non-expert mode)\n", 1);
-  outtext(con, cfg.ibmPfLayout ? "  PF key layout matches IBM PC\n" : "  Alternate PF key layout\n", 1);
+  outtext(con,
+          cfg.expertMode ? "  Menu display off (expert mode)\n"
+                         : "  Menu display on (non-expert mode)\n",
+          1);
+  outtext(con, cfg.ibmPfLayout ? "  PF key layout matches IBM PC\n" : "  Alternate PF key layout\n",
+          1);
 
   outtext(con, "  Screen colors: Normal text \f Highlights ", 1);
   selectattr(con, 2);
@@ -193,31 +205,37 @@ void askquestions(Console& con, Config& cfg, DialogForm form) {
     newline(con, 1);
   }
   cfg.maxFiles = files;
-  uint16_t subdirs = asknumber16(con,
-                                 form == DialogForm::Notes ? "Enter max number of subdirectories"
-                                                           : "Enter max number of subdirectories (at least 1)",
-                                 cfg.maxSubdirs);
+  uint16_t subdirs =
+      asknumber16(con,
+                  form == DialogForm::Notes ? "Enter max number of subdirectories"
+                                            : "Enter max number of subdirectories (at least 1)",
+                  cfg.maxSubdirs);
   cfg.maxSubdirs = std::clamp<uint16_t>(subdirs, 1, MaxLimit);
   cfg.maxDisks = std::min(asknumber16(con, "Enter max number of disks", cfg.maxDisks), MaxLimit);
 
   cfg.extractArc = askswitch(con, "Do you want to extract info from .ARC files? ", cfg.extractArc);
   cfg.makeBakFiles = askswitch(con, "Do you want to create .BAK files? ", cfg.makeBakFiles);
-  cfg.printerWidth = static_cast<int16_t>(asknumber16(con, "Enter printer width (columns)", cfg.printerWidth));
-  cfg.linesPerPage =
-      static_cast<int16_t>(asknumber16(con, "Enter (printable) lines per page on printer", cfg.linesPerPage));
-  cfg.leftMargin = static_cast<int16_t>(asknumber16(con, "Enter number of spaces for left margin", cfg.leftMargin));
+  cfg.printerWidth =
+      static_cast<int16_t>(asknumber16(con, "Enter printer width (columns)", cfg.printerWidth));
+  cfg.linesPerPage = static_cast<int16_t>(
+      asknumber16(con, "Enter (printable) lines per page on printer", cfg.linesPerPage));
+  cfg.leftMargin = static_cast<int16_t>(
+      asknumber16(con, "Enter number of spaces for left margin", cfg.leftMargin));
 
   cfg.oneLine = askswitch(con, "Print all info on the same line if possible? ", cfg.oneLine);
-  cfg.truncateLines = cfg.oneLine ? askswitch(con, "Truncate long lines? ", cfg.truncateLines) : int16_t{0};
+  cfg.truncateLines =
+      cfg.oneLine ? askswitch(con, "Truncate long lines? ", cfg.truncateLines) : int16_t{0};
   cfg.pauseAtPageEnd = askswitch(con, "Pause at end of page? ", cfg.pauseAtPageEnd);
   cfg.printDupFlag = askswitch(con, "Flag duplicate file names? ", cfg.printDupFlag);
   cfg.printSize = askswitch(con, "Print file sizes? ", cfg.printSize);
   cfg.printDate = askswitch(con, "Print file update dates? ", cfg.printDate);
   cfg.printTime = cfg.printDate ? askswitch(con, "Include time? ", cfg.printTime) : int16_t{0};
-  cfg.printSeconds = cfg.printTime ? askswitch(con, "Include seconds? ", cfg.printSeconds) : int16_t{0};
+  cfg.printSeconds =
+      cfg.printTime ? askswitch(con, "Include seconds? ", cfg.printSeconds) : int16_t{0};
   cfg.printVolume = askswitch(con, "Print volume name? ", cfg.printVolume);
   cfg.printSubdir = askswitch(con, "Print subdirectory names? ", cfg.printSubdir);
-  cfg.printArcName = askswitch(con, "Print .ARC file name for members of .ARC file? ", cfg.printArcName);
+  cfg.printArcName =
+      askswitch(con, "Print .ARC file name for members of .ARC file? ", cfg.printArcName);
   cfg.printComment = askswitch(con, "Print comments? ", cfg.printComment);
   cfg.printCategory = askswitch(con, "Print categories? ", cfg.printCategory);
 
@@ -253,7 +271,8 @@ void askquestions(Console& con, Config& cfg, DialogForm form) {
 /// Display and questions until the user wants no more changes. Without
 /// `clear` the first display goes below the messages of a failed start-up
 /// read.
-void dialog(Console& con, Config& cfg, const Loader& loader, const ConfigureSetup& setup, bool clear) {
+void dialog(Console& con, Config& cfg, const Loader& loader, const ConfigureSetup& setup,
+            bool clear) {
   for (;; clear = true) {
     if (clear) clearscreen(con, 1);
     display(con, cfg);
@@ -279,7 +298,9 @@ bool applylimits(Console& con, Config& cfg, Catalogue& cat) {
   bool changed = cfg.maxFiles != cfg.savedMaxFiles || cfg.maxDisks != cfg.savedMaxDisks ||
                  cfg.maxSubdirs != cfg.savedMaxSubdirs || !cat.allocated;
   if (changed && cat.numDisks > 0) {
-    showmessage(con, "Size limits cannot be changed with a database in core.\nDo you want to erase data in core? ",
+    showmessage(con,
+                "Size limits cannot be changed with a database in core.\nDo you want to erase data "
+                "in core? ",
                 MsgNoBeep | MsgNoWait);
     if (!askyesno(con, 0)) {
       cfg.maxFiles = cfg.savedMaxFiles;
@@ -312,7 +333,8 @@ bool applylimits(Console& con, Config& cfg, Catalogue& cat) {
 
 }  // namespace
 
-void configure(Console& con, Config& cfg, Catalogue& cat, Loader& loader, const ConfigureSetup& setup, int mode) {
+void configure(Console& con, Config& cfg, Catalogue& cat, Loader& loader,
+               const ConfigureSetup& setup, int mode) {
   bool ask = true;
   bool clear = true;
   if (mode == 0) {

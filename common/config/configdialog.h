@@ -35,7 +35,7 @@ struct ConfigureSetup {
 /// while a catalogue is in core. When the tables do not fit in memory and
 /// the user answers ESC, the program ends with status 1. The configuration
 /// file is read and written after the loader's drive check.
-void configure(Console& con, Config& cfg, Catalogue& cat, Loader& loader, const ConfigureSetup& setup,
-               int mode);
+void configure(Console& con, Config& cfg, Catalogue& cat, Loader& loader,
+               const ConfigureSetup& setup, int mode);
 
 }  // namespace dlr

@@ -15,7 +15,8 @@ namespace {
 /// after every 80 characters.
 std::string wrapped(std::string_view line) {
   std::string out;
-  for (size_t i = 0; i < line.size(); i += 80) out += std::string(line.substr(i, 80)) + (i + 80 < line.size() ? "\n" : "");
+  for (size_t i = 0; i < line.size(); i += 80)
+    out += std::string(line.substr(i, 80)) + (i + 80 < line.size() ? "\n" : "");
   return out;
 }
 
@@ -47,9 +48,10 @@ struct Answers {
   std::string colours = "\r";
 
   std::string keys() const {
-    return drive1 + drive2 + files + subdirs + disks + arc + bak + width + lines + margin + oneLine + truncate +
-           pause + dup + size + date + time + seconds + volume + subdir + arcName + comment + category + dateStyle +
-           expert + pfLayout + exceptions + screenIo + rawMode + colours;
+    return drive1 + drive2 + files + subdirs + disks + arc + bak + width + lines + margin +
+           oneLine + truncate + pause + dup + size + date + time + seconds + volume + subdir +
+           arcName + comment + category + dateStyle + expert + pfLayout + exceptions + screenIo +
+           rawMode + colours;
   }
 };
 
@@ -130,8 +132,9 @@ TEST_F(ConfigDialogTest, DefaultDisplayLineByLine) {
             "  PF key layout matches IBM PC\n"
             "  Screen colors: Normal text  Highlights  Status \n"
             "  Exceptions list: COMMAND.COM  \n");
-  EXPECT_TRUE(shows("\nDo you want to make any changes or read in a configuration file? N\n"
-                    "\nDo you want to save configuration info? N\n"));
+  EXPECT_TRUE(
+      shows("\nDo you want to make any changes or read in a configuration file? N\n"
+            "\nDo you want to save configuration info? N\n"));
 }
 
 TEST_F(ConfigDialogTest, DisplayFollowsEverySetting) {
@@ -154,7 +157,8 @@ TEST_F(ConfigDialogTest, DisplayFollowsEverySetting) {
        {"  Disks to be indexed will be read alternately from drive(s) B and C\n",
         "  Information will be extracted from .ARC files\n", "  .BAK files will not be created\n",
         "  Screen I/O uses DOS calls (raw mode)\n",
-        "  All information will be printed on one line if possible\n  Long lines will be truncated\n",
+        "  All information will be printed on one line if possible\n  Long lines will be "
+        "truncated\n",
         "\n  Printing will pause at page breaks\n", "  Menu display off (expert mode)\n",
         "  Alternate PF key layout\n"}},
       {"numbers",
@@ -166,29 +170,38 @@ TEST_F(ConfigDialogTest, DisplayFollowsEverySetting) {
          c.linesPerPage = -5;
          c.leftMargin = 10;
        },
-       {"  Limit of  16379 files\n" + std::string(16, ' ') + "1 subdirectories\n" + std::string(15, ' ') + "12 disks\n",
-        "  Printer is 132 columns wide with -5 printable lines per page\n", "  Allow 10 columns for left margin\n"}},
+       {"  Limit of  16379 files\n" + std::string(16, ' ') + "1 subdirectories\n" +
+            std::string(15, ' ') + "12 disks\n",
+        "  Printer is 132 columns wide with -5 printable lines per page\n",
+        "  Allow 10 columns for left margin\n"}},
       {"separate lines, nothing printed but the name",
        [](Config& c) {
          c.oneLine = 0;
          c.truncateLines = 1;
-         c.printSize = c.printDate = c.printTime = c.printSeconds = c.printVolume = c.printSubdir = 0;
+         c.printSize = c.printDate = c.printTime = c.printSeconds = c.printVolume = c.printSubdir =
+             0;
          c.printArcName = c.printComment = c.printCategory = 0;
        },
        {"  Comments and categories, if printed, will be on separate lines\n  Information printed",
         "    Name\n  Dates are printed as "}},
       // The 80-column screen wraps the long line.
-      {"dup flag, no .ARC name", [](Config& c) { c.printDupFlag = 1, c.printArcName = 0; },
-       {"    Name, dup. flag, size, date, time (with secs), volume, subdirectory, comment\n, category\n"}},
+      {"dup flag, no .ARC name",
+       [](Config& c) { c.printDupFlag = 1, c.printArcName = 0; },
+       {"    Name, dup. flag, size, date, time (with secs), volume, subdirectory, comment\n, "
+        "category\n"}},
       {"date style 1", [](Config& c) { c.dateStyle = 1; }, {"  Dates are printed as dd/mm/yy\n"}},
       {"date style 2", [](Config& c) { c.dateStyle = 2; }, {"  Dates are printed as yy/mm/dd\n"}},
       {"date style 3", [](Config& c) { c.dateStyle = 3; }, {"  Dates are printed as 01-Jan-87\n"}},
       {"no exceptions", [](Config& c) { c.exceptions.clear(); }, {"\nException list is empty\n"}},
       {"four exceptions on one line",
-       [](Config& c) { c.exceptions = {{"A", "1"}, {"B", ""}, {"*", "BAK"}, {"", "TMP"}}; },
+       [](Config& c) {
+         c.exceptions = {{"A", "1"}, {"B", ""}, {"*", "BAK"}, {"", "TMP"}};
+       },
        {"\n  Exceptions list: A.1  B.  *.BAK  .TMP  \n"}},
       {"the fifth exception starts an indented line",
-       [](Config& c) { c.exceptions = {{"A", "1"}, {"B", "2"}, {"C", "3"}, {"D", "4"}, {"E", "5"}}; },
+       [](Config& c) {
+         c.exceptions = {{"A", "1"}, {"B", "2"}, {"C", "3"}, {"D", "4"}, {"E", "5"}};
+       },
        {"\n  Exceptions list: A.1  B.2  C.3  D.4  \n                   E.5  \n"}},
       {"nine exceptions on three lines",
        [](Config& c) {
@@ -204,7 +217,8 @@ TEST_F(ConfigDialogTest, DisplayFollowsEverySetting) {
     c.change(cfg);
     run("nn");
     std::string display = lastdisplay();
-    for (const std::string& line : c.lines) EXPECT_NE(display.find(line), std::string::npos) << line << "\nin\n" << display;
+    for (const std::string& line : c.lines)
+      EXPECT_NE(display.find(line), std::string::npos) << line << "\nin\n" << display;
     cfg = saved;
   }
 }
@@ -275,10 +289,12 @@ TEST_F(ConfigDialogTest, EveryQuestionWritesItsField) {
   EXPECT_EQ(cfg.printSize, 0);
   EXPECT_EQ(cfg.printTime, 1);
   EXPECT_EQ(cfg.printSeconds, 0);
-  for (int16_t f : {cfg.printVolume, cfg.printSubdir, cfg.printArcName, cfg.printComment, cfg.printCategory})
+  for (int16_t f :
+       {cfg.printVolume, cfg.printSubdir, cfg.printArcName, cfg.printComment, cfg.printCategory})
     EXPECT_EQ(f, 0);
   EXPECT_EQ(cfg.dateStyle, 2);
-  EXPECT_EQ(cfg.dateOrder, (std::array<DatePart, 3>{DatePart::Year, DatePart::Month, DatePart::Day}));
+  EXPECT_EQ(cfg.dateOrder,
+            (std::array<DatePart, 3>{DatePart::Year, DatePart::Month, DatePart::Day}));
   EXPECT_EQ(cfg.expertMode, 1);
   EXPECT_EQ(cfg.ibmPfLayout, 0);
   ASSERT_EQ(cfg.exceptions.size(), 2u);
@@ -294,30 +310,44 @@ TEST_F(ConfigDialogTest, EveryQuestionWritesItsField) {
   // The questions in order, with the current values as defaults.
   std::string all = shown();
   size_t at = 0;
-  for (std::string_view q : {"Enter first disk drive to be used for diskette indexing? B",
-                             "Enter second disk drive to be used for diskette indexing? C",
-                             "Note: this does not change the logged drive\n"
-                             "(the drive used for Get/Write if not explicitly specified).\n",
-                             "Enter max number of files: 1234\n", "Enter max number of subdirectories (at least 1): 56\n",
-                             "Enter max number of disks: 78\n", "Do you want to extract info from .ARC files? Y\n",
-                             "Do you want to create .BAK files? N\n", "Enter printer width (columns): 132\n",
-                             "Enter (printable) lines per page on printer: 66\n",
-                             "Enter number of spaces for left margin: 70000\n",
-                             "Print all info on the same line if possible? Y\n", "Truncate long lines? Y\n",
-                             "Pause at end of page? Y\n", "Flag duplicate file names? Y\n", "Print file sizes? N\n",
-                             "Print file update dates? Y\n", "Include time? Y\n", "Include seconds? N\n",
-                             "Print volume name? N\n", "Print subdirectory names? N\n",
-                             "Print .ARC file name for members of .ARC file? N\n", "Print comments? N\n",
-                             "Print categories? N\n",
-                             "Date style, 0=mm/dd/yy, 1=dd/mm/yy, 2=yy/mm/dd, 3=01-Jan-87: 2\n",
-                             "Start in expert mode (menu display off)? Y\n", "PF key layout matching IBM PC? N\n",
-                             "Do you want to change the exception list? Y\nEnter new exception list (one per line)\n"
-                             "Filespec: *.BAK\nFilespec: TEMP\nFilespec: \n",
-                             "Screen I/O: D=Dos calls, M=Monochrome, C=Color graphics adaptor: D\n",
-                             "Want raw mode (faster screen I/O)? N\n", "Do you want to change the screen colors? N\n",
-                             "Current configuration info:"}) {
+  for (std::string_view q :
+       {"Enter first disk drive to be used for diskette indexing? B",
+        "Enter second disk drive to be used for diskette indexing? C",
+        "Note: this does not change the logged drive\n"
+        "(the drive used for Get/Write if not explicitly specified).\n",
+        "Enter max number of files: 1234\n",
+        "Enter max number of subdirectories (at least 1): 56\n",
+        "Enter max number of disks: 78\n",
+        "Do you want to extract info from .ARC files? Y\n",
+        "Do you want to create .BAK files? N\n",
+        "Enter printer width (columns): 132\n",
+        "Enter (printable) lines per page on printer: 66\n",
+        "Enter number of spaces for left margin: 70000\n",
+        "Print all info on the same line if possible? Y\n",
+        "Truncate long lines? Y\n",
+        "Pause at end of page? Y\n",
+        "Flag duplicate file names? Y\n",
+        "Print file sizes? N\n",
+        "Print file update dates? Y\n",
+        "Include time? Y\n",
+        "Include seconds? N\n",
+        "Print volume name? N\n",
+        "Print subdirectory names? N\n",
+        "Print .ARC file name for members of .ARC file? N\n",
+        "Print comments? N\n",
+        "Print categories? N\n",
+        "Date style, 0=mm/dd/yy, 1=dd/mm/yy, 2=yy/mm/dd, 3=01-Jan-87: 2\n",
+        "Start in expert mode (menu display off)? Y\n",
+        "PF key layout matching IBM PC? N\n",
+        "Do you want to change the exception list? Y\nEnter new exception list (one per line)\n"
+        "Filespec: *.BAK\nFilespec: TEMP\nFilespec: \n",
+        "Screen I/O: D=Dos calls, M=Monochrome, C=Color graphics adaptor: D\n",
+        "Want raw mode (faster screen I/O)? N\n",
+        "Do you want to change the screen colors? N\n",
+        "Current configuration info:"}) {
     size_t found = all.find(q, at);
-    ASSERT_NE(found, std::string::npos) << "missing or out of order: " << q << "\nin\n" << all.substr(at);
+    ASSERT_NE(found, std::string::npos) << "missing or out of order: " << q << "\nin\n"
+                                        << all.substr(at);
     at = found + q.size();
   }
 }
@@ -347,7 +377,7 @@ TEST_F(ConfigDialogTest, LimitsAreKeptInRange) {
   } cases[] = {
       {"20000\r", "20000\r", "20000\r", 16379, 16379, 16379, true},
       {"16379\r", "0\r", "0\r", 16379, 1, 0, false},
-      {"-1\r", "-1\r", "-1\r", 16379, 16379, 16379, true},  // 0xFFFF
+      {"-1\r", "-1\r", "-1\r", 16379, 16379, 16379, true},   // 0xFFFF
       {"70000\r", "65537\r", "65536\r", 4464, 1, 0, false},  // low 16 bits
       {"16380\r", "16380\r", "16380\r", 16379, 16379, 16379, true},
   };
@@ -361,7 +391,8 @@ TEST_F(ConfigDialogTest, LimitsAreKeptInRange) {
     EXPECT_EQ(cfg.maxFiles, c.maxFiles);
     EXPECT_EQ(cfg.maxSubdirs, c.maxSubdirs);
     EXPECT_EQ(cfg.maxDisks, c.maxDisks);
-    EXPECT_EQ(shows("\nLimited to 16379\nEnter max number of subdirectories"), c.limitedMessage) << shown();
+    EXPECT_EQ(shows("\nLimited to 16379\nEnter max number of subdirectories"), c.limitedMessage)
+        << shown();
     EXPECT_EQ(count(shown(), "Limited to "), c.limitedMessage ? 1u : 0u);
     EXPECT_EQ(cat.maxFiles(), c.maxFiles);
   }
@@ -374,11 +405,30 @@ TEST_F(ConfigDialogTest, DependentSwitchesAreClearedAndSkipped) {
     int16_t oneLine, truncate, date, time, seconds;
     std::vector<std::string_view> skipped;
   } cases[] = {
-      {"no dates", [](Answers& a) { a.date = "n", a.time = a.seconds = ""; }, 1, 1, 0, 0, 0,
+      {"no dates",
+       [](Answers& a) { a.date = "n", a.time = a.seconds = ""; },
+       1,
+       1,
+       0,
+       0,
+       0,
        {"Include time? ", "Include seconds? "}},
-      {"no time", [](Answers& a) { a.time = "n", a.seconds = ""; }, 1, 1, 1, 0, 0, {"Include seconds? "}},
+      {"no time",
+       [](Answers& a) { a.time = "n", a.seconds = ""; },
+       1,
+       1,
+       1,
+       0,
+       0,
+       {"Include seconds? "}},
       {"no seconds", [](Answers& a) { a.seconds = "n"; }, 1, 1, 1, 1, 0, {}},
-      {"separate lines", [](Answers& a) { a.oneLine = "n", a.truncate = ""; }, 0, 0, 1, 1, 1,
+      {"separate lines",
+       [](Answers& a) { a.oneLine = "n", a.truncate = ""; },
+       0,
+       0,
+       1,
+       1,
+       1,
        {"Truncate long lines? "}},
       {"one line, no truncation", [](Answers& a) { a.truncate = "n"; }, 1, 0, 1, 1, 1, {}},
   };
@@ -402,7 +452,8 @@ TEST_F(ConfigDialogTest, DateStyleAboveThreeAsksAgain) {
   a.dateStyle = "4\r-1\r3\r";
   run(walk(a));
   EXPECT_EQ(cfg.dateStyle, 3);
-  EXPECT_EQ(cfg.dateOrder, (std::array<DatePart, 3>{DatePart::Day, DatePart::Month, DatePart::Year}));
+  EXPECT_EQ(cfg.dateOrder,
+            (std::array<DatePart, 3>{DatePart::Day, DatePart::Month, DatePart::Year}));
   EXPECT_EQ(count(shown(), "Date style, 0=mm/dd/yy, 1=dd/mm/yy, 2=yy/mm/dd, 3=01-Jan-87: "), 3u);
   EXPECT_TRUE(shows("  Dates are printed as 01-Jan-87\n"));
 }
@@ -476,7 +527,8 @@ TEST_F(ConfigDialogTest, ScreenIoQuestionsGoToTheBottomRow) {
   a.screenIo = "d";
   a.rawMode = "\r";
   run(walk(a));
-  EXPECT_NE(host.screen.bytes.find("\x1b[25;1HWant raw mode (faster screen I/O)? "), std::string::npos);
+  EXPECT_NE(host.screen.bytes.find("\x1b[25;1HWant raw mode (faster screen I/O)? "),
+            std::string::npos);
 
   // Into a direct mode: the snow question stands on the bottom row, below
   // the questions that DOS calls showed, which the screen keeps.
@@ -487,7 +539,8 @@ TEST_F(ConfigDialogTest, ScreenIoQuestionsGoToTheBottomRow) {
   EXPECT_THROW(configure(con, cfg, cat, loader, setup, 1), FakeExit);
   std::string screen = videotext(con);
   EXPECT_EQ(screen.substr(24 * 81, 37), "Do you suffer from snow and flicker: ");
-  EXPECT_EQ(screen.find("Screen I/O: D=Dos calls, M=Monochrome, C=Color graphics adaptor: C"), 23 * 81);
+  EXPECT_EQ(screen.find("Screen I/O: D=Dos calls, M=Monochrome, C=Color graphics adaptor: C"),
+            23 * 81);
   EXPECT_EQ(screen.substr(22 * 81, 43), "Do you want to change the exception list? N");
   EXPECT_EQ(screen.substr(0, 30), "Enter max number of disks: 300");
 }
@@ -516,15 +569,18 @@ TEST_F(ConfigDialogTest, ReadingAConfigurationFileShowsItsValues) {
   cfg.maxDisks = 300;
   cfg.configFileName = other;
 
-  run("yy\r" "nn");
+  run("yy\r"
+      "nn");
   EXPECT_EQ(cfg.printerWidth, 132);
   EXPECT_TRUE(shows("Enter configuration file name (default is " + other + "):\n"));
-  EXPECT_NE(lastdisplay().find("  Printer is 132 columns wide"), std::string::npos) << lastdisplay();
+  EXPECT_NE(lastdisplay().find("  Printer is 132 columns wide"), std::string::npos)
+      << lastdisplay();
   EXPECT_EQ(cat.maxDisks(), 50);  // limits read are applied like typed ones
 
   // A file that is not there: the message, then the same configuration.
   run("yyNONE.CNF\r nn");
-  EXPECT_TRUE(shows(wrapped("Configuration file " + dir.path("NONE.CNF") + " not found, configuration unchanged - hit any key")));
+  EXPECT_TRUE(shows(wrapped("Configuration file " + dir.path("NONE.CNF") +
+                            " not found, configuration unchanged - hit any key")));
   EXPECT_EQ(cfg.configFileName, dir.path("NONE.CNF"));
   EXPECT_NE(lastdisplay().find("  Printer is 132 columns wide"), std::string::npos);
 
@@ -539,7 +595,9 @@ TEST_F(ConfigDialogTest, SaveOfferWritesTheFileUnlessEscaped) {
   cfg.configFileName = name;
   cfg.printerWidth = 100;
   run("ny\r");
-  EXPECT_TRUE(shows("\nDo you want to save configuration info? Y\nEnter configuration file name (default is " + name));
+  EXPECT_TRUE(shows(
+      "\nDo you want to save configuration info? Y\nEnter configuration file name (default is " +
+      name));
   std::optional<std::string> saved = dir.read("SAVED.CNF");
   ASSERT_TRUE(saved);
 
@@ -555,7 +613,8 @@ TEST_F(ConfigDialogTest, SaveOfferWritesTheFileUnlessEscaped) {
 /// Twenty disks in core for the limit tests.
 std::string twentydisks() {
   std::string d;
-  for (int i = 0; i < 20; ++i) d += "disk D" + std::to_string(i) + "\nfile F" + std::to_string(i) + ".TXT comment=c\n";
+  for (int i = 0; i < 20; ++i)
+    d += "disk D" + std::to_string(i) + "\nfile F" + std::to_string(i) + ".TXT comment=c\n";
   return d;
 }
 
@@ -573,8 +632,10 @@ TEST_F(ConfigDialogTest, LimitsWithACatalogueInCoreNeedConsent) {
     host.keys.script = walk(a);
     host.keys.script.insert(host.keys.script.size() - 1, erase ? "y" : "n");
     run(host.keys.script);
-    EXPECT_TRUE(shows("\nSize limits cannot be changed with a database in core.\nDo you want to erase data in core? "
-                      + std::string(erase ? "Y" : "N")));
+    EXPECT_TRUE(
+        shows("\nSize limits cannot be changed with a database in core.\nDo you want to erase data "
+              "in core? " +
+              std::string(erase ? "Y" : "N")));
     if (erase) {
       EXPECT_EQ(cfg.maxDisks, 50);
       EXPECT_EQ(cat.maxDisks(), 50);
@@ -604,7 +665,8 @@ TEST_F(ConfigDialogTest, LimitsWithACatalogueInCoreNeedConsent) {
 
 TEST_F(ConfigDialogTest, TablesTooLargeForMemory) {
   const std::string message =
-      "Not enough memory.  Try again with smaller limits, \nESC to abort (back to DOS), any other key to continue: ";
+      "Not enough memory.  Try again with smaller limits, \nESC to abort (back to DOS), any other "
+      "key to continue: ";
 
   // Any key but ESC: the dialog again, with no tables left, so that even
   // unchanged limits are allocated anew at its end.
@@ -660,10 +722,13 @@ TEST_F(ConfigDialogTest, AfterAFailedAllocationUnchangedLimitsAreAllocatedAgain)
 TEST_F(ConfigDialogTest, StartUpWithoutConfigurationFile) {
   loader.databaseNameGiven = true;
   setup.givenName = dir.path("DISKLORE.CNF");
-  run(" n" "y\r", 0);
+  run(" n"
+      "y\r",
+      0);
   std::string all = shown();
-  std::string notfound =
-      wrapped("Configuration file " + dir.path("DISKLORE.CNF") + " not found, configuration unchanged - hit any key") + "\n";
+  std::string notfound = wrapped("Configuration file " + dir.path("DISKLORE.CNF") +
+                                 " not found, configuration unchanged - hit any key") +
+                         "\n";
   ASSERT_NE(all.find(notfound), std::string::npos) << all;
   // The message stays; the display follows below it.
   EXPECT_NE(all.find(notfound + "\nCurrent configuration info:\n"), std::string::npos) << all;

@@ -84,7 +84,8 @@ uint16_t limitvalue(uint16_t w, uint16_t least) { return std::clamp(w, least, Ma
 // The reader proper: the Console's fields go to `screen`.
 ConfigRead readconfig(Config& cfg, ConfigScreen& screen, Stream& in, uint64_t memory) {
   std::string line;
-  if (!readtextline(line, MagicLineSize, in) || line.compare(0, MagicChecked, Magic.substr(0, MagicChecked)) != 0)
+  if (!readtextline(line, MagicLineSize, in) ||
+      line.compare(0, MagicChecked, Magic.substr(0, MagicChecked)) != 0)
     return ConfigRead::Damaged;
 
   for (size_t i = 0; i < 2; ++i) {
@@ -153,7 +154,8 @@ ConfigRead readconfig(Config& cfg, ConfigScreen& screen, Stream& in, uint64_t me
   freelist(cfg.exceptions);
   for (;;) {
     SpecEntry entry;
-    if (!readtextline(entry.name, NameLineSize, in) || !readtextline(entry.ext, ExtensionLineSize, in))
+    if (!readtextline(entry.name, NameLineSize, in) ||
+        !readtextline(entry.ext, ExtensionLineSize, in))
       return ConfigRead::Damaged;
     if (entry.name.empty() && entry.ext.empty()) return ConfigRead::Complete;
     size_t need = sizeof(SpecEntry) + NameLineSize + ExtensionLineSize;
@@ -167,7 +169,8 @@ ConfigRead readconfig(Config& cfg, ConfigScreen& screen, Stream& in, uint64_t me
 std::string configbytes(const Config& cfg, const ConfigScreen& con) {
   MemoryStream out;
   writetextline(Magic, out);
-  for (const std::string& drive : cfg.driveRoot) out.putbyte(drive.empty() ? 'A' : static_cast<uint8_t>(drive[0]));
+  for (const std::string& drive : cfg.driveRoot)
+    out.putbyte(drive.empty() ? 'A' : static_cast<uint8_t>(drive[0]));
   for (const std::string& text : cfg.categories) writetextline(text, out);
   out.putbyte(con.snowCheck ? 'Y' : 'N');
   for (const int16_t* field : switchfields(cfg)) out.putbyte(*field ? 'Y' : 'N');
@@ -208,7 +211,8 @@ int getconf(Console& con, Config& cfg, const DriveCheck& check, const std::strin
     showmessage(con, con.messageBuffer, MsgNoBeep);
     return 1;
   }
-  ConfigScreen screen{con.snowCheck, con.videoSegment, con.screenMode, con.configRows, con.screenColumns};
+  ConfigScreen screen{con.snowCheck, con.videoSegment, con.screenMode, con.configRows,
+                      con.screenColumns};
   ConfigRead result = readconfig(cfg, screen, *in, con.host.availablememory());
   in->close();
   // The fields take effect in file order: the console goes raw before the
@@ -237,7 +241,8 @@ int getconf(Console& con, Config& cfg, const DriveCheck& check, const std::strin
   }
   con.screenMode = DosCallsScreen;
   clearscreen(con, 1);
-  std::snprintf(con.messageBuffer, sizeof con.messageBuffer, "\nError reading configuration file %s", name.c_str());
+  std::snprintf(con.messageBuffer, sizeof con.messageBuffer,
+                "\nError reading configuration file %s", name.c_str());
   showmessage(con, con.messageBuffer, MsgNoWait);
   showmessage(con, "possibly created by a previous version of DISKLORE?", MsgNoBeep);
   return 1;
@@ -252,7 +257,8 @@ ConfigRead readconfigfile(Files& files, const std::string& name, Config& cfg, ui
   return result;
 }
 
-ConfigRead readconfigordefaults(Files& files, const std::string& name, Config& cfg, uint64_t memory) {
+ConfigRead readconfigordefaults(Files& files, const std::string& name, Config& cfg,
+                                uint64_t memory) {
   Config defaults;
   setdefaultlimits(defaults, memory);
   cfg = defaults;
@@ -265,7 +271,8 @@ void putconf(Console& con, Config& cfg, const DriveCheck& check, const std::stri
   if (checknoblank(con, name)) return;
   if (checkdriveready(con, check, name)) return;
   // The configured rows, not those a smaller terminal leaves.
-  const ConfigScreen screen{con.snowCheck, con.videoSegment, con.screenMode, con.configRows, con.screenColumns};
+  const ConfigScreen screen{con.snowCheck, con.videoSegment, con.screenMode, con.configRows,
+                            con.screenColumns};
   switch (writeconfigfile(con.host.files(), name, cfg, screen)) {
     case ReplaceStatus::Done:
       return;
@@ -274,8 +281,8 @@ void putconf(Console& con, Config& cfg, const DriveCheck& check, const std::stri
     case ReplaceStatus::BackupBlocked:
     case ReplaceStatus::BackupFailed:
     case ReplaceStatus::NameTaken:
-      std::snprintf(con.messageBuffer, sizeof con.messageBuffer, "Unable to open %s, configuration info not saved",
-                    name.c_str());
+      std::snprintf(con.messageBuffer, sizeof con.messageBuffer,
+                    "Unable to open %s, configuration info not saved", name.c_str());
       showmessage(con, con.messageBuffer, 0);
       return;
     // A failed close is told as a failed write: there is no message of its own.
@@ -291,7 +298,8 @@ ReplaceStatus writeconfigfile(Files& files, const std::string& name, const Confi
                               const ConfigScreen& screen, bool fresh) {
   // The old file stays whole until the complete new one takes its place.
   Replacement out(files);
-  if (ReplaceStatus begun = fresh ? out.beginnew(name) : out.begin(name); begun != ReplaceStatus::Done)
+  if (ReplaceStatus begun = fresh ? out.beginnew(name) : out.begin(name);
+      begun != ReplaceStatus::Done)
     return begun;
   const std::string bytes = configbytes(cfg, screen);
   if (writeblock(bytes.data(), bytes.size(), out.stream())) return out.finish();

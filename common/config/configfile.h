@@ -31,8 +31,8 @@ namespace dlr {
 
 /// Reads the named file into the Config and the Console's screen fields,
 /// after the drive check. Returns 0 when the whole file was read, 1
-/// otherwise (the user has been told why); fields read before a failure keep their new values. Limits and
-/// screen geometry of a damaged file are brought into range as they are read.
+/// otherwise (the user has been told why); fields read before a failure keep their new values.
+/// Limits and screen geometry of a damaged file are brought into range as they are read.
 int getconf(Console& con, Config& cfg, const DriveCheck& check, const std::string& name);
 
 /// How a read of a configuration file ended.
@@ -61,7 +61,8 @@ ConfigRead readconfigfile(Files& files, const std::string& name, Config& cfg, ui
 /// Config, with the limits setdefaultlimits chooses for `memory`), then
 /// what the file holds when the whole of it was read (Complete); a file
 /// read in part leaves the defaults, never a mix of the two.
-ConfigRead readconfigordefaults(Files& files, const std::string& name, Config& cfg, uint64_t memory);
+ConfigRead readconfigordefaults(Files& files, const std::string& name, Config& cfg,
+                                uint64_t memory);
 
 /// Writes the Config to the named file, after the drive check. The old file stays as it was unless
 /// the whole new one was written (it keeps its permissions; a file the user

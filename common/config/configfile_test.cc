@@ -17,8 +17,9 @@ namespace {
 /// Config and the Console hold after a read (fieldsof).
 struct Fields {
   char drives[2] = {'A', 'A'};
-  std::array<std::string, 26> categories{"",  "Business", "", "", "", "", "Games", "", "", "", "", "", "", "",
-                                         "", "",         "", "", "", "", "Utilities", "", "Word Processing"};
+  std::array<std::string, 26> categories{
+      "", "Business", "", "", "",          "", "Games",          "", "", "", "", "", "", "", "", "",
+      "", "",         "", "", "Utilities", "", "Word Processing"};
   std::string switches = "NNNYNYNNYNNYYYYYYYYY";
   // maxFiles maxDisks maxSubdirs printerWidth linesPerPage dateStyle
   // leftMargin videoSegment screenMode screenRows screenColumns
@@ -54,11 +55,15 @@ struct FileParts {
   std::string words = hex("B8 0B 2C 01 58 02 50 00 3C 00 00 00 00 00 00 B8 00 00 19 00 50 00");
   std::string reservedWords = std::string(20, '\0');
   // colourStyle 0 1 0 0, colourFore 7 7 0 0, colourBack 0 0 7 0.
-  std::string colours = hex("00 00 01 00 00 00 00 00 07 00 07 00 00 00 00 00 00 00 00 00 07 00 00 00");
-  std::string exceptions = "COMMAND\nCOM\n" "\n\n";
+  std::string colours =
+      hex("00 00 01 00 00 00 00 00 07 00 07 00 00 00 00 00 00 00 00 00 07 00 00 00");
+  std::string exceptions =
+      "COMMAND\nCOM\n"
+      "\n\n";
 
   std::string file() const {
-    return magic + drives + categories + switches + reserved + words + reservedWords + colours + exceptions;
+    return magic + drives + categories + switches + reserved + words + reservedWords + colours +
+           exceptions;
   }
   /// Word k (from 0, maxFiles) set to v.
   FileParts& word(size_t k, uint16_t v) {
@@ -73,15 +78,19 @@ FileParts foreignfile() {
   FileParts p;
   p.drives = "BC";
   p.categories =
-      "antique\nbntique\ncntique\ndntique\nentique\nfntique\ngntique\nhntique\nintique\njntique\nkntique\n"
-      "lntique\nmntique\nnntique\nontique\npntique\nqntique\nrntique\nsntique\ntntique\nuntique\nvntique\n"
+      "antique\nbntique\ncntique\ndntique\nentique\nfntique\ngntique\nhntique\nintique\njntique\nkn"
+      "tique\n"
+      "lntique\nmntique\nnntique\nontique\npntique\nqntique\nrntique\nsntique\ntntique\nuntique\nvn"
+      "tique\n"
       "wntique\nxntique\nyntique\nzntique\n";
   p.switches = "YYYNYNYYNYYNNNNNNNNN";
   // 2000 16379 7 132 66 2 5 0xB000 1 43 100
   p.words = hex("D0 07 FB 3F 07 00 84 00 42 00 02 00 05 00 00 B0 01 00 2B 00 64 00");
   // 10 to 21
   p.colours = hex("0A 00 0B 00 0C 00 0D 00 0E 00 0F 00 10 00 11 00 12 00 13 00 14 00 15 00");
-  p.exceptions = "*\nBAK\nTEMP????\n\n" "\n\n";
+  p.exceptions =
+      "*\nBAK\nTEMP????\n\n"
+      "\n\n";
   return p;
 }
 
@@ -92,11 +101,13 @@ Fields fieldsof(const Config& cfg, const Console& con) {
   f.drives[1] = cfg.driveRoot[1][0];
   f.categories = cfg.categories;
   f.switches.clear();
-  for (int v : {int{con.snowCheck}, int{cfg.rawMode}, int{cfg.expertMode}, int{cfg.makeBakFiles},
-                int{cfg.extractArc}, int{cfg.ibmPfLayout}, int{cfg.colourWanted}, int{cfg.truncateLines},
-                int{cfg.oneLine}, int{cfg.pauseAtPageEnd}, int{cfg.printDupFlag}, int{cfg.printSize},
-                int{cfg.printDate}, int{cfg.printTime}, int{cfg.printSeconds}, int{cfg.printVolume},
-                int{cfg.printSubdir}, int{cfg.printArcName}, int{cfg.printComment}, int{cfg.printCategory}})
+  for (int v : {int{con.snowCheck},      int{cfg.rawMode},       int{cfg.expertMode},
+                int{cfg.makeBakFiles},   int{cfg.extractArc},    int{cfg.ibmPfLayout},
+                int{cfg.colourWanted},   int{cfg.truncateLines}, int{cfg.oneLine},
+                int{cfg.pauseAtPageEnd}, int{cfg.printDupFlag},  int{cfg.printSize},
+                int{cfg.printDate},      int{cfg.printTime},     int{cfg.printSeconds},
+                int{cfg.printVolume},    int{cfg.printSubdir},   int{cfg.printArcName},
+                int{cfg.printComment},   int{cfg.printCategory}})
     f.switches += v ? 'Y' : 'N';
   f.words = {cfg.maxFiles,
              cfg.maxDisks,
@@ -126,7 +137,8 @@ Fields foreign() {
   Fields f;
   f.drives[0] = 'B';
   f.drives[1] = 'C';
-  for (size_t i = 0; i < f.categories.size(); ++i) f.categories[i] = std::string(1, static_cast<char>('a' + i)) + "ntique";
+  for (size_t i = 0; i < f.categories.size(); ++i)
+    f.categories[i] = std::string(1, static_cast<char>('a' + i)) + "ntique";
   f.switches = "YYYNYNYYNYYNNNNNNNNN";
   // Words and colours all distinct, so that no two can change places unseen.
   f.words = {2000, 16379, 7, 132, 66, 2, 5, 0xB000, 1, 43, 100};
@@ -202,10 +214,11 @@ TEST_F(ConfigFileTest, WrittenFilesFollowTheLayoutAndReadBackTheSame) {
       {"every switch flipped",
        [](Config& c, Console& k) {
          k.snowCheck = 1;
-         for (int16_t* s : {&c.rawMode, &c.expertMode, &c.makeBakFiles, &c.extractArc, &c.ibmPfLayout,
-                            &c.colourWanted, &c.truncateLines, &c.oneLine, &c.pauseAtPageEnd, &c.printDupFlag,
-                            &c.printSize, &c.printDate, &c.printTime, &c.printSeconds, &c.printVolume,
-                            &c.printSubdir, &c.printArcName, &c.printComment, &c.printCategory})
+         for (int16_t* s :
+              {&c.rawMode, &c.expertMode, &c.makeBakFiles, &c.extractArc, &c.ibmPfLayout,
+               &c.colourWanted, &c.truncateLines, &c.oneLine, &c.pauseAtPageEnd, &c.printDupFlag,
+               &c.printSize, &c.printDate, &c.printTime, &c.printSeconds, &c.printVolume,
+               &c.printSubdir, &c.printArcName, &c.printComment, &c.printCategory})
            *s = static_cast<int16_t>(!*s);
        },
        [](Fields& f) { f.switches = "YYYNYNYYNYYNNNNNNNNN"; },
@@ -222,20 +235,37 @@ TEST_F(ConfigFileTest, WrittenFilesFollowTheLayoutAndReadBackTheSame) {
          f.categories[25] = "Spaces  and  22 chars.";
        },
        [](FileParts& p) {
-         p.categories = "ABCDEFGHIJKLMNOPQRSTUV\n\n\n\n\n\nGames\n\n\n\n\n\n\n\n\n\n\n\n\n\nUtilities\n\n"
-                        "Word Processing\n\n\nSpaces  and  22 chars.\n";
+         p.categories =
+             "ABCDEFGHIJKLMNOPQRSTUV\n\n\n\n\n\nGames\n\n\n\n\n\n\n\n\n\n\n\n\n\nUtilities\n\n"
+             "Word Processing\n\n\nSpaces  and  22 chars.\n";
        }},
       {"several exceptions",
-       [](Config& c, Console&) { c.exceptions = {{"*", "BAK"}, {"TEMP????", ""}, {"", "TMP"}, {"12345678", "ABC"}}; },
-       [](Fields& f) { f.exceptions = {{"*", "BAK"}, {"TEMP????", ""}, {"", "TMP"}, {"12345678", "ABC"}}; },
-       [](FileParts& p) { p.exceptions = "*\nBAK\nTEMP????\n\n\nTMP\n12345678\nABC\n" "\n\n"; }},
+       [](Config& c, Console&) {
+         c.exceptions = {{"*", "BAK"}, {"TEMP????", ""}, {"", "TMP"}, {"12345678", "ABC"}};
+       },
+       [](Fields& f) {
+         f.exceptions = {{"*", "BAK"}, {"TEMP????", ""}, {"", "TMP"}, {"12345678", "ABC"}};
+       },
+       [](FileParts& p) {
+         p.exceptions =
+             "*\nBAK\nTEMP????\n\n\nTMP\n12345678\nABC\n"
+             "\n\n";
+       }},
       // "." at a Filespec prompt gives an entry with neither name nor
       // extension; written, its two empty lines would end the list and the
       // entries after it would be lost at the next read.
       {"an entry with neither name nor extension",
-       [](Config& c, Console&) { c.exceptions = {{"*", "BAK"}, {"", ""}, {"TEMP", "TMP"}}; },
-       [](Fields& f) { f.exceptions = {{"*", "BAK"}, {"TEMP", "TMP"}}; },
-       [](FileParts& p) { p.exceptions = "*\nBAK\nTEMP\nTMP\n" "\n\n"; }},
+       [](Config& c, Console&) {
+         c.exceptions = {{"*", "BAK"}, {"", ""}, {"TEMP", "TMP"}};
+       },
+       [](Fields& f) {
+         f.exceptions = {{"*", "BAK"}, {"TEMP", "TMP"}};
+       },
+       [](FileParts& p) {
+         p.exceptions =
+             "*\nBAK\nTEMP\nTMP\n"
+             "\n\n";
+       }},
       {"every word and colour changed",
        [](Config& c, Console& k) {
          c.driveRoot = {"B:\\", "C:\\"};
@@ -327,9 +357,11 @@ TEST_F(ConfigFileTest, ReadWithoutAConsoleGivesTheConfigFields) {
   EXPECT_EQ(got, expected);
   EXPECT_EQ(p.cfg.dateOrder, (std::array{DatePart::Year, DatePart::Month, DatePart::Day}));
 
-  EXPECT_EQ(readconfigfile(host.files(), dir.path("NONE.CNF"), p.cfg, UINT64_MAX), ConfigRead::NotFound);
+  EXPECT_EQ(readconfigfile(host.files(), dir.path("NONE.CNF"), p.cfg, UINT64_MAX),
+            ConfigRead::NotFound);
   dir.write("BAD.CNF", foreignfile().file().substr(0, 100));
-  EXPECT_EQ(readconfigfile(host.files(), dir.path("BAD.CNF"), p.cfg, UINT64_MAX), ConfigRead::Damaged);
+  EXPECT_EQ(readconfigfile(host.files(), dir.path("BAD.CNF"), p.cfg, UINT64_MAX),
+            ConfigRead::Damaged);
   EXPECT_EQ(readconfigfile(host.files(), name, p.cfg, 10), ConfigRead::NoMemory);
   EXPECT_TRUE(host.screen.bytes.empty());
 }
@@ -345,7 +377,8 @@ TEST_F(ConfigFileTest, DefaultsServeUnlessTheWholeFileIsRead) {
   ASSERT_EQ(readconfigordefaults(host.files(), name, cfg, UINT64_MAX), ConfigRead::Complete);
   EXPECT_EQ(cfg.categories, foreign().categories);
   EXPECT_EQ(cfg.maxFiles, 2000);
-  EXPECT_EQ(readconfigordefaults(host.files(), dir.path("BAD.CNF"), cfg, UINT64_MAX), ConfigRead::Damaged);
+  EXPECT_EQ(readconfigordefaults(host.files(), dir.path("BAD.CNF"), cfg, UINT64_MAX),
+            ConfigRead::Damaged);
   EXPECT_EQ(cfg.driveRoot, defaults.driveRoot);
   EXPECT_EQ(cfg.categories, defaults.categories);
   EXPECT_EQ(cfg.maxFiles, defaults.maxFiles);
@@ -398,8 +431,11 @@ TEST_F(ConfigFileTest, DamagedFileFailsKeepingWhatWasRead) {
   enum Group { Drives, Categories, Switches, Words, Colours, Exceptions };
   const std::string good = foreignfile().file();
   const size_t categoriesAt = 12, switchesAt = good.find("YYYN"), wordsAt = switchesAt + 30,
-               reservedWordsAt = wordsAt + 22, coloursAt = reservedWordsAt + 20, exceptionsAt = coloursAt + 24;
-  auto with = [&](size_t at, std::string bytes) { return good.substr(0, at) + bytes + good.substr(at + bytes.size()); };
+               reservedWordsAt = wordsAt + 22, coloursAt = reservedWordsAt + 20,
+               exceptionsAt = coloursAt + 24;
+  auto with = [&](size_t at, std::string bytes) {
+    return good.substr(0, at) + bytes + good.substr(at + bytes.size());
+  };
   struct Case {
     const char* what;
     std::string file;
@@ -437,19 +473,27 @@ TEST_F(ConfigFileTest, DamagedFileFailsKeepingWhatWasRead) {
     EXPECT_EQ(r.con.screenMode, 0);
     const std::string& text = r.host.screen.textbytes;
     EXPECT_NE(text.find("Error reading configuration file " + path), std::string::npos);
-    EXPECT_NE(text.find("possibly created by a previous version of DISKLORE? - hit any key"), std::string::npos);
-    EXPECT_EQ(std::count(r.host.screen.controlbytes.begin(), r.host.screen.controlbytes.end(), '\a'), 1);
+    EXPECT_NE(text.find("possibly created by a previous version of DISKLORE? - hit any key"),
+              std::string::npos);
+    EXPECT_EQ(
+        std::count(r.host.screen.controlbytes.begin(), r.host.screen.controlbytes.end(), '\a'), 1);
     EXPECT_EQ(r.host.keys.pos, 1u);
 
     Fields f = fieldsof(r.cfg, r.con);
     auto group = [&](Group g, const Fields& want) {
       switch (g) {
-        case Drives: return f.drives[0] == want.drives[0] && f.drives[1] == want.drives[1];
-        case Categories: return f.categories == want.categories;
-        case Switches: return f.switches == want.switches;
-        case Words: return f.words[0] == want.words[0] && f.words[10] == want.words[10];
-        case Colours: return f.colours == want.colours;
-        case Exceptions: return f.exceptions == want.exceptions;
+        case Drives:
+          return f.drives[0] == want.drives[0] && f.drives[1] == want.drives[1];
+        case Categories:
+          return f.categories == want.categories;
+        case Switches:
+          return f.switches == want.switches;
+        case Words:
+          return f.words[0] == want.words[0] && f.words[10] == want.words[10];
+        case Colours:
+          return f.colours == want.colours;
+        case Exceptions:
+          return f.exceptions == want.exceptions;
       }
       return false;
     };
@@ -466,7 +510,9 @@ TEST_F(ConfigFileTest, DamagedFileFailsKeepingWhatWasRead) {
 
 TEST_F(ConfigFileTest, ExceptionListWithoutEndKeepsTheEntriesRead) {
   FileParts p;
-  p.exceptions = "A\nB\nC\n\n" "\n\n";
+  p.exceptions =
+      "A\nB\nC\n\n"
+      "\n\n";
   std::string file = p.file();
   dir.write("DISKLORE.CNF", file.substr(0, file.size() - 1));
   host.keys.script = "k";
@@ -479,7 +525,8 @@ TEST_F(ConfigFileTest, OddButReadableLines) {
   FileParts p;
   // A, B and C; 0xC7 reads as 'G'.
   p.categories.replace(0, std::string_view("\nBusiness\n\n").size(),
-                       "Bit\xC7" "7\nGames\r\nABCDEFGHIJKLMNOPQRSTUVWXYZ1234\n");
+                       "Bit\xC7"
+                       "7\nGames\r\nABCDEFGHIJKLMNOPQRSTUVWXYZ1234\n");
   p.magic = "DLRconfiX\n";  // only eight characters of the magic count
   dir.write("DISKLORE.CNF", p.file());
   host.keys.script = "k";
@@ -504,24 +551,49 @@ TEST_F(ConfigFileTest, DateStyleFiveIsAcceptedAsZero) {
 }
 
 TEST_F(ConfigFileTest, OutOfRangeValuesAreBroughtIntoRange) {
-  enum { MaxFiles = 0, MaxDisks = 1, MaxSubdirs = 2, Segment = 7, Mode = 8, Rows = 9, Columns = 10 };
+  enum {
+    MaxFiles = 0,
+    MaxDisks = 1,
+    MaxSubdirs = 2,
+    Segment = 7,
+    Mode = 8,
+    Rows = 9,
+    Columns = 10
+  };
   struct Case {
     int word;
     uint16_t stored;
     uint16_t taken;
     uint16_t segment = 0x1234;  // what videoSegment holds after the read
   } cases[] = {
-      {MaxFiles, 0, 0},         {MaxFiles, 16379, 16379},   {MaxFiles, 16380, 16379}, {MaxFiles, 0xFFFE, 16379},
-      {MaxDisks, 0, 0},         {MaxDisks, 20000, 16379},   {MaxSubdirs, 0, 1},       {MaxSubdirs, 1, 1},
-      {MaxSubdirs, 16379, 16379}, {MaxSubdirs, 16380, 16379},
-      {Mode, 0, 0},             {Mode, 3, 0},               {Mode, 1, 1, 0xB000},     {Mode, 2, 2, 0xB800},
-      {Rows, 0, 25},            {Rows, 1, 1},               {Rows, 50, 50},           {Rows, 51, 25},
-      {Columns, 39, 80},        {Columns, 40, 40},          {Columns, 132, 132},      {Columns, 133, 80},
+      {MaxFiles, 0, 0},
+      {MaxFiles, 16379, 16379},
+      {MaxFiles, 16380, 16379},
+      {MaxFiles, 0xFFFE, 16379},
+      {MaxDisks, 0, 0},
+      {MaxDisks, 20000, 16379},
+      {MaxSubdirs, 0, 1},
+      {MaxSubdirs, 1, 1},
+      {MaxSubdirs, 16379, 16379},
+      {MaxSubdirs, 16380, 16379},
+      {Mode, 0, 0},
+      {Mode, 3, 0},
+      {Mode, 1, 1, 0xB000},
+      {Mode, 2, 2, 0xB800},
+      {Rows, 0, 25},
+      {Rows, 1, 1},
+      {Rows, 50, 50},
+      {Rows, 51, 25},
+      {Columns, 39, 80},
+      {Columns, 40, 40},
+      {Columns, 132, 132},
+      {Columns, 133, 80},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "word " << c.word << " = " << c.stored);
     Program r{host.files()};
-    dir.write("DISKLORE.CNF", FileParts().word(Segment, 0x1234).word(static_cast<size_t>(c.word), c.stored).file());
+    dir.write("DISKLORE.CNF",
+              FileParts().word(Segment, 0x1234).word(static_cast<size_t>(c.word), c.stored).file());
     ASSERT_EQ(getconf(r.con, r.cfg, check, name), 0);
     Fields expected;
     expected.words[static_cast<size_t>(c.word)] = c.taken;
@@ -535,7 +607,8 @@ TEST_F(ConfigFileTest, MissingFileLeavesTheConfigUnchanged) {
   const Fields before = fieldsof(cfg, con);
   con.screenMode = 0;
   EXPECT_EQ(getconf(con, cfg, check, dir.path("NONE.CNF")), 1);
-  EXPECT_TRUE(shown("Configuration file " + dir.path("NONE.CNF") + " not found, configuration unchanged - hit any key"));
+  EXPECT_TRUE(shown("Configuration file " + dir.path("NONE.CNF") +
+                    " not found, configuration unchanged - hit any key"));
   EXPECT_EQ(beeps(), 0);
   EXPECT_EQ(fieldsof(cfg, con), before);
 }

@@ -7,7 +7,7 @@ namespace dlr {
 namespace {
 
 constexpr std::string_view MonthNames[13] = {
-    "illegal month", "January", "February", "March",     "April",   "May",      "June",
+    "illegal month", "January", "February",  "March",   "April",    "May",      "June",
     "July",          "August",  "September", "October", "November", "December",
 };
 
@@ -51,7 +51,8 @@ std::array<unsigned, 3> inorder(const std::array<DatePart, 3>& order, unsigned d
 
 bool dashdates(const Config& cfg) { return cfg.dateStyle == DashDateStyle; }
 
-char* putdatetext(char* p, const Config& cfg, unsigned day, unsigned month, unsigned year, DatePadding padding) {
+char* putdatetext(char* p, const Config& cfg, unsigned day, unsigned month, unsigned year,
+                  DatePadding padding) {
   const char fill = padding == DatePadding::Zeros ? '0' : ' ';
   if (dashdates(cfg)) {
     p = putnumber(p, day, fill);
@@ -68,7 +69,8 @@ char* putdatetext(char* p, const Config& cfg, unsigned day, unsigned month, unsi
   return putnumber(p, n[2], fill);
 }
 
-std::string datetext(const Config& cfg, unsigned day, unsigned month, unsigned year, DatePadding padding) {
+std::string datetext(const Config& cfg, unsigned day, unsigned month, unsigned year,
+                     DatePadding padding) {
   char text[DateTextRoom];
   return std::string(text, putdatetext(text, cfg, day, month, year, padding));
 }

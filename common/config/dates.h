@@ -34,7 +34,8 @@ bool dashdates(const Config& cfg);
 /// How the numbers of a date text fill their two places.
 enum class DatePadding {
   Blanks,     ///< each as "%2u": listing cells, label file lines, the volume list
-  FirstBare,  ///< the first number of a numeric date as "%u", the rest "%2u": headings, label date lines
+  FirstBare,  ///< the first number of a numeric date as "%u", the rest "%2u": headings, label date
+              ///< lines
   Zeros,      ///< each as "%02u": DLRFIND
 };
 
@@ -45,9 +46,11 @@ constexpr size_t DateTextRoom = 32;
 /// Writes the date at p, which has DateTextRoom bytes, and returns the end:
 /// "DD-Mon-YY" when dashdates (the month's name cut to three letters),
 /// else the three numbers in the configured order separated by '/'.
-char* putdatetext(char* p, const Config& cfg, unsigned day, unsigned month, unsigned year, DatePadding padding);
+char* putdatetext(char* p, const Config& cfg, unsigned day, unsigned month, unsigned year,
+                  DatePadding padding);
 
 /// The date text of putdatetext.
-std::string datetext(const Config& cfg, unsigned day, unsigned month, unsigned year, DatePadding padding);
+std::string datetext(const Config& cfg, unsigned day, unsigned month, unsigned year,
+                     DatePadding padding);
 
 }  // namespace dlr

@@ -46,12 +46,13 @@ TEST(DatesTest, CalendarDates) {
     unsigned year, month, day;
     bool valid;
   } cases[] = {
-      {1988, 2, 29, true}, {1987, 2, 29, false}, {1900, 2, 29, false}, {2000, 2, 29, true},
+      {1988, 2, 29, true},  {1987, 2, 29, false}, {1900, 2, 29, false}, {2000, 2, 29, true},
       {1988, 4, 31, false}, {1988, 12, 31, true}, {1988, 0, 1, false},  {1988, 13, 1, false},
       {1988, 1, 0, false},  {1988, 1, 32, false},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(calendardate(c.year, c.month, c.day), c.valid) << c.year << "-" << c.month << "-" << c.day;
+    EXPECT_EQ(calendardate(c.year, c.month, c.day), c.valid)
+        << c.year << "-" << c.month << "-" << c.day;
 }
 
 }  // namespace

@@ -15,11 +15,8 @@ constexpr unsigned CellsPerRow = 80;
 // cursorOffset is 16 bits wide, so no more rows than it can address.
 constexpr unsigned MaxRows = 0xFFFF / RowBytes;
 
-
 /// Rows of the screen model, kept within what cursorOffset can address.
-unsigned rowsof(const Console& con) {
-  return std::clamp<unsigned>(con.screenRows, 1, MaxRows);
-}
+unsigned rowsof(const Console& con) { return std::clamp<unsigned>(con.screenRows, 1, MaxRows); }
 
 unsigned cellsof(const Console& con) { return rowsof(con) * CellsPerRow; }
 
@@ -117,7 +114,8 @@ void pushshadow(Console& con) {
   VideoFrame f;
   f.cells = con.video.data();
   f.rows = static_cast<int>(rowsof(con));
-  f.cursorCell = static_cast<uint16_t>(con.dosRow * CellsPerRow + std::min<unsigned>(con.dosColumn, CellsPerRow - 1));
+  f.cursorCell = static_cast<uint16_t>(con.dosRow * CellsPerRow +
+                                       std::min<unsigned>(con.dosColumn, CellsPerRow - 1));
   f.attribute = con.dosAttr;
   con.host.display().shadow(f);
 }
@@ -275,7 +273,8 @@ void makeroom(Console& con, unsigned n) {
   std::memmove(con.video.data(), con.video.data() + RowBytes, (cells - CellsPerRow) * 2);
   fillcells(con, cells - CellsPerRow, cells, con.blankCell);
   blockend(con);
-  con.cursorOffset = static_cast<uint16_t>(con.cursorOffset >= RowBytes ? con.cursorOffset - RowBytes : 0);
+  con.cursorOffset =
+      static_cast<uint16_t>(con.cursorOffset >= RowBytes ? con.cursorOffset - RowBytes : 0);
   con.promptOnScreen = false;
 }
 
@@ -340,7 +339,8 @@ void putspaces(Console& con, int16_t n, int toScreen) {
       return;
     }
     // Never step back past the top-left cell.
-    con.cursorOffset = static_cast<uint16_t>(con.cursorOffset >= back * 2 ? con.cursorOffset - back * 2 : 0);
+    con.cursorOffset =
+        static_cast<uint16_t>(con.cursorOffset >= back * 2 ? con.cursorOffset - back * 2 : 0);
     return;
   }
   if (!toScreen) {
@@ -349,7 +349,9 @@ void putspaces(Console& con, int16_t n, int toScreen) {
     ensurevideo(con);
     makeroom(con, static_cast<unsigned>(n));
     blockbegin(con);
-    for (int16_t i = 0; i < n; ++i) storecell(con, static_cast<char>(con.blankCell & 0xFF), static_cast<uint8_t>(con.blankCell >> 8));
+    for (int16_t i = 0; i < n; ++i)
+      storecell(con, static_cast<char>(con.blankCell & 0xFF),
+                static_cast<uint8_t>(con.blankCell >> 8));
     blockend(con);
   } else {
     dosmodel(con);
@@ -393,7 +395,9 @@ void outfield(Console& con, int width, std::string_view text, int toScreen) {
   field(con, width, text, toScreen, false);
 }
 
-void outhifield(Console& con, int width, std::string_view text) { field(con, width, text, 1, true); }
+void outhifield(Console& con, int width, std::string_view text) {
+  field(con, width, text, 1, true);
+}
 
 void outtextline(Console& con, std::string_view text, int toScreen) {
   outtext(con, text, toScreen);
@@ -401,13 +405,17 @@ void outtextline(Console& con, std::string_view text, int toScreen) {
 }
 
 int outlong(Console& con, int32_t value, int width, int toScreen) {
-  int digits = std::snprintf(con.messageBuffer, sizeof con.messageBuffer, "%ld", static_cast<long>(value));
-  if (width - digits > 0) putspaces(con, static_cast<int16_t>(std::min(width - digits, 0x7FFF)), toScreen);
+  int digits =
+      std::snprintf(con.messageBuffer, sizeof con.messageBuffer, "%ld", static_cast<long>(value));
+  if (width - digits > 0)
+    putspaces(con, static_cast<int16_t>(std::min(width - digits, 0x7FFF)), toScreen);
   outtext(con, con.messageBuffer, toScreen);
   return digits;
 }
 
-int outint(Console& con, int16_t value, int width, int toScreen) { return outlong(con, value, width, toScreen); }
+int outint(Console& con, int16_t value, int width, int toScreen) {
+  return outlong(con, value, width, toScreen);
+}
 
 void newline(Console& con, int toScreen) {
   if (!toScreen) {
@@ -469,7 +477,8 @@ void selectattr(Console& con, int entry) {
   }
   const ScreenSettings& s = *con.settings;
   char seq[48];
-  std::snprintf(seq, sizeof seq, "\x1b[%u;3%u;4%um", static_cast<unsigned>(static_cast<uint16_t>(s.colourStyle[entry])),
+  std::snprintf(seq, sizeof seq, "\x1b[%u;3%u;4%um",
+                static_cast<unsigned>(static_cast<uint16_t>(s.colourStyle[entry])),
                 static_cast<unsigned>(static_cast<uint16_t>(s.colourFore[entry])),
                 static_cast<unsigned>(static_cast<uint16_t>(s.colourBack[entry])));
   con.host.display().control(seq);
@@ -481,10 +490,17 @@ uint8_t attrbyte(const Console& con, int entry) {
   const ScreenSettings& s = *con.settings;
   unsigned attr = colourMap(s.colourFore[entry]) + 16u * colourMap(s.colourBack[entry]);
   switch (s.colourStyle[entry]) {
-    case 1: attr |= 0x08; break;
-    case 2: attr |= 0x80; break;
-    case 3: attr |= 0x88; break;
-    default: break;
+    case 1:
+      attr |= 0x08;
+      break;
+    case 2:
+      attr |= 0x80;
+      break;
+    case 3:
+      attr |= 0x88;
+      break;
+    default:
+      break;
   }
   return static_cast<uint8_t>(attr);
 }
@@ -504,7 +520,8 @@ void applycolours(Console& con, int announce) {
     setvideoregs(con, con.videoOnValue, static_cast<uint8_t>(attrbyte(con, 3) + 0x30));
   } else if (!directvideo(con) && announce == 1) {
     char seq[24];
-    std::snprintf(seq, sizeof seq, "\x1b[=%uh", static_cast<unsigned>(static_cast<uint16_t>(con.settings->colourWanted + 2)));
+    std::snprintf(seq, sizeof seq, "\x1b[=%uh",
+                  static_cast<unsigned>(static_cast<uint16_t>(con.settings->colourWanted + 2)));
     con.host.display().control(seq);
   }
 }

@@ -90,10 +90,10 @@ struct Console {
   bool messageBelowPrompt = false;
 
   // Model of the PC display hardware (direct modes).
-  std::vector<uint8_t> video;  // screenRows x 160 bytes: character, attribute
+  std::vector<uint8_t> video;                     // screenRows x 160 bytes: character, attribute
   uint8_t crtcCursorHigh = 0, crtcCursorLow = 0;  // CRT controller indexes 14 and 15
-  uint8_t cgaModeControl = 0;  // port 0x3D8
-  uint8_t cgaColourSelect = 0;  // port 0x3D9
+  uint8_t cgaModeControl = 0;                     // port 0x3D8
+  uint8_t cgaColourSelect = 0;                    // port 0x3D9
 
   // DOS-call mode keeps the screen model too: `video` holds what its own
   // bytes drew on the 80-column screen, so that a repaint, or a switch to

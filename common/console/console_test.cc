@@ -29,8 +29,12 @@ struct ConsoleTest : HostConsoleTest<ScreenSettings> {
     applycolours(con, 0);
     clearscreen(con, 1);
   }
-  char ch(int row, int col) const { return static_cast<char>(con.video[static_cast<size_t>(row * 160 + col * 2)]); }
-  uint8_t attr(int row, int col) const { return con.video[static_cast<size_t>(row * 160 + col * 2 + 1)]; }
+  char ch(int row, int col) const {
+    return static_cast<char>(con.video[static_cast<size_t>(row * 160 + col * 2)]);
+  }
+  uint8_t attr(int row, int col) const {
+    return con.video[static_cast<size_t>(row * 160 + col * 2 + 1)];
+  }
   std::string rowtext(int row, int from = 0, int to = 80) const {
     std::string s;
     for (int c = from; c < to; ++c) s += ch(row, c);
@@ -45,11 +49,8 @@ TEST_F(ConsoleTest, FieldsCutAtWidthOrFillWithSpaces) {
     std::string_view text;
     std::string_view out;
   } cases[] = {
-      {5, "ABCDEFG", "ABCDE"},
-      {5, "AB", "AB   "},
-      {5, "ABCDE", "ABCDE"},
-      {0, "AB", ""},
-      {-3, "AB", ""},
+      {5, "ABCDEFG", "ABCDE"}, {5, "AB", "AB   "}, {5, "ABCDE", "ABCDE"},
+      {0, "AB", ""},           {-3, "AB", ""},
   };
   con.report = &report;
   for (const Case& c : cases) {
@@ -191,7 +192,10 @@ TEST_F(ConsoleTest, SameCallsInTheThreeModes) {
   };
 
   run(1);
-  EXPECT_EQ(host.screen.bytes, "\x1b[H\x1b[2J" "ab\r\n" "  cd\b\x1b[K\x1b[3;4H 5\r\n");
+  EXPECT_EQ(host.screen.bytes,
+            "\x1b[H\x1b[2J"
+            "ab\r\n"
+            "  cd\b\x1b[K\x1b[3;4H 5\r\n");
   EXPECT_EQ(host.screen.textbytes, "ab  cd 5");
   // DOS calls keep the same screen model as the direct modes below.
   EXPECT_EQ(rowtext(0, 0, 3), "ab ");
@@ -321,7 +325,10 @@ TEST_F(ConsoleTest, DosCallsMoveTheCursorNoFurtherThanTheScreen) {
   struct Case {
     int column, row;
     std::string bytes;
-  } cases[] = {{0, 0, "\x1b[1;1H"}, {79, 24, "\x1b[25;80H"}, {100, 30, "\x1b[25;80H"}, {-5, -1, "\x1b[1;1H"}};
+  } cases[] = {{0, 0, "\x1b[1;1H"},
+               {79, 24, "\x1b[25;80H"},
+               {100, 30, "\x1b[25;80H"},
+               {-5, -1, "\x1b[1;1H"}};
   for (const Case& c : cases) {
     host.screen.bytes.clear();
     at(c.column, c.row);
@@ -438,7 +445,8 @@ TEST_F(ConsoleTest, AttributeBytesFromColourSettings) {
     int16_t style, fore, back;
     uint8_t attr;
   } cases[] = {
-      {0, 1, 4, 0x14}, {1, 1, 4, 0x1C}, {2, 1, 4, 0x94}, {3, 1, 4, 0x9C}, {5, 3, 6, 0x36}, {-1, 6, 3, 0x63},
+      {0, 1, 4, 0x14}, {1, 1, 4, 0x1C}, {2, 1, 4, 0x94},
+      {3, 1, 4, 0x9C}, {5, 3, 6, 0x36}, {-1, 6, 3, 0x63},
   };
   for (const Case& c : cases) {
     cfg.colourStyle[1] = c.style;
@@ -566,13 +574,16 @@ TEST_F(ConsoleTest, MessageFlagBits) {
     std::string out;
     size_t keys;
   } cases[] = {
-      {0, ConsoleForm::Current, "\a\r\n" + hi + "Oops" + lo + "\x1b[K" + hi + " - hit any key" + lo + "\r\n", 1},
-      {0, ConsoleForm::Early, "\a\r\n" + hi + "Oops" + lo + "\x1b[K" + hi + " - hit any key" + lo, 1},
+      {0, ConsoleForm::Current,
+       "\a\r\n" + hi + "Oops" + lo + "\x1b[K" + hi + " - hit any key" + lo + "\r\n", 1},
+      {0, ConsoleForm::Early, "\a\r\n" + hi + "Oops" + lo + "\x1b[K" + hi + " - hit any key" + lo,
+       1},
       {MsgNoBeep | MsgNoWait, ConsoleForm::Current, "\r\n" + hi + "Oops" + lo + "\x1b[K", 0},
       {MsgNoLineEnd | MsgNoWait, ConsoleForm::Current, "\a" + hi + "Oops" + lo + "\x1b[K", 0},
       {MsgBottomRow | MsgNoBeep, ConsoleForm::Current,
        "\x1b[25;1H" + hi + "Oops" + lo + "\x1b[K" + hi + " - hit any key" + lo, 1},
-      {MsgBottomRow | MsgNoLineEnd | MsgNoWait, ConsoleForm::Current, "\a\x1b[25;1H" + hi + "Oops" + lo + "\x1b[K", 0},
+      {MsgBottomRow | MsgNoLineEnd | MsgNoWait, ConsoleForm::Current,
+       "\a\x1b[25;1H" + hi + "Oops" + lo + "\x1b[K", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.flags);

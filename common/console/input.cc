@@ -81,7 +81,8 @@ std::optional<std::string> getname(Console& con, int size, int upcaseInput) {
     if (key == pckey::Cr) break;
     if ((key & 0xFF) == 0) {
       int slot = altletterslot(key);
-      const std::string* entry = slot < 0 ? nullptr : &con.settings->categories[static_cast<size_t>(slot)];
+      const std::string* entry =
+          slot < 0 ? nullptr : &con.settings->categories[static_cast<size_t>(slot)];
       if (!entry || entry->empty()) {
         beep(con);
         continue;

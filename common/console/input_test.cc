@@ -127,16 +127,22 @@ TEST_F(InputTest, LineEditor) {
       {"size limit", "abcd\r", 4, 0, "abc", Eol + "abc" + Beep + "\r\n"},
       {"backspace", "ab\bc\r", 23, 0, "ac", Eol + "ab\b \bc\r\n"},
       {"backspace at start", "\ba\r", 23, 0, "a", Eol + Eol + "a\r\n"},
-      {"control beeps", "a\x01\x7f" "b\r", 23, 0, "ab", Eol + "a" + Beep + Beep + "b\r\n"},
+      {"control beeps",
+       "a\x01\x7f"
+       "b\r",
+       23, 0, "ab", Eol + "a" + Beep + Beep + "b\r\n"},
       {"high bytes", "\x81\xe9\r", 23, 1, "\x81\xe9", Eol + "\x81\xe9\r\n"},
       {"category", alt_b + "\r", 23, 0, "Business", "Business" + Eol + "\r\n"},
-      {"category upcased", "x" + alt_b + "\r", 23, 1, "XBUSINESS", Eol + "XBUSINESS" + Eol + "\r\n"},
-      {"category cut to room", "ab" + alt_w + "\r", 8, 0, "abWord ", Eol + "abWord " + Eol + "\r\n"},
+      {"category upcased", "x" + alt_b + "\r", 23, 1, "XBUSINESS",
+       Eol + "XBUSINESS" + Eol + "\r\n"},
+      {"category cut to room", "ab" + alt_w + "\r", 8, 0, "abWord ",
+       Eol + "abWord " + Eol + "\r\n"},
       {"category at full text", "abc" + alt_b + "\r", 4, 0, "abc", Eol + "abc" + Eol + "\r\n"},
       {"typing after category", alt_b + "\b\bX\r", 23, 0, "BusineX",
        "Business" + Eol + "\b \b\b \bX\r\n"},
       {"empty category beeps", alt_a + "a\r", 23, 0, "a", Beep + Eol + "a\r\n"},
-      {"no letter beeps", "\0\x1a"s + "\0\x3b"s + "\0\x00"s + "\r", 23, 0, std::nullopt, Beep + Beep + Beep + "\r\n"},
+      {"no letter beeps", "\0\x1a"s + "\0\x3b"s + "\0\x00"s + "\r", 23, 0, std::nullopt,
+       Beep + Beep + Beep + "\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -112,7 +112,8 @@ void askdrives(Console& con, std::array<std::string, 2>& driveRoot,
 
 int checknoblank(Console& con, std::string_view name) {
   if (name.find(' ') == std::string_view::npos) return 0;
-  showmessage(con, "You don't really want a blank in the middle\nof the file name do you?", MsgNoBeep);
+  showmessage(con, "You don't really want a blank in the middle\nof the file name do you?",
+              MsgNoBeep);
   return 1;
 }
 
@@ -150,7 +151,8 @@ int checkdriveready(Console& con, const DriveCheck& check, const std::string& na
       return 1;
     }
     if (state == DriveState::NoSuchDrive) {
-      std::snprintf(con.messageBuffer, sizeof con.messageBuffer, "Invalid drive mode letter %c:", letter);
+      std::snprintf(con.messageBuffer, sizeof con.messageBuffer,
+                    "Invalid drive mode letter %c:", letter);
       showmessage(con, con.messageBuffer, 0);
       return 1;
     }

@@ -25,8 +25,8 @@ TEST_F(PromptsTest, AskYesNoAnswers) {
     int want;
     size_t complaints;
   } cases[] = {
-      {1, "\r", 1, 0},  {0, "\r", 0, 0},  {-1, "\ry", 1, 1}, {0, "y", 1, 0},
-      {1, "n", 0, 0},   {-1, "xq\rN", 0, 3}, {1, "Y", 1, 0},
+      {1, "\r", 1, 0}, {0, "\r", 0, 0},     {-1, "\ry", 1, 1}, {0, "y", 1, 0},
+      {1, "n", 0, 0},  {-1, "xq\rN", 0, 3}, {1, "Y", 1, 0},
   };
   for (const Case& c : cases) {
     MemoryHost h;
@@ -55,7 +55,8 @@ TEST_F(PromptsTest, AskNumberReadsALeadingSignedNumber) {
     const char* keys;
     int32_t want;
   } cases[] = {
-      {"\r", 2}, {"12abc\r", 12}, {"-5\r", -5}, {"  +7\r", 7}, {"999999999\r", 999999999}, {"\x1b", 2},
+      {"\r", 2},   {"12abc\r", 12}, {"-5\r", -5}, {"  +7\r", 7}, {"999999999\r", 999999999},
+      {"\x1b", 2},
   };
   for (const Case& c : cases) {
     MemoryHost h;
@@ -86,8 +87,9 @@ TEST_F(PromptsTest, GetListSplitsEachLineIntoNameAndExtension) {
   ASSERT_TRUE(list);
   std::vector<std::pair<std::string, std::string>> got;
   for (const SpecEntry& e : *list) got.emplace_back(e.name, e.ext);
-  std::vector<std::pair<std::string, std::string>> want = {
-      {"*", "COM"}, {"READ", "ME"}, {"ABCDEFGH", ""}, {"LONGNAME", "TEX"}, {"NOEXT", ""}, {"", "BAT"}};
+  std::vector<std::pair<std::string, std::string>> want = {{"*", "COM"},     {"READ", "ME"},
+                                                           {"ABCDEFGH", ""}, {"LONGNAME", "TEX"},
+                                                           {"NOEXT", ""},    {"", "BAT"}};
   EXPECT_EQ(got, want);
   EXPECT_EQ(count(shown(), "Filespec: "), 7u);
   freelist(list);
@@ -118,10 +120,13 @@ TEST_F(PromptsTest, AskDrivesStoresRootAndSpecOfEachDrive) {
   askdrives(con, root, spec);
   EXPECT_EQ(root, (std::array<std::string, 2>{"B:\\", "A:\\"}));
   EXPECT_EQ(spec, (std::array<std::string, 2>{"B:\\*.*", "A:\\*.*"}));
-  EXPECT_NE(shown().find("Enter first disk drive to be used for diskette indexing? "), std::string::npos);
-  EXPECT_NE(shown().find("Enter second disk drive to be used for diskette indexing? "), std::string::npos);
+  EXPECT_NE(shown().find("Enter first disk drive to be used for diskette indexing? "),
+            std::string::npos);
+  EXPECT_NE(shown().find("Enter second disk drive to be used for diskette indexing? "),
+            std::string::npos);
   EXPECT_NE(shown().find("Note: this does not change the logged drive"), std::string::npos);
-  EXPECT_NE(shown().find("(the drive used for Get/Write if not explicitly specified)."), std::string::npos);
+  EXPECT_NE(shown().find("(the drive used for Get/Write if not explicitly specified)."),
+            std::string::npos);
   EXPECT_EQ(count(shown(), "Must be a letter"), 0u);
 }
 
@@ -164,7 +169,8 @@ TEST_F(PromptsTest, CheckDriveReadyFindsTheDriveOfTheName) {
     EXPECT_EQ(checkdriveready(con, DriveCheck{}, c.name), c.want) << c.name;
     if (c.message) {
       EXPECT_NE(shown().find(c.message), std::string::npos) << c.name;
-      EXPECT_NE(shown().find("Hit Y to retry, N to cancel operation: "), std::string::npos) << c.name;
+      EXPECT_NE(shown().find("Hit Y to retry, N to cancel operation: "), std::string::npos)
+          << c.name;
     } else {
       EXPECT_EQ(shown(), "") << c.name;
     }
@@ -199,7 +205,7 @@ TEST_F(PromptsTest, CheckDriveReadyResetsTheDisk) {
 
 TEST_F(PromptsTest, CheckDriveReadyResetsTheDiskThenMakesTheProgramsOwnCheck) {
   host.memfiles.drives['C'] = DriveState::NoSuchDrive;  // the state check would refuse
-  std::vector<std::pair<std::string, int>> calls;   // the name, and the resets made before
+  std::vector<std::pair<std::string, int>> calls;       // the name, and the resets made before
   int answer = 1;
   DriveCheck own{.readycheck = [&](Console&, const std::string& name) {
     calls.emplace_back(name, host.memfiles.resets);
@@ -238,7 +244,8 @@ TEST_F(PromptsTest, ConfirmOverwriteAsksOnlyForAnExistingFile) {
   std::string old = dir.path("OLD.LST");
   keys("n");
   EXPECT_EQ(confirmoverwrite(con, DriveCheck{}, old), 1);
-  EXPECT_NE(shown().find("File " + old + " already exists, OK to overwrite it (Y/N)? "), std::string::npos);
+  EXPECT_NE(shown().find("File " + old + " already exists, OK to overwrite it (Y/N)? "),
+            std::string::npos);
   keys("y");
   EXPECT_EQ(confirmoverwrite(con, DriveCheck{}, old), 0);
   host.screen.bytes.clear();

@@ -22,7 +22,8 @@ ArcListing ended(ArcListing&& l, ArcEnd end, std::string damage = {}) {
 // The name in the 13-byte field: up to a zero, or all 13 bytes when it
 // has none.
 std::string_view namefield(const uint8_t* field) {
-  return {reinterpret_cast<const char*>(field), strnlen(reinterpret_cast<const char*>(field), archeader::NameLength)};
+  return {reinterpret_cast<const char*>(field),
+          strnlen(reinterpret_cast<const char*>(field), archeader::NameLength)};
 }
 
 // A name field of printable characters, at least one.
@@ -39,11 +40,14 @@ bool plausiblename(const uint8_t* field) {
 // the extension after it up to another dot (at most 3).
 void splitname(const uint8_t* field, ArcMember& m) {
   std::string_view whole = namefield(field);
-  if (size_t slash = whole.rfind('\\'); slash != std::string_view::npos) whole.remove_prefix(slash + 1);
+  if (size_t slash = whole.rfind('\\'); slash != std::string_view::npos)
+    whole.remove_prefix(slash + 1);
   const size_t dot = whole.find('.');
   m.name = std::string(whole.substr(0, std::min<size_t>(dot, BaseLength)));
   if (m.name.empty()) m.name = "_";
-  m.ext = dot == std::string_view::npos ? "" : std::string(whole.substr(dot + 1, whole.find('.', dot + 1) - dot - 1));
+  m.ext = dot == std::string_view::npos
+              ? ""
+              : std::string(whole.substr(dot + 1, whole.find('.', dot + 1) - dot - 1));
   if (m.ext.size() > ExtLength) m.ext.resize(ExtLength);
 }
 
@@ -60,16 +64,20 @@ ArcListing readarc(ImageBytes& file, bool named, uint64_t room) {
     // Not an archive, or an archive damaged here: which one the first
     // header of a file of another name decides.
     auto bad = [&](const std::string& what) {
-      return first && !named ? ended(std::move(l), ArcEnd::NotArchive) : ended(std::move(l), ArcEnd::Damaged, what);
+      return first && !named ? ended(std::move(l), ArcEnd::NotArchive)
+                             : ended(std::move(l), ArcEnd::Damaged, what);
     };
     uint8_t h[Size];
     if (pos >= size || size - pos < EndSize || !file.readat(pos, h, EndSize)) {
-      if (pos >= size && !first) return ended(std::move(l), ArcEnd::Damaged, "the archive ends without its end mark");
+      if (pos >= size && !first)
+        return ended(std::move(l), ArcEnd::Damaged, "the archive ends without its end mark");
       return bad(pos >= size ? "the archive is empty" : "the archive is cut short" + at(pos));
     }
     if (h[MarkAt] != Mark) return bad("no header mark" + at(pos));
     const uint8_t type = h[TypeAt];
-    if (type == EndType) return first && !named ? ended(std::move(l), ArcEnd::NotArchive) : ended(std::move(l), ArcEnd::Complete);
+    if (type == EndType)
+      return first && !named ? ended(std::move(l), ArcEnd::NotArchive)
+                             : ended(std::move(l), ArcEnd::Complete);
     if (type > LastSkippedType || (first && !named && type > LastKnownMethod))
       return bad("unknown header type " + std::to_string(type) + at(pos));
     const size_t headerSize = headersize(type);
@@ -77,7 +85,8 @@ ArcListing readarc(ImageBytes& file, bool named, uint64_t room) {
       return bad("a header is cut short" + at(pos));
     if (!plausiblename(h + Name)) return bad("a damaged header" + at(pos));
     const uint32_t packed = decodelong(h + Packed);
-    if (packed > size - pos - headerSize) return bad("a member runs past the end of the file" + at(pos));
+    if (packed > size - pos - headerSize)
+      return bad("a member runs past the end of the file" + at(pos));
     if (type <= LastMemberType) {
       if (l.members.size() < room) {
         ArcMember m;
@@ -95,8 +104,8 @@ ArcListing readarc(ImageBytes& file, bool named, uint64_t room) {
   }
 }
 
-std::string addmembers(DiskContents& disk, ImageBytes& file, const std::string& path, std::string_view ext,
-                       uint32_t arcfile) {
+std::string addmembers(DiskContents& disk, ImageBytes& file, const std::string& path,
+                       std::string_view ext, uint32_t arcfile) {
   const bool named = ext == "ARC";
   if (!named && file.size() < archeader::EndSize) return {};
   if (!disk.listMembers) {
@@ -108,10 +117,11 @@ std::string addmembers(DiskContents& disk, ImageBytes& file, const std::string& 
   for (const ArcMember& m : l.members) disk.addmember(arcfile, m);
   disk.countmembers(l.count - l.members.size());
   if (l.end != ArcEnd::NotArchive && l.passed)
-    disk.notes.push_back("archive " + path + ": " +
-                         (l.passed == 1 ? std::string("1 entry that is no member")
-                                        : std::to_string(l.passed) + " entries that are no members") +
-                         " (a note, folder or label of a later archiver, types 20 to 30) passed over");
+    disk.notes.push_back(
+        "archive " + path + ": " +
+        (l.passed == 1 ? std::string("1 entry that is no member")
+                       : std::to_string(l.passed) + " entries that are no members") +
+        " (a note, folder or label of a later archiver, types 20 to 30) passed over");
   if (l.end == ArcEnd::Damaged) {
     std::string what = "damaged archive " + path + ": " + l.damage;
     what += l.count ? "; the " + std::to_string(l.count) + " members before the damage are listed"

@@ -42,7 +42,7 @@ ArcListing readarc(ImageBytes& file, bool named, uint64_t room);
 /// by `path`, and a note of the entries that are no members. A disk that
 /// lists no members only counts them, in membersLeftOut, without a note.
 /// Returns why the disk cannot be read on (too many records), else empty.
-std::string addmembers(DiskContents& disk, ImageBytes& file, const std::string& path, std::string_view ext,
-                       uint32_t arcfile);
+std::string addmembers(DiskContents& disk, ImageBytes& file, const std::string& path,
+                       std::string_view ext, uint32_t arcfile);
 
 }  // namespace dlr

@@ -37,7 +37,8 @@ class ArcTest : public ::testing::Test {
   size_t headerat(size_t k) const {
     size_t at = 0;
     for (size_t i = 0; i < k; ++i)
-      at += archeader::Size + decodelong(reinterpret_cast<const uint8_t*>(&archive[at + archeader::Packed]));
+      at += archeader::Size +
+            decodelong(reinterpret_cast<const uint8_t*>(&archive[at + archeader::Packed]));
     return at;
   }
 
@@ -94,14 +95,27 @@ TEST_F(ArcTest, DamagedArchivesListTheMembersBeforeTheDamage) {
   std::string badname = archive;
   badname.replace(second + 2, 13, std::string("B\x01.DOC\0", 7));
   const std::vector<Case> table = {
-      {"cut inside the second member's data", archive.substr(0, second + 40), {"A.TXT"},
+      {"cut inside the second member's data",
+       archive.substr(0, second + 40),
+       {"A.TXT"},
        "a member runs past the end of the file at byte " + std::to_string(second)},
-      {"cut inside the third header", archive.substr(0, third + 10), {"A.TXT", "B.DOC"},
+      {"cut inside the third header",
+       archive.substr(0, third + 10),
+       {"A.TXT", "B.DOC"},
        "a header is cut short at byte " + std::to_string(third)},
-      {"no end mark", archive.substr(0, end), {"A.TXT", "B.DOC", "C.COM"}, "the archive ends without its end mark"},
+      {"no end mark",
+       archive.substr(0, end),
+       {"A.TXT", "B.DOC", "C.COM"},
+       "the archive ends without its end mark"},
       {"no header mark", badmark, {"A.TXT"}, "no header mark at byte " + std::to_string(second)},
-      {"unknown header type", badtype, {"A.TXT", "B.DOC"}, "unknown header type 40 at byte " + std::to_string(third)},
-      {"a name with a control character", badname, {"A.TXT"}, "a damaged header at byte " + std::to_string(second)},
+      {"unknown header type",
+       badtype,
+       {"A.TXT", "B.DOC"},
+       "unknown header type 40 at byte " + std::to_string(third)},
+      {"a name with a control character",
+       badname,
+       {"A.TXT"},
+       "a damaged header at byte " + std::to_string(second)},
       {"not an archive at all", "plain text\n", {}, "no header mark at byte 0"},
   };
   for (const Case& t : table) {
@@ -114,8 +128,8 @@ TEST_F(ArcTest, DamagedArchivesListTheMembersBeforeTheDamage) {
 }
 
 TEST_F(ArcTest, FilesOfOtherNamesAreArchivesOnlyByAWholeFirstHeader) {
-  for (const std::string& bytes : {std::string("plain text\n"), std::string("\x1a\x00", 2), archive.substr(0, 20),
-                                   archive.substr(0, headerat(1) - 1)}) {
+  for (const std::string& bytes : {std::string("plain text\n"), std::string("\x1a\x00", 2),
+                                   archive.substr(0, 20), archive.substr(0, headerat(1) - 1)}) {
     EXPECT_EQ(read(bytes, false).end, ArcEnd::NotArchive);
   }
   // An empty archive of its own name is complete.
@@ -164,8 +178,8 @@ TEST_F(ArcTest, MemberNamesAreSplitAsDosSplitsThem) {
 
 TEST_F(ArcTest, EntriesOfLaterArchiversArePassedOverWithANote) {
   const std::string bytes = entry(20, "COMMENT", "an archive note") + entry(2, "A.TXT", "a") +
-                            entry(22, "FOLDER", "inner entries") + entry(30, "LABEL", "") + entry(2, "B.TXT", "b") +
-                            EndMark;
+                            entry(22, "FOLDER", "inner entries") + entry(30, "LABEL", "") +
+                            entry(2, "B.TXT", "b") + EndMark;
   ArcListing l = read(bytes);
   ASSERT_EQ(l.end, ArcEnd::Complete);
   EXPECT_EQ(namesof(l), (std::vector<std::string>{"A.TXT", "B.TXT"}));
@@ -176,8 +190,9 @@ TEST_F(ArcTest, EntriesOfLaterArchiversArePassedOverWithANote) {
   MemoryImage file(bytes);
   EXPECT_EQ(addmembers(disk, file, "\\T.ARC", "ARC", arc), "");
   EXPECT_EQ(disk.numMembers, 2u);
-  EXPECT_EQ(disk.notes, std::vector<std::string>{"archive \\T.ARC: 3 entries that are no members (a note, folder or "
-                                                 "label of a later archiver, types 20 to 30) passed over"});
+  EXPECT_EQ(disk.notes, std::vector<std::string>{
+                            "archive \\T.ARC: 3 entries that are no members (a note, folder or "
+                            "label of a later archiver, types 20 to 30) passed over"});
 }
 
 TEST_F(ArcTest, MembersAreAddedAfterTheirArcFileAndDamageIsNoted) {
@@ -189,8 +204,9 @@ TEST_F(ArcTest, MembersAreAddedAfterTheirArcFileAndDamageIsNoted) {
   EXPECT_TRUE(disk.files[1].block.isArcMember());
   EXPECT_EQ(disk.files[1].block.parent(), arc);
   EXPECT_EQ(disk.numMembers, 2u);
-  EXPECT_EQ(disk.notes, std::vector<std::string>{"damaged archive \\T.ARC: the archive ends without its end mark; "
-                                                 "the 2 members before the damage are listed"});
+  EXPECT_EQ(disk.notes, std::vector<std::string>{
+                            "damaged archive \\T.ARC: the archive ends without its end mark; "
+                            "the 2 members before the damage are listed"});
   // Past the room members are counted only.
   MemoryImage whole(archive);
   EXPECT_EQ(addmembers(disk, whole, "\\U.ARC", "ARC", arc), "");

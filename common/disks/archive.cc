@@ -27,8 +27,10 @@ std::string plural(uint64_t n, const char* one, const char* many) {
 // begins with an archive mark. Only these keep their bytes.
 bool mayholdarc(const std::string& name, const std::string& data) {
   std::string lower = name;
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-  return lower.find(".arc") != std::string::npos || (!data.empty() && static_cast<uint8_t>(data[0]) == ArcMark);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
+  return lower.find(".arc") != std::string::npos ||
+         (!data.empty() && static_cast<uint8_t>(data[0]) == ArcMark);
 }
 
 // An archive's name without its extensions: "GAMES.ZIP", "games.tar.gz"
@@ -36,11 +38,13 @@ bool mayholdarc(const std::string& name, const std::string& data) {
 std::string archivebase(const std::string& name) {
   std::string stem = withoutextension(name);
   std::string ext = name.substr(stem.size());
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
   const std::string inner = withoutextension(stem);
   if (ext != ".zip" && ext != ".7z" && ext != ".tar" && inner.size() + 4 == stem.size()) {
     std::string tar = stem.substr(inner.size());
-    std::transform(tar.begin(), tar.end(), tar.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(tar.begin(), tar.end(), tar.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     if (tar == ".tar") return inner;
   }
   return stem;
@@ -56,7 +60,8 @@ bool imagemember(const std::string& name, ImageKind kind, uint64_t size) {
   const size_t dot = name.rfind('.');
   if (dot == std::string::npos) return false;
   std::string ext = name.substr(dot + 1);
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
   for (const char* known : {"img", "ima", "dsk", "vfd", "flp", "imd", "iso", "360", "720", "144"})
     if (ext == known) return true;
   return false;
@@ -64,8 +69,8 @@ bool imagemember(const std::string& name, ImageKind kind, uint64_t size) {
 
 class ArchiveWalk {
  public:
-  ArchiveWalk(ArchiveReader& archive, const std::string& name, const DiskContents& blank, SourceDisks& out,
-              unsigned partition)
+  ArchiveWalk(ArchiveReader& archive, const std::string& name, const DiskContents& blank,
+              SourceDisks& out, unsigned partition)
       : archive(archive), name(name), blank(blank), out(out), partition(partition) {}
 
   std::string read() {
@@ -80,9 +85,9 @@ class ArchiveWalk {
     }
     if (images) {
       if (passed)
-        out.notes.push_back(
-            plural(passed, "member that is not a disk image was", "members that are not disk images were") +
-            " passed over");
+        out.notes.push_back(plural(passed, "member that is not a disk image was",
+                                   "members that are not disk images were") +
+                            " passed over");
       return {};
     }
     if (archive.single()) return "a compressed file that is not a disk image";
@@ -143,7 +148,9 @@ class ArchiveWalk {
     std::string data;
     MemberData got = archive.readdata(data, m.sizeKnown ? Prefix : MostMemberBytes);
     if (got == MemberData::Damaged) return damaged(m.path + ": " + archive.error());
-    uint64_t size = m.sizeKnown ? m.size : got == MemberData::Whole ? data.size() : MostMemberBytes + 1;
+    uint64_t size = m.sizeKnown                ? m.size
+                    : got == MemberData::Whole ? data.size()
+                                               : MostMemberBytes + 1;
     const ImageKind kind = [&] {
       ByteView first(data, size);
       return imagekind(first);
@@ -181,7 +188,8 @@ class ArchiveWalk {
       }
       out.disks.push_back({blank, withoutextension(leaf), m.path});
       MemoryImage bytes(std::move(data));
-      if (std::string e = readimage(bytes, kind, out.disks.back().contents, partition); !e.empty()) {
+      if (std::string e = readimage(bytes, kind, out.disks.back().contents, partition);
+          !e.empty()) {
         out.disks.pop_back();
         out.errors.push_back(m.path + ": " + e);
       }
@@ -192,7 +200,8 @@ class ArchiveWalk {
     if (keep && whole)
       tree.setbytes(n, std::move(data));
     else if (arc)
-      left.push_back(m.path + ": larger than 64 MiB, its .ARC members are not listed; unpack it first");
+      left.push_back(m.path +
+                     ": larger than 64 MiB, its .ARC members are not listed; unpack it first");
     return {};
   }
 

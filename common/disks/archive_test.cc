@@ -28,10 +28,13 @@ class ArchiveTest : public ::testing::Test {
     images::makefile(dir.dir, "README.TXT", 6, "1988-03-27 14:05:10");
     images::makefile(dir.dir, "A.TXT", 36, "1987-05-06 07:08:09");
     images::makefile(dir.dir, "B.DOC", 5000, "1988-02-29 18:30:44");
-    images::sh(dir.dir, "arc asw T.ARC A.TXT B.DOC >/dev/null && touch -d '1988-04-01 10:00:00 UTC' T.ARC && "
-                        "mformat -C -i DISK1.IMG -f 360 -v GAMES1 :: && mcopy -m -i DISK1.IMG README.TXT T.ARC :: && "
-                        "mformat -C -i DISK2.IMG -f 720 :: && mmd -i DISK2.IMG ::DOCS && "
-                        "mcopy -m -i DISK2.IMG B.DOC ::DOCS");
+    images::sh(
+        dir.dir,
+        "arc asw T.ARC A.TXT B.DOC >/dev/null && touch -d '1988-04-01 10:00:00 UTC' T.ARC && "
+        "mformat -C -i DISK1.IMG -f 360 -v GAMES1 :: && mcopy -m -i DISK1.IMG README.TXT T.ARC :: "
+        "&& "
+        "mformat -C -i DISK2.IMG -f 720 :: && mmd -i DISK2.IMG ::DOCS && "
+        "mcopy -m -i DISK2.IMG B.DOC ::DOCS");
   }
 
   /// The archive's disks, or why it cannot be read.
@@ -101,28 +104,32 @@ TEST_F(ArchiveTest, EachImageIsADiskInTheOrderOfTheMembers) {
       EXPECT_EQ(recordsof(out.disks[k].contents), imagerecords(order[k]));
     }
     EXPECT_TRUE(out.errors.empty());
-    EXPECT_EQ(out.notes, std::vector<std::string>{"1 member that is not a disk image was passed over"});
+    EXPECT_EQ(out.notes,
+              std::vector<std::string>{"1 member that is not a disk image was passed over"});
   }
 }
 
 TEST_F(ArchiveTest, ImageDiskAndIsoMembersAreDisksToo) {
   const std::string flat = images::readbytes(dir.path("DISK1.IMG"));
   images::writebytes(dir.path("DISK1.IMD"), imd::writeimd(flat, imd::floppylayout(flat.size())));
-  images::sh(dir.dir, "mkdir cd && cp -p README.TXT cd && genisoimage -quiet -V CD -o CD.ISO cd && "
-                      "zip -q a.zip DISK1.IMD CD.ISO");
+  images::sh(dir.dir,
+             "mkdir cd && cp -p README.TXT cd && genisoimage -quiet -V CD -o CD.ISO cd && "
+             "zip -q a.zip DISK1.IMD CD.ISO");
   SourceDisks out;
   ASSERT_EQ(read("a.zip", out), "");
   ASSERT_EQ(out.disks.size(), 2u);
   EXPECT_EQ(recordsof(out.disks[0].contents), imagerecords("DISK1.IMG"));
   EXPECT_EQ(out.disks[1].contents.label, "CD");
-  EXPECT_EQ(recordsof(out.disks[1].contents), std::vector<std::string>{"\\README.TXT 6 1988-03-27 14:05:10"});
+  EXPECT_EQ(recordsof(out.disks[1].contents),
+            std::vector<std::string>{"\\README.TXT 6 1988-03-27 14:05:10"});
   EXPECT_TRUE(out.notes.empty());
 }
 
 TEST_F(ArchiveTest, OneCompressedImageIsOneDisk) {
   for (const std::string tool : {"gzip", "xz", "bzip2", "zstd -q"}) {
     SCOPED_TRACE(tool);
-    images::sh(dir.dir, "rm -f c.img c.img.* && cp DISK2.IMG c.img && " + tool + " c.img && ls c.img.* > name");
+    images::sh(dir.dir, "rm -f c.img c.img.* && cp DISK2.IMG c.img && " + tool +
+                            " c.img && ls c.img.* > name");
     std::string name = images::readbytes(dir.path("name"));
     name.pop_back();
     SourceDisks out;
@@ -141,12 +148,15 @@ TEST_F(ArchiveTest, OneCompressedImageIsOneDisk) {
 TEST_F(ArchiveTest, AnArchiveOfPlainFilesIsOneDiskAsTheFolderReads) {
   // Über.txt, a name whose short name is in code page 437; BOOTSECT.BIN, a
   // copy of a boot sector but no disk image.
-  images::sh(dir.dir, "mkdir -p src/GAMES/ARCADE src/Long\\ Folder\\ Name && cp -p README.TXT src && "
-                      "head -c 512 DISK1.IMG > src/BOOTSECT.BIN && touch -d '1989-01-01 UTC' src/BOOTSECT.BIN && "
-                      "cp -p T.ARC src/GAMES && cp -p B.DOC src/GAMES/ARCADE && "
-                      "cp -p A.TXT 'src/Long Folder Name/a rather long name.text' && "
-                      "cp -p A.TXT src/\xc3\x9c" "ber.txt && "
-                      "cd src && zip -q -r ../folder.zip . && tar czf ../folder.tar.gz .");
+  images::sh(
+      dir.dir,
+      "mkdir -p src/GAMES/ARCADE src/Long\\ Folder\\ Name && cp -p README.TXT src && "
+      "head -c 512 DISK1.IMG > src/BOOTSECT.BIN && touch -d '1989-01-01 UTC' src/BOOTSECT.BIN && "
+      "cp -p T.ARC src/GAMES && cp -p B.DOC src/GAMES/ARCADE && "
+      "cp -p A.TXT 'src/Long Folder Name/a rather long name.text' && "
+      "cp -p A.TXT src/\xc3\x9c"
+      "ber.txt && "
+      "cd src && zip -q -r ../folder.zip . && tar czf ../folder.tar.gz .");
   DiskContents host(100, 100);
   const std::vector<std::string> expected = folderrecords("src", host);
   for (const char* name : {"folder.zip", "folder.tar.gz"}) {
@@ -165,14 +175,17 @@ TEST_F(ArchiveTest, AnArchiveOfPlainFilesIsOneDiskAsTheFolderReads) {
 }
 
 TEST_F(ArchiveTest, MembersPastSixtyFourMegabytesAreLeftOutButPlainFilesListed) {
-  images::sh(dir.dir, "cp DISK1.IMG BIG.IMG && truncate -s 65M BIG.IMG && zip -q -1 images.zip DISK1.IMG BIG.IMG && "
-                      "truncate -s 65M BIG.DAT && zip -q -1 files.zip README.TXT BIG.DAT && "
-                      "cp BIG.IMG huge.img && gzip -1 huge.img");
+  images::sh(dir.dir,
+             "cp DISK1.IMG BIG.IMG && truncate -s 65M BIG.IMG && zip -q -1 images.zip DISK1.IMG "
+             "BIG.IMG && "
+             "truncate -s 65M BIG.DAT && zip -q -1 files.zip README.TXT BIG.DAT && "
+             "cp BIG.IMG huge.img && gzip -1 huge.img");
   SourceDisks images;
   ASSERT_EQ(read("images.zip", images), "");
   ASSERT_EQ(images.disks.size(), 1u);
   EXPECT_EQ(images.disks[0].member, "DISK1.IMG");
-  EXPECT_EQ(images.errors, std::vector<std::string>{"BIG.IMG: larger than 64 MiB, not read; unpack it first"});
+  EXPECT_EQ(images.errors,
+            std::vector<std::string>{"BIG.IMG: larger than 64 MiB, not read; unpack it first"});
 
   SourceDisks files;
   ASSERT_EQ(read("files.zip", files), "");
@@ -185,12 +198,14 @@ TEST_F(ArchiveTest, MembersPastSixtyFourMegabytesAreLeftOutButPlainFilesListed) 
   SourceDisks one;
   ASSERT_EQ(read("huge.img.gz", one), "");
   EXPECT_TRUE(one.disks.empty());
-  EXPECT_EQ(one.errors, std::vector<std::string>{"huge.img: larger than 64 MiB, not read; unpack it first"});
+  EXPECT_EQ(one.errors,
+            std::vector<std::string>{"huge.img: larger than 64 MiB, not read; unpack it first"});
 }
 
 TEST_F(ArchiveTest, DamagedArchivesGiveNoDisk) {
-  images::sh(dir.dir, "zip -q a.zip DISK1.IMG DISK2.IMG && tar czf a.tgz DISK1.IMG DISK2.IMG && "
-                      "7z a -bd -bso0 a.7z DISK1.IMG DISK2.IMG");
+  images::sh(dir.dir,
+             "zip -q a.zip DISK1.IMG DISK2.IMG && tar czf a.tgz DISK1.IMG DISK2.IMG && "
+             "7z a -bd -bso0 a.7z DISK1.IMG DISK2.IMG");
   const std::string zip = images::readbytes(dir.path("a.zip"));
   const std::string tgz = images::readbytes(dir.path("a.tgz"));
   const std::string sevenz = images::readbytes(dir.path("a.7z"));
@@ -222,8 +237,8 @@ TEST_F(ArchiveTest, DamagedArchivesGiveNoDisk) {
 TEST_F(ArchiveTest, WhatIsNoArchiveIsNotOpenedAsOne) {
   images::sh(dir.dir, "cp DISK1.IMG plain && gzip -c README.TXT > r.gz");
   const std::string empty = std::string("PK\x05\x06", 4) + std::string(18, '\0');
-  for (const std::string& bytes : {images::readbytes(dir.path("DISK1.IMG")), std::string("just some text\n"),
-                                   std::string(4096, '\0')}) {
+  for (const std::string& bytes : {images::readbytes(dir.path("DISK1.IMG")),
+                                   std::string("just some text\n"), std::string(4096, '\0')}) {
     MemoryImage image(bytes);
     EXPECT_FALSE(openarchive(image)) << bytes.substr(0, 20);
   }

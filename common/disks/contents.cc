@@ -12,8 +12,8 @@ uint32_t DiskContents::addsubdir(std::string path) {
   return static_cast<uint32_t>(++numSubdirs);
 }
 
-uint32_t DiskContents::addfile(std::string_view name, std::string_view ext, uint16_t date, uint16_t time,
-                               uint32_t size, uint32_t subdir) {
+uint32_t DiskContents::addfile(std::string_view name, std::string_view ext, uint16_t date,
+                               uint16_t time, uint32_t size, uint32_t subdir) {
   if (files.size() == numFiles && files.size() < fileRoom) {
     FileRecord f;
     f.block.setName(name);
@@ -61,14 +61,17 @@ std::string filekey(std::string_view path, const FileBlock& b) {
 
 std::string toomany(const DiskContents& disk) {
   constexpr uint64_t Most = 0xFFFF;
-  if (disk.numFiles > Most) return "more than 65535 files and members, more than any catalogue holds";
-  if (disk.numSubdirs > Most) return "more than 65535 subdirectories, more than any catalogue holds";
+  if (disk.numFiles > Most)
+    return "more than 65535 files and members, more than any catalogue holds";
+  if (disk.numSubdirs > Most)
+    return "more than 65535 subdirectories, more than any catalogue holds";
   return {};
 }
 
 namespace {
 
-constexpr std::string_view SystemFiles[][2] = {{"IBMBIO.COM", "IBMDOS.COM"}, {"IO.SYS", "MSDOS.SYS"}};
+constexpr std::string_view SystemFiles[][2] = {{"IBMBIO.COM", "IBMDOS.COM"},
+                                               {"IO.SYS", "MSDOS.SYS"}};
 
 }  // namespace
 
@@ -102,7 +105,8 @@ uint16_t fatdate(const DateTime& t) {
 uint16_t fattime(const DateTime& t) {
   if (before(t)) return 0;
   if (after(t)) return static_cast<uint16_t>((23 << 11) | (59 << 5) | 29);
-  return static_cast<uint16_t>(((t.hour & 31) << 11) | ((t.minute & 63) << 5) | ((t.second / 2) & 31));
+  return static_cast<uint16_t>(((t.hour & 31) << 11) | ((t.minute & 63) << 5) |
+                               ((t.second / 2) & 31));
 }
 
 }  // namespace dlr

@@ -102,8 +102,8 @@ struct DiskContents {
   uint32_t addsubdir(std::string path);
   /// A file in subdirectory `subdir` with its directory entry's fields;
   /// returns its number.
-  uint32_t addfile(std::string_view name, std::string_view ext, uint16_t date, uint16_t time, uint32_t size,
-                   uint32_t subdir);
+  uint32_t addfile(std::string_view name, std::string_view ext, uint16_t date, uint16_t time,
+                   uint32_t size, uint32_t subdir);
   /// A member of .ARC file `arcfile`, after the file and its members so far.
   void addmember(uint32_t arcfile, const ArcMember& m);
   /// Members met but not kept.

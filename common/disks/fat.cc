@@ -18,8 +18,8 @@ namespace {
 constexpr size_t SectorSize = 512;
 
 struct Geometry {
-  uint32_t bytesPerSector = 0, sectorsPerCluster = 0, reserved = 0, fats = 0, rootEntries = 0, sectors = 0,
-           sectorsPerFat = 0;
+  uint32_t bytesPerSector = 0, sectorsPerCluster = 0, reserved = 0, fats = 0, rootEntries = 0,
+           sectors = 0, sectorsPerFat = 0;
 };
 
 enum class BootKind { Fat, Fat32, None };
@@ -39,15 +39,16 @@ BootKind parseboot(const uint8_t* s, Geometry& g) {
   if (g.bytesPerSector < 512 || g.bytesPerSector > 4096 || !poweroftwo(g.bytesPerSector) ||
       !poweroftwo(g.sectorsPerCluster) || g.reserved == 0 || g.fats == 0 || g.sectors == 0)
     return BootKind::None;
-  if (g.rootEntries == 0 && g.sectorsPerFat == 0 && decodelong(s + Fat32SectorsPerFat) != 0) return BootKind::Fat32;
+  if (g.rootEntries == 0 && g.sectorsPerFat == 0 && decodelong(s + Fat32SectorsPerFat) != 0)
+    return BootKind::Fat32;
   if (g.rootEntries == 0 || g.sectorsPerFat == 0) return BootKind::None;
   return BootKind::Fat;
 }
 
 // The geometry of a floppy format, as its parameter block would give it.
 Geometry geometryof(const FloppyFormat& f) {
-  return {FloppySectorSize, f.sectorsPerCluster, FloppyReserved, FloppyFats, f.rootEntries, f.sectors,
-          f.sectorsPerFat};
+  return {FloppySectorSize, f.sectorsPerCluster, FloppyReserved, FloppyFats,
+          f.rootEntries,    f.sectors,           f.sectorsPerFat};
 }
 
 std::string trimmed(const uint8_t* p, size_t n) {
@@ -70,7 +71,8 @@ std::string labelof(const uint8_t* p) {
 // A file's bytes through its cluster chain, for the archive reader.
 class ChainBytes : public ImageBytes {
  public:
-  ChainBytes(ImageBytes& image, const std::vector<uint64_t>& offsets, uint32_t clusterBytes, uint64_t size)
+  ChainBytes(ImageBytes& image, const std::vector<uint64_t>& offsets, uint32_t clusterBytes,
+             uint64_t size)
       : image(image), offsets(offsets), clusterBytes(clusterBytes), bytes(size) {}
   uint64_t size() const override { return bytes; }
   bool readat(uint64_t offset, void* buf, size_t n) override {
@@ -115,9 +117,11 @@ class FatReader {
     if (!image.readat(rootAt, root.data(), root.size())) return readerror();
     std::vector<Pending> pending;
     bool ended = false;
-    if (std::string e = entries(root.data(), g.rootEntries, "", 0, pending, ended); !e.empty()) return e;
+    if (std::string e = entries(root.data(), g.rootEntries, "", 0, pending, ended); !e.empty())
+      return e;
     if (out.label.empty()) out.label = bootLabel;
-    out.bootable = bootSignature && firstFiles.size() == 2 && issystempair(firstFiles[0], firstFiles[1]);
+    out.bootable =
+        bootSignature && firstFiles.size() == 2 && issystempair(firstFiles[0], firstFiles[1]);
     return subdirectories("", pending);
   }
 
@@ -163,7 +167,8 @@ class FatReader {
       limit = uint64_t{d->kb} * 1024;
       return {};
     }
-    if (!parts.empty()) return "not a FAT12 or FAT16 disk image: its partition table holds " + listof(parts);
+    if (!parts.empty())
+      return "not a FAT12 or FAT16 disk image: its partition table holds " + listof(parts);
     if (table) return "not a FAT12 or FAT16 disk image (its partition table is empty)";
     return "not a FAT12 or FAT16 disk image";
   }
@@ -171,7 +176,8 @@ class FatReader {
   // The partition asked for with --partition.
   std::string takepartition(const std::vector<Partition>& parts) {
     const std::string n = "partition " + std::to_string(partition);
-    auto it = std::find_if(parts.begin(), parts.end(), [&](const Partition& p) { return p.number == partition; });
+    auto it = std::find_if(parts.begin(), parts.end(),
+                           [&](const Partition& p) { return p.number == partition; });
     if (it == parts.end())
       return parts.empty() ? "no " + n + " (the partition table is empty)"
                            : "no " + n + "; the partition table holds " + listof(parts);
@@ -191,7 +197,9 @@ class FatReader {
   // kind; None for one that begins past the end of the image.
   std::string readpartitionboot(const Partition& p, BootKind& kind) {
     kind = BootKind::None;
-    if (p.first == 0 || p.length == 0 || p.first >= image.size() || image.size() - p.first < SectorSize) return {};
+    if (p.first == 0 || p.length == 0 || p.first >= image.size() ||
+        image.size() - p.first < SectorSize)
+      return {};
     if (!image.readat(p.first, bootsector, SectorSize)) return readerror();
     kind = parseboot(bootsector, g);
     return {};
@@ -240,21 +248,22 @@ class FatReader {
     const uint64_t count = (g.sectors - firstData) / g.sectorsPerCluster;
     if (count == 0) return "damaged boot sector (no room for data clusters)";
     if (count >= fattable::Fat16Limit)
-      return "damaged boot sector (its " + std::to_string(g.sectors) + " sectors would make " + std::to_string(count) +
-             " clusters, more than FAT16 has)";
+      return "damaged boot sector (its " + std::to_string(g.sectors) + " sectors would make " +
+             std::to_string(count) + " clusters, more than FAT16 has)";
     clusters = static_cast<uint32_t>(count);
     fat16 = clusters >= fattable::Fat12Limit;
     clusterBytes = g.bytesPerSector * g.sectorsPerCluster;
     const uint64_t needed = fattable::fatbytes(pastlast(), fat16);
     if (uint64_t{g.sectorsPerFat} * bps < needed)
-      return "damaged boot sector (a FAT of " + std::to_string(g.sectorsPerFat) + " sectors is too small for the " +
-             std::to_string(clusters) + " clusters of its " + std::to_string(g.sectors) + " sectors)";
+      return "damaged boot sector (a FAT of " + std::to_string(g.sectorsPerFat) +
+             " sectors is too small for the " + std::to_string(clusters) + " clusters of its " +
+             std::to_string(g.sectors) + " sectors)";
     fatBytes = static_cast<size_t>(needed);
     extent = uint64_t{g.sectors} * bps;
-    if (extent > limit) return "damaged partition table (the file system is larger than its partition)";
+    if (extent > limit)
+      return "damaged partition table (the file system is larger than its partition)";
     present = image.size() - base;
-    if (present < firstData * bps)
-      return cutshort() + ", not even its FATs and root directory";
+    if (present < firstData * bps) return cutshort() + ", not even its FATs and root directory";
     fatAt = base + uint64_t{g.reserved} * bps;
     rootAt = fatAt + uint64_t{g.fats} * g.sectorsPerFat * bps;
     dataAt = base + firstData * bps;
@@ -263,8 +272,8 @@ class FatReader {
   }
 
   std::string cutshort() const {
-    return "the image is cut short: " + std::to_string(present) + " of the " + std::to_string(extent) +
-           " bytes of its file system are there";
+    return "the image is cut short: " + std::to_string(present) + " of the " +
+           std::to_string(extent) + " bytes of its file system are there";
   }
 
   // The free clusters; and, of an image whose end is missing, whether the
@@ -288,9 +297,11 @@ class FatReader {
     owner.assign(pastlast(), 0);
     if (present < extent) {
       const uint64_t used = dataAt - base + (lastUsed ? uint64_t{lastUsed - 1} * clusterBytes : 0);
-      if (present < used) return cutshort() + ", and the clusters in use need the first " + std::to_string(used);
-      out.notes.push_back("the image is shorter than its file system: " + std::to_string(present) + " of its " +
-                          std::to_string(extent) + " bytes are there, and no cluster in use is missing");
+      if (present < used)
+        return cutshort() + ", and the clusters in use need the first " + std::to_string(used);
+      out.notes.push_back("the image is shorter than its file system: " + std::to_string(present) +
+                          " of its " + std::to_string(extent) +
+                          " bytes are there, and no cluster in use is missing");
     }
     return {};
   }
@@ -302,7 +313,9 @@ class FatReader {
   }
   uint32_t endofchain() const { return fat16 ? fattable::Fat16EndMarks : fattable::Fat12EndMarks; }
   uint32_t badcluster() const { return fat16 ? fattable::Fat16Bad : fattable::Fat12Bad; }
-  uint64_t clusteroffset(uint32_t c) const { return dataAt + uint64_t{c - fattable::FirstCluster} * clusterBytes; }
+  uint64_t clusteroffset(uint32_t c) const {
+    return dataAt + uint64_t{c - fattable::FirstCluster} * clusterBytes;
+  }
 
   // Claims the clusters of the chain from start for `path`; their offsets
   // in order.
@@ -312,7 +325,8 @@ class FatReader {
     offsets.clear();
     for (uint32_t c = start;;) {
       if (c < fattable::FirstCluster || c >= clusters + fattable::FirstCluster)
-        return "the FAT chain of " + path + " points outside the disk (cluster " + std::to_string(c) + ")";
+        return "the FAT chain of " + path + " points outside the disk (cluster " +
+               std::to_string(c) + ")";
       if (owner[c] == id) return "the FAT chain of " + path + " loops";
       if (owner[c] != 0) {
         if (std::find(ancestors.begin(), ancestors.end(), owner[c]) != ancestors.end())
@@ -364,12 +378,13 @@ class FatReader {
     return {};
   }
 
-  std::string file(const std::string& name, const std::string& ext, const uint8_t* p, const std::string& path,
-                   uint32_t number) {
-    const uint32_t start = decodeword(p + fatentry::Cluster), size = decodelong(p + fatentry::FileSize);
+  std::string file(const std::string& name, const std::string& ext, const uint8_t* p,
+                   const std::string& path, uint32_t number) {
+    const uint32_t start = decodeword(p + fatentry::Cluster),
+                   size = decodelong(p + fatentry::FileSize);
     const std::string whole = path + "\\" + (ext.empty() ? name : name + "." + ext);
-    const uint32_t n =
-        out.addfile(name, ext, decodeword(p + fatentry::Date), decodeword(p + fatentry::Time), size, number);
+    const uint32_t n = out.addfile(name, ext, decodeword(p + fatentry::Date),
+                                   decodeword(p + fatentry::Time), size, number);
     if (std::string e = toomany(out); !e.empty()) return e;
     if (start == 0) {
       if (size > 0)
@@ -386,8 +401,8 @@ class FatReader {
     if (std::string e = chain(start, whole, offsets); !e.empty()) return e;
     const uint64_t held = std::min<uint64_t>(size, uint64_t{clusterBytes} * offsets.size());
     if (held < size)
-      out.notes.push_back("the FAT chain of " + whole + " ends after " + std::to_string(held) + " of its " +
-                          std::to_string(size) + " bytes");
+      out.notes.push_back("the FAT chain of " + whole + " ends after " + std::to_string(held) +
+                          " of its " + std::to_string(size) + " bytes");
     ChainBytes bytes(image, offsets, clusterBytes, held);
     if (out.taker) out.taker->take(out, n, bytes);
     return addmembers(out, bytes, whole, ext, n);
@@ -411,7 +426,9 @@ class FatReader {
         bool ended = false;
         for (size_t k = 0; k < offsets.size() && !ended; ++k) {
           if (!image.readat(offsets[k], cluster.data(), cluster.size())) return readerror();
-          if (std::string e = entries(cluster.data(), clusterBytes / fatentry::Size, sub, number, inner, ended); !e.empty())
+          if (std::string e =
+                  entries(cluster.data(), clusterBytes / fatentry::Size, sub, number, inner, ended);
+              !e.empty())
             return e;
         }
       }

@@ -10,9 +10,9 @@
 
 #include "common/disks/fatlayout.h"
 #include "common/util/coding.h"
-#include "tests/support/fakehost.h"
 #include "tests/support/diskimages.h"
 #include "tests/support/diskrecords.h"
+#include "tests/support/fakehost.h"
 
 namespace dlr {
 namespace {
@@ -41,7 +41,8 @@ void makeinputs(const std::string& dir) {
   images::makefile(dir, "IO.SYS", 22000, "1987-08-11 12:00:00");
   images::makefile(dir, "MSDOS.SYS", 30000, "1987-08-11 12:00:00");
   images::makefile(dir, "COMMAND.COM", 25308, "1987-08-11 12:00:00");
-  images::sh(dir, "arc asw T.ARC A.TXT B.DOC >/dev/null && touch -d '1988-04-01 10:00:00 UTC' T.ARC");
+  images::sh(dir,
+             "arc asw T.ARC A.TXT B.DOC >/dev/null && touch -d '1988-04-01 10:00:00 UTC' T.ARC");
 }
 
 const std::string Floppy =
@@ -88,14 +89,16 @@ TEST_F(FatTest, ImagesMadeByTheToolsGiveWhatTheToolsWrote) {
        false,
        FloppyRecords},
       {"360K system disk: IO.SYS and MSDOS.SYS first",
-       {"mformat -C -i x.img -f 360 -v SYSDISK :: && mcopy -m -i x.img IO.SYS MSDOS.SYS COMMAND.COM ::"},
+       {"mformat -C -i x.img -f 360 -v SYSDISK :: && mcopy -m -i x.img IO.SYS MSDOS.SYS "
+        "COMMAND.COM ::"},
        "SYSDISK",
        362496,
        true,
        {"\\IO.SYS 22000 1987-08-11 12:00:00", "\\MSDOS.SYS 30000 1987-08-11 12:00:00",
         "\\COMMAND.COM 25308 1987-08-11 12:00:00"}},
       {"720K, system files in another order: not bootable",
-       {"mformat -C -i x.img -f 720 -v DATA :: && mcopy -m -i x.img COMMAND.COM IO.SYS MSDOS.SYS ::"},
+       {"mformat -C -i x.img -f 720 -v DATA :: && mcopy -m -i x.img COMMAND.COM IO.SYS MSDOS.SYS "
+        "::"},
        "DATA",
        730112,
        false,
@@ -134,7 +137,9 @@ TEST_F(FatTest, ImagesMadeByTheToolsGiveWhatTheToolsWrote) {
 }
 
 TEST_F(FatTest, Fat16TotalIsItsClustersTimesTheClusterSize) {
-  images::sh(dir.dir, "mkfs.fat -C -F 16 -s 4 -n DATA16 x.img 16384 >/dev/null && mcopy -i x.img README.TXT ::");
+  images::sh(
+      dir.dir,
+      "mkfs.fat -C -F 16 -s 4 -n DATA16 x.img 16384 >/dev/null && mcopy -i x.img README.TXT ::");
   DiskContents c(10, 10);
   ASSERT_EQ(read("x.img", c), "");
   // One cluster of 4 sectors holds README.TXT; the rest is free.
@@ -155,9 +160,10 @@ std::string readchanged(const std::string& image, const std::function<void(std::
 TEST_F(FatTest, HardDiskImageIsReadAtItsFatPartition) {
   // A FAT16 file system 1 MB into the image, and a partition table whose
   // second entry points at it (the first is some other system's).
-  images::sh(dir.dir,
-             "truncate -s 20M x.img && mkfs.fat --offset=2048 -F 16 -n PART x.img 16384 >/dev/null && "
-             "mcopy -m -i x.img@@1048576 README.TXT ::");
+  images::sh(
+      dir.dir,
+      "truncate -s 20M x.img && mkfs.fat --offset=2048 -F 16 -n PART x.img 16384 >/dev/null && "
+      "mcopy -m -i x.img@@1048576 README.TXT ::");
   std::string bytes = image();
   images::setpartition(bytes, 0, 0, 0x83, 1, 2047);
   images::setpartition(bytes, 0, 1, 0x06, 2048, 32768);
@@ -196,7 +202,8 @@ TEST_F(FatTest, PartitionsAreNumberedAsLinuxNumbersThem) {
   images::sh(dir.dir, HardDisk);
   const std::string bytes = harddisk(image());
   const std::string table =
-      "the partition table holds 1: Linux (0x83), 2: extended (0x05), 3: FAT16 (0x06), 5: FAT12 (0x01), "
+      "the partition table holds 1: Linux (0x83), 2: extended (0x05), 3: FAT16 (0x06), 5: FAT12 "
+      "(0x01), "
       "6: FAT16 (0x06)";
   struct Case {
     unsigned partition;
@@ -209,7 +216,9 @@ TEST_F(FatTest, PartitionsAreNumberedAsLinuxNumbersThem) {
       {5, "", "LOGIC5", "\\B.DOC 5000 1988-02-29 18:30:44"},
       {6, "", "LOGIC6", "\\README.TXT 6 1988-03-27 14:05:10"},
       {1, "partition 1 (1: Linux (0x83)) is not a FAT12 or FAT16 file system"},
-      {2, "partition 2 is an extended partition (2: extended (0x05)), which holds logical drives numbered from 5"},
+      {2,
+       "partition 2 is an extended partition (2: extended (0x05)), which holds logical drives "
+       "numbered from 5"},
       {4, "no partition 4; " + table},
       {7, "no partition 7; " + table},
   };
@@ -253,11 +262,13 @@ TEST_F(FatTest, TablesWithoutAFatPartitionSayWhatTheyHold) {
          images::setpartition(b, 10240, 0, 0x82, Logical6 - 10240, 16384);
        },
        0,
-       "not a FAT12 or FAT16 disk image: its partition table holds 1: Linux (0x83), 2: extended (0x05), "
+       "not a FAT12 or FAT16 disk image: its partition table holds 1: Linux (0x83), 2: extended "
+       "(0x05), "
        "3: NTFS, exFAT or HPFS (0x07), 5: Linux (0x83), 6: Linux swap (0x82)"},
       {"a chain that links back to its first record is read once",
        [&](std::string& b) { images::setpartition(b, 10240, 1, 0x05, 0, 26624); }, 9,
-       "no partition 9; the partition table holds 1: Linux (0x83), 2: extended (0x05), 3: FAT16 (0x06), "
+       "no partition 9; the partition table holds 1: Linux (0x83), 2: extended (0x05), 3: FAT16 "
+       "(0x06), "
        "5: FAT12 (0x01), 6: FAT16 (0x06)"},
       {"an empty table",
        [&](std::string& b) {
@@ -268,8 +279,10 @@ TEST_F(FatTest, TablesWithoutAFatPartitionSayWhatTheyHold) {
        [&](std::string& b) { images::setpartition(b, 0, 3, 0x06, 60000, 100); }, 4,
        "partition 4 begins past the end of the image"},
       // Cut where drive 5 begins: the record of drive 6 is gone too.
-      {"an image cut before its FAT partitions", [&](std::string& b) { b.resize(Logical5 * 512); }, 0,
-       "not a FAT12 or FAT16 disk image: its partition table holds 1: Linux (0x83), 2: extended (0x05), "
+      {"an image cut before its FAT partitions", [&](std::string& b) { b.resize(Logical5 * 512); },
+       0,
+       "not a FAT12 or FAT16 disk image: its partition table holds 1: Linux (0x83), 2: extended "
+       "(0x05), "
        "3: FAT16 (0x06) past the end of the image, 5: FAT12 (0x01) past the end of the image"},
       // No root entries, no 16-bit FAT size, a 32-bit one.
       {"a FAT32 partition",
@@ -277,17 +290,19 @@ TEST_F(FatTest, TablesWithoutAFatPartitionSayWhatTheyHold) {
          for (size_t at : {17, 18, 22, 23}) b[Primary3 * 512 + at] = 0;
          b[Primary3 * 512 + 36] = 9;
        },
-       3,
-       "partition 3 holds a FAT32 file system (only FAT12 and FAT16 are read)"},
-      {"a floppy image has no partitions", [&](std::string& b) { b = images::readbytes(dir.path("f.img")); }, 1,
+       3, "partition 3 holds a FAT32 file system (only FAT12 and FAT16 are read)"},
+      {"a floppy image has no partitions",
+       [&](std::string& b) { b = images::readbytes(dir.path("f.img")); }, 1,
        "no partition table, so no partition 1 (--partition is for hard disk images)"},
   };
   images::sh(dir.dir, "mformat -C -i f.img -f 720 ::");
-  for (const Case& t : cases) EXPECT_EQ(readchanged(made, t.change, t.partition), t.reason) << t.what;
+  for (const Case& t : cases)
+    EXPECT_EQ(readchanged(made, t.change, t.partition), t.reason) << t.what;
 }
 
 TEST_F(FatTest, LabelComesFromTheBootSectorWithoutARootEntry) {
-  images::sh(dir.dir, "mformat -C -i x.img -f 720 -v BOOTLBL :: && mcopy -m -i x.img README.TXT ::");
+  images::sh(dir.dir,
+             "mformat -C -i x.img -f 720 -v BOOTLBL :: && mcopy -m -i x.img README.TXT ::");
   std::string bytes = image();
   // 720K: root directory at sector 1 + 2 * 3; its first entry is the label.
   const size_t root = 7 * 512;
@@ -343,7 +358,8 @@ TEST_F(FatTest, DamagedImagesAreRefusedWithTheirReason) {
              "mformat -C -i x.img -f 1440 -v WORK :: && mcopy -m -i x.img README.TXT B.DOC :: && "
              "mmd -i x.img ::GAMES ::GAMES/SUB");
   const std::string good = image();
-  const size_t readme = entryat(good, RootAt, "README  TXT"), big = entryat(good, RootAt, "B       DOC");
+  const size_t readme = entryat(good, RootAt, "README  TXT"),
+               big = entryat(good, RootAt, "B       DOC");
   const size_t games = entryat(good, RootAt, "GAMES      ");
   const uint16_t bigStart = startof(good, big), gamesStart = startof(good, games);
   const size_t sub = entryat(good, DataAt + (gamesStart - 2) * 512, "SUB        ");
@@ -369,31 +385,39 @@ TEST_F(FatTest, DamagedImagesAreRefusedWithTheirReason) {
       {"a folder that is the root", [&](std::string& b) { setstart(b, sub, 0); },
        "the directory \\GAMES\\SUB contains itself"},
       {"cut inside the root directory", [](std::string& b) { b.resize(12000); },
-       "the image is cut short: 12000 of the 1474560 bytes of its file system are there, not even its FATs and "
+       "the image is cut short: 12000 of the 1474560 bytes of its file system are there, not even "
+       "its FATs and "
        "root directory"},
       // README.TXT, B.DOC, GAMES and SUB take clusters 2 to 14, which end
       // at 33 + 13 sectors.
       {"cut inside a cluster in use", [](std::string& b) { b.resize(46 * 512 - 1); },
-       "the image is cut short: 23551 of the 1474560 bytes of its file system are there, and the clusters in use "
+       "the image is cut short: 23551 of the 1474560 bytes of its file system are there, and the "
+       "clusters in use "
        "need the first 23552"},
       {"FAT too small for the clusters", [](std::string& b) { b[fatboot::SectorsPerFat] = 2; },
-       "damaged boot sector (a FAT of 2 sectors is too small for the 2861 clusters of its 2880 sectors)"},
+       "damaged boot sector (a FAT of 2 sectors is too small for the 2861 clusters of its 2880 "
+       "sectors)"},
       {"a total-sector count too large for FAT12 or FAT16",
        [](std::string& b) {
          b[fatboot::Sectors] = b[fatboot::Sectors + 1] = 0;
          encodelong(reinterpret_cast<uint8_t*>(&b[fatboot::LargeSectors]), 4000000);
        },
-       "damaged boot sector (its 4000000 sectors would make 3999967 clusters, more than FAT16 has)"},
-      {"no FAT image", [](std::string& b) { b = std::string(2048, 'x'); }, "not a FAT12 or FAT16 disk image"},
-      {"empty file", [](std::string& b) { b.clear(); }, "not a FAT12 or FAT16 disk image (too short)"},
+       "damaged boot sector (its 4000000 sectors would make 3999967 clusters, more than FAT16 "
+       "has)"},
+      {"no FAT image", [](std::string& b) { b = std::string(2048, 'x'); },
+       "not a FAT12 or FAT16 disk image"},
+      {"empty file", [](std::string& b) { b.clear(); },
+       "not a FAT12 or FAT16 disk image (too short)"},
   };
   for (const Damage& t : table) EXPECT_EQ(readchanged(good, t.damage), t.reason) << t.what;
 }
 
 TEST_F(FatTest, ChainsReachTheLastClusterAndNoFurther) {
-  images::sh(dir.dir, "mformat -C -i x.img -f 1440 -v WORK :: && mcopy -m -i x.img README.TXT B.DOC ::");
+  images::sh(dir.dir,
+             "mformat -C -i x.img -f 1440 -v WORK :: && mcopy -m -i x.img README.TXT B.DOC ::");
   const std::string good = image();
-  const size_t readme = entryat(good, RootAt, "README  TXT"), big = entryat(good, RootAt, "B       DOC");
+  const size_t readme = entryat(good, RootAt, "README  TXT"),
+               big = entryat(good, RootAt, "B       DOC");
   // B.DOC's 5000 bytes take ten clusters; its ninth links to the tenth.
   const uint16_t ninth = startof(good, big) + 8;
   const std::string past = std::to_string(LastCluster + 1);
@@ -434,13 +458,14 @@ TEST_F(FatTest, ImagesWhoseUnusedEndIsCutOffAreReadWithANote) {
   };
   const std::vector<Case> cases = {
       {"1.44M, cut right after its last cluster in use",
-       "mformat -C -i x.img -f 1440 -v WORK :: && mcopy -m -i x.img README.TXT B.DOC :: && mmd -i x.img ::GAMES",
+       "mformat -C -i x.img -f 1440 -v WORK :: && mcopy -m -i x.img README.TXT B.DOC :: && mmd -i "
+       "x.img ::GAMES",
        0, 45 * 512, "23040 of its 1474560"},
       {"FAT16, cut in its free clusters",
-       "mkfs.fat -C -F 16 -n DATA16 x.img 16384 >/dev/null && mcopy -m -i x.img T.ARC ::", 0, 4000000,
-       "4000000 of its 16777216"},
-      {"DOS 1 160K disk, cut", "mformat -C -i x.img -f 160 :: && mcopy -m -i x.img README.TXT ::", 0, 60000,
-       "60000 of its 163840"},
+       "mkfs.fat -C -F 16 -n DATA16 x.img 16384 >/dev/null && mcopy -m -i x.img T.ARC ::", 0,
+       4000000, "4000000 of its 16777216"},
+      {"DOS 1 160K disk, cut", "mformat -C -i x.img -f 160 :: && mcopy -m -i x.img README.TXT ::",
+       0, 60000, "60000 of its 163840"},
       {"the last partition of a hard disk image, cut", HardDisk, Primary3 * 512, 1000000,
        "1000000 of its 8388608"},
   };
@@ -462,8 +487,9 @@ TEST_F(FatTest, ImagesWhoseUnusedEndIsCutOffAreReadWithANote) {
     EXPECT_EQ(c.label, a.label);
     EXPECT_EQ(c.totalBytes, a.totalBytes);
     EXPECT_EQ(c.freeBytes, a.freeBytes);
-    EXPECT_EQ(c.notes, std::vector<std::string>{"the image is shorter than its file system: " + t.note +
-                                                " bytes are there, and no cluster in use is missing"});
+    EXPECT_EQ(c.notes,
+              std::vector<std::string>{"the image is shorter than its file system: " + t.note +
+                                       " bytes are there, and no cluster in use is missing"});
   }
 }
 
@@ -494,27 +520,34 @@ TEST_F(FatTest, BootSectorLabelsOfPaddingAloneAreNoLabel) {
 TEST_F(FatTest, FilesWhoseEntryOrChainIsDamagedAreKeptWithANote) {
   images::sh(dir.dir, "mformat -C -i x.img -f 1440 :: && mcopy -m -i x.img README.TXT T.ARC ::");
   const std::string good = image();
-  const size_t readme = entryat(good, RootAt, "README  TXT"), arc = entryat(good, RootAt, "T       ARC");
+  const size_t readme = entryat(good, RootAt, "README  TXT"),
+               arc = entryat(good, RootAt, "T       ARC");
   const uint16_t arcStart = startof(good, arc);
   struct Case {
     const char* what;
     std::function<void(std::string&)> damage;
     std::vector<std::string> records, notes;
   };
-  const std::vector<std::string> all = {"\\README.TXT 6 1988-03-27 14:05:10", "\\T.ARC 5096 1988-04-01 10:00:00",
-                                        "\\T.ARC|A.TXT 36 1987-05-06 07:08:08",
-                                        "\\T.ARC|B.DOC 5000 1988-02-29 18:30:44"};
+  const std::vector<std::string> all = {
+      "\\README.TXT 6 1988-03-27 14:05:10", "\\T.ARC 5096 1988-04-01 10:00:00",
+      "\\T.ARC|A.TXT 36 1987-05-06 07:08:08", "\\T.ARC|B.DOC 5000 1988-02-29 18:30:44"};
   const std::vector<Case> cases = {
-      {"a file without its first cluster", [&](std::string& b) { setstart(b, readme, 0); }, all,
+      {"a file without its first cluster",
+       [&](std::string& b) { setstart(b, readme, 0); },
+       all,
        {"the directory entry of \\README.TXT gives 6 bytes but no first cluster"}},
-      {"an archive without its first cluster", [&](std::string& b) { setstart(b, arc, 0); },
+      {"an archive without its first cluster",
+       [&](std::string& b) { setstart(b, arc, 0); },
        {all[0], all[1]},
-       {"the directory entry of \\T.ARC gives 5096 bytes but no first cluster; the archive's members are not "
+       {"the directory entry of \\T.ARC gives 5096 bytes but no first cluster; the archive's "
+        "members are not "
         "listed"}},
-      {"an archive whose chain ends early", [&](std::string& b) { setfat(b, arcStart + 1, 0xFFF); },
+      {"an archive whose chain ends early",
+       [&](std::string& b) { setfat(b, arcStart + 1, 0xFFF); },
        {all[0], all[1], all[2]},
        {"the FAT chain of \\T.ARC ends after 1024 of its 5096 bytes",
-        "damaged archive \\T.ARC: a member runs past the end of the file at byte 65; the 1 members before the "
+        "damaged archive \\T.ARC: a member runs past the end of the file at byte 65; the 1 members "
+        "before the "
         "damage are listed"}},
   };
   for (const Case& t : cases) {

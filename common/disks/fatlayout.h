@@ -23,19 +23,19 @@ namespace fatboot {
 constexpr size_t Jump = 0;  ///< ShortJump or NearJump
 constexpr uint8_t ShortJump = 0xEB, NearJump = 0xE9;
 constexpr size_t Maker = 3, MakerLength = 8;
-constexpr size_t BytesPerSector = 11;     ///< u16
-constexpr size_t SectorsPerCluster = 13;  ///< u8
-constexpr size_t Reserved = 14;           ///< u16, the boot sector included
-constexpr size_t Fats = 16;               ///< u8
-constexpr size_t RootEntries = 17;        ///< u16; 0 on FAT32
-constexpr size_t Sectors = 19;            ///< u16; 0: the u32 at LargeSectors
-constexpr size_t Media = 21;              ///< u8, also the first byte of each FAT
-constexpr size_t SectorsPerFat = 22;      ///< u16; 0 on FAT32
-constexpr size_t SectorsPerTrack = 24;    ///< u16
-constexpr size_t Heads = 26;              ///< u16
-constexpr size_t LargeSectors = 32;       ///< u32
-constexpr size_t Fat32SectorsPerFat = 36; ///< u32, FAT32 only
-constexpr size_t Extended = 38;           ///< ExtendedMark: serial, label and kind follow
+constexpr size_t BytesPerSector = 11;      ///< u16
+constexpr size_t SectorsPerCluster = 13;   ///< u8
+constexpr size_t Reserved = 14;            ///< u16, the boot sector included
+constexpr size_t Fats = 16;                ///< u8
+constexpr size_t RootEntries = 17;         ///< u16; 0 on FAT32
+constexpr size_t Sectors = 19;             ///< u16; 0: the u32 at LargeSectors
+constexpr size_t Media = 21;               ///< u8, also the first byte of each FAT
+constexpr size_t SectorsPerFat = 22;       ///< u16; 0 on FAT32
+constexpr size_t SectorsPerTrack = 24;     ///< u16
+constexpr size_t Heads = 26;               ///< u16
+constexpr size_t LargeSectors = 32;        ///< u32
+constexpr size_t Fat32SectorsPerFat = 36;  ///< u32, FAT32 only
+constexpr size_t Extended = 38;            ///< ExtendedMark: serial, label and kind follow
 constexpr uint8_t ExtendedMark = 0x29;
 constexpr size_t Serial = 39;  ///< u32
 constexpr size_t Label = 43, LabelLength = 11;
@@ -72,9 +72,12 @@ inline uint32_t fat12entry(const uint8_t* fat, uint32_t c) {
 inline void setfat12entry(uint8_t* fat, uint32_t c, uint32_t v) {
   uint8_t* at = fat + c + c / 2;
   const uint16_t w = decodeword(at);
-  encodeword(at, static_cast<uint16_t>(c & 1 ? (w & 0x000F) | (v << 4) : (w & 0xF000) | (v & 0xFFF)));
+  encodeword(at,
+             static_cast<uint16_t>(c & 1 ? (w & 0x000F) | (v << 4) : (w & 0xF000) | (v & 0xFFF)));
 }
-inline uint32_t fat16entry(const uint8_t* fat, uint32_t c) { return decodeword(fat + size_t{c} * 2); }
+inline uint32_t fat16entry(const uint8_t* fat, uint32_t c) {
+  return decodeword(fat + size_t{c} * 2);
+}
 }  // namespace fattable
 
 /// A directory entry. A first name byte EndMark ends the directory,
@@ -89,7 +92,8 @@ constexpr size_t Time = 22;                 ///< u16, FAT time
 constexpr size_t Date = 24;                 ///< u16, FAT date
 constexpr size_t Cluster = 26;              ///< u16, the first; 0 for none
 constexpr size_t FileSize = 28;             ///< u32
-constexpr uint8_t ReadOnly = 0x01, Hidden = 0x02, System = 0x04, Volume = 0x08, Directory = 0x10, Archive = 0x20;
+constexpr uint8_t ReadOnly = 0x01, Hidden = 0x02, System = 0x04, Volume = 0x08, Directory = 0x10,
+                  Archive = 0x20;
 constexpr uint8_t LongName = 0x0F, AttributeMask = 0x3F;
 constexpr uint8_t EndMark = 0x00, Deleted = 0xE5, KanjiE5 = 0x05;
 }  // namespace fatentry

@@ -27,7 +27,8 @@ void hashentry(Sha256& h, const MediaName& m) {
     for (int i = 0; i < 8; ++i) b[i] = static_cast<uint8_t>(static_cast<uint64_t>(v) >> (8 * i));
     h.update(b, sizeof b);
   };
-  h.update(m.name.data(), m.name.size() + 1);  // with its terminator, so that names cannot run together
+  h.update(m.name.data(),
+           m.name.size() + 1);  // with its terminator, so that names cannot run together
   number(static_cast<int64_t>(m.entry.kind));
   number(static_cast<int64_t>(m.entry.size));
   if (m.entry.mtime != 0 || m.entry.mtimeNanoseconds != 0) {
@@ -73,9 +74,10 @@ class FolderReader {
 
   // Folder `host` with its names `entries`, called `rel` in messages, is
   // subdirectory `number` at `dospath` ("" for the root).
-  std::string walk(const std::string& host, const std::string& rel, const std::string& dospath, uint32_t number,
-                   std::vector<MediaName>& entries) {
-    std::sort(entries.begin(), entries.end(), [](const MediaName& a, const MediaName& b) { return a.name < b.name; });
+  std::string walk(const std::string& host, const std::string& rel, const std::string& dospath,
+                   uint32_t number, std::vector<MediaName>& entries) {
+    std::sort(entries.begin(), entries.end(),
+              [](const MediaName& a, const MediaName& b) { return a.name < b.name; });
     std::vector<std::string> names;
     for (const MediaName& m : entries) names.push_back(m.name);
     const std::vector<ShortName> dos = shortnames(names);
@@ -97,7 +99,9 @@ class FolderReader {
         out.notes.push_back(where + ": left out, not a file or a folder");
         continue;
       }
-      if (std::string e = file(joined(host, m.name), where, m.entry, dos[i], dospath, number); !e.empty()) return e;
+      if (std::string e = file(joined(host, m.name), where, m.entry, dos[i], dospath, number);
+          !e.empty())
+        return e;
     }
     if (number == 0) out.bootable = holdssystemfiles(rootFiles);
 
@@ -105,7 +109,8 @@ class FolderReader {
       const MediaName& m = entries[i];
       const std::string where = joined(rel, m.name);
       const std::string path = subdirpath(dospath, whole(dos[i]));
-      if (path.size() > MaxPathLength) return "the path " + path + " (" + where + ") is longer than 254 characters";
+      if (path.size() > MaxPathLength)
+        return "the path " + path + " (" + where + ") is longer than 254 characters";
       const std::pair<uint64_t, uint64_t> id{m.entry.device, m.entry.inode};
       if (std::find(ancestors.begin(), ancestors.end(), id) != ancestors.end())
         return where + ": the folder contains itself";
@@ -126,8 +131,8 @@ class FolderReader {
 
   // A file whose bytes cannot be read (when they are needed, to see whether
   // it is an archive) is left out.
-  std::string file(const std::string& host, const std::string& where, const MediaEntry& e, const ShortName& dos,
-                   const std::string& dospath, uint32_t number) {
+  std::string file(const std::string& host, const std::string& where, const MediaEntry& e,
+                   const ShortName& dos, const std::string& dospath, uint32_t number) {
     std::unique_ptr<ImageBytes> bytes;
     if (e.size >= 2 || dos.ext == "ARC" || out.taker) {
       std::string error;

@@ -55,8 +55,9 @@ TEST_F(FolderTest, EntriesThatCannotBeReadAreLeftOutAndTheRestCatalogued) {
     std::vector<std::string> notes;
   };
   // Each folder before the ones inside it, its files before theirs.
-  const std::vector<std::string> all = {"<DIR> \\LOCKED", "<DIR> \\LOCKED\\INNER", "<DIR> \\SUB", "\\EMPTY.TXT",
-                                        "\\README.TXT", "\\SECRET.TXT", "\\LOCKED\\INNER\\DEEP.TXT", "\\SUB\\OK.TXT"};
+  const std::vector<std::string> all = {
+      "<DIR> \\LOCKED", "<DIR> \\LOCKED\\INNER",     "<DIR> \\SUB",  "\\EMPTY.TXT", "\\README.TXT",
+      "\\SECRET.TXT",   "\\LOCKED\\INNER\\DEEP.TXT", "\\SUB\\OK.TXT"};
   const std::string dangling = "sub/dangling: left out: No such file or directory";
   const std::vector<Case> table = {
       {"a link to nothing", [](FakeMedia&) {}, all, {dangling}},
@@ -67,7 +68,9 @@ TEST_F(FolderTest, EntriesThatCannotBeReadAreLeftOutAndTheRestCatalogued) {
        {"secret.txt: left out: Permission denied", dangling}},
       // An empty file is catalogued from what the folder tells of it.
       {"an empty file that cannot be read",
-       [&](FakeMedia& m) { m.unreadable[top + "/empty.txt"] = "Permission denied"; }, all, {dangling}},
+       [&](FakeMedia& m) { m.unreadable[top + "/empty.txt"] = "Permission denied"; },
+       all,
+       {dangling}},
       {"a subfolder that cannot be listed",
        [&](FakeMedia& m) { m.unreadable[top + "/locked"] = "Permission denied"; },
        {"<DIR> \\SUB", "\\EMPTY.TXT", "\\README.TXT", "\\SECRET.TXT", "\\SUB\\OK.TXT"},

@@ -71,7 +71,8 @@ class ImdReader {
     if (std::string e = build(flat.data); !e.empty()) return e;
     if (std::string e = readfatimage(flat, out); !e.empty()) return e;
     if (missing)
-      out.notes.push_back(plural(missing, "sector", "sectors") + " of the disk " + (missing == 1 ? "is" : "are") +
+      out.notes.push_back(plural(missing, "sector", "sectors") + " of the disk " +
+                          (missing == 1 ? "is" : "are") +
                           " not in the image (not read when it was made) and read as zeros");
     if (faulty)
       out.notes.push_back(plural(faulty, "sector was", "sectors were") +
@@ -84,9 +85,11 @@ class ImdReader {
   std::string header() {
     if (bytes.size() < 4 || std::memcmp(bytes.data(), "IMD ", 4) != 0)
       return "not an ImageDisk image (its header does not begin with \"IMD \")";
-    const auto* end = static_cast<const uint8_t*>(std::memchr(bytes.data(), EndOfHeader, bytes.size()));
+    const auto* end =
+        static_cast<const uint8_t*>(std::memchr(bytes.data(), EndOfHeader, bytes.size()));
     if (!end) return "damaged ImageDisk header (no end mark 0x1A)";
-    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), static_cast<size_t>(end - bytes.data()));
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()),
+                                static_cast<size_t>(end - bytes.data()));
     const size_t lineEnd = text.find_first_of("\r\n");
     if (lineEnd != std::string_view::npos) comment = text.substr(lineEnd);
     pos = text.size() + 1;
@@ -106,10 +109,11 @@ class ImdReader {
       size_t at;
       auto where = [&] { return " at byte " + std::to_string(start); };
       if (!take(5, at)) return "the image is cut short in the track" + where();
-      const uint8_t mode = bytes[at], cylinder = bytes[at + 1], head = bytes[at + 2], count = bytes[at + 3],
-                    size = bytes[at + 4];
+      const uint8_t mode = bytes[at], cylinder = bytes[at + 1], head = bytes[at + 2],
+                    count = bytes[at + 3], size = bytes[at + 4];
       if (mode > LastMode || (head & HeadBits) > 1) return "a damaged track header" + where();
-      if (size == 0xFF) return "a track of sectors of different sizes" + where() + " (not a DOS disk)";
+      if (size == 0xFF)
+        return "a track of sectors of different sizes" + where() + " (not a DOS disk)";
       if (size > LastSizeCode) return "a damaged track header" + where();
       Track t{cylinder, static_cast<uint8_t>(head & HeadBits), size_t{128} << size, {}};
       size_t numbers;
@@ -120,7 +124,8 @@ class ImdReader {
         if (!take(1, at)) return "the image is cut short in the track" + where();
         const uint8_t type = bytes[at];
         if (type > LastRecordType)
-          return "a damaged sector record (type " + std::to_string(type) + ")" + " at byte " + std::to_string(at);
+          return "a damaged sector record (type " + std::to_string(type) + ")" + " at byte " +
+                 std::to_string(at);
         size_t data = 0;
         const size_t length = type == Unavailable ? 0 : type % 2 ? t.sectorSize : 1;
         if (!take(length, data)) return "the image is cut short in the track" + where();
@@ -148,12 +153,14 @@ class ImdReader {
     }
     const uint64_t perTrack = last - first + 1;
     const uint64_t slots = uint64_t{cylinders} * heads * perTrack;
-    if (slots * sectorSize > MostBytes) return "the sectors of the image would make more than 64 MiB";
+    if (slots * sectorSize > MostBytes)
+      return "the sectors of the image would make more than 64 MiB";
     flat.assign(static_cast<size_t>(slots * sectorSize), '\0');
     std::vector<bool> filled(static_cast<size_t>(slots), false);
     for (const Track& t : found)
       for (const Sector& s : t.sectors) {
-        const uint64_t slot = (uint64_t{t.cylinder} * heads + t.head) * perTrack + (s.number - first);
+        const uint64_t slot =
+            (uint64_t{t.cylinder} * heads + t.head) * perTrack + (s.number - first);
         if (s.type == Unavailable || filled[slot]) continue;
         filled[slot] = true;
         char* to = flat.data() + slot * sectorSize;

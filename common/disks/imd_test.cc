@@ -23,9 +23,13 @@ class ImdTest : public ::testing::Test {
     images::makefile(dir.dir, "README.TXT", 6, "1988-03-27 14:05:10");
     images::makefile(dir.dir, "A.TXT", 36, "1987-05-06 07:08:09");
     images::makefile(dir.dir, "B.DOC", 5000, "1988-02-29 18:30:44");
-    images::sh(dir.dir, "rm -f x.img T.ARC && arc asw T.ARC A.TXT B.DOC >/dev/null && "
-                        "mformat -C -i x.img -f " + std::to_string(kilobytes) + " -v OLDDISK :: && "
-                        "mcopy -m -i x.img README.TXT :: && mmd -i x.img ::UTIL && mcopy -m -i x.img T.ARC B.DOC ::UTIL");
+    images::sh(dir.dir,
+               "rm -f x.img T.ARC && arc asw T.ARC A.TXT B.DOC >/dev/null && "
+               "mformat -C -i x.img -f " +
+                   std::to_string(kilobytes) +
+                   " -v OLDDISK :: && "
+                   "mcopy -m -i x.img README.TXT :: && mmd -i x.img ::UTIL && mcopy -m -i x.img "
+                   "T.ARC B.DOC ::UTIL");
     return images::readbytes(dir.path("x.img"));
   }
 
@@ -96,7 +100,9 @@ TEST_F(ImdTest, SectorsTheImageLacksReadAsZerosAndAreCounted) {
   ASSERT_EQ(readimd(file, c), "");
   EXPECT_EQ(recordsof(c), raw(flat));
   ASSERT_EQ(c.notes.size(), 2u);
-  EXPECT_EQ(c.notes[0], "21 sectors of the disk are not in the image (not read when it was made) and read as zeros");
+  EXPECT_EQ(
+      c.notes[0],
+      "21 sectors of the disk are not in the image (not read when it was made) and read as zeros");
   EXPECT_EQ(c.notes[1], "1 sector was read with a data error when the image was made");
 
   // A sector of a file that was unavailable: the file is listed, its bytes
@@ -112,13 +118,16 @@ TEST_F(ImdTest, SectorsTheImageLacksReadAsZerosAndAreCounted) {
   ASSERT_EQ(readimd(damaged, d), "");
   ASSERT_EQ(d.notes.size(), 2u);
   EXPECT_NE(d.notes[0].find("damaged archive \\UTIL\\T.ARC"), std::string::npos) << d.notes[0];
-  EXPECT_EQ(d.notes[1], "1 sector of the disk is not in the image (not read when it was made) and read as zeros");
+  EXPECT_EQ(
+      d.notes[1],
+      "1 sector of the disk is not in the image (not read when it was made) and read as zeros");
 }
 
 TEST_F(ImdTest, TheHeadersCommentGivesTheDiskItsCommentLines) {
   const std::string flat = floppy(360);
   imd::Layout layout = imd::floppylayout(flat.size());
-  layout.comment = "  Lotus 1-2-3 release 2, disk 1 \r\n\r\nSystem\tdisk" + std::string(300, 'x') + "\r\n";
+  layout.comment =
+      "  Lotus 1-2-3 release 2, disk 1 \r\n\r\nSystem\tdisk" + std::string(300, 'x') + "\r\n";
   MemoryImage file(imd::writeimd(flat, layout));
   DiskContents c(50, 50);
   ASSERT_EQ(readimd(file, c), "");
@@ -153,17 +162,22 @@ TEST_F(ImdTest, DamagedImagesAreRefusedWithTheirReason) {
     mixed += other.substr(other.find('\x1a') + 1);
   }
   const Case table[] = {
-      {"no end mark", "IMD 1.18: 25/12/2026 14:05:09\r\nno end", "damaged ImageDisk header (no end mark 0x1A)"},
-      {"cut in a track header", good.substr(0, tracks + 3), "the image is cut short in the track at byte"},
-      {"cut in a sector", good.substr(0, good.size() - 100), "the image is cut short in the track at byte"},
+      {"no end mark", "IMD 1.18: 25/12/2026 14:05:09\r\nno end",
+       "damaged ImageDisk header (no end mark 0x1A)"},
+      {"cut in a track header", good.substr(0, tracks + 3),
+       "the image is cut short in the track at byte"},
+      {"cut in a sector", good.substr(0, good.size() - 100),
+       "the image is cut short in the track at byte"},
       {"mode 6", patched(0, 6), "a damaged track header at byte"},
       {"head 2", patched(2, 2), "a damaged track header at byte"},
       {"size code 7", patched(4, 7), "a damaged track header at byte"},
-      {"a table of sector sizes", patched(4, '\xff'), "a track of sectors of different sizes at byte"},
+      {"a table of sector sizes", patched(4, '\xff'),
+       "a track of sectors of different sizes at byte"},
       {"record type 9", patched(5 + 9, 9), "a damaged sector record (type 9) at byte"},
       {"tracks of two sizes", mixed, "tracks of different sector sizes"},
       {"only a header", "IMD 1.18: 25/12/2026\x1a", "an ImageDisk image without sectors"},
-      {"sectors spread over more than 64 MiB", good.substr(0, tracks) + std::string("\x03\xff\x01\x02\x06\x00\xff\x02\x00\x02\x00", 11),
+      {"sectors spread over more than 64 MiB",
+       good.substr(0, tracks) + std::string("\x03\xff\x01\x02\x06\x00\xff\x02\x00\x02\x00", 11),
        "the sectors of the image would make more than 64 MiB"},
   };
   for (const Case& t : table) {

@@ -36,7 +36,8 @@ DateTime recorded(const uint8_t* p) {
   t.second = p[5];
   // Dates that are no dates (all zero when unrecorded) go to the start of
   // the range dates can be catalogued in.
-  if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > 31 || t.hour > 23 || t.minute > 59 || t.second > 59)
+  if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > 31 || t.hour > 23 || t.minute > 59 ||
+      t.second > 59)
     t = DateTime{1980, 1, 1, 0, 0, 0, 0, 2};
   return t;
 }
@@ -72,7 +73,8 @@ class IsoReader {
   std::string read() {
     uint8_t d[SectorSize];
     bool found = false;
-    for (uint64_t s = FirstDescriptor; s < FirstDescriptor + MostDescriptors && descriptorat(image, s, d); ++s) {
+    for (uint64_t s = FirstDescriptor;
+         s < FirstDescriptor + MostDescriptors && descriptorat(image, s, d); ++s) {
       if (d[0] == Primary) {
         found = true;
         break;
@@ -82,7 +84,8 @@ class IsoReader {
     if (!found) return "not an ISO 9660 image (no primary volume descriptor)";
     blockSize = decodeword(d + 128);
     if (blockSize != 512 && blockSize != 1024 && blockSize != 2048)
-      return "damaged volume descriptor (logical blocks of " + std::to_string(blockSize) + " bytes)";
+      return "damaged volume descriptor (logical blocks of " + std::to_string(blockSize) +
+             " bytes)";
     std::string volume(reinterpret_cast<const char*>(d + 40), 32);
     while (!volume.empty() && (volume.back() == ' ' || volume.back() == '\0')) volume.pop_back();
     out.label = volumenamefor(volume);
@@ -90,11 +93,12 @@ class IsoReader {
     if (root[0] < 34) return "damaged volume descriptor (the root's directory record)";
     const uint64_t volumeBytes = uint64_t{decodelong(d + 80)} * blockSize;
     if (image.size() < volumeBytes)
-      return "the image is cut short: " + std::to_string(image.size()) + " of the " + std::to_string(volumeBytes) +
-             " bytes of its volume are there";
+      return "the image is cut short: " + std::to_string(image.size()) + " of the " +
+             std::to_string(volumeBytes) + " bytes of its volume are there";
     tree.mount({volumeBytes, 0});
 
-    dirs.push_back({uint64_t{decodelong(root + 2)} + root[1], decodelong(root + 10), FileTree::Root, "", 0});
+    dirs.push_back(
+        {uint64_t{decodelong(root + 2)} + root[1], decodelong(root + 10), FileTree::Root, "", 0});
     seen[dirs[0].extent] = 0;
     for (size_t k = 0; k < dirs.size(); ++k)
       if (std::string e = walk(k); !e.empty()) return e;
@@ -122,10 +126,12 @@ class IsoReader {
         const uint8_t* r = sector + pos;
         const size_t length = r[0];
         if (length < RecordHeader + 1 || length > n - pos || RecordHeader + r[32] > length)
-          return "damaged directory record in " + shown(dir.where) + " at byte " + std::to_string(from + pos);
+          return "damaged directory record in " + shown(dir.where) + " at byte " +
+                 std::to_string(from + pos);
         pos += length;
         const size_t nameLength = r[32];
-        if (nameLength == 1 && (r[33] == 0 || r[33] == 1)) continue;  // the folder itself, its parent
+        if (nameLength == 1 && (r[33] == 0 || r[33] == 1))
+          continue;  // the folder itself, its parent
         const uint8_t flags = r[25];
         if (flags & FlagAssociated) continue;
         const bool directory = flags & FlagDirectory;
@@ -139,7 +145,8 @@ class IsoReader {
               if (up == it->second) return "the directory " + where + " contains itself";
               if (up == 0) break;
             }
-            return "the directories " + where + " and " + shown(dirs[it->second].where) + " share their sectors";
+            return "the directories " + where + " and " + shown(dirs[it->second].where) +
+                   " share their sectors";
           }
           seen[extent] = dirs.size();
           dirs.push_back({extent, size, tree.folder(dir.node, name), where, k});

@@ -34,8 +34,9 @@ class IsoTest : public ::testing::Test {
     images::makefile(dir.path("src/GAMES/ARCADE"), "PAC.EXE", 61234, "1987-12-01 23:59:58");
     images::makefile(dir.dir, "A.TXT", 36, "1987-05-06 07:08:09");
     images::makefile(dir.dir, "B.DOC", 5000, "1988-02-29 18:30:44");
-    images::sh(dir.dir, "arc asw src/GAMES/T.ARC A.TXT B.DOC >/dev/null && "
-                        "touch -d '1988-04-01 10:00:00 UTC' src/GAMES/T.ARC");
+    images::sh(dir.dir,
+               "arc asw src/GAMES/T.ARC A.TXT B.DOC >/dev/null && "
+               "touch -d '1988-04-01 10:00:00 UTC' src/GAMES/T.ARC");
     // Recorded in the local time of New York, five hours behind.
     images::sh(dir.dir, "TZ=EST5 genisoimage -quiet -l -V 'SHAREWARE CD 1994' -o x.iso src");
     iso = images::readbytes(dir.path("x.iso"));
@@ -48,7 +49,9 @@ class IsoTest : public ::testing::Test {
     ADD_FAILURE() << "no record " << name;
     return 0;
   }
-  uint32_t extentof(size_t record) { return decodelong(reinterpret_cast<const uint8_t*>(iso.data()) + record + 2); }
+  uint32_t extentof(size_t record) {
+    return decodelong(reinterpret_cast<const uint8_t*>(iso.data()) + record + 2);
+  }
   uint32_t rootextent() { return extentof(16 * 2048 + 156); }
   /// The record points at another extent (both byte orders).
   void pointat(size_t record, uint32_t extent) {
@@ -72,8 +75,9 @@ class IsoTest : public ::testing::Test {
 // without their version and in their short form.
 std::vector<std::string> isoinfolisting(const std::string& dir) {
   std::istringstream in(images::sh(dir, "isoinfo -l -i x.iso"));
-  const std::map<std::string, int> months = {{"Jan", 1}, {"Feb", 2}, {"Mar", 3}, {"Apr", 4},  {"May", 5},  {"Jun", 6},
-                                             {"Jul", 7}, {"Aug", 8}, {"Sep", 9}, {"Oct", 10}, {"Nov", 11}, {"Dec", 12}};
+  const std::map<std::string, int> months = {{"Jan", 1}, {"Feb", 2},  {"Mar", 3},  {"Apr", 4},
+                                             {"May", 5}, {"Jun", 6},  {"Jul", 7},  {"Aug", 8},
+                                             {"Sep", 9}, {"Oct", 10}, {"Nov", 11}, {"Dec", 12}};
   std::vector<std::string> out;
   std::string line, path;
   while (std::getline(in, line)) {
@@ -94,7 +98,8 @@ std::vector<std::string> isoinfolisting(const std::string& dir) {
     name = name.substr(0, name.find(';'));
     char when[16];
     std::snprintf(when, sizeof when, "%04d-%02d-%02d", year, months.at(month), day);
-    out.push_back(path + "\\" + whole(shortnames({name})[0]) + " " + std::to_string(size) + " " + when);
+    out.push_back(path + "\\" + whole(shortnames({name})[0]) + " " + std::to_string(size) + " " +
+                  when);
   }
   return out;
 }
@@ -125,7 +130,8 @@ TEST_F(IsoTest, TheVolumeReadsAsIsoinfoListsIt) {
   // Every file isoinfo lists, with its size and date.
   std::vector<std::string> files;
   for (const std::string& r : records)
-    if (r[0] == '\\' && r.find('|') == std::string::npos) files.push_back(r.substr(0, r.size() - 9));
+    if (r[0] == '\\' && r.find('|') == std::string::npos)
+      files.push_back(r.substr(0, r.size() - 9));
   std::vector<std::string> listed = isoinfolisting(dir.dir);
   std::sort(files.begin(), files.end());
   std::sort(listed.begin(), listed.end());
@@ -143,15 +149,23 @@ TEST_F(IsoTest, LoopingAndDamagedDirectoryTreesAreRefused) {
     const char* reason;
   };
   const Case table[] = {
-      {"a folder is the root", [&] { pointat(games, root); }, "the directory GAMES contains itself"},
+      {"a folder is the root", [&] { pointat(games, root); },
+       "the directory GAMES contains itself"},
       {"a folder is its parent", [&] { pointat(arcade, extentof(games)); },
        "the directory GAMES/ARCADE contains itself"},
       {"two folders share a directory", [&] { pointat(empty, extentof(games)); },
        "the directories GAMES and EMPTY share their sectors"},
-      {"a record too short", [&] { iso[games] = 20; }, "damaged directory record in the root at byte"},
-      {"a directory past the end", [&] { pointat(games, 100000); }, "the directory GAMES lies past the end of the image"},
-      {"blocks of 4096 bytes", [&] { iso[16 * 2048 + 129] = 0x10; }, "damaged volume descriptor (logical blocks"},
-      {"no primary descriptor", [&] { iso[16 * 2048] = 2; iso[17 * 2048] = 2; },
+      {"a record too short", [&] { iso[games] = 20; },
+       "damaged directory record in the root at byte"},
+      {"a directory past the end", [&] { pointat(games, 100000); },
+       "the directory GAMES lies past the end of the image"},
+      {"blocks of 4096 bytes", [&] { iso[16 * 2048 + 129] = 0x10; },
+       "damaged volume descriptor (logical blocks"},
+      {"no primary descriptor",
+       [&] {
+         iso[16 * 2048] = 2;
+         iso[17 * 2048] = 2;
+       },
        "not an ISO 9660 image (no primary volume descriptor)"},
   };
   for (const Case& t : table) {
@@ -168,8 +182,8 @@ TEST_F(IsoTest, ACutShortImageIsRefused) {
   const size_t whole = iso.size();
   iso.resize(whole / 2);
   DiskContents c(50, 50);
-  EXPECT_EQ(read(c), "the image is cut short: " + std::to_string(iso.size()) + " of the " + std::to_string(whole) +
-                         " bytes of its volume are there");
+  EXPECT_EQ(read(c), "the image is cut short: " + std::to_string(iso.size()) + " of the " +
+                         std::to_string(whole) + " bytes of its volume are there");
 }
 
 }  // namespace

@@ -29,7 +29,8 @@ bool signed55aa(const uint8_t* sector) { return sector[510] == 0x55 && sector[51
 
 // The logical drives of the extended partition at `base` (in sectors) of
 // `size` sectors, numbered from `next` on.
-void logicaldrives(ImageBytes& image, uint64_t base, uint64_t size, unsigned& next, std::vector<Partition>& out) {
+void logicaldrives(ImageBytes& image, uint64_t base, uint64_t size, unsigned& next,
+                   std::vector<Partition>& out) {
   std::set<uint64_t> seen;
   uint64_t record = base, recordSize = size;
   for (int n = 0; n < MostRecords && seen.insert(record).second; ++n) {
@@ -41,7 +42,8 @@ void logicaldrives(ImageBytes& image, uint64_t base, uint64_t size, unsigned& ne
       const uint64_t first = record + e.first;
       // The third and fourth entries of a record often hold garbage: they
       // count only when they lie inside the record's own room.
-      if (i >= 2 && (uint64_t{e.first} + e.sectors > recordSize || first + e.sectors > base + size)) continue;
+      if (i >= 2 && (uint64_t{e.first} + e.sectors > recordSize || first + e.sectors > base + size))
+        continue;
       out.push_back({next++, e.type, first * SectorBytes, uint64_t{e.sectors} * SectorBytes});
     }
     size_t link = Entries;
@@ -58,14 +60,38 @@ struct TypeName {
   std::string_view name;
 };
 constexpr TypeName TypeNames[] = {
-    {0x01, "FAT12"},         {0x02, "XENIX root"},     {0x03, "XENIX usr"},       {0x04, "FAT16 under 32 MB"},
-    {0x05, "extended"},      {0x06, "FAT16"},          {0x07, "NTFS, exFAT or HPFS"}, {0x0A, "OS/2 Boot Manager"},
-    {0x0B, "FAT32"},         {0x0C, "FAT32"},          {0x0E, "FAT16"},           {0x0F, "extended"},
-    {0x11, "hidden FAT12"},  {0x14, "hidden FAT16"},   {0x16, "hidden FAT16"},    {0x17, "hidden NTFS or HPFS"},
-    {0x1B, "hidden FAT32"},  {0x1C, "hidden FAT32"},   {0x1E, "hidden FAT16"},    {0x27, "hidden NTFS"},
-    {0x63, "Unix System V"}, {0x82, "Linux swap"},     {0x83, "Linux"},           {0x85, "Linux extended"},
-    {0x8E, "Linux LVM"},     {0xA5, "FreeBSD"},        {0xA6, "OpenBSD"},         {0xA8, "Darwin UFS"},
-    {0xA9, "NetBSD"},        {0xAF, "HFS"},            {0xEE, "GPT"},             {0xEF, "EFI system"},
+    {0x01, "FAT12"},
+    {0x02, "XENIX root"},
+    {0x03, "XENIX usr"},
+    {0x04, "FAT16 under 32 MB"},
+    {0x05, "extended"},
+    {0x06, "FAT16"},
+    {0x07, "NTFS, exFAT or HPFS"},
+    {0x0A, "OS/2 Boot Manager"},
+    {0x0B, "FAT32"},
+    {0x0C, "FAT32"},
+    {0x0E, "FAT16"},
+    {0x0F, "extended"},
+    {0x11, "hidden FAT12"},
+    {0x14, "hidden FAT16"},
+    {0x16, "hidden FAT16"},
+    {0x17, "hidden NTFS or HPFS"},
+    {0x1B, "hidden FAT32"},
+    {0x1C, "hidden FAT32"},
+    {0x1E, "hidden FAT16"},
+    {0x27, "hidden NTFS"},
+    {0x63, "Unix System V"},
+    {0x82, "Linux swap"},
+    {0x83, "Linux"},
+    {0x85, "Linux extended"},
+    {0x8E, "Linux LVM"},
+    {0xA5, "FreeBSD"},
+    {0xA6, "OpenBSD"},
+    {0xA8, "Darwin UFS"},
+    {0xA9, "NetBSD"},
+    {0xAF, "HFS"},
+    {0xEE, "GPT"},
+    {0xEF, "EFI system"},
     {0xFD, "Linux RAID"},
 };
 
@@ -91,7 +117,8 @@ std::vector<Partition> readpartitions(ImageBytes& image, const uint8_t* sector0)
     if (isextendedtype(e.type)) logicaldrives(image, e.first, e.sectors, next, out);
   }
   // Primary partitions before logical drives, as DOS gave them letters.
-  std::stable_sort(out.begin(), out.end(), [](const Partition& a, const Partition& b) { return a.number < b.number; });
+  std::stable_sort(out.begin(), out.end(),
+                   [](const Partition& a, const Partition& b) { return a.number < b.number; });
   return out;
 }
 

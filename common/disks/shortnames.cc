@@ -42,7 +42,8 @@ std::optional<char32_t> decode(std::string_view s, size_t& i) {
     cp = (cp << 6) | (c & 0x3F);
   }
   // Overlong forms and surrogates are no characters.
-  if ((more == 2 && cp < 0x800) || (more == 3 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
+  if ((more == 2 && cp < 0x800) || (more == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+      (cp >= 0xD800 && cp <= 0xDFFF))
     return std::nullopt;
   i += more;
   return cp;
@@ -101,7 +102,8 @@ std::optional<ShortName> dosnameof(const std::vector<Unit>& units) {
     if (!allowedinname(u.byte)) return std::nullopt;
     (dot ? s.ext : s.name).push_back(static_cast<char>(u.byte));
   }
-  if (s.name.empty() || s.name.size() > BaseLength || s.ext.size() > ExtLength || (dot && s.ext.empty()))
+  if (s.name.empty() || s.name.size() > BaseLength || s.ext.size() > ExtLength ||
+      (dot && s.ext.empty()))
     return std::nullopt;
   return s;
 }
@@ -183,7 +185,8 @@ std::string whole(const ShortName& s) { return s.ext.empty() ? s.name : s.name +
 
 std::string labelform(std::string_view name) {
   std::string out;
-  for (const Unit& u : unitsof(name)) out.push_back(u.lossy || !allowedinlabel(u.byte) ? '_' : static_cast<char>(u.byte));
+  for (const Unit& u : unitsof(name))
+    out.push_back(u.lossy || !allowedinlabel(u.byte) ? '_' : static_cast<char>(u.byte));
   return out;
 }
 

@@ -21,12 +21,14 @@ TEST(ShortNames, OneFolderTable) {
     std::vector<std::string> dos;
   };
   const std::vector<Case> table = {
-      {{"README.TXT", "readme.doc", "MixCase.Bat", "noext"}, {"README.TXT", "README.DOC", "MIXCASE.BAT", "NOEXT"}},
+      {{"README.TXT", "readme.doc", "MixCase.Bat", "noext"},
+       {"README.TXT", "README.DOC", "MIXCASE.BAT", "NOEXT"}},
       {{"Program Files", "archive.tar.gz", "LongFileName.document", ".bashrc"},
        {"PROGRA~1", "ARCHIV~1.GZ", "LONGFI~1.DOC", "BASHRC~1"}},
       // Upper-casing two names alike: the second takes a tail.
       {{"readme.txt", "README.TXT"}, {"README.TXT", "README~1.TXT"}},
-      {{"longname1.txt", "longname2.txt", "longname3.txt"}, {"LONGNA~1.TXT", "LONGNA~2.TXT", "LONGNA~3.TXT"}},
+      {{"longname1.txt", "longname2.txt", "longname3.txt"},
+       {"LONGNA~1.TXT", "LONGNA~2.TXT", "LONGNA~3.TXT"}},
       // Characters DOS does not allow, and ones code page 437 lacks.
       {{"a+b.c", "x[1].y", "caf\xc3\xa9.txt", "\xe2\x82\xac.txt", "bad\xff.txt"},
        {"A_B~1.C", "X_1_~1.Y", "CAF\x90.TXT", "_~1.TXT", "BAD_~1.TXT"}},

@@ -16,8 +16,8 @@ std::string lastpart(const std::string& path) {
   return slash == std::string::npos ? p : p.substr(slash + 1);
 }
 
-std::string readsource(Media& media, const std::string& path, const DiskContents& blank, SourceDisks& out,
-                       unsigned partition) {
+std::string readsource(Media& media, const std::string& path, const DiskContents& blank,
+                       SourceDisks& out, unsigned partition) {
   std::string error;
   MediaEntry e = media.stat(path, &error);
   // One disk of the source as a whole, read by `read`.
@@ -47,13 +47,14 @@ std::string readsource(Media& media, const std::string& path, const DiskContents
       // An image's extension (.IMG, .IMA) is no part of the disk's name.
       const bool file = e.kind == MediaKind::File;
       std::string base = file ? withoutextension(lastpart(path)) : lastpart(path);
-      return one(std::move(base), file ? SourceKind::Image : SourceKind::Device, [&](DiskContents& c) {
-        std::string why = readimage(*image, kind, c, partition);
-        // It may have been an archive.
-        if (!why.empty() && kind == ImageKind::None && !archivesunavailable().empty())
-          why += "; " + archivesunavailable();
-        return why;
-      });
+      return one(std::move(base), file ? SourceKind::Image : SourceKind::Device,
+                 [&](DiskContents& c) {
+                   std::string why = readimage(*image, kind, c, partition);
+                   // It may have been an archive.
+                   if (!why.empty() && kind == ImageKind::None && !archivesunavailable().empty())
+                     why += "; " + archivesunavailable();
+                   return why;
+                 });
     }
     case MediaKind::Other:
       break;

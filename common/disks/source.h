@@ -19,8 +19,8 @@ namespace dlr {
 /// the partition of a hard disk image to read (0: the first FAT one). An
 /// empty text, or why the source cannot be catalogued (it then gives no
 /// disk).
-std::string readsource(Media& media, const std::string& path, const DiskContents& blank, SourceDisks& out,
-                       unsigned partition = 0);
+std::string readsource(Media& media, const std::string& path, const DiskContents& blank,
+                       SourceDisks& out, unsigned partition = 0);
 
 /// The sources line of disk `d`, read from the source at the host path
 /// `path` (number and identity left for the caller): its absolute path

@@ -57,11 +57,15 @@ class SourceTest : public ::testing::Test {
   /// fragmented around it (its clusters in two runs, as mshowfat shows),
   /// an empty file and an .ARC file.
   std::string floppy(const std::string& name) {
-    images::sh(dir.dir, "rm -f T.ARC && arc asw T.ARC README.TXT SMALL.DAT >/dev/null && mformat -C -f 1440 -v "
-                        "GAMES07 -i " + q(name) + " :: && mcopy -m -i " + q(name) + " README.TXT SMALL.DAT EMPTY "
-                        "T.ARC :: && mmd -i " + q(name) + " ::SUB && mcopy -m -i " + q(name) +
-                        " SMALL.DAT ::SUB && mdel -i " + q(name) + " ::SMALL.DAT && mcopy -m -i " + q(name) +
-                        " BIG.DAT ::");
+    images::sh(
+        dir.dir,
+        "rm -f T.ARC && arc asw T.ARC README.TXT SMALL.DAT >/dev/null && mformat -C -f 1440 -v "
+        "GAMES07 -i " +
+            q(name) + " :: && mcopy -m -i " + q(name) +
+            " README.TXT SMALL.DAT EMPTY "
+            "T.ARC :: && mmd -i " +
+            q(name) + " ::SUB && mcopy -m -i " + q(name) + " SMALL.DAT ::SUB && mdel -i " +
+            q(name) + " ::SMALL.DAT && mcopy -m -i " + q(name) + " BIG.DAT ::");
     const std::string chain = images::sh(dir.dir, "mshowfat -i " + q(name) + " ::BIG.DAT");
     EXPECT_NE(chain.find("> <"), std::string::npos) << "BIG.DAT is not fragmented: " << chain;
     return dir.path(name);
@@ -136,8 +140,9 @@ TEST_F(SourceTest, AFoldersDigestFollowsItsListings) {
   Collected taken;
   SourceDisk d = read(dir.path("fold"), &taken);
   EXPECT_EQ(d.kind, SourceKind::Folder);
-  EXPECT_EQ(taken.files, (std::map<std::string, std::string>{{"\\README.TXT", images::readbytes(dir.path("README.TXT"))},
-                                                             {"\\SUB\\SMALL.DAT", images::readbytes(dir.path("SMALL.DAT"))}}));
+  EXPECT_EQ(taken.files, (std::map<std::string, std::string>{
+                             {"\\README.TXT", images::readbytes(dir.path("README.TXT"))},
+                             {"\\SUB\\SMALL.DAT", images::readbytes(dir.path("SMALL.DAT"))}}));
   const std::string digest = d.contents.digest();
   EXPECT_EQ(read(dir.path("fold")).contents.digest(), digest);
   images::settime(dir.path("fold/SUB"), "SMALL.DAT", "1999-01-01 00:00:00");
@@ -148,20 +153,25 @@ TEST_F(SourceTest, AFoldersDigestFollowsItsListings) {
 // hand over the bytes their own tools get out of them.
 TEST_F(SourceTest, ArchivesAndCdRomsHandOverTheirFiles) {
   fs::create_directories(dir.path("fold/SUB"));
-  images::sh(dir.dir, "cp README.TXT fold && cp BIG.DAT fold/SUB && cd fold && zip -qr ../folder.zip . && cd .. && "
-                      "genisoimage -quiet -o cd.iso fold 2>/dev/null");
-  const std::map<std::string, std::string> want = {{"\\README.TXT", images::readbytes(dir.path("README.TXT"))},
-                                                   {"\\SUB\\BIG.DAT", images::readbytes(dir.path("BIG.DAT"))}};
+  images::sh(
+      dir.dir,
+      "cp README.TXT fold && cp BIG.DAT fold/SUB && cd fold && zip -qr ../folder.zip . && cd .. && "
+      "genisoimage -quiet -o cd.iso fold 2>/dev/null");
+  const std::map<std::string, std::string> want = {
+      {"\\README.TXT", images::readbytes(dir.path("README.TXT"))},
+      {"\\SUB\\BIG.DAT", images::readbytes(dir.path("BIG.DAT"))}};
   Collected zipped, iso;
   EXPECT_EQ(read(dir.path("folder.zip"), &zipped).kind, SourceKind::Archive);
   EXPECT_EQ(zipped.files, want);
   EXPECT_EQ(read(dir.path("cd.iso"), &iso).kind, SourceKind::Image);
   EXPECT_EQ(iso.files, want);
-  EXPECT_EQ(images::sh(dir.dir, "isoinfo -i cd.iso -x '/SUB/BIG.DAT;1'"), want.at("\\SUB\\BIG.DAT"));
+  EXPECT_EQ(images::sh(dir.dir, "isoinfo -i cd.iso -x '/SUB/BIG.DAT;1'"),
+            want.at("\\SUB\\BIG.DAT"));
 
   // Only the member asked for is read of an archive of images.
   floppy("one.img");
-  images::sh(dir.dir, "mformat -C -f 720 -v OTHER -i two.img :: && zip -q pair.zip two.img one.img");
+  images::sh(dir.dir,
+             "mformat -C -f 720 -v OTHER -i two.img :: && zip -q pair.zip two.img one.img");
   DiskContents blank(200, 200);
   Collected member;
   blank.taker = &member;

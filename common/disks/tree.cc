@@ -7,7 +7,8 @@ namespace {
 // A file's range of an image.
 class RangeBytes : public ImageBytes {
  public:
-  RangeBytes(ImageBytes& image, uint64_t offset, uint64_t length) : image(image), offset(offset), length(length) {}
+  RangeBytes(ImageBytes& image, uint64_t offset, uint64_t length)
+      : image(image), offset(offset), length(length) {}
   uint64_t size() const override { return length; }
   bool readat(uint64_t at, void* buf, size_t n) override {
     if (at > length || n > length - at) return false;
@@ -41,7 +42,8 @@ uint32_t FileTree::add(uint32_t parent, const std::string& name, MediaKind kind)
 
 uint32_t FileTree::folder(uint32_t parent, const std::string& name) {
   auto it = nodes[parent].children.find(name);
-  if (it != nodes[parent].children.end() && nodes[it->second].entry.kind == MediaKind::Directory) return it->second;
+  if (it != nodes[parent].children.end() && nodes[it->second].entry.kind == MediaKind::Directory)
+    return it->second;
   return add(parent, name, MediaKind::Directory);
 }
 
@@ -60,7 +62,8 @@ uint32_t FileTree::folderat(std::string_view path) {
   return at;
 }
 
-uint32_t FileTree::file(uint32_t parent, const std::string& name, uint64_t size, const DateTime& modified) {
+uint32_t FileTree::file(uint32_t parent, const std::string& name, uint64_t size,
+                        const DateTime& modified) {
   const uint32_t node = add(parent, name, MediaKind::File);
   nodes[node].entry.size = size;
   nodes[node].entry.modified = modified;
@@ -114,7 +117,8 @@ bool FileTree::list(const std::string& dir, std::vector<MediaName>& out, std::st
     *error = "Not a directory";
     return false;
   }
-  for (const auto& [name, child] : nodes[node].children) out.push_back({name, nodes[child].entry, {}});
+  for (const auto& [name, child] : nodes[node].children)
+    out.push_back({name, nodes[child].entry, {}});
   return true;
 }
 

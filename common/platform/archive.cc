@@ -25,40 +25,40 @@ constexpr const char* LibArchiveName = "libarchive.so.13";
 // The functions of libarchive used here. The library is loaded when the
 // first archive is opened, not at start: a run that reads no archive does
 // not load it and the libraries it needs (about 1.7 ms and 4 MiB a run).
-#define DLR_LIBARCHIVE_FUNCTIONS(X)          \
-  X(archive_entry_filetype)                  \
-  X(archive_entry_hardlink)                  \
-  X(archive_entry_mtime)                     \
-  X(archive_entry_mtime_is_set)              \
-  X(archive_entry_pathname)                  \
-  X(archive_entry_pathname_utf8)             \
-  X(archive_entry_size)                      \
-  X(archive_entry_size_is_set)               \
-  X(archive_error_string)                    \
-  X(archive_filter_code)                     \
-  X(archive_filter_count)                    \
-  X(archive_format)                          \
-  X(archive_read_data)                       \
-  X(archive_read_free)                       \
-  X(archive_read_new)                        \
-  X(archive_read_next_header)                \
-  X(archive_read_open1)                      \
-  X(archive_read_set_callback_data)          \
-  X(archive_read_set_read_callback)          \
-  X(archive_read_set_seek_callback)          \
-  X(archive_read_set_skip_callback)          \
-  X(archive_read_support_filter_bzip2)       \
-  X(archive_read_support_filter_compress)    \
-  X(archive_read_support_filter_gzip)        \
-  X(archive_read_support_filter_lz4)         \
-  X(archive_read_support_filter_lzip)        \
-  X(archive_read_support_filter_lzma)        \
-  X(archive_read_support_filter_xz)          \
-  X(archive_read_support_filter_zstd)        \
-  X(archive_read_support_format_7zip)        \
-  X(archive_read_support_format_raw)         \
-  X(archive_read_support_format_tar)         \
-  X(archive_read_support_format_zip_seekable)\
+#define DLR_LIBARCHIVE_FUNCTIONS(X)           \
+  X(archive_entry_filetype)                   \
+  X(archive_entry_hardlink)                   \
+  X(archive_entry_mtime)                      \
+  X(archive_entry_mtime_is_set)               \
+  X(archive_entry_pathname)                   \
+  X(archive_entry_pathname_utf8)              \
+  X(archive_entry_size)                       \
+  X(archive_entry_size_is_set)                \
+  X(archive_error_string)                     \
+  X(archive_filter_code)                      \
+  X(archive_filter_count)                     \
+  X(archive_format)                           \
+  X(archive_read_data)                        \
+  X(archive_read_free)                        \
+  X(archive_read_new)                         \
+  X(archive_read_next_header)                 \
+  X(archive_read_open1)                       \
+  X(archive_read_set_callback_data)           \
+  X(archive_read_set_read_callback)           \
+  X(archive_read_set_seek_callback)           \
+  X(archive_read_set_skip_callback)           \
+  X(archive_read_support_filter_bzip2)        \
+  X(archive_read_support_filter_compress)     \
+  X(archive_read_support_filter_gzip)         \
+  X(archive_read_support_filter_lz4)          \
+  X(archive_read_support_filter_lzip)         \
+  X(archive_read_support_filter_lzma)         \
+  X(archive_read_support_filter_xz)           \
+  X(archive_read_support_filter_zstd)         \
+  X(archive_read_support_format_7zip)         \
+  X(archive_read_support_format_raw)          \
+  X(archive_read_support_format_tar)          \
+  X(archive_read_support_format_zip_seekable) \
   X(archive_set_error)
 
 struct LibArchive {
@@ -73,17 +73,18 @@ LibArchive loadlibarchive() {
   LibArchive lib;
   void* handle = dlopen(LibArchiveName, RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
-    lib.error =
-        std::string("archives cannot be read: ") + LibArchiveName + " (Debian's libarchive13) is not installed";
+    lib.error = std::string("archives cannot be read: ") + LibArchiveName +
+                " (Debian's libarchive13) is not installed";
     return lib;
   }
   bool complete = true;
-#define DLR_FIND(f)                                          \
+#define DLR_FIND(f)                                            \
   lib.f = reinterpret_cast<decltype(&::f)>(dlsym(handle, #f)); \
   complete = complete && lib.f != nullptr;
   DLR_LIBARCHIVE_FUNCTIONS(DLR_FIND)
 #undef DLR_FIND
-  if (!complete) lib.error = std::string("archives cannot be read: ") + LibArchiveName + " lacks a function";
+  if (!complete)
+    lib.error = std::string("archives cannot be read: ") + LibArchiveName + " lacks a function";
   // The handle stays open to the end of the process.
   return lib;
 }
@@ -93,7 +94,6 @@ const LibArchive& libarchive() {
   static const LibArchive lib = loadlibarchive();
   return lib;
 }
-
 
 class LibArchiveReader : public ArchiveReader {
  public:
@@ -140,9 +140,11 @@ class LibArchiveReader : public ArchiveReader {
     if (format == 0) return false;
     // Blocks of zeros are an empty tar to libarchive; for us they are a
     // blank disk.
-    if ((format & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_TAR && first == ArchiveStep::End) return false;
+    if ((format & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_TAR && first == ArchiveStep::End)
+      return false;
     if ((format & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_RAW &&
-        (lib.archive_filter_count(a) <= 1 || lib.archive_filter_code(a, 0) == ARCHIVE_FILTER_NONE)) {
+        (lib.archive_filter_count(a) <= 1 ||
+         lib.archive_filter_code(a, 0) == ARCHIVE_FILTER_NONE)) {
       // What the zip reader refuses but is a zip: an empty one, and one
       // whose central directory is missing (cut short).
       char head[4];
@@ -237,7 +239,8 @@ class LibArchiveReader : public ArchiveReader {
         break;
       case 0:
         // Formats without file types give directories a closing '/'.
-        current.kind = !current.path.empty() && current.path.back() == '/' ? MediaKind::Directory : MediaKind::File;
+        current.kind = !current.path.empty() && current.path.back() == '/' ? MediaKind::Directory
+                                                                           : MediaKind::File;
         break;
       default:
         current.kind = MediaKind::Other;
@@ -246,7 +249,8 @@ class LibArchiveReader : public ArchiveReader {
       current.linkTarget = link;
       current.kind = MediaKind::File;
     }
-    current.sizeKnown = lib.archive_entry_size_is_set(entry) != 0 && lib.archive_entry_size(entry) >= 0;
+    current.sizeKnown =
+        lib.archive_entry_size_is_set(entry) != 0 && lib.archive_entry_size(entry) >= 0;
     if (current.sizeKnown) current.size = static_cast<uint64_t>(lib.archive_entry_size(entry));
     current.dated = lib.archive_entry_mtime_is_set(entry) != 0;
     if (current.dated) current.modified = localdatetime(lib.archive_entry_mtime(entry));
@@ -275,7 +279,8 @@ class LibArchiveReader : public ArchiveReader {
   static la_int64_t skipcallback(struct archive*, void* self, la_int64_t request) {
     auto* r = static_cast<LibArchiveReader*>(self);
     const uint64_t size = r->bytes.size();
-    const uint64_t n = request > 0 ? std::min<uint64_t>(static_cast<uint64_t>(request), size - std::min(r->pos, size))
+    const uint64_t n = request > 0 ? std::min<uint64_t>(static_cast<uint64_t>(request),
+                                                        size - std::min(r->pos, size))
                                    : 0;
     r->pos += n;
     return static_cast<la_int64_t>(n);
@@ -284,7 +289,9 @@ class LibArchiveReader : public ArchiveReader {
   static la_int64_t seekcallback(struct archive*, void* self, la_int64_t offset, int whence) {
     auto* r = static_cast<LibArchiveReader*>(self);
     const int64_t size = static_cast<int64_t>(r->bytes.size());
-    const int64_t from = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<int64_t>(r->pos) : size;
+    const int64_t from = whence == SEEK_SET   ? 0
+                         : whence == SEEK_CUR ? static_cast<int64_t>(r->pos)
+                                              : size;
     const int64_t to = from + offset;
     if (to < 0) return ARCHIVE_FATAL;
     r->pos = static_cast<uint64_t>(to);

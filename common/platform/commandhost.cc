@@ -33,7 +33,8 @@ class RealCommandHost : public CommandHost {
   Stream& standarderror() override { return *err; }
   bool outputisterminal() override { return isatty(STDOUT_FILENO) == 1; }
   Media& media() override { return *host; }
-  std::unique_ptr<ExtractFolder> extractfolder(const std::string& dir, std::string* error) override {
+  std::unique_ptr<ExtractFolder> extractfolder(const std::string& dir,
+                                               std::string* error) override {
     return openextractfolder(dir, error);
   }
 
@@ -55,7 +56,9 @@ class RealCommandHost : public CommandHost {
   void suspendterminal() override {}
   void resumeterminal() override {}
   int runshell() override { return runhostshell(*this); }
-  std::unique_ptr<Stream> openprinter(std::string& why) override { return openhostprinter(*this, why); }
+  std::unique_ptr<Stream> openprinter(std::string& why) override {
+    return openhostprinter(*this, why);
+  }
 
  private:
   NoKeyboard keys;

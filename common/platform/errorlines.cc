@@ -38,7 +38,8 @@ void tellerror(CommandHost& host, std::string_view program, std::string_view tex
 }
 
 void tellusageerror(CommandHost& host, std::string_view program, std::string_view error) {
-  puterror(host, errorlines(program, error) + "Try '" + std::string(program) + " --help' for more information.\n");
+  puterror(host, errorlines(program, error) + "Try '" + std::string(program) +
+                     " --help' for more information.\n");
 }
 
 }  // namespace dlr

@@ -77,24 +77,29 @@ class HostExtractFolder : public ExtractFolder {
       if (mkdirat(dir.get(), f.c_str(), 0777) != 0 && errno != EEXIST)
         return failed(PlaceStatus::CannotCreate, join(path, f) + ": " + std::strerror(errno));
       path = join(path, f);
-      const int next = openat(dir.get(), f.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      const int next =
+          openat(dir.get(), f.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
       if (next < 0) {
         if (errno == ELOOP || errno == ENOTDIR) return failed(PlaceStatus::NotAFolder, path);
         return failed(PlaceStatus::CannotCreate, path + ": " + std::strerror(errno));
       }
       dir.reset(next);
     }
-    if (!component(name)) return failed(PlaceStatus::CannotCreate, "not a name for a file: " + name);
+    if (!component(name))
+      return failed(PlaceStatus::CannotCreate, "not a name for a file: " + name);
     struct stat st;
-    if (fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return failed(PlaceStatus::Exists, "");
+    if (fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+      return failed(PlaceStatus::Exists, "");
     sweep(name);
     for (int tries = 0; tries < NameTries; ++tries) {
       const std::string candidate = tempnamefor(name);
       // No signal between the create and the note that removes the file.
       DeferredSignals deferred;
-      const int fd = openat(dir.get(), candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      const int fd = openat(dir.get(), candidate.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
       if (fd < 0 && errno == EEXIST) continue;
-      if (fd < 0) return failed(PlaceStatus::CannotCreate, join(path, name) + ": " + std::strerror(errno));
+      if (fd < 0)
+        return failed(PlaceStatus::CannotCreate, join(path, name) + ": " + std::strerror(errno));
       const int lockfd = lockcreatedat(dir.get(), candidate, fd);
       if (lockfd == -1) {  // taken away as stale by another run before it was locked
         ::close(fd);
@@ -110,12 +115,14 @@ class HostExtractFolder : public ExtractFolder {
     return failed(PlaceStatus::CannotCreate, join(path, name) + ": no temporary name is free");
   }
 
-  PlaceStatus finish(std::unique_ptr<Stream> out, const std::optional<DateTime>& modified) override {
+  PlaceStatus finish(std::unique_ptr<Stream> out,
+                     const std::optional<DateTime>& modified) override {
     if (temp.empty() || !out) return PlaceStatus::CannotCreate;
     // The stream keeps the file's lock until it goes, after the file has
     // its name.
     const bool synced = out->sync();
-    if (!out->close() || !synced) return failed(PlaceStatus::WriteFailed, "write error (full disk?)");
+    if (!out->close() || !synced)
+      return failed(PlaceStatus::WriteFailed, "write error (full disk?)");
     if (modified)
       if (std::optional<time_t> s = secondsof(*modified)) {
         const timespec times[2] = {{0, UTIME_OMIT}, {*s, 0}};
@@ -131,7 +138,8 @@ class HostExtractFolder : public ExtractFolder {
       // name that is taken.
       if (renameat2(dir.get(), temp.c_str(), dir.get(), target.c_str(), RENAME_NOREPLACE) != 0) {
         const int rerr = errno;
-        return failed(rerr == EEXIST ? PlaceStatus::Exists : PlaceStatus::CannotCreate, std::strerror(rerr));
+        return failed(rerr == EEXIST ? PlaceStatus::Exists : PlaceStatus::CannotCreate,
+                      std::strerror(rerr));
       }
     } else {
       unlinkat(dir.get(), temp.c_str(), 0);

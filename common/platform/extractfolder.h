@@ -34,7 +34,8 @@ class ExtractFolder {
   /// file its modification time (local time; none leaves the time of the
   /// writing) and its name: Done, or WriteFailed, or Exists when the name
   /// was taken meanwhile, with nothing left of the file.
-  virtual PlaceStatus finish(std::unique_ptr<Stream> out, const std::optional<DateTime>& modified) = 0;
+  virtual PlaceStatus finish(std::unique_ptr<Stream> out,
+                             const std::optional<DateTime>& modified) = 0;
   /// Removes the file begun and not finished; nothing otherwise.
   virtual void abandon() = 0;
   /// The host's reason for the last CannotCreate or WriteFailed

@@ -26,7 +26,8 @@ class ExtractFolderTest : public ::testing::Test {
   }
 
   /// Writes a file of the bytes: the status of begin, else of finish.
-  PlaceStatus place(const std::vector<std::string>& folders, const std::string& name, const std::string& bytes,
+  PlaceStatus place(const std::vector<std::string>& folders, const std::string& name,
+                    const std::string& bytes,
                     const std::optional<DateTime>& modified = std::nullopt) {
     std::unique_ptr<Stream> out;
     PlaceStatus s = folder->begin(folders, name, out);
@@ -37,7 +38,8 @@ class ExtractFolderTest : public ::testing::Test {
   /// Every name below the folder, its own included, sorted.
   std::vector<std::string> tree() const {
     std::vector<std::string> names;
-    for (const auto& e : fs::recursive_directory_iterator(dir.dir)) names.push_back(e.path().string().substr(dir.dir.size() + 1));
+    for (const auto& e : fs::recursive_directory_iterator(dir.dir))
+      names.push_back(e.path().string().substr(dir.dir.size() + 1));
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -58,11 +60,12 @@ TEST_F(ExtractFolderTest, FilesGoBelowTheFolderWithTheirTimes) {
   ASSERT_EQ(stat(dir.path("out/GAMES07/UTIL/SUB/PRIME.COM").c_str(), &st), 0);
   tm local{};
   localtime_r(&st.st_mtime, &local);
-  EXPECT_EQ((std::vector<int>{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                              local.tm_sec}),
+  EXPECT_EQ((std::vector<int>{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                              local.tm_min, local.tm_sec}),
             (std::vector<int>{1988, 3, 27, 14, 5, 8}));
-  EXPECT_EQ(tree(), (std::vector<std::string>{"out", "out/GAMES07", "out/GAMES07/README", "out/GAMES07/UTIL",
-                                              "out/GAMES07/UTIL/SUB", "out/GAMES07/UTIL/SUB/PRIME.COM"}));
+  EXPECT_EQ(tree(), (std::vector<std::string>{"out", "out/GAMES07", "out/GAMES07/README",
+                                              "out/GAMES07/UTIL", "out/GAMES07/UTIL/SUB",
+                                              "out/GAMES07/UTIL/SUB/PRIME.COM"}));
   // A folder of that name: its parent must be there.
   std::string error;
   EXPECT_FALSE(host.extractfolder(dir.path("none/out"), &error));
@@ -89,8 +92,9 @@ TEST_F(ExtractFolderTest, NothingIsWrittenOverOrOutsideOrThroughALink) {
   for (const char* name : {"..", ".", "", "../X.COM", "a/b"})
     EXPECT_EQ(place({"V"}, name, "x"), PlaceStatus::CannotCreate) << name;
   EXPECT_TRUE(fs::is_empty(dir.path("elsewhere")));
-  EXPECT_EQ(tree(), (std::vector<std::string>{"elsewhere", "out", "out/V", "out/V/AFILE", "out/V/DANGLING",
-                                              "out/V/LINKED", "out/V/TAKEN.TXT"}));
+  EXPECT_EQ(tree(),
+            (std::vector<std::string>{"elsewhere", "out", "out/V", "out/V/AFILE", "out/V/DANGLING",
+                                      "out/V/LINKED", "out/V/TAKEN.TXT"}));
 }
 
 // Whole or not at all: a full disk, a name taken while the file was

@@ -132,7 +132,9 @@ class FileStream : public Stream {
     }
   }
   // The bytes written and not yet flushed.
-  size_t pending() const { return static_cast<size_t>(room - reinterpret_cast<const uint8_t*>(buf.get())); }
+  size_t pending() const {
+    return static_cast<size_t>(room - reinterpret_cast<const uint8_t*>(buf.get()));
+  }
   // The buffer, left as it comes: a page of it costs only once a read or a
   // write reaches it, so a small file takes a page, not the whole buffer.
   void allocate() {
@@ -175,7 +177,8 @@ bool issep(char c) { return c == '\\' || c == '/'; }
 
 bool equalnocase(const std::string& a, const std::string& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
          });
 }
 
@@ -194,7 +197,9 @@ std::optional<std::string> findnocase(const std::string& dir, const std::string&
   return best;
 }
 
-bool samefile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+bool samefile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 }  // namespace
 
@@ -217,9 +222,10 @@ bool removeunlockedat(int dirfd, const std::string& name) {
   if (fd < 0) fd = ::openat(dirfd, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat opened, again;
-  bool removed = fstat(fd, &opened) == 0 && samefile(opened, named) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-                 fstatat(dirfd, name.c_str(), &again, AT_SYMLINK_NOFOLLOW) == 0 && samefile(again, opened) &&
-                 again.st_nlink == 1 && ::unlinkat(dirfd, name.c_str(), 0) == 0;
+  bool removed =
+      fstat(fd, &opened) == 0 && samefile(opened, named) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+      fstatat(dirfd, name.c_str(), &again, AT_SYMLINK_NOFOLLOW) == 0 && samefile(again, opened) &&
+      again.st_nlink == 1 && ::unlinkat(dirfd, name.c_str(), 0) == 0;
   ::close(fd);
   return removed;
 }
@@ -247,7 +253,8 @@ bool canreaddirectory(const std::string& path) {
 }
 
 std::optional<char> driveletter(const std::string& name) {
-  if (name.size() < 2 || name[1] != ':' || !std::isalpha(static_cast<unsigned char>(name[0]))) return std::nullopt;
+  if (name.size() < 2 || name[1] != ':' || !std::isalpha(static_cast<unsigned char>(name[0])))
+    return std::nullopt;
   return static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
 }
 
@@ -305,7 +312,8 @@ class HostFiles : public Files {
     auto dir = drivedirectory(name, state);
     if (!dir) return state;
     struct statvfs vfs;
-    return statvfs(dir->empty() ? "." : dir->c_str(), &vfs) == 0 ? DriveState::Ready : DriveState::CriticalError;
+    return statvfs(dir->empty() ? "." : dir->c_str(), &vfs) == 0 ? DriveState::Ready
+                                                                 : DriveState::CriticalError;
   }
 
   // Every write stream flushes on close as well; the reset flushes those
@@ -333,7 +341,8 @@ class HostFiles : public Files {
     p.group = st.st_gid;
     p.owned = st.st_uid == geteuid() || geteuid() == 0;
     // A directory's names change with write and search permission.
-    p.writable = faccessat(AT_FDCWD, path.c_str(), p.directory ? W_OK | X_OK : W_OK, AT_EACCESS) == 0;
+    p.writable =
+        faccessat(AT_FDCWD, path.c_str(), p.directory ? W_OK | X_OK : W_OK, AT_EACCESS) == 0;
     return p;
   }
 
@@ -342,12 +351,14 @@ class HostFiles : public Files {
     for (;;) {
       ssize_t n = readlink(path.c_str(), text.data(), text.size());
       if (n < 0) return std::nullopt;
-      if (static_cast<size_t>(n) < text.size()) return std::string(text.data(), static_cast<size_t>(n));
+      if (static_cast<size_t>(n) < text.size())
+        return std::string(text.data(), static_cast<size_t>(n));
       text.resize(text.size() * 2);
     }
   }
 
-  std::unique_ptr<Stream> createnew(const std::string& path, const PathStatus* like, bool& existed) override {
+  std::unique_ptr<Stream> createnew(const std::string& path, const PathStatus* like,
+                                    bool& existed) override {
     existed = false;
     // O_EXCL refuses any name that exists, a symbolic link included, even
     // one that leads nowhere. A file that takes another's place starts
@@ -366,7 +377,8 @@ class HostFiles : public Files {
       return nullptr;
     }
     if (like) {
-      if (fchown(fd, like->owner, like->group) != 0 && fchown(fd, static_cast<uid_t>(-1), like->group) != 0) {
+      if (fchown(fd, like->owner, like->group) != 0 &&
+          fchown(fd, static_cast<uid_t>(-1), like->group) != 0) {
         // Neither owner nor group may be set: the file stays the user's.
       }
       if (fchmod(fd, like->mode) != 0) {
@@ -400,7 +412,8 @@ class HostFiles : public Files {
   }
 
   LinkResult renamenew(const std::string& from, const std::string& to) override {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return LinkResult::Linked;
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+      return LinkResult::Linked;
     switch (errno) {
       case EEXIST:
         return LinkResult::Exists;
@@ -528,10 +541,13 @@ class HostFiles : public Files {
 
 }  // namespace
 
-std::unique_ptr<Files> makehostfiles(EnvLookup env) { return std::make_unique<HostFiles>(std::move(env)); }
+std::unique_ptr<Files> makehostfiles(EnvLookup env) {
+  return std::make_unique<HostFiles>(std::move(env));
+}
 
 std::unique_ptr<Stream> makedescriptorstream(int fd, OpenMode mode) {
-  const bool writing = mode == OpenMode::WriteBinary || mode == OpenMode::WriteText || mode == OpenMode::AppendText;
+  const bool writing =
+      mode == OpenMode::WriteBinary || mode == OpenMode::WriteText || mode == OpenMode::AppendText;
   return inmode(std::make_unique<FileStream>(fd, writing, std::make_shared<OpenWrites>()), mode);
 }
 

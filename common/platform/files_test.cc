@@ -1,3 +1,5 @@
+#include "common/platform/files.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,7 +8,6 @@
 #include <filesystem>
 #include <map>
 
-#include "common/platform/files.h"
 #include "common/platform/host.h"
 #include "tests/support/fakehost.h"
 
@@ -109,9 +110,13 @@ TEST_F(HostFilesTest, TextModeWritesCrLfAndReadsItBack) {
   spew("A:R.TXT", OpenMode::WriteText, "a\nb\n");
   spew("A:R.TXT", OpenMode::AppendText, "c\n");
   EXPECT_EQ(tmp.read("R.TXT"), "a\r\nb\r\nc\r\n");
-  tmp.write("IN.TXT", "one\r\ntwo\rthree\n\r\r\nend\x1a" "after");
+  tmp.write("IN.TXT",
+            "one\r\ntwo\rthree\n\r\r\nend\x1a"
+            "after");
   EXPECT_EQ(slurp("A:IN.TXT", OpenMode::ReadText), "one\ntwo\rthree\n\r\nend");
-  EXPECT_EQ(slurp("A:IN.TXT", OpenMode::ReadBinary), "one\r\ntwo\rthree\n\r\r\nend\x1a" "after");
+  EXPECT_EQ(slurp("A:IN.TXT", OpenMode::ReadBinary),
+            "one\r\ntwo\rthree\n\r\r\nend\x1a"
+            "after");
   spew("A:B.DAT", OpenMode::WriteBinary, "x\ny\r\n");
   EXPECT_EQ(tmp.read("B.DAT"), "x\ny\r\n");
 }
@@ -146,7 +151,8 @@ TEST_F(HostFilesTest, TextWritesCrLfAcrossTheBuffer) {
   ASSERT_TRUE(s);
   // In pieces of every size, so that pairs fall on the buffer's end.
   for (size_t at = 0, n = 1; at < text.size(); at += n, n = n % 500 + 1)
-    ASSERT_EQ(s->write(text.data() + at, std::min(n, text.size() - at)), std::min(n, text.size() - at));
+    ASSERT_EQ(s->write(text.data() + at, std::min(n, text.size() - at)),
+              std::min(n, text.size() - at));
   EXPECT_TRUE(s->close());
   EXPECT_EQ(tmp.read("OUT.TXT"), want);
 }
@@ -183,7 +189,9 @@ TEST_F(HostFilesTest, EveryReaderGoesOnWhereTheOtherStopped) {
   EXPECT_EQ(s->nextbyte(), -1);
   EXPECT_EQ(s->getbyte(), -1);
 
-  tmp.write("CRLF.TXT", "a\r\nb\x1a" "c");
+  tmp.write("CRLF.TXT",
+            "a\r\nb\x1a"
+            "c");
   auto t = files->open(tmp.path("CRLF.TXT"), OpenMode::ReadText);
   ASSERT_TRUE(t);
   std::string text;

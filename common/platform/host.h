@@ -77,7 +77,9 @@ class Stream {
   int nextbyte() { return ahead < aheadEnd ? *ahead++ : getbyte(); }
   /// The buffered bytes nextbyte hands out next without a call (often
   /// none), and the step past n of them.
-  std::basic_string_view<uint8_t> buffered() const { return {ahead, static_cast<size_t>(aheadEnd - ahead)}; }
+  std::basic_string_view<uint8_t> buffered() const {
+    return {ahead, static_cast<size_t>(aheadEnd - ahead)};
+  }
   void skip(size_t n) { ahead += std::min(n, static_cast<size_t>(aheadEnd - ahead)); }
   /// The free bytes of the write buffer that put fills without a call
   /// (often none), and the claim of the first n of them (at most as many as
@@ -184,7 +186,8 @@ class Files {
   /// process's removeunlocked takes it. Null when it cannot be created;
   /// `existed` then tells whether the name was taken (or the file was
   /// taken away before it was locked: another name will do).
-  virtual std::unique_ptr<Stream> createnew(const std::string& path, const PathStatus* like, bool& existed) = 0;
+  virtual std::unique_ptr<Stream> createnew(const std::string& path, const PathStatus* like,
+                                            bool& existed) = 0;
   /// A second name `to` for the file `from`; never replaces `to`.
   virtual LinkResult linkpath(const std::string& from, const std::string& to) = 0;
   /// Renames in one step, replacing what `to` named; false on failure,
@@ -357,7 +360,8 @@ class CommandHost : public Host {
   /// The folder at the host path `dir` that files are copied out into
   /// (extractfolder.h), made when it does not exist; null with *error set
   /// when it cannot be opened or made.
-  virtual std::unique_ptr<ExtractFolder> extractfolder(const std::string& dir, std::string* error) = 0;
+  virtual std::unique_ptr<ExtractFolder> extractfolder(const std::string& dir,
+                                                       std::string* error) = 0;
 };
 
 }  // namespace dlr

@@ -1,8 +1,6 @@
 // The host's media: stat, folder listings, images read with pread, statvfs.
 #include "common/platform/media.h"
 
-#include "common/platform/system.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/platform/system.h"
+
 namespace dlr {
 
 bool ByteView::readat(uint64_t offset, void* buf, size_t n) {
@@ -24,7 +24,9 @@ bool ByteView::readat(uint64_t offset, void* buf, size_t n) {
   return true;
 }
 
-bool MemoryImage::readat(uint64_t offset, void* buf, size_t n) { return ByteView(data).readat(offset, buf, n); }
+bool MemoryImage::readat(uint64_t offset, void* buf, size_t n) {
+  return ByteView(data).readat(offset, buf, n);
+}
 
 namespace {
 
@@ -81,7 +83,8 @@ class DescriptorImage : public ImageBytes {
     if (offset < aheadAt || offset - aheadAt + n > aheadLength) {
       const bool onward = offset >= aheadAt && offset - aheadAt < aheadLength + Ahead;
       aheadLength = 0;
-      const size_t want = static_cast<size_t>(std::min<uint64_t>(std::max(n, onward ? Ahead : Sector), bytes - offset));
+      const size_t want = static_cast<size_t>(
+          std::min<uint64_t>(std::max(n, onward ? Ahead : Sector), bytes - offset));
       // A device that cannot give the whole page may still give the bytes
       // asked for.
       if (!readall(offset, ahead, want)) return readall(offset, buf, n);
@@ -191,7 +194,8 @@ class HostMedia : public Media {
 
   bool ismountpoint(const std::string& dir) override {
     struct stat self, parent;
-    if (::stat(dir.c_str(), &self) != 0 || ::stat(joinpath(dir, "..").c_str(), &parent) != 0) return false;
+    if (::stat(dir.c_str(), &self) != 0 || ::stat(joinpath(dir, "..").c_str(), &parent) != 0)
+      return false;
     return self.st_dev != parent.st_dev || self.st_ino == parent.st_ino;
   }
 

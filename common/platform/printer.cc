@@ -23,8 +23,10 @@ constexpr size_t BufferSize = 4096;
 // The complaint is shown on one screen line, before " - hit any key".
 constexpr size_t ComplaintWidth = 64;
 
-constexpr std::string_view NotFound = "lp: command not found; DLRPRN can name a printer file or device";
-constexpr std::string_view NotStarted = "lp cannot be started; DLRPRN can name a printer file or device";
+constexpr std::string_view NotFound =
+    "lp: command not found; DLRPRN can name a printer file or device";
+constexpr std::string_view NotStarted =
+    "lp cannot be started; DLRPRN can name a printer file or device";
 
 /// An unnamed temporary file for the spooler's complaints (a file rather
 /// than a pipe, so that a spooler that says much can never block). -1 when
@@ -79,7 +81,9 @@ ssize_t writepipe(int fd, const char* p, size_t n) {
 /// spooler; it fails when the spooler did.
 class SpoolerStream : public Stream {
  public:
-  SpoolerStream(int fd, pid_t child, int errfd) : fd(fd), child(child), errfd(errfd) { buf.reserve(BufferSize); }
+  SpoolerStream(int fd, pid_t child, int errfd) : fd(fd), child(child), errfd(errfd) {
+    buf.reserve(BufferSize);
+  }
   ~SpoolerStream() override {
     close();
     if (errfd >= 0) ::close(errfd);

@@ -59,7 +59,8 @@ TEST_F(SpoolerTest, FailingSpoolerTellsItsFirstLineOfComplaint) {
        "lp: Error - no default destination available."},
       // Blank lines and blanks around it go; UTF-8 becomes code page 437,
       // a control character '?'.
-      {"printf '\\n  \\tlp: caf\\303\\251 \\342\\200\\223 \\033[2J  \\r\\n' >&2; exit 1", "lp: caf\x82 ? ?[2J"},
+      {"printf '\\n  \\tlp: caf\\303\\251 \\342\\200\\223 \\033[2J  \\r\\n' >&2; exit 1",
+       "lp: caf\x82 ? ?[2J"},
       {"printf '%080d\\n' 7 >&2; exit 1", std::string(64, '0')},
       {"kill -9 $$", "lp was ended by signal 9"},
   };

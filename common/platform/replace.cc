@@ -46,13 +46,17 @@ bool sticky(const PathStatus& file, const PathStatus& folder) {
 
 }  // namespace
 
-ReplaceStatus Replacement::begin(const std::string& name, const std::optional<std::string>& backup) {
+ReplaceStatus Replacement::begin(const std::string& name,
+                                 const std::optional<std::string>& backup) {
   return start(name, backup, false);
 }
 
-ReplaceStatus Replacement::beginnew(const std::string& name) { return start(name, std::nullopt, true); }
+ReplaceStatus Replacement::beginnew(const std::string& name) {
+  return start(name, std::nullopt, true);
+}
 
-ReplaceStatus Replacement::start(const std::string& name, const std::optional<std::string>& backup, bool isnew) {
+ReplaceStatus Replacement::start(const std::string& name, const std::optional<std::string>& backup,
+                                 bool isnew) {
   abandon();
   backuppath.clear();
   backupexists = false;
@@ -77,14 +81,15 @@ ReplaceStatus Replacement::start(const std::string& name, const std::optional<st
   // Every name made beside the file must be one the user can remove again:
   // a second name of the old file (or of the old backup) in a folder with
   // the sticky bit is not, unless the file is theirs.
-  if (old.exists && sticky(old, dir)) return backup ? ReplaceStatus::BackupFailed : ReplaceStatus::ReadOnly;
+  if (old.exists && sticky(old, dir))
+    return backup ? ReplaceStatus::BackupFailed : ReplaceStatus::ReadOnly;
   if (backup && old.exists) {
     std::optional<std::string> bak = files.hostpath(*backup);
     if (!bak || *bak == path) return ReplaceStatus::BackupFailed;
     const PathStatus bakdir = directorystatus(files, parentof(*bak));
     const PathStatus was = files.pathstatus(*bak);
-    if (was.exists &&
-        (was.directory || readonly(was) || !bakdir.writable || sticky(was, bakdir) || sticky(was, dir)))
+    if (was.exists && (was.directory || readonly(was) || !bakdir.writable || sticky(was, bakdir) ||
+                       sticky(was, dir)))
       return ReplaceStatus::BackupBlocked;
     if (!bakdir.directory || !bakdir.writable || !dir.writable) return ReplaceStatus::BackupFailed;
     backuppath = *bak;
@@ -119,7 +124,8 @@ void Replacement::sweep() {
 ReplaceStatus Replacement::finish() {
   if (!out) return ReplaceStatus::CannotCreate;
   if (!out->sync()) return failed(ReplaceStatus::WriteFailed);
-  if (!out->close()) return failed(out->error() ? ReplaceStatus::WriteFailed : ReplaceStatus::CloseFailed);
+  if (!out->close())
+    return failed(out->error() ? ReplaceStatus::WriteFailed : ReplaceStatus::CloseFailed);
 
   // The closed stream still holds the file's lock until it goes, so that
   // no other save takes the file for a stale one before it has its name.

@@ -56,7 +56,8 @@ class Replacement {
  public:
   /// `mode` is how the temporary file is written: WriteBinary, or
   /// WriteText for a report (LF written as CR LF).
-  explicit Replacement(Files& files, OpenMode mode = OpenMode::WriteBinary) : files(files), mode(mode) {}
+  explicit Replacement(Files& files, OpenMode mode = OpenMode::WriteBinary)
+      : files(files), mode(mode) {}
   ~Replacement() { abandon(); }
   Replacement(const Replacement&) = delete;
   Replacement& operator=(const Replacement&) = delete;
@@ -66,7 +67,8 @@ class Replacement {
   /// temporary file. Done, or the refusal with nothing changed: ReadOnly,
   /// CannotCreate, BackupBlocked, BackupFailed. A backup is made only of a
   /// file that exists.
-  ReplaceStatus begin(const std::string& name, const std::optional<std::string>& backup = std::nullopt);
+  ReplaceStatus begin(const std::string& name,
+                      const std::optional<std::string>& backup = std::nullopt);
   /// For a file that must not exist yet (DLRJOIN's output): NameTaken when
   /// anything has the name (a dangling symbolic link counts), else as
   /// begin without a backup. finish then gives the complete file the name
@@ -89,7 +91,8 @@ class Replacement {
 
  private:
   /// The checks and the temporary file that begin and beginnew share.
-  ReplaceStatus start(const std::string& name, const std::optional<std::string>& backup, bool fresh);
+  ReplaceStatus start(const std::string& name, const std::optional<std::string>& backup,
+                      bool fresh);
   ReplaceStatus failed(ReplaceStatus why);
   /// Removes the temporary files of path's name that nobody holds.
   void sweep();

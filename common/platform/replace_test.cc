@@ -3,8 +3,10 @@
 // removes and the names it must not make in a folder with the sticky bit,
 // on the tests' in-memory file system and on the host's, and the temporary
 // file that a terminating signal removes.
-#include <gtest/gtest.h>
+#include "common/platform/replace.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -16,7 +18,6 @@
 
 #include "common/platform/files.h"
 #include "common/platform/host.h"
-#include "common/platform/replace.h"
 #include "common/platform/tempfiles.h"
 #include "tests/support/fakehost.h"
 #include "tests/support/hosttest.h"
@@ -45,19 +46,25 @@ TEST(Replacement, RefusalsComeBeforeAnyStepAndChangeNothing) {
     ReplaceStatus status;
     const char* name = "X.DIR";
   } cases[] = {
-      {"no write bit on the file", [](MemoryFiles& fs) { fs.put("X.DIR", "old", 0444); }, ReplaceStatus::ReadOnly},
-      {"a folder of that name", [](MemoryFiles& fs) { fs.putdirectory("X.DIR"); }, ReplaceStatus::CannotCreate},
+      {"no write bit on the file", [](MemoryFiles& fs) { fs.put("X.DIR", "old", 0444); },
+       ReplaceStatus::ReadOnly},
+      {"a folder of that name", [](MemoryFiles& fs) { fs.putdirectory("X.DIR"); },
+       ReplaceStatus::CannotCreate},
       {"no such folder", [](MemoryFiles&) {}, ReplaceStatus::CannotCreate, "NONE/X.DIR"},
-      {"links in a loop", [](MemoryFiles& fs) { fs.putlink("X.DIR", "X.DIR"); }, ReplaceStatus::CannotCreate},
-      {"read-only .BAK", [](MemoryFiles& fs) { fs.put("X.BAK", "bak", 0444); }, ReplaceStatus::BackupBlocked},
-      {"a folder as .BAK", [](MemoryFiles& fs) { fs.putdirectory("X.BAK"); }, ReplaceStatus::BackupBlocked},
+      {"links in a loop", [](MemoryFiles& fs) { fs.putlink("X.DIR", "X.DIR"); },
+       ReplaceStatus::CannotCreate},
+      {"read-only .BAK", [](MemoryFiles& fs) { fs.put("X.BAK", "bak", 0444); },
+       ReplaceStatus::BackupBlocked},
+      {"a folder as .BAK", [](MemoryFiles& fs) { fs.putdirectory("X.BAK"); },
+       ReplaceStatus::BackupBlocked},
       {"folder read-only, .BAK there",
        [](MemoryFiles& fs) {
          fs.put("X.BAK", "bak");
          fs.putdirectory(".", false);
        },
        ReplaceStatus::BackupBlocked},
-      {"folder read-only, no .BAK", [](MemoryFiles& fs) { fs.putdirectory(".", false); }, ReplaceStatus::BackupFailed},
+      {"folder read-only, no .BAK", [](MemoryFiles& fs) { fs.putdirectory(".", false); },
+       ReplaceStatus::BackupFailed},
       // In a folder with the sticky bit a second name of another user's
       // file could not be removed again: none is made.
       {"another user's .BAK, sticky folder",
@@ -96,7 +103,8 @@ TEST(Replacement, RefusalsComeBeforeAnyStepAndChangeNothing) {
     MemoryFiles sticky;
     sticky.putdirectory(".", true, true, folder);
     sticky.put("X.DIR", "old", 0666, 2000);
-    EXPECT_EQ(replacewith(sticky, "X.DIR", "new"), folder == 0 ? ReplaceStatus::ReadOnly : ReplaceStatus::Done);
+    EXPECT_EQ(replacewith(sticky, "X.DIR", "new"),
+              folder == 0 ? ReplaceStatus::ReadOnly : ReplaceStatus::Done);
     EXPECT_EQ(sticky.files(), (FileSet{{"X.DIR", folder == 0 ? "old" : "new"}}));
   }
 }
@@ -128,14 +136,15 @@ TEST(Replacement, ASaveRemovesTheStaleTemporariesOfItsOwnNameThatNobodyHolds) {
   fs.put("X.DIR", "old");
   fs.put("X.BAK", "older");
   const FileSet kept = {
-      {"X.DIR.dlrtmp.Ef34Gh", "a save running"}, {"X.DIR.dlrtmp.Mn78Op", "older"},
-      {"Y.DIR.dlrtmp.Ij56Kl", "another name's"}, {"X.DIR.backup", "the user's own"},
+      {"X.DIR.dlrtmp.Ef34Gh", "a save running"},     {"X.DIR.dlrtmp.Mn78Op", "older"},
+      {"Y.DIR.dlrtmp.Ij56Kl", "another name's"},     {"X.DIR.backup", "the user's own"},
       {"X.DIR.dlrtmp.Ab12C", "no temporary's name"}, {"X.DIR.dlrtmp.Ab12C-", "no temporary's name"},
   };
   for (const auto& [name, bytes] : kept)
     if (name != "X.DIR.dlrtmp.Mn78Op") fs.put(name, bytes);
   fs.lock("X.DIR.dlrtmp.Ef34Gh");
-  ASSERT_EQ(fs.linkpath("X.BAK", "X.DIR.dlrtmp.Mn78Op"), LinkResult::Linked);  // a second name of X.BAK
+  ASSERT_EQ(fs.linkpath("X.BAK", "X.DIR.dlrtmp.Mn78Op"),
+            LinkResult::Linked);  // a second name of X.BAK
   fs.put("X.DIR.dlrtmp.Ab12Cd", "killed while saving");
   fs.put("NEW.DIR.dlrtmp.Qr90St", "killed while merging");
   EXPECT_EQ(replacewith(fs, "X.DIR", "new"), ReplaceStatus::Done);
@@ -157,8 +166,9 @@ TEST(Replacement, SymbolicLinksAreFollowedAndStay) {
   EXPECT_EQ(linkedfile(fs, "data/MAIN.DIR"), std::nullopt);
   EXPECT_EQ(replacewith(fs, "X.DIR", "new", "data/MAIN.BAK"), ReplaceStatus::Done);
   EXPECT_EQ(replacewith(fs, "NEW.DIR", "created"), ReplaceStatus::Done);
-  EXPECT_EQ(fs.files(), (std::map<std::string, std::string>{
-                            {"data/MAIN.BAK", "old"}, {"data/MAIN.DIR", "new"}, {"data/NEW.DIR", "created"}}));
+  EXPECT_EQ(fs.files(),
+            (std::map<std::string, std::string>{
+                {"data/MAIN.BAK", "old"}, {"data/MAIN.DIR", "new"}, {"data/NEW.DIR", "created"}}));
   EXPECT_EQ(fs.readsymlink("X.DIR"), "data/LINK.DIR");
   EXPECT_EQ(fs.readsymlink("NEW.DIR"), "data/NEW.DIR");
 }
@@ -228,7 +238,8 @@ TEST_F(HostReplace, LinkedFileIsReplacedWhereItIs) {
   dir.write("data/MAIN.DIR", "old");
   std::filesystem::create_symlink(dir.path("data/MAIN.DIR"), dir.path("X.DIR"));
   EXPECT_EQ(linkedfile(files, dir.path("X.DIR")), dir.path("data/MAIN.DIR"));
-  EXPECT_EQ(replacewith(files, dir.path("X.DIR"), "new", dir.path("data/MAIN.BAK")), ReplaceStatus::Done);
+  EXPECT_EQ(replacewith(files, dir.path("X.DIR"), "new", dir.path("data/MAIN.BAK")),
+            ReplaceStatus::Done);
   EXPECT_TRUE(std::filesystem::is_symlink(dir.path("X.DIR")));
   EXPECT_EQ(dir.read("X.DIR"), "new");
   EXPECT_EQ(dir.read("data/MAIN.BAK"), "old");
@@ -277,9 +288,9 @@ TEST_F(HostReplace, ASaveRemovesTheStaleTemporariesOfItsOwnNameThatNobodyHolds) 
   ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
   EXPECT_EQ(replacewith(files, dir.path("X.DIR"), "new", dir.path("X.BAK")), ReplaceStatus::Done);
   close(held);
-  EXPECT_EQ(names(), (std::vector<std::string>{"X.BAK", "X.DIR", "X.DIR.backup", "X.DIR.dlrtmp.Ef34Gh",
-                                               "X.DIR.dlrtmp.Mn78Op", "X.DIR.dlrtmp.Uv12Wx",
-                                               "Y.DIR.dlrtmp.Ij56Kl"}));
+  EXPECT_EQ(names(), (std::vector<std::string>{"X.BAK", "X.DIR", "X.DIR.backup",
+                                               "X.DIR.dlrtmp.Ef34Gh", "X.DIR.dlrtmp.Mn78Op",
+                                               "X.DIR.dlrtmp.Uv12Wx", "Y.DIR.dlrtmp.Ij56Kl"}));
   EXPECT_EQ(dir.read("X.DIR.dlrtmp.Mn78Op"), "older");
   // Once nobody holds it, the next save takes it away.
   EXPECT_EQ(replacewith(files, dir.path("X.DIR"), "newer"), ReplaceStatus::Done);
@@ -314,7 +325,8 @@ std::optional<std::pair<uid_t, gid_t>> nobody() {
 // user could not remove; with a .BAK of the user's own it goes through.
 TEST_F(HostReplace, InAStickyFolderNothingIsMadeThatTheUserCannotRemove) {
   const auto user = nobody();
-  if (geteuid() != 0 || !user) GTEST_SKIP() << "needs root and a user nobody to run as another user";
+  if (geteuid() != 0 || !user)
+    GTEST_SKIP() << "needs root and a user nobody to run as another user";
   ASSERT_EQ(chmod(dir.dir.c_str(), 01777), 0);
   struct Case {
     const char* what;
@@ -339,7 +351,8 @@ TEST_F(HostReplace, InAStickyFolderNothingIsMadeThatTheUserCannotRemove) {
       if (setgid(user->second) != 0 || setuid(user->first) != 0) _exit(100);
       if (access(dir.dir.c_str(), W_OK | X_OK) != 0) _exit(101);
       std::unique_ptr<Files> own = makehostfiles([](const std::string&) { return std::nullopt; });
-      const std::optional<std::string> bak = c.backup ? std::optional(dir.path("X.BAK")) : std::nullopt;
+      const std::optional<std::string> bak =
+          c.backup ? std::optional(dir.path("X.BAK")) : std::nullopt;
       _exit(static_cast<int>(replacewith(*own, dir.path("X.DIR"), "new", bak)));
     }
     int status = 0;
@@ -409,7 +422,8 @@ TEST(TempFiles, TerminatingSignalRemovesTheHeldFileAfterTheDeferral) {
 void customhandler(int) {}
 
 TEST(TempFiles, HoldingPutsHandlersOnlyWhereTheDefaultWasAndGivesTheSignalsBackAsFound) {
-  struct sigaction ignore {}, custom {}, was[3];
+  struct sigaction ignore {
+  }, custom{}, was[3];
   ignore.sa_handler = SIG_IGN;
   custom.sa_handler = customhandler;
   sigaction(SIGHUP, &ignore, &was[0]);

@@ -37,7 +37,8 @@ struct QuietSignals {
     sigaction(SIGINT, &oldint, nullptr);
     sigaction(SIGQUIT, &oldquit, nullptr);
   }
-  struct sigaction oldint {}, oldquit {};
+  struct sigaction oldint {
+  }, oldquit{};
 };
 
 /// Starts path with no arguments and waits for it. 1 when it could not be

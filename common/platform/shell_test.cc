@@ -2,7 +2,6 @@
 // interpreter is real: which one starts, the terminal handed over and taken
 // back, and interpreters that cannot start.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -61,7 +60,8 @@ TEST(Shell, TheProgramOutlivesInterruptAndQuitMeantForTheInterpreter) {
   dir.write("interrupt", "#!/bin/sh\nkill -INT $PPID\nkill -QUIT $PPID\nexit 0\n");
   chmod(dir.path("interrupt").c_str(), 0755);
   host.env["COMSPEC"] = dir.path("interrupt");
-  struct sigaction before {}, after {};
+  struct sigaction before {
+  }, after{};
   sigaction(SIGINT, nullptr, &before);
   EXPECT_EQ(runhostshell(host), 0);
   sigaction(SIGINT, nullptr, &after);

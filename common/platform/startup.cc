@@ -32,22 +32,23 @@ DateTime bannerpause(Host& host, int changes) {
   return reading;
 }
 
-std::optional<int> answerinfo(int argc, char** argv, std::string_view usage, const ProgramInfo& info,
-                              std::FILE* out) {
+std::optional<int> answerinfo(int argc, char** argv, std::string_view usage,
+                              const ProgramInfo& info, std::FILE* out) {
   std::optional<std::string> answer;
   for (int i = 1; i < argc && !answer; ++i) {
     std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") answer = std::string(usage);
     if (arg == "--version")
-      answer = std::string(info.title) + "\n" + std::string(info.date) + "\n" + std::string(SuiteLine) + "\n" +
-               std::string(LicenceLine) + "\n";
+      answer = std::string(info.title) + "\n" + std::string(info.date) + "\n" +
+               std::string(SuiteLine) + "\n" + std::string(LicenceLine) + "\n";
   }
   if (!answer) return std::nullopt;
   bool written = std::fwrite(answer->data(), 1, answer->size(), out) == answer->size();
   if (std::fflush(out) == 0 && written) return 0;
   std::string_view name = argv[0];
   name.remove_prefix(name.rfind('/') + 1);
-  std::fprintf(stderr, "%.*s: write error: %s\n", static_cast<int>(name.size()), name.data(), std::strerror(errno));
+  std::fprintf(stderr, "%.*s: write error: %s\n", static_cast<int>(name.size()), name.data(),
+               std::strerror(errno));
   return 1;
 }
 

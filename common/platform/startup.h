@@ -36,7 +36,7 @@ extern const std::string_view LicenceLine;
 /// status when a word was answered:
 /// 0, or 1 with a message on standard error when `out` refused the text;
 /// none when no argument is one of the words.
-std::optional<int> answerinfo(int argc, char** argv, std::string_view usage, const ProgramInfo& info,
-                              std::FILE* out = stdout);
+std::optional<int> answerinfo(int argc, char** argv, std::string_view usage,
+                              const ProgramInfo& info, std::FILE* out = stdout);
 
 }  // namespace dlr

@@ -1,3 +1,5 @@
+#include "common/platform/startup.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -6,15 +8,14 @@
 #include <vector>
 
 #include "common/platform/host.h"
-#include "common/platform/startup.h"
 
 namespace dlr {
 namespace {
 
 constexpr std::string_view Usage = "Usage: prog\nDoes things.\n";
 constexpr ProgramInfo Info{"PROG - DISKLORE test utility version 1.2", "May 1, 1988"};
-const std::string Version = "PROG - DISKLORE test utility version 1.2\nMay 1, 1988\n" + std::string(SuiteLine) + "\n" +
-                            std::string(LicenceLine) + "\n";
+const std::string Version = "PROG - DISKLORE test utility version 1.2\nMay 1, 1988\n" +
+                            std::string(SuiteLine) + "\n" + std::string(LicenceLine) + "\n";
 
 /// What answerinfo wrote for the arguments (after the program name), and
 /// its result.
@@ -65,7 +66,8 @@ TEST(AnswerInfoTest, WordsAndTheirAnswers) {
 }
 
 TEST(AnswerInfoTest, VersionEndsWithTheSuiteAndItsLicence) {
-  EXPECT_TRUE(std::regex_match(std::string(SuiteLine), std::regex("DISKLORE utilities [0-9]+\\.[0-9]+\\.[0-9]+")))
+  EXPECT_TRUE(std::regex_match(std::string(SuiteLine),
+                               std::regex("DISKLORE utilities [0-9]+\\.[0-9]+\\.[0-9]+")))
       << SuiteLine;
   EXPECT_EQ(LicenceLine, "Free software under the MIT licence, without warranty of any kind.");
 }

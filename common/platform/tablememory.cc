@@ -37,7 +37,8 @@ void* allocatetable(size_t bytes, bool large) {
   // Mapped one huge page larger, the start moved to a huge page boundary
   // and the rest given back.
   size_t length = roundup(bytes);
-  void* raw = ::mmap(nullptr, length + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  void* raw = ::mmap(nullptr, length + HugePage, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (raw == MAP_FAILED) throw std::bad_alloc();
   uintptr_t start = reinterpret_cast<uintptr_t>(raw);
   uintptr_t aligned = (start + HugePage - 1) & ~(HugePage - 1);

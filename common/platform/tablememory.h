@@ -64,7 +64,8 @@ struct TableAllocator {
 
   explicit TableAllocator(bool large = false) noexcept : large(large) {}
   /// A table for the limits, taken from the room while it has enough.
-  explicit TableAllocator(std::shared_ptr<TableRoom> room) noexcept : large(true), room(std::move(room)) {}
+  explicit TableAllocator(std::shared_ptr<TableRoom> room) noexcept
+      : large(true), room(std::move(room)) {}
   template <class U>
   TableAllocator(const TableAllocator<U>& other) noexcept : large(other.large), room(other.room) {}
   T* allocate(size_t n) {

@@ -13,8 +13,8 @@ namespace dlr {
 namespace {
 
 TEST(TableMemory, GivesWritableRoomOfEverySizeAndTakesItBack) {
-  for (size_t bytes :
-       {size_t{0}, size_t{1}, size_t{4096}, (size_t{512} << 10) - 1, size_t{512} << 10, (size_t{3} << 20) + 5}) {
+  for (size_t bytes : {size_t{0}, size_t{1}, size_t{4096}, (size_t{512} << 10) - 1,
+                       size_t{512} << 10, (size_t{3} << 20) + 5}) {
     for (bool large : {false, true}) {
       auto* p = static_cast<unsigned char*>(allocatetable(bytes, large));
       ASSERT_NE(p, nullptr) << bytes;
@@ -56,7 +56,8 @@ TEST(TableMemory, TablesShareARoomAndGrowOutOfIt) {
   // A sanitizer build's room holds nothing: each table has its own memory.
   if (room->holds(a.data())) {
     EXPECT_TRUE(room->holds(b.data()));
-    EXPECT_GE(reinterpret_cast<uintptr_t>(b.data()), reinterpret_cast<uintptr_t>(a.data() + a.size()));
+    EXPECT_GE(reinterpret_cast<uintptr_t>(b.data()),
+              reinterpret_cast<uintptr_t>(a.data() + a.size()));
     EXPECT_EQ(reinterpret_cast<uintptr_t>(b.data()) % alignof(std::max_align_t), 0u);
   }
   const uint32_t* left = a.data();
@@ -66,7 +67,8 @@ TEST(TableMemory, TablesShareARoomAndGrowOutOfIt) {
   if (room->holds(left)) {
     const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
     const uintptr_t from = (reinterpret_cast<uintptr_t>(left) + page - 1) & ~(page - 1);
-    const uintptr_t to = (reinterpret_cast<uintptr_t>(left) + 200000 * sizeof(uint32_t)) & ~(page - 1);
+    const uintptr_t to =
+        (reinterpret_cast<uintptr_t>(left) + 200000 * sizeof(uint32_t)) & ~(page - 1);
     std::vector<unsigned char> resident((to - from) / page);
     ASSERT_EQ(::mincore(reinterpret_cast<void*>(from), to - from, resident.data()), 0);
     for (unsigned char r : resident) ASSERT_EQ(r & 1, 0);

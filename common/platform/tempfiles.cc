@@ -38,9 +38,10 @@ TempFiles temps;
 
 // The signals whose default action ends the process (and the faults, whose
 // handler runs before the fault repeats).
-constexpr int endingsignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT,   SIGBUS, SIGFPE,
-                                 SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM,   SIGTERM,   SIGSTKFLT, SIGXCPU,
-                                 SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSYS};
+constexpr int endingsignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT,
+                                 SIGBUS,  SIGFPE,  SIGUSR1,   SIGSEGV, SIGUSR2, SIGPIPE,
+                                 SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGXFSZ, SIGVTALRM,
+                                 SIGPROF, SIGIO,   SIGPWR,    SIGSYS};
 
 // Removes the files, then lets the signal do what it would have done: with
 // the default action back it is delivered again once this returns.
@@ -57,8 +58,12 @@ void foreachending(F f) {
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) f(sig);
 }
 
-bool atdefault(const struct sigaction& sa) { return !(sa.sa_flags & SA_SIGINFO) && sa.sa_handler == SIG_DFL; }
-bool atours(const struct sigaction& sa) { return !(sa.sa_flags & SA_SIGINFO) && sa.sa_handler == onending; }
+bool atdefault(const struct sigaction& sa) {
+  return !(sa.sa_flags & SA_SIGINFO) && sa.sa_handler == SIG_DFL;
+}
+bool atours(const struct sigaction& sa) {
+  return !(sa.sa_flags & SA_SIGINFO) && sa.sa_handler == onending;
+}
 
 // Only signals left at their default action: a program's own handlers
 // (the terminal's) remove the files themselves, and ignored ones stay so.
@@ -136,7 +141,8 @@ void redeliverdefault(int sig) {
 DeferredSignals::DeferredSignals() {
   sigset_t all;
   sigfillset(&all);
-  for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT}) sigdelset(&all, fault);
+  for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT})
+    sigdelset(&all, fault);
   sigprocmask(SIG_BLOCK, &all, &saved);
 }
 
@@ -160,7 +166,8 @@ std::string tempnamefor(const std::string& path) {
 }
 
 bool istempname(std::string_view entry, std::string_view base) {
-  if (entry.size() != base.size() + TempMark.size() + SuffixLength || !entry.starts_with(base)) return false;
+  if (entry.size() != base.size() + TempMark.size() + SuffixLength || !entry.starts_with(base))
+    return false;
   entry.remove_prefix(base.size());
   if (!entry.starts_with(TempMark)) return false;
   entry.remove_prefix(TempMark.size());

@@ -20,9 +20,11 @@ void TextStream::openwindow() {
   std::basic_string_view<uint8_t> run = inner->buffered();
   if (run.empty()) return;
   const uint8_t* end = run.data() + run.size();
-  if (const void* cr = std::memchr(run.data(), '\r', run.size())) end = static_cast<const uint8_t*>(cr);
+  if (const void* cr = std::memchr(run.data(), '\r', run.size()))
+    end = static_cast<const uint8_t*>(cr);
   const size_t plain = static_cast<size_t>(end - run.data());
-  if (const void* z = plain ? std::memchr(run.data(), CtrlZ, plain) : nullptr) end = static_cast<const uint8_t*>(z);
+  if (const void* z = plain ? std::memchr(run.data(), CtrlZ, plain) : nullptr)
+    end = static_cast<const uint8_t*>(z);
   window = ahead = run.data();
   aheadEnd = end;
 }

@@ -42,8 +42,8 @@ class TextStream : public Stream {
 
   std::unique_ptr<Stream> inner;
   const uint8_t* window = nullptr;  // where the open window began
-  int held = -1;       // the byte read after a CR that was no LF, not handed out yet
-  bool atend = false;  // a Ctrl-Z was read
+  int held = -1;                    // the byte read after a CR that was no LF, not handed out yet
+  bool atend = false;               // a Ctrl-Z was read
 };
 
 /// True for ReadText, WriteText and AppendText.

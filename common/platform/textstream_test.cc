@@ -18,8 +18,12 @@ TEST(TextStream, ReadingDropsACrBeforeLfAndEndsAtCtrlZ) {
       {"one\r\ntwo\r\n", "one\ntwo\n"},
       {"lone\rcr\n", "lone\rcr\n"},
       {"\r\r\n\r", "\r\n\r"},
-      {"end\x1a" "after\r\n", "end"},
-      {"cr\r\x1a" "after", "cr\r"},
+      {"end\x1a"
+       "after\r\n",
+       "end"},
+      {"cr\r\x1a"
+       "after",
+       "cr\r"},
       {"\x1a", ""},
       {"", ""},
       {"a line\r\nand\r\r\nthe last\x1a\r\n", "a line\nand\r\nthe last"},
@@ -34,7 +38,8 @@ TEST(TextStream, ReadingDropsACrBeforeLfAndEndsAtCtrlZ) {
     // Byte by byte the same, whichever call takes them.
     TextStream bytes(std::make_unique<MemoryStream>(c.bytes));
     std::string one;
-    for (int b; (b = one.size() % 2 ? bytes.nextbyte() : bytes.getbyte()) >= 0;) one += static_cast<char>(b);
+    for (int b; (b = one.size() % 2 ? bytes.nextbyte() : bytes.getbyte()) >= 0;)
+      one += static_cast<char>(b);
     EXPECT_EQ(one, c.text);
     // The bytes up to a CR or a Ctrl-Z go out of the binary stream's buffer
     // untranslated: a CR LF or a Ctrl-Z at any place of it reads the same.

@@ -31,7 +31,8 @@ int askdiskvalues(Console& con, Selection& sel) {
       if (!sel.diskPattern) return 1;
       // Padded like the stored names even after a leading '*', so *DISK
       // looks for "DISK" and six blanks.
-      if (sel.diskPattern->size() < VolumeNameLength) sel.diskPattern->resize(VolumeNameLength, ' ');
+      if (sel.diskPattern->size() < VolumeNameLength)
+        sel.diskPattern->resize(VolumeNameLength, ' ');
     } else if (n == DateIndexed) {
       if (askdate(con, "Enter earliest date (MM/DD/YY): ", sel.dateLow)) return 1;
       if (askdate(con, "Enter latest date (MM/DD/YY): ", sel.dateHigh)) return 1;
@@ -44,13 +45,14 @@ int askdiskvalues(Console& con, Selection& sel) {
 
 int selectdisks(Console& con, Catalogue& cat, Selection& sel) {
   sel.diskPattern.reset();
-  int refused = askoptionlist(con,
-                              "\nAvailable selection options (* and ? wildcards allowed in names):\n"
-                              "   1 - disk name\n"
-                              "   2 - date indexed\n"
-                              "Enter list of desired options, 0 or RETURN for all disks, ",
-                              "\n", 20, MaxDiskOptions, "Too many selection options",
-                              "Error, bad selection option %s", sel.optionList);
+  int refused =
+      askoptionlist(con,
+                    "\nAvailable selection options (* and ? wildcards allowed in names):\n"
+                    "   1 - disk name\n"
+                    "   2 - date indexed\n"
+                    "Enter list of desired options, 0 or RETURN for all disks, ",
+                    "\n", 20, MaxDiskOptions, "Too many selection options",
+                    "Error, bad selection option %s", sel.optionList);
   sel.numOptions = static_cast<uint16_t>(sel.optionList.size());
   if (refused) return 1;
   if (sel.numOptions == 0) {

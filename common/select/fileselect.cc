@@ -22,8 +22,10 @@ std::optional<int32_t> scannumber(std::string_view& s) {
   size_t i = 0;
   while (i < s.size() && (s[i] == ' ' || (s[i] >= '\t' && s[i] <= '\r'))) ++i;
   size_t start = i;
-  if (i < s.size() && s[i] == '+') start = ++i;
-  else if (i < s.size() && s[i] == '-') ++i;
+  if (i < s.size() && s[i] == '+')
+    start = ++i;
+  else if (i < s.size() && s[i] == '-')
+    ++i;
   if (i >= s.size() || s[i] < '0' || s[i] > '9') return std::nullopt;
   int32_t value = 0;
   auto [end, ec] = std::from_chars(s.data() + start, s.data() + s.size(), value);
@@ -86,7 +88,8 @@ const ValuePrompt valuePrompts[NumSelectOptions] = {
      &Selection::rejectSpecs},
     {"Enter subdirectory rejection name (with leading \\):", true, ValueKind::Required, 60,
      &Selection::subdirReject, nullptr},
-    {"Enter disk rejection name: ", false, ValueKind::DiskName, 12, &Selection::diskReject, nullptr},
+    {"Enter disk rejection name: ", false, ValueKind::DiskName, 12, &Selection::diskReject,
+     nullptr},
     {"Enter comment to reject (* matches any, return matches none):", true, ValueKind::Optional, 20,
      &Selection::commentReject, nullptr},
     {"Enter category to reject (* matches any, return matches none):", true, ValueKind::Optional,
@@ -97,8 +100,10 @@ const ValuePrompt valuePrompts[NumSelectOptions] = {
 int askoptionvalue(Console& con, Selection& sel, int n) {
   const ValuePrompt& v = valuePrompts[n];
   if (v.prompt) {
-    if (v.ownLine) outtextline(con, v.prompt, 1);
-    else outtext(con, v.prompt, 1);
+    if (v.ownLine)
+      outtextline(con, v.prompt, 1);
+    else
+      outtext(con, v.prompt, 1);
   }
   switch (v.kind) {
     case ValueKind::None:
@@ -132,17 +137,17 @@ int askoptionvalue(Console& con, Selection& sel, int n) {
 // Reads the option answer into sel; 1 when cancelled or refused.
 int askoptions(Console& con, Selection& sel) {
   clearscreen(con, 1);
-  int result = askoptionlist(
-      con,
-      "Available selection options (11 through 15 are rejection options):\n"
-      "   (1)1 - file names and extensions 6 - date range\n"
-      "   (1)2 - subdirectory name         7 - size range\n"
-      "   (1)3 - disk name                 8 - exclude configured exceptions\n"
-      "   (1)4 - comment                   9 - exclude ARC file members\n"
-      "   (1)5 - category                 10 - only ARC files and members\n"
-      "Enter list of desired options, 0 or RETURN for all files, ",
-      ":\n", 79, MaxFileOptions, "Too many selection options", "Error, bad selection option %s",
-      sel.optionList);
+  int result =
+      askoptionlist(con,
+                    "Available selection options (11 through 15 are rejection options):\n"
+                    "   (1)1 - file names and extensions 6 - date range\n"
+                    "   (1)2 - subdirectory name         7 - size range\n"
+                    "   (1)3 - disk name                 8 - exclude configured exceptions\n"
+                    "   (1)4 - comment                   9 - exclude ARC file members\n"
+                    "   (1)5 - category                 10 - only ARC files and members\n"
+                    "Enter list of desired options, 0 or RETURN for all files, ",
+                    ":\n", 79, MaxFileOptions, "Too many selection options",
+                    "Error, bad selection option %s", sel.optionList);
   sel.numOptions = static_cast<uint16_t>(sel.optionList.size());
   return result;
 }
@@ -181,7 +186,8 @@ void releasevalues(Selection& sel) {
 std::string diskpattern(std::string typed) {
   // Stored names are blank-padded to 11 characters; a pattern that begins
   // with '*' looks for the rest anywhere in the name instead.
-  if (!typed.empty() && typed[0] != '*' && typed.size() < VolumeNameLength) typed.resize(VolumeNameLength, ' ');
+  if (!typed.empty() && typed[0] != '*' && typed.size() < VolumeNameLength)
+    typed.resize(VolumeNameLength, ' ');
   return typed;
 }
 
@@ -309,21 +315,29 @@ int filerejected(const Catalogue& cat, const Selection& sel, const SpecList& exc
       }))
     return 1;
   if (rejects(Category, [&] {
-        return sel.categoryPattern ? matchtext(sel.categoryPattern, entry.category) : !entry.category;
+        return sel.categoryPattern ? matchtext(sel.categoryPattern, entry.category)
+                                   : !entry.category;
       }))
     return 1;
-  if (rejects(DateRange, [&] { return sel.dateLow <= entry.date() && entry.date() <= sel.dateHigh; })) return 1;
-  if (rejects(SizeRange, [&] { return sel.sizeMin <= entry.size() && entry.size() <= sel.sizeMax; })) return 1;
+  if (rejects(DateRange,
+              [&] { return sel.dateLow <= entry.date() && entry.date() <= sel.dateHigh; }))
+    return 1;
+  if (rejects(SizeRange,
+              [&] { return sel.sizeMin <= entry.size() && entry.size() <= sel.sizeMax; }))
+    return 1;
   if (rejects(Exceptions, [&] { return !anymatch(&exceptions, entry); })) return 1;
   bool member = isarcmember(cat, f);
   if (rejects(NoMembers, [&] { return !member; })) return 1;
   if (rejects(OnlyArc, [&] { return member || entry.block.extview() == "ARC"; })) return 1;
-  if (rejects(RejectSpecs, [&] { return !anymatch(sel.rejectSpecs ? &*sel.rejectSpecs : nullptr, entry); }))
+  if (rejects(RejectSpecs,
+              [&] { return !anymatch(sel.rejectSpecs ? &*sel.rejectSpecs : nullptr, entry); }))
     return 1;
   if (rejects(RejectSubdir, [&] { return !matchtext(sel.subdirReject, path); })) return 1;
   if (rejects(RejectDisk, [&] { return !diskmatch(sel.diskReject); })) return 1;
-  if (rejects(RejectComment, [&] { return !matchtext(sel.commentReject, entry.comment); })) return 1;
-  if (rejects(RejectCategory, [&] { return !matchtext(sel.categoryReject, entry.category); })) return 1;
+  if (rejects(RejectComment, [&] { return !matchtext(sel.commentReject, entry.comment); }))
+    return 1;
+  if (rejects(RejectCategory, [&] { return !matchtext(sel.categoryReject, entry.category); }))
+    return 1;
   return 0;
 }
 

@@ -51,18 +51,18 @@ struct Selection {
   uint16_t numOptions = 0;
   std::array<bool, NumSelectOptions> optionOn{};
 
-  std::optional<SpecList> nameSpecs;              // 1
-  std::optional<std::string> subdirPattern;       // 2
-  std::optional<std::string> diskPattern;         // 3, and disk selection
-  std::optional<std::string> commentPattern;      // 4, none: no comment
-  std::optional<std::string> categoryPattern;     // 5, none: no category
-  uint16_t dateLow = 0, dateHigh = 0;             // 6, packed, inclusive
-  uint32_t sizeMin = 0, sizeMax = 0;              // 7, inclusive
-  std::optional<SpecList> rejectSpecs;            // 11
-  std::optional<std::string> subdirReject;        // 12
-  std::optional<std::string> diskReject;          // 13
-  std::optional<std::string> commentReject;       // 14, none: rejects nothing
-  std::optional<std::string> categoryReject;      // 15, none: rejects nothing
+  std::optional<SpecList> nameSpecs;           // 1
+  std::optional<std::string> subdirPattern;    // 2
+  std::optional<std::string> diskPattern;      // 3, and disk selection
+  std::optional<std::string> commentPattern;   // 4, none: no comment
+  std::optional<std::string> categoryPattern;  // 5, none: no category
+  uint16_t dateLow = 0, dateHigh = 0;          // 6, packed, inclusive
+  uint32_t sizeMin = 0, sizeMax = 0;           // 7, inclusive
+  std::optional<SpecList> rejectSpecs;         // 11
+  std::optional<std::string> subdirReject;     // 12
+  std::optional<std::string> diskReject;       // 13
+  std::optional<std::string> commentReject;    // 14, none: rejects nothing
+  std::optional<std::string> categoryReject;   // 15, none: rejects nothing
 };
 
 /// Runs the selection dialogue (reuse 1: with the options already stored,

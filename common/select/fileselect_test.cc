@@ -50,8 +50,8 @@ class FileSelectTest : public SelectionTest {
   Selection sel;
 };
 
-const Names All = {"[Work disk]", "COMMAND.COM", "FORMAT.COM", "PAC.ARC",  "AAA.EXE",
-                   "README.TXT",  "[Documents]", "EDIT.EXE",   "NOTE.",    "X.ARC",
+const Names All = {"[Work disk]", "COMMAND.COM", "FORMAT.COM", "PAC.ARC", "AAA.EXE",
+                   "README.TXT",  "[Documents]", "EDIT.EXE",   "NOTE.",   "X.ARC",
                    "INSIDE.DOC",  "PLAIN.DOC",   "GAME.EXE"};
 
 Names allbut(const Names& dropped) {
@@ -62,7 +62,8 @@ Names allbut(const Names& dropped) {
 }
 
 TEST_F(FileSelectTest, SelectsThroughTheDialogue) {
-  const Names onMydisk = {"[Work disk]", "COMMAND.COM", "FORMAT.COM", "PAC.ARC", "AAA.EXE", "README.TXT"};
+  const Names onMydisk = {"[Work disk]", "COMMAND.COM", "FORMAT.COM",
+                          "PAC.ARC",     "AAA.EXE",     "README.TXT"};
   const Names withoutComment = {"COMMAND.COM", "FORMAT.COM", "PAC.ARC",   "NOTE.",
                                 "X.ARC",       "INSIDE.DOC", "PLAIN.DOC", "GAME.EXE"};
   struct Case {
@@ -246,7 +247,9 @@ TEST_F(FileSelectTest, BadReferencesNeitherCrashNorMatch) {
 }
 
 TEST(TypedDateTest, PacksMonthDayYear) {
-  auto packed = [](int y, int m, int d) { return static_cast<uint16_t>((y - 1980) << 9 | m << 5 | d); };
+  auto packed = [](int y, int m, int d) {
+    return static_cast<uint16_t>((y - 1980) << 9 | m << 5 | d);
+  };
   struct Case {
     const char* answer;
     std::optional<uint16_t> want;

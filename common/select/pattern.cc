@@ -46,7 +46,8 @@ int findtext(std::string_view needle, std::string_view text) {
 }
 
 int matchspec(const SpecEntry& spec, const FileEntry& entry) {
-  return matchpattern(spec.name, entry.block.nameview()) && matchpattern(spec.ext, entry.block.extview());
+  return matchpattern(spec.name, entry.block.nameview()) &&
+         matchpattern(spec.ext, entry.block.extview());
 }
 
 }  // namespace dlr

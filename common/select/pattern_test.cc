@@ -59,7 +59,8 @@ TEST(PatternTest, MatchPatternCases) {
       {"MYDISK     ", "MYDISK2    ", 0},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(matchpattern(c.pattern, c.text), c.want) << "'" << c.pattern << "' '" << c.text << "'";
+    EXPECT_EQ(matchpattern(c.pattern, c.text), c.want)
+        << "'" << c.pattern << "' '" << c.text << "'";
 }
 
 TEST(PatternTest, TextsEndAtTheirFirstNul) {
@@ -82,8 +83,8 @@ TEST(PatternTest, FindTextCases) {
     int want;
   } cases[] = {
       {"COM", "COMMAND", 1}, {"AND", "COMMAND", 1}, {"ANDX", "COMMAND", 0},
-      {"MM", "comMand", 1},  {"A", "", 0},         {"", "", 0},
-      {"", "X", 1},          {"?", "X", 0},        {"AAB", "AAAB", 1},
+      {"MM", "comMand", 1},  {"A", "", 0},          {"", "", 0},
+      {"", "X", 1},          {"?", "X", 0},         {"AAB", "AAAB", 1},
   };
   for (const Case& c : cases)
     EXPECT_EQ(findtext(c.needle, c.text), c.want) << "'" << c.needle << "' '" << c.text << "'";
@@ -102,13 +103,13 @@ TEST(PatternTest, MatchSpecNeedsNameAndExtension) {
     const char* ext;
     int want;
   } cases[] = {
-      {{"*", "*"}, "", "", 1},          // *.* takes comment entries too
+      {{"*", "*"}, "", "", 1},  // *.* takes comment entries too
       {{"*", "*"}, "README", "", 1},
-      {{"*", ""}, "README", "", 1},     // '*' alone: no extension only
+      {{"*", ""}, "README", "", 1},  // '*' alone: no extension only
       {{"*", ""}, "README", "TXT", 0},
-      {{"", "BAK"}, "", "BAK", 1},      // .BAK: an empty name only
+      {{"", "BAK"}, "", "BAK", 1},  // .BAK: an empty name only
       {{"", "BAK"}, "OLD", "BAK", 0},
-      {{"", ""}, "", "", 1},            // a lone "."
+      {{"", ""}, "", "", 1},  // a lone "."
       {{"", ""}, "A", "", 0},
       {{"*", "COM"}, "command", "com", 1},
       {{"COMMAND", "COM"}, "COMMAND", "EXE", 0},

@@ -68,7 +68,8 @@ int cmpfiles(const Catalogue& cat, const SortKeys& keys, uint16_t a, uint16_t b)
         break;
       case SortDisk: {
         auto [ha, hb] = homes();
-        r = comparebytes(volumeview(cat, filedisk(cat, ha)), volumeview(cat, filedisk(cat, hb)), false);
+        r = comparebytes(volumeview(cat, filedisk(cat, ha)), volumeview(cat, filedisk(cat, hb)),
+                         false);
         break;
       }
       case SortSubdir:
@@ -79,7 +80,9 @@ int cmpfiles(const Catalogue& cat, const SortKeys& keys, uint16_t a, uint16_t b)
         break;
       case SortDate:
         r = fa.date() != fb.date() ? (fa.date() < fb.date() ? -1 : 1)
-                                   : (fa.time() < fb.time() ? -1 : fa.time() > fb.time() ? 1 : 0);
+                                   : (fa.time() < fb.time()   ? -1
+                                      : fa.time() > fb.time() ? 1
+                                                              : 0);
         break;
       case SortCategory:
         r = compareoptional(fa.category, fb.category);
@@ -140,16 +143,16 @@ int cmpdisks(const Catalogue& cat, uint16_t volumeSortOption, uint16_t a, uint16
 int sortfiles(Console& con, Catalogue& cat, SortKeys& keys, int preset) {
   if (!preset) {
     std::vector<int32_t> values;
-    int refused = askoptionlist(
-        con,
-        "\nAvailable sorting options (change sign for decreasing order):\n"
-        "   1 - filename        6 - date and time\n"
-        "   2 - extension       7 - category\n"
-        "   3 - disk name       8 - comment\n"
-        "   4 - subdirectory    9 - .ARC file name\n"
-        "   5 - size           10 - .ARC file extension\n"
-        "Enter list of options separated by commas, RETURN for unsorted, ",
-        ":\n", 79, MaxSortKeys, "Too many sort keys", "Error, bad sort option %s", values);
+    int refused = askoptionlist(con,
+                                "\nAvailable sorting options (change sign for decreasing order):\n"
+                                "   1 - filename        6 - date and time\n"
+                                "   2 - extension       7 - category\n"
+                                "   3 - disk name       8 - comment\n"
+                                "   4 - subdirectory    9 - .ARC file name\n"
+                                "   5 - size           10 - .ARC file extension\n"
+                                "Enter list of options separated by commas, RETURN for unsorted, ",
+                                ":\n", 79, MaxSortKeys, "Too many sort keys",
+                                "Error, bad sort option %s", values);
     if (refused) return 1;
     if (values.empty()) {
       complainwhat(con);
@@ -171,7 +174,9 @@ int sortfiles(Console& con, Catalogue& cat, SortKeys& keys, int preset) {
   if (keys.sortKeys[0] == SortNone) return 0;
   outtext(con, "Sorting...", 1);
   placecursor(con);
-  qsort(con, std::span<uint16_t>(cat.workList.data(), std::min<size_t>(cat.workCount, cat.workList.size())),
+  qsort(con,
+        std::span<uint16_t>(cat.workList.data(),
+                            std::min<size_t>(cat.workCount, cat.workList.size())),
         [&](uint16_t a, uint16_t b) { return cmpfiles(cat, keys, a, b); });
   newline(con, 1);
   return 0;

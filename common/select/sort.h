@@ -53,7 +53,8 @@ template <class Compare>
 void qsort(Console& con, std::span<uint16_t> a, Compare compare) {
   rangesort(
       a.size(), [&](size_t i, size_t j) { return compare(a[i], a[j]); },
-      [&](size_t i, size_t j) { std::swap(a[i], a[j]); }, [&] { showmessage(con, "qsort failure", 0); });
+      [&](size_t i, size_t j) { std::swap(a[i], a[j]); },
+      [&] { showmessage(con, "qsort failure", 0); });
 }
 
 /// Compares files a and b by the key list.

@@ -56,7 +56,8 @@ class QsortTest : public HostConsoleTest<ScreenSettings> {
 TEST_F(QsortTest, LeavesEqualEntriesWhereTheProcedurePutsThem) {
   // Seven equal entries: the middle one becomes the pivot, the pairs from
   // both ends are exchanged, the pivot lands at index 3.
-  EXPECT_EQ(sorted(identity(7), std::vector<int>(7, 0)), (std::vector<uint16_t>{4, 6, 5, 3, 0, 2, 1}));
+  EXPECT_EQ(sorted(identity(7), std::vector<int>(7, 0)),
+            (std::vector<uint16_t>{4, 6, 5, 3, 0, 2, 1}));
   // Six or fewer are left to the insertion pass, which keeps equal ones.
   EXPECT_EQ(sorted(identity(6), std::vector<int>(6, 0)), identity(6));
   // Two entries: only the insertion pass.
@@ -75,13 +76,16 @@ TEST_F(QsortTest, AgreesWithTheModelOnRandomArraysWithManyEqualKeys) {
     for (int& k : key) k = static_cast<int>(random() % distinct);
     std::vector<uint16_t> in = identity(n);
     std::shuffle(in.begin(), in.end(), random);
-    if (round % 7 == 0) std::sort(in.begin(), in.end(), [&](uint16_t a, uint16_t b) { return key[a] > key[b]; });
+    if (round % 7 == 0)
+      std::sort(in.begin(), in.end(), [&](uint16_t a, uint16_t b) { return key[a] > key[b]; });
 
     std::vector<uint16_t> out = sorted(in, key);
     ASSERT_EQ(out, modelsort(in, key)) << "round " << round << " n " << n;
-    ASSERT_TRUE(std::is_sorted(out.begin(), out.end(), [&](uint16_t a, uint16_t b) { return key[a] < key[b]; }));
+    ASSERT_TRUE(std::is_sorted(out.begin(), out.end(),
+                               [&](uint16_t a, uint16_t b) { return key[a] < key[b]; }));
     std::vector<uint16_t> plain = in;
-    std::stable_sort(plain.begin(), plain.end(), [&](uint16_t a, uint16_t b) { return key[a] < key[b]; });
+    std::stable_sort(plain.begin(), plain.end(),
+                     [&](uint16_t a, uint16_t b) { return key[a] < key[b]; });
     if (plain != out) ++unstable;
   }
   // The procedure's order of equal entries is its own, not a stable one.
@@ -158,7 +162,8 @@ class SortTest : public SelectionTest {
   SortKeys sortKeys;
 };
 
-const Names CatalogueOrder = {"ZIP.ARC", "AAA.TXT", "MMM.DOC", "BBB.COM", "CCC.COM", "ABC.EXE", "ZZZ.TXT"};
+const Names CatalogueOrder = {"ZIP.ARC", "AAA.TXT", "MMM.DOC", "BBB.COM",
+                              "CCC.COM", "ABC.EXE", "ZZZ.TXT"};
 
 TEST_F(SortTest, SortsByTheTypedKeys) {
   struct Case {
@@ -200,14 +205,14 @@ TEST_F(SortTest, SortsByTheTypedKeys) {
 
 TEST_F(SortTest, ShowsTheKeyList) {
   run("\r");
-  EXPECT_TRUE(shows(
-      "\r\nAvailable sorting options (change sign for decreasing order):\r\n"
-      "   1 - filename        6 - date and time\r\n"
-      "   2 - extension       7 - category\r\n"
-      "   3 - disk name       8 - comment\r\n"
-      "   4 - subdirectory    9 - .ARC file name\r\n"
-      "   5 - size           10 - .ARC file extension\r\n"
-      "Enter list of options separated by commas, RETURN for unsorted, ESC to abort:\r\n"))
+  EXPECT_TRUE(
+      shows("\r\nAvailable sorting options (change sign for decreasing order):\r\n"
+            "   1 - filename        6 - date and time\r\n"
+            "   2 - extension       7 - category\r\n"
+            "   3 - disk name       8 - comment\r\n"
+            "   4 - subdirectory    9 - .ARC file name\r\n"
+            "   5 - size           10 - .ARC file extension\r\n"
+            "Enter list of options separated by commas, RETURN for unsorted, ESC to abort:\r\n"))
       << shown();
 }
 
@@ -246,7 +251,8 @@ TEST_F(SortTest, PresetKeysSortWithoutTheDialogue) {
     preset({check, 1});
     keys("");
     EXPECT_EQ(sortfiles(con, cat, sortKeys, 1), 0);
-    EXPECT_EQ(order(), (Names{"ABC.EXE", "ZZZ.TXT", "AAA.TXT", "BBB.COM", "CCC.COM", "MMM.DOC", "ZIP.ARC"}));
+    EXPECT_EQ(order(),
+              (Names{"ABC.EXE", "ZZZ.TXT", "AAA.TXT", "BBB.COM", "CCC.COM", "MMM.DOC", "ZIP.ARC"}));
     EXPECT_FALSE(shows("Available sorting options"));
   }
   // Keys 0 and above 11 are passed over.

@@ -24,7 +24,9 @@ struct PipeKeyboard : testing::Test {
     if (fds[1] >= 0) close(fds[1]);
     clearbreakflag();
   }
-  void type(std::string_view s) { ASSERT_EQ(write(fds[1], s.data(), s.size()), static_cast<ssize_t>(s.size())); }
+  void type(std::string_view s) {
+    ASSERT_EQ(write(fds[1], s.data(), s.size()), static_cast<ssize_t>(s.size()));
+  }
   void hangup() {
     close(fds[1]);
     fds[1] = -1;

@@ -19,23 +19,50 @@ struct KeyRow {
 // from these rows.
 constexpr KeyRow keytable[] = {
     // Cursor keys: normal mode (CSI) and application mode (SS3).
-    {"\x1b[A", pckey::Up}, {"\x1b[B", pckey::Down}, {"\x1b[C", pckey::Right}, {"\x1b[D", pckey::Left},
-    {"\x1bOA", pckey::Up}, {"\x1bOB", pckey::Down}, {"\x1bOC", pckey::Right}, {"\x1bOD", pckey::Left},
+    {"\x1b[A", pckey::Up},
+    {"\x1b[B", pckey::Down},
+    {"\x1b[C", pckey::Right},
+    {"\x1b[D", pckey::Left},
+    {"\x1bOA", pckey::Up},
+    {"\x1bOB", pckey::Down},
+    {"\x1bOC", pckey::Right},
+    {"\x1bOD", pckey::Left},
     // xterm Home and End.
-    {"\x1b[H", pckey::Home}, {"\x1b[F", pckey::End}, {"\x1bOH", pckey::Home}, {"\x1bOF", pckey::End},
+    {"\x1b[H", pckey::Home},
+    {"\x1b[F", pckey::End},
+    {"\x1bOH", pckey::Home},
+    {"\x1bOF", pckey::End},
     // VT220 editing keypad, as the Linux console sends it too.
-    {"\x1b[1~", pckey::Home}, {"\x1b[2~", pckey::Ins}, {"\x1b[3~", pckey::Del},
-    {"\x1b[4~", pckey::End}, {"\x1b[5~", pckey::PgUp}, {"\x1b[6~", pckey::PgDn},
+    {"\x1b[1~", pckey::Home},
+    {"\x1b[2~", pckey::Ins},
+    {"\x1b[3~", pckey::Del},
+    {"\x1b[4~", pckey::End},
+    {"\x1b[5~", pckey::PgUp},
+    {"\x1b[6~", pckey::PgDn},
     // rxvt Home and End.
-    {"\x1b[7~", pckey::Home}, {"\x1b[8~", pckey::End},
+    {"\x1b[7~", pckey::Home},
+    {"\x1b[8~", pckey::End},
     // Function keys: xterm F1-F4 (SS3), VT220 and rxvt F1-F4, all F5-F10.
-    {"\x1bOP", pckey::F1}, {"\x1bOQ", pckey::F2}, {"\x1bOR", pckey::F3}, {"\x1bOS", pckey::F4},
-    {"\x1b[11~", pckey::F1}, {"\x1b[12~", pckey::F2}, {"\x1b[13~", pckey::F3}, {"\x1b[14~", pckey::F4},
-    {"\x1b[15~", pckey::F5}, {"\x1b[17~", pckey::F6}, {"\x1b[18~", pckey::F7},
-    {"\x1b[19~", pckey::F8}, {"\x1b[20~", pckey::F9}, {"\x1b[21~", pckey::F10},
+    {"\x1bOP", pckey::F1},
+    {"\x1bOQ", pckey::F2},
+    {"\x1bOR", pckey::F3},
+    {"\x1bOS", pckey::F4},
+    {"\x1b[11~", pckey::F1},
+    {"\x1b[12~", pckey::F2},
+    {"\x1b[13~", pckey::F3},
+    {"\x1b[14~", pckey::F4},
+    {"\x1b[15~", pckey::F5},
+    {"\x1b[17~", pckey::F6},
+    {"\x1b[18~", pckey::F7},
+    {"\x1b[19~", pckey::F8},
+    {"\x1b[20~", pckey::F9},
+    {"\x1b[21~", pckey::F10},
     // Linux console F1-F5.
-    {"\x1b[[A", pckey::F1}, {"\x1b[[B", pckey::F2}, {"\x1b[[C", pckey::F3},
-    {"\x1b[[D", pckey::F4}, {"\x1b[[E", pckey::F5},
+    {"\x1b[[A", pckey::F1},
+    {"\x1b[[B", pckey::F2},
+    {"\x1b[[C", pckey::F3},
+    {"\x1b[[D", pckey::F4},
+    {"\x1b[[E", pckey::F5},
 };
 
 // xterm modifier parameters: 1 + the sum of Shift 1, Alt 2, Ctrl 4, Meta 8.

@@ -83,49 +83,81 @@ TEST(KeyDecoder, PlainBytes) {
 TEST(KeyDecoder, CursorAndEditingKeysInEveryTerminalForm) {
   expectdecodes({
       // xterm normal mode
-      {"\x1b[A", {pckey::Up}}, {"\x1b[B", {pckey::Down}}, {"\x1b[C", {pckey::Right}}, {"\x1b[D", {pckey::Left}},
-      {"\x1b[H", {pckey::Home}}, {"\x1b[F", {pckey::End}},
+      {"\x1b[A", {pckey::Up}},
+      {"\x1b[B", {pckey::Down}},
+      {"\x1b[C", {pckey::Right}},
+      {"\x1b[D", {pckey::Left}},
+      {"\x1b[H", {pckey::Home}},
+      {"\x1b[F", {pckey::End}},
       // application mode (SS3)
-      {"\x1bOA", {pckey::Up}}, {"\x1bOB", {pckey::Down}}, {"\x1bOC", {pckey::Right}}, {"\x1bOD", {pckey::Left}},
-      {"\x1bOH", {pckey::Home}}, {"\x1bOF", {pckey::End}},
+      {"\x1bOA", {pckey::Up}},
+      {"\x1bOB", {pckey::Down}},
+      {"\x1bOC", {pckey::Right}},
+      {"\x1bOD", {pckey::Left}},
+      {"\x1bOH", {pckey::Home}},
+      {"\x1bOF", {pckey::End}},
       // VT220 and Linux console
-      {"\x1b[1~", {pckey::Home}}, {"\x1b[2~", {pckey::Ins}}, {"\x1b[3~", {pckey::Del}},
-      {"\x1b[4~", {pckey::End}}, {"\x1b[5~", {pckey::PgUp}}, {"\x1b[6~", {pckey::PgDn}},
+      {"\x1b[1~", {pckey::Home}},
+      {"\x1b[2~", {pckey::Ins}},
+      {"\x1b[3~", {pckey::Del}},
+      {"\x1b[4~", {pckey::End}},
+      {"\x1b[5~", {pckey::PgUp}},
+      {"\x1b[6~", {pckey::PgDn}},
       // rxvt
-      {"\x1b[7~", {pckey::Home}}, {"\x1b[8~", {pckey::End}},
+      {"\x1b[7~", {pckey::Home}},
+      {"\x1b[8~", {pckey::End}},
   });
 }
 
 TEST(KeyDecoder, FunctionKeysInEveryTerminalForm) {
   expectdecodes({
-      {"\x1bOP", {pckey::F1}}, {"\x1bOQ", {pckey::F2}}, {"\x1bOR", {pckey::F3}}, {"\x1bOS", {pckey::F4}},
-      {"\x1b[11~", {pckey::F1}}, {"\x1b[12~", {pckey::F2}}, {"\x1b[13~", {pckey::F3}}, {"\x1b[14~", {pckey::F4}},
-      {"\x1b[15~", {pckey::F5}}, {"\x1b[17~", {pckey::F6}}, {"\x1b[18~", {pckey::F7}},
-      {"\x1b[19~", {pckey::F8}}, {"\x1b[20~", {pckey::F9}}, {"\x1b[21~", {pckey::F10}},
-      {"\x1b[[A", {pckey::F1}}, {"\x1b[[B", {pckey::F2}}, {"\x1b[[C", {pckey::F3}},
-      {"\x1b[[D", {pckey::F4}}, {"\x1b[[E", {pckey::F5}},
+      {"\x1bOP", {pckey::F1}},   {"\x1bOQ", {pckey::F2}},    {"\x1bOR", {pckey::F3}},
+      {"\x1bOS", {pckey::F4}},   {"\x1b[11~", {pckey::F1}},  {"\x1b[12~", {pckey::F2}},
+      {"\x1b[13~", {pckey::F3}}, {"\x1b[14~", {pckey::F4}},  {"\x1b[15~", {pckey::F5}},
+      {"\x1b[17~", {pckey::F6}}, {"\x1b[18~", {pckey::F7}},  {"\x1b[19~", {pckey::F8}},
+      {"\x1b[20~", {pckey::F9}}, {"\x1b[21~", {pckey::F10}}, {"\x1b[[A", {pckey::F1}},
+      {"\x1b[[B", {pckey::F2}},  {"\x1b[[C", {pckey::F3}},   {"\x1b[[D", {pckey::F4}},
+      {"\x1b[[E", {pckey::F5}},
   });
 }
 
 TEST(KeyDecoder, ModifierParametersKeepTheKey) {
   expectdecodes({
-      {"\x1b[1;5A", {pckey::Up}}, {"\x1b[1;2D", {pckey::Left}}, {"\x1b[1;16C", {pckey::Right}},
-      {"\x1b[1;3H", {pckey::Home}}, {"\x1b[1;5F", {pckey::End}},
-      {"\x1b[1;2P", {pckey::F1}}, {"\x1b[1;5S", {pckey::F4}}, {"\x1bO2P", {pckey::F1}}, {"\x1bO5A", {pckey::Up}},
-      {"\x1b[15;2~", {pckey::F5}}, {"\x1b[21;8~", {pckey::F10}}, {"\x1b[3;5~", {pckey::Del}},
+      {"\x1b[1;5A", {pckey::Up}},
+      {"\x1b[1;2D", {pckey::Left}},
+      {"\x1b[1;16C", {pckey::Right}},
+      {"\x1b[1;3H", {pckey::Home}},
+      {"\x1b[1;5F", {pckey::End}},
+      {"\x1b[1;2P", {pckey::F1}},
+      {"\x1b[1;5S", {pckey::F4}},
+      {"\x1bO2P", {pckey::F1}},
+      {"\x1bO5A", {pckey::Up}},
+      {"\x1b[15;2~", {pckey::F5}},
+      {"\x1b[21;8~", {pckey::F10}},
+      {"\x1b[3;5~", {pckey::Del}},
       {"\x1b[6;3~", {pckey::PgDn}},
   });
 }
 
 TEST(KeyDecoder, EscapeAndLetterIsAltLetterInEitherCase) {
   expectdecodes({
-      {"\x1bq", {0x1000}}, {"\x1bQ", {0x1000}}, {"\x1bp", {0x1900}}, {"\x1bP", {0x1900}},
-      {"\x1b" "a", {0x1E00}}, {"\x1bL", {0x2600}}, {"\x1bz", {0x2C00}}, {"\x1bm", {0x3200}},
+      {"\x1bq", {0x1000}},
+      {"\x1bQ", {0x1000}},
+      {"\x1bp", {0x1900}},
+      {"\x1bP", {0x1900}},
+      {"\x1b"
+       "a",
+       {0x1E00}},
+      {"\x1bL", {0x2600}},
+      {"\x1bz", {0x2C00}},
+      {"\x1bm", {0x3200}},
       {"\x1bo", {0x1800}},
   });
   for (char c = 'A'; c <= 'Z'; ++c) {
     uint8_t scan = altscancode(c);
-    EXPECT_TRUE((scan >= 0x10 && scan <= 0x19) || (scan >= 0x1E && scan <= 0x26) || (scan >= 0x2C && scan <= 0x32)) << c;
+    EXPECT_TRUE((scan >= 0x10 && scan <= 0x19) || (scan >= 0x1E && scan <= 0x26) ||
+                (scan >= 0x2C && scan <= 0x32))
+        << c;
     EXPECT_EQ(altscancode(static_cast<char>(c + 32)), scan);
   }
   EXPECT_EQ(altscancode('1'), 0);
@@ -148,7 +180,9 @@ TEST(KeyDecoder, UnknownSequenceIsConsumedWhole) {
 
 TEST(KeyDecoder, EscapeBeforeAByteThatStartsNoSequenceIsEscape) {
   expectdecodes({
-      {"\x1b" "1", {pckey::Esc, '1'}},
+      {"\x1b"
+       "1",
+       {pckey::Esc, '1'}},
       {"\x1b\x1b[A", {pckey::Esc, pckey::Up}},
       {"\x1b\r", {pckey::Esc, pckey::Cr}},
   });
@@ -174,25 +208,25 @@ TEST(KeyDecoder, WaitsWithoutLimitForAKeyAndBrieflyInsideASequence) {
 
 TEST(KeyDecoder, Utf8GivesTheCodePage437Byte) {
   expectdecodes({
-      {"\xc3\xa9", {0x82}},          // é
-      {"\xc3\x9c", {0x9a}},          // Ü
-      {"\xe2\x96\x91", {0xb0}},      // ░
-      {"\xe2\x95\x94", {0xc9}},      // ╔
-      {"\xce\xb1", {0xe0}},          // α
-      {"\xe2\x98\xba", {0x01}},      // ☺
-      {"\xc2\xa0", {0xff}},          // no-break space
+      {"\xc3\xa9", {0x82}},      // é
+      {"\xc3\x9c", {0x9a}},      // Ü
+      {"\xe2\x96\x91", {0xb0}},  // ░
+      {"\xe2\x95\x94", {0xc9}},  // ╔
+      {"\xce\xb1", {0xe0}},      // α
+      {"\xe2\x98\xba", {0x01}},  // ☺
+      {"\xc2\xa0", {0xff}},      // no-break space
   });
 }
 
 TEST(KeyDecoder, CharacterOutsideCodePage437IsRejected) {
   expectdecodes({
-      {"\xe2\x82\xac", {KeyRejected}},                  // €
-      {"\xf0\x9f\x98\x80x", {KeyRejected, 'x'}},        // an emoji
-      {"\xffx", {KeyRejected, 'x'}},                    // no UTF-8 lead byte
-      {"\xa9x", {KeyRejected, 'x'}},                    // a stray continuation
-      {"\xc3x", {KeyRejected, 'x'}},                    // cut short
-      {"\xe0\x80\x80x", {KeyRejected, 'x'}},            // overlong
-      {"\xed\xa0\x80x", {KeyRejected, 'x'}},            // a surrogate
+      {"\xe2\x82\xac", {KeyRejected}},            // €
+      {"\xf0\x9f\x98\x80x", {KeyRejected, 'x'}},  // an emoji
+      {"\xffx", {KeyRejected, 'x'}},              // no UTF-8 lead byte
+      {"\xa9x", {KeyRejected, 'x'}},              // a stray continuation
+      {"\xc3x", {KeyRejected, 'x'}},              // cut short
+      {"\xe0\x80\x80x", {KeyRejected, 'x'}},      // overlong
+      {"\xed\xa0\x80x", {KeyRejected, 'x'}},      // a surrogate
   });
   EXPECT_EQ(decodeall({0xc3, Pause, 'x'}), (std::vector<int>{KeyRejected, 'x'}));
 }

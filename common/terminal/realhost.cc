@@ -79,7 +79,9 @@ class RealHost : public Host {
     screen.resume();
   }
   int runshell() override { return runhostshell(*this); }
-  std::unique_ptr<Stream> openprinter(std::string& why) override { return openhostprinter(*this, why); }
+  std::unique_ptr<Stream> openprinter(std::string& why) override {
+    return openhostprinter(*this, why);
+  }
 
  private:
   TerminalDisplay screen;
@@ -94,7 +96,8 @@ std::unique_ptr<Host> makerealhost(TerminalUse use, std::string_view program) {
   bool terminal = isatty(STDOUT_FILENO) == 1;
   if (use == TerminalUse::Screen && terminal && dumbterminal()) {
     tell(program,
-         "TERM is unset or \"dumb\": the screen needs a terminal with cursor addressing, such as TERM=xterm");
+         "TERM is unset or \"dumb\": the screen needs a terminal with cursor addressing, such as "
+         "TERM=xterm");
     std::exit(2);
   }
   ScreenOutput output = ScreenOutput::Terminal;

@@ -62,10 +62,13 @@ TEST(Renderer, LaterFramesSendOnlyTheChangedCellsThenTheCursor) {
   };
   for (const Case& c : std::vector<Case>{
            {{}, 0, ""},
-           {{{2, 4, 'A', 0x07}, {2, 5, 'B', 0x07}, {10, 0, 'C', 0x07}}, 0, "\x1b[3;5HAB\x1b[11;1HC\x1b[1;1H"},
+           {{{2, 4, 'A', 0x07}, {2, 5, 'B', 0x07}, {10, 0, 'C', 0x07}},
+            0,
+            "\x1b[3;5HAB\x1b[11;1HC\x1b[1;1H"},
            {{}, 2 * 80 + 6, "\x1b[3;7H"},
            // SGR only where the attribute changes
-           {{{0, 0, 'a', 0x1E}, {0, 1, 'b', 0x1E}, {0, 2, 'c', 0x07}}, 0,
+           {{{0, 0, 'a', 0x1E}, {0, 1, 'b', 0x1E}, {0, 2, 'c', 0x07}},
+            0,
             "\x1b[1;1H\x1b[0;1;33;44mab\x1b[0;37;40mc\x1b[1;1H"},
            // past the last column the terminal's cursor position is unknown
            {{{0, 79, 'x', 0x07}, {1, 0, 'y', 0x07}}, 0, "\x1b[1;80Hx\x1b[2;1Hy\x1b[1;1H"},
@@ -115,8 +118,8 @@ TEST(Renderer, NothingIsDrawnPastTheEdgesOfASmallerTerminal) {
   s.cursor = 2 * 80 + 75;
   std::string out;
   EXPECT_TRUE(r.draw(s.frame(), true, out, 2, 70));
-  EXPECT_EQ(out, "\x1b[0m\x1b[H\x1b[2J\x1b[1;1H\x1b[0;37;40m" + std::string(69, ' ') + "a\x1b[2;1H" +
-                     std::string(70, ' ') + "\x1b[2;70H");
+  EXPECT_EQ(out, "\x1b[0m\x1b[H\x1b[2J\x1b[1;1H\x1b[0;37;40m" + std::string(69, ' ') +
+                     "a\x1b[2;1H" + std::string(70, ' ') + "\x1b[2;70H");
   // A later change outside is not sent; one inside is.
   s.put(2, 1, 'D', 0x07);
   s.put(1, 3, 'E', 0x07);
@@ -137,11 +140,13 @@ TEST(Renderer, AttributesMapToSgrForColourAndMonochrome) {
                  Case{0x8C, false, "\x1b[0;1;5;31;40m"}, Case{0x21, false, "\x1b[0;34;42m"},
                  Case{0x35, false, "\x1b[0;35;46m"}, Case{0x03, false, "\x1b[0;36;40m"},
                  // monochrome: the MDA rules
-                 Case{0x07, true, "\x1b[0m"}, Case{0x0F, true, "\x1b[0;1m"}, Case{0x01, true, "\x1b[0;4m"},
-                 Case{0x09, true, "\x1b[0;1;4m"}, Case{0x81, true, "\x1b[0;4;5m"}, Case{0x70, true, "\x1b[0;7m"},
-                 Case{0xF0, true, "\x1b[0;5;7m"}, Case{0x78, true, "\x1b[0;1;7m"}, Case{0x87, true, "\x1b[0;5m"},
-                 Case{0x11, true, "\x1b[0m"}})
-    EXPECT_EQ(sgrfor(c.attr, c.mono), c.sgr) << std::hex << static_cast<int>(c.attr) << " mono " << c.mono;
+                 Case{0x07, true, "\x1b[0m"}, Case{0x0F, true, "\x1b[0;1m"},
+                 Case{0x01, true, "\x1b[0;4m"}, Case{0x09, true, "\x1b[0;1;4m"},
+                 Case{0x81, true, "\x1b[0;4;5m"}, Case{0x70, true, "\x1b[0;7m"},
+                 Case{0xF0, true, "\x1b[0;5;7m"}, Case{0x78, true, "\x1b[0;1;7m"},
+                 Case{0x87, true, "\x1b[0;5m"}, Case{0x11, true, "\x1b[0m"}})
+    EXPECT_EQ(sgrfor(c.attr, c.mono), c.sgr)
+        << std::hex << static_cast<int>(c.attr) << " mono " << c.mono;
   for (uint8_t a : {0x00, 0x08, 0x80, 0x88}) EXPECT_TRUE(invisiblemono(a));
   for (uint8_t a : {0x01, 0x07, 0x70, 0x10}) EXPECT_FALSE(invisiblemono(a));
 }

@@ -36,8 +36,8 @@ bool blank(const std::vector<uint8_t>& cells) {
 }  // namespace
 
 std::string sizenotice(int neededRows, int rows, int columns) {
-  return "Needs a terminal of " + number(ScreenColumns) + " x " + number(neededRows) + " or more; this one is " +
-         number(columns) + " x " + number(rows);
+  return "Needs a terminal of " + number(ScreenColumns) + " x " + number(neededRows) +
+         " or more; this one is " + number(columns) + " x " + number(rows);
 }
 
 // The locale is only asked for its codeset and then put back: the programs
@@ -75,7 +75,10 @@ void TerminalDisplay::begin() {
   seen = screenevents();
   measure();
   modelrows = screenrowsfor(configured, termrows, termcols);
-  pending += "\x1b[0m\x1b" "7\x1b[r\x1b" "8\x1b[J";
+  pending +=
+      "\x1b[0m\x1b"
+      "7\x1b[r\x1b"
+      "8\x1b[J";
   pending.append(static_cast<size_t>(termrows > 0 ? termrows : UnknownRows), '\n');
   pending += "\x1b[H";
   setregion();
@@ -104,9 +107,17 @@ void TerminalDisplay::setregion() {
   if (!tty) return;
   int bottom = small() ? std::min(modelrows, termrows - 1) : modelrows;
   if (termrows > bottom && bottom > 0)
-    pending += "\x1b" "7\x1b[1;" + number(bottom) + "r\x1b" "8";
+    pending +=
+        "\x1b"
+        "7\x1b[1;" +
+        number(bottom) +
+        "r\x1b"
+        "8";
   else
-    pending += "\x1b" "7\x1b[r\x1b" "8";
+    pending +=
+        "\x1b"
+        "7\x1b[r\x1b"
+        "8";
 }
 
 // Narrower than the screen, the terminal must not wrap its rows: what does
@@ -122,7 +133,12 @@ void TerminalDisplay::setwrap() {
 void TerminalDisplay::notice() {
   std::string text = sizenotice(neededrows(configured), termrows, termcols);
   if (static_cast<int>(text.size()) >= termcols) text.resize(static_cast<size_t>(termcols - 1));
-  pending += "\x1b" "7\x1b[" + number(termrows) + ";1H\x1b[0m" + text + "\x1b[K\x1b" "8";
+  pending +=
+      "\x1b"
+      "7\x1b[" +
+      number(termrows) + ";1H\x1b[0m" + text +
+      "\x1b[K\x1b"
+      "8";
 }
 
 // The top rows of the terminal up into its scrollback, the rest left blank
@@ -151,7 +167,8 @@ void TerminalDisplay::refit() {
     // The screen kept for the repaint loses and gains rows as the
     // Console's own model does at its next output.
     int cursorrow = model.cursorCell / ScreenColumns;
-    int dropped = refitrows(cells, rows, cursorrow, static_cast<uint16_t>(model.attribute << 8 | ' '));
+    int dropped =
+        refitrows(cells, rows, cursorrow, static_cast<uint16_t>(model.attribute << 8 | ' '));
     int cursor = model.cursorCell - dropped * ScreenColumns;
     model.cells = cells.data();
     model.rows = rows;
@@ -242,7 +259,8 @@ void TerminalDisplay::control(std::string_view bytes) {
     plaincontrol(bytes);
   } else {
     // A beep changes nothing on the screen: the frame shown stays valid.
-    if (output == ScreenOutput::Terminal && bytes.find_first_not_of('\a') != std::string_view::npos) {
+    if (output == ScreenOutput::Terminal &&
+        bytes.find_first_not_of('\a') != std::string_view::npos) {
       leaveframes();
       current = false;
     }

@@ -85,9 +85,13 @@ TEST(TerminalDisplay, OffATerminalTheBytesGoOutAsTheyAreAndNothingIsDrawn) {
     std::string bytes;
   } cases[] = {
       // Every byte as the Console sent it: no glyphs, no wrap, no frames.
-      {ScreenOutput::Exact, "\x82" "ab\r\n\a\x1b[K\x1b[1;2Hc\bd\r"},
+      {ScreenOutput::Exact,
+       "\x82"
+       "ab\r\n\a\x1b[K\x1b[1;2Hc\bd\r"},
       // Plain lines: no escape sequences, no beeps, LF line ends.
-      {ScreenOutput::Plain, "\x82" "ab\nc\bd\r"},
+      {ScreenOutput::Plain,
+       "\x82"
+       "ab\nc\bd\r"},
   };
   for (const Case& c : cases) {
     int p[2];
@@ -95,7 +99,9 @@ TEST(TerminalDisplay, OffATerminalTheBytesGoOutAsTheyAreAndNothingIsDrawn) {
     {
       TerminalDisplay d(p[1], true, c.output);
       d.begin();
-      d.text("\x82" "ab");
+      d.text(
+          "\x82"
+          "ab");
       d.linewrap();
       d.control("\r\n");
       d.control("\a");
@@ -140,7 +146,9 @@ TEST(DisplayStream, WritesTextButBreaksLinesAtCrAndLf) {
   FakeDisplay screen;
   DisplayStream out(screen);
   EXPECT_EQ(out.write("a\x1b\r\nb\x0c", 6), 6u);
-  EXPECT_EQ(screen.textbytes, "a\x1b" "b\x0c");
+  EXPECT_EQ(screen.textbytes,
+            "a\x1b"
+            "b\x0c");
   EXPECT_EQ(screen.controlbytes, "\r\n");
   EXPECT_EQ(screen.bytes, "a\x1b\r\nb\x0c");
   EXPECT_FALSE(out.error());

@@ -29,7 +29,8 @@ int refitrows(std::vector<uint8_t>& cells, int rows, int cursorrow, uint16_t bla
   rows = std::max(rows, 1);
   int dropped = std::clamp(cursorrow - (rows - 1), 0, std::max(had - 1, 0));
   if (dropped > 0)
-    cells.erase(cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(dropped) * RowBytes));
+    cells.erase(cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(
+                                                   static_cast<size_t>(dropped) * RowBytes));
   size_t have = cells.size();
   cells.resize(static_cast<size_t>(rows) * RowBytes);
   for (size_t i = have; i + 1 < cells.size(); i += 2) {

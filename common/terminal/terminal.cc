@@ -6,9 +6,9 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <initializer_list>
 #include <cerrno>
 #include <cstdlib>
+#include <initializer_list>
 
 #include "common/platform/tempfiles.h"
 
@@ -45,8 +45,8 @@ volatile sig_atomic_t background = 0;
 // break), SIGXFSZ (a failed write) and SIGKILL; the real-time signals are
 // added at run time.
 constexpr int endsignals[] = {
-    SIGTERM, SIGHUP,  SIGQUIT,   SIGPIPE,   SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU,
-    SIGVTALRM, SIGPROF, SIGPWR, SIGSYS, SIGTRAP, SIGIO,
+    SIGTERM,   SIGHUP,    SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM,
+    SIGXCPU,   SIGVTALRM, SIGPROF, SIGPWR,  SIGSYS,  SIGTRAP, SIGIO,
 #ifdef SIGSTKFLT
     SIGSTKFLT,
 #endif
@@ -134,7 +134,8 @@ void onstop(int sig) {
   int saved = errno;
   unsigned before = continues.load();
   puttermback();
-  struct sigaction dfl {}, mine {};
+  struct sigaction dfl {
+  }, mine{};
   dfl.sa_handler = SIG_DFL;
   sigemptyset(&dfl.sa_mask);
   sigaction(sig, &dfl, &mine);
@@ -264,7 +265,8 @@ int waitinput(int fd, int timeoutms, unsigned* seen) {
     if (timeoutms >= 0) {
       timespec now{};
       clock_gettime(CLOCK_MONOTONIC, &now);
-      long long ns = (deadline.tv_sec - now.tv_sec) * 1'000'000'000LL + (deadline.tv_nsec - now.tv_nsec);
+      long long ns =
+          (deadline.tv_sec - now.tv_sec) * 1'000'000'000LL + (deadline.tv_nsec - now.tv_nsec);
       if (ns < 0) ns = 0;
       left.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
       left.tv_nsec = static_cast<long>(ns % 1'000'000'000);

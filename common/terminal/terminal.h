@@ -46,7 +46,10 @@ void resumeterminal();
 /// scrolling region over the whole screen (the cursor kept where it is),
 /// default attributes (SGR 0), lines that wrap at the right margin and the
 /// cursor shown.
-constexpr std::string_view ScreenReset = "\x1b" "7\x1b[r\x1b" "8\x1b[0m\x1b[?7h\x1b[?25h";
+constexpr std::string_view ScreenReset =
+    "\x1b"
+    "7\x1b[r\x1b"
+    "8\x1b[0m\x1b[?7h\x1b[?25h";
 
 /// The display says that standard output is a terminal whose screen it has
 /// changed: the signals that end or stop the program then write

@@ -49,7 +49,9 @@ constexpr bool anybelow(uint64_t w, uint8_t b) { return ((w - spread(b)) & HighB
 
 /// True when every byte of the word is plain ASCII, 0x20 to 0x7E: none
 /// below 0x20 (the subtraction reaches bit 7), none of 0x7F and up.
-constexpr bool allplain(uint64_t w) { return (((w - spread(0x20)) | (w + EveryByte) | w) & HighBits) == 0; }
+constexpr bool allplain(uint64_t w) {
+  return (((w - spread(0x20)) | (w + EveryByte) | w) & HighBits) == 0;
+}
 
 /// Copies n bytes from p to `to` a word at a time, the last word
 /// overlapping the one before it, so that nothing outside the n bytes is

@@ -28,7 +28,8 @@ TEST(ByteWords, WordTestsAgreeWithTheBytes) {
           below |= (word[k] & 0x7F) < ' ';
           if (word[k] == 0 && first == 8) first = k;
         }
-        SCOPED_TRACE(std::to_string(around) + " " + std::to_string(b) + " at " + std::to_string(at));
+        SCOPED_TRACE(std::to_string(around) + " " + std::to_string(b) + " at " +
+                     std::to_string(at));
         EXPECT_EQ(bytewords::anyzero(w), zero);
         EXPECT_EQ(bytewords::anyof(w, '\n'), lf);
         EXPECT_EQ(bytewords::allplain(w), plain);
@@ -50,7 +51,9 @@ TEST(ByteWords, WordTestsAgreeWithTheBytes) {
     EXPECT_EQ(std::string(to.data(), to.size()), want) << n;
     to.fill('.');
     bytewords::fill(to.data() + 1, ' ', n);
-    EXPECT_EQ(std::string(to.data(), to.size()), "." + std::string(n, ' ') + std::string(to.size() - n - 1, '.')) << n;
+    EXPECT_EQ(std::string(to.data(), to.size()),
+              "." + std::string(n, ' ') + std::string(to.size() - n - 1, '.'))
+        << n;
   }
   // Fewer than eight bytes: zeros above them.
   const uint8_t three[] = {'A', 'B', 'C', 'D'};

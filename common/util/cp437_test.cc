@@ -31,7 +31,8 @@ TEST(Cp437, NoByteIsShownAsAControl) {
       ASSERT_FALSE(out.empty());
       for (char c : out) {
         uint8_t u = static_cast<uint8_t>(c);
-        EXPECT_TRUE(u >= 0x20 && u != 0x7F && (utf8 || u < 0x7F)) << "byte " << b << " utf8 " << utf8;
+        EXPECT_TRUE(u >= 0x20 && u != 0x7F && (utf8 || u < 0x7F))
+            << "byte " << b << " utf8 " << utf8;
       }
     }
   }
@@ -76,7 +77,8 @@ namespace {
 TEST(Cp437, TypedUtf8TextBecomesItsBytes) {
   EXPECT_EQ(cp437fromutf8("G\xC3\x84MES \xE2\x99\xA5", Unmapped::Refuse), "G\x8EMES \x03");  // Ä, ♥
   EXPECT_EQ(cp437fromutf8("", Unmapped::Refuse), "");
-  for (std::string_view bad : {"\xE2\x82\xAC", "\xC3", "\xC0\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\x1B", "a\tb"})
+  for (std::string_view bad :
+       {"\xE2\x82\xAC", "\xC3", "\xC0\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\x1B", "a\tb"})
     EXPECT_FALSE(cp437fromutf8(bad, Unmapped::Refuse)) << bad;
 }
 
@@ -87,21 +89,28 @@ TEST(Cp437, ShownTextHasOneQuestionMarkForEachThingCodePage437Lacks) {
   };
   const Case cases[] = {
       {"caf\xC3\xA9 \xE2\x99\xA5", "caf\x82 \x03"},  // é, ♥
-      {"\xE2\x82\xAC", "?"},                             // €, not in the code page
-      {"\xC3", "?"},                                       // cut at the end
-      {"\xE2\x99" "A", "?A"},                              // cut before a character
-      {"\xC0\x80", "??"},                                 // no lead byte, then a lone continuation
-      {"\xED\xA0\x80x", "?x"},                            // a surrogate
-      {"\x1B[2J a\tb\x7F", "?[2J a?b?"},                  // controls
+      {"\xE2\x82\xAC", "?"},                         // €, not in the code page
+      {"\xC3", "?"},                                 // cut at the end
+      {"\xE2\x99"
+       "A",
+       "?A"},                             // cut before a character
+      {"\xC0\x80", "??"},                 // no lead byte, then a lone continuation
+      {"\xED\xA0\x80x", "?x"},            // a surrogate
+      {"\x1B[2J a\tb\x7F", "?[2J a?b?"},  // controls
   };
-  for (const Case& c : cases) EXPECT_EQ(cp437fromutf8(c.utf8, Unmapped::Substitute), c.shown) << c.utf8;
+  for (const Case& c : cases)
+    EXPECT_EQ(cp437fromutf8(c.utf8, Unmapped::Substitute), c.shown) << c.utf8;
 }
 
 TEST(Cp437, TerminalTextKeepsUtf8AndShowsEverythingElseAsGlyphs) {
   std::string out;
   // A UTF-8 host name, a catalogue's bit-7 byte, controls C0 and C1.
-  appendterminaltext(out, "caf\xC3\xA9 \x8E \x1B[2J \xC2\x9B" "1m\x7F");
-  EXPECT_EQ(out, "caf\xC3\xA9 \xC3\x84 \xE2\x86\x90[2J \xE2\x94\xAC\xC2\xA2" "1m\xE2\x8C\x82");
+  appendterminaltext(out,
+                     "caf\xC3\xA9 \x8E \x1B[2J \xC2\x9B"
+                     "1m\x7F");
+  EXPECT_EQ(out,
+            "caf\xC3\xA9 \xC3\x84 \xE2\x86\x90[2J \xE2\x94\xAC\xC2\xA2"
+            "1m\xE2\x8C\x82");
 }
 
 }  // namespace

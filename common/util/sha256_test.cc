@@ -21,7 +21,8 @@ TEST(Sha256Test, NistExamples) {
   EXPECT_EQ(digestof("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
   EXPECT_EQ(digestof("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
             "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
-  EXPECT_EQ(digestof(std::string(1000000, 'a')), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+  EXPECT_EQ(digestof(std::string(1000000, 'a')),
+            "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
 }
 
 // Lengths about the block's end, where the padding takes one block or two
@@ -46,7 +47,8 @@ TEST(Sha256Test, PaddingAtBlockEnds) {
     // The same bytes in pieces of every size give the same digest.
     for (size_t piece = 1; piece <= 65; piece += 7) {
       Sha256 h;
-      for (size_t at = 0; at < bytes.size(); at += piece) h.update(std::string_view(bytes).substr(at, piece));
+      for (size_t at = 0; at < bytes.size(); at += piece)
+        h.update(std::string_view(bytes).substr(at, piece));
       EXPECT_EQ(hexdigest(h.finish()), c.digest) << c.length << " in pieces of " << piece;
     }
   }
@@ -62,7 +64,8 @@ TEST(Sha256Test, BothFormsOfTheCompressionAgree) {
   uint32_t x = 12345;
   for (int i = 0; i < 64 * 7; ++i) bytes += static_cast<char>((x = x * 1103515245 + 12345) >> 24);
   for (size_t n = 1; n <= 7; ++n) {
-    uint32_t a[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+    uint32_t a[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+                     0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
     uint32_t b[8];
     std::copy(a, a + 8, b);
     sha256detail::portableblocks(a, reinterpret_cast<const uint8_t*>(bytes.data()), n);
@@ -79,7 +82,8 @@ TEST(Sha256Test, StartsAgainAfterFinish) {
   h.update("something else");
   h.finish();
   h.update("abc");
-  EXPECT_EQ(hexdigest(h.finish()), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(hexdigest(h.finish()),
+            "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 
 }  // namespace

@@ -16,7 +16,8 @@
 namespace dlr::e2e {
 namespace {
 
-constexpr std::string_view Changes = "Do you want to make any changes or read in a configuration file? ";
+constexpr std::string_view Changes =
+    "Do you want to make any changes or read in a configuration file? ";
 constexpr std::string_view Save = "Do you want to save configuration info? ";
 
 /// One run of the configuration start-up in its own directory.
@@ -134,10 +135,12 @@ std::string expectedfile() {
 TEST(ConfigE2E, StartUpWithoutFileAnsweredKeyByKeyAndSaved) {
   Dialog d;
   ASSERT_TRUE(d.start());
-  ASSERT_TRUE(d.answer("Configuration file DISKLORE.CNF not found, configuration unchanged - hit any key", " "));
+  ASSERT_TRUE(d.answer(
+      "Configuration file DISKLORE.CNF not found, configuration unchanged - hit any key", " "));
   ASSERT_TRUE(d.answer(Changes, ""));
-  for (const char* line : {"Current configuration info:", "  .BAK files will be created if necessary",
-                           "  Screen I/O uses DOS calls", "  Exceptions list: COMMAND.COM"})
+  for (const char* line :
+       {"Current configuration info:", "  .BAK files will be created if necessary",
+        "  Screen I/O uses DOS calls", "  Exceptions list: COMMAND.COM"})
     EXPECT_TRUE(d.term.screen.contains(line)) << line << "\n" << d.term.screen.text();
 
   ASSERT_TRUE(d.answer(Changes, "y"));
@@ -227,7 +230,8 @@ TEST(ConfigE2E, ReadOnlyConfigurationFileIsRefused) {
   ASSERT_TRUE(d.answer(Save, "y"));
   ASSERT_TRUE(d.term.waitfor("Enter configuration file name (default is DISKLORE.CNF):"));
   d.term.type("\r");
-  ASSERT_TRUE(d.answer("Unable to open DISKLORE.CNF, configuration info not saved - hit any key", " "));
+  ASSERT_TRUE(
+      d.answer("Unable to open DISKLORE.CNF, configuration info not saved - hit any key", " "));
   ASSERT_TRUE(d.answer(Changes, "n"));
   ASSERT_TRUE(d.answer(Save, "n"));
   EXPECT_EQ(d.status(), 0);
@@ -235,10 +239,13 @@ TEST(ConfigE2E, ReadOnlyConfigurationFileIsRefused) {
   struct stat st {};
   ASSERT_EQ(stat(d.dir.path("DISKLORE.CNF").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0444u);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(d.dir.dir), std::filesystem::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(d.dir.dir),
+                          std::filesystem::directory_iterator()),
+            1);
 }
 
-constexpr std::string_view ScreenIo = "Screen I/O: D=Dos calls, M=Monochrome, C=Color graphics adaptor: ";
+constexpr std::string_view ScreenIo =
+    "Screen I/O: D=Dos calls, M=Monochrome, C=Color graphics adaptor: ";
 
 /// From "make any changes" to the Screen I/O question, every question
 /// before it answered with Enter.
@@ -258,7 +265,8 @@ bool tocolours(Dialog& d, std::string_view mode) {
   d.term.type(mode);
   if (mode == "m") return d.answer("Do you want to change the screen colors? ", "y");
   d.term.type("\r");  // raw mode or snow
-  return d.answer("Do you want to change the screen colors? ", "y") && d.answer("Do you want color? ", "y");
+  return d.answer("Do you want to change the screen colors? ", "y") &&
+         d.answer("Do you want color? ", "y");
 }
 
 TEST(ConfigE2E, ScreenIoSwitchesTheRunningTerminal) {
@@ -307,7 +315,8 @@ TEST_P(ColourE2E, KeysMoveWrapAndRecolourTheRows) {
   Dialog d;
   ASSERT_TRUE(tocolours(d, m.mode));
   const std::string header = std::string(19, ' ') + "Attribute   Foreground  Background";
-  ASSERT_TRUE(d.term.waituntil([&] { return d.term.screen.row(5) == header; })) << d.term.screen.text();
+  ASSERT_TRUE(d.term.waituntil([&] { return d.term.screen.row(5) == header; }))
+      << d.term.screen.text();
   std::vector<std::string> grid = {
       "  Normal text      none        white       black",
       "  Highlights       bold        white       black",
@@ -330,7 +339,7 @@ TEST_P(ColourE2E, KeysMoveWrapAndRecolourTheRows) {
   bool mono = std::string_view(m.mode) == "m";
   if (!mono) {
     ASSERT_TRUE(d.term.waituntil([&] { return d.look(7, 2).fg == 7; }));
-    EXPECT_EQ(d.look(7, 2).bg, 0);  // normal: white on black
+    EXPECT_EQ(d.look(7, 2).bg, 0);   // normal: white on black
     EXPECT_TRUE(d.look(8, 2).bold);  // highlights: bold white
     EXPECT_EQ(d.look(8, 2).fg, 7);
     EXPECT_EQ(d.look(9, 2).fg, 0);  // status: black on white
@@ -363,8 +372,10 @@ TEST_P(ColourE2E, KeysMoveWrapAndRecolourTheRows) {
   // Down three times from the first background: in colour direct video the
   // border row has no background, so the cursor goes on to the first row.
   d.term.type(std::string(Down) + std::string(Down) + std::string(Down));
-  ASSERT_TRUE(d.term.waituntil([&] { return d.term.screen.cursorrow() == 7 && d.term.screen.cursorcol() == 43; }))
-      << d.term.screen.cursorrow() << "," << d.term.screen.cursorcol();
+  ASSERT_TRUE(d.term.waituntil([&] {
+    return d.term.screen.cursorrow() == 7 && d.term.screen.cursorcol() == 43;
+  })) << d.term.screen.cursorrow()
+      << "," << d.term.screen.cursorcol();
 
   d.term.type("\r");
   ASSERT_TRUE(d.answer(Changes, "n"));
@@ -375,9 +386,10 @@ TEST_P(ColourE2E, KeysMoveWrapAndRecolourTheRows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ColourE2E,
-                         ::testing::Values(ModeCase{"d", false}, ModeCase{"m", false}, ModeCase{"c", true}),
+                         ::testing::Values(ModeCase{"d", false}, ModeCase{"m", false},
+                                           ModeCase{"c", true}),
                          [](const ::testing::TestParamInfo<ModeCase>& i) {
-                           return std::string(i.param.mode) == "d" ? "DosCalls"
+                           return std::string(i.param.mode) == "d"   ? "DosCalls"
                                   : std::string(i.param.mode) == "m" ? "Monochrome"
                                                                      : "ColourDirectVideo";
                          });

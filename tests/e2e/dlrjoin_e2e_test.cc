@@ -21,8 +21,10 @@ namespace {
 
 /// The questions in the order DLRJOIN asks them.
 const std::vector<std::string> Prompts = {
-    "Enter name of first input database: ",     "Enter name of second input database: ",
-    "Enter name for merged database: ",         "Enter common category for first database: ",
+    "Enter name of first input database: ",
+    "Enter name of second input database: ",
+    "Enter name for merged database: ",
+    "Enter common category for first database: ",
     "Enter common category for second database: ",
 };
 
@@ -154,7 +156,8 @@ TEST(JoinTest, ReportsEveryDuplicateVolumeNameOnceInSortedOrder) {
   ASSERT_TRUE(j.run({"FIRST.DIR", "SECOND.DIR", "MERGED.DIR", "", ""}));
   EXPECT_EQ(j.status(), 0) << j.term.screen.text();
   EXPECT_EQ(j.term.screen.lineswith("duplicate"),
-            (std::vector<std::string>{"Error: duplicate volume name GAMES", "Error: duplicate volume name WORK"}));
+            (std::vector<std::string>{"Error: duplicate volume name GAMES",
+                                      "Error: duplicate volume name WORK"}));
   EXPECT_TRUE(j.term.screen.contains("** Done **"));
   std::optional<std::string> merged = j.dir.read("MERGED.DIR");
   ASSERT_TRUE(merged && merged->size() > 16);
@@ -255,13 +258,16 @@ TEST(JoinTest, KillsAtRandomMomentsOfAMergeAtTheLimitsLeaveNoOutputOrTheWholeMer
     // without pause.
     const auto start = std::chrono::steady_clock::now();
     const auto deadline = start + std::chrono::seconds(10);
-    while (!std::filesystem::exists(dir.path("MERGED.DIR")) && std::chrono::steady_clock::now() < deadline) {
+    while (!std::filesystem::exists(dir.path("MERGED.DIR")) &&
+           std::chrono::steady_clock::now() < deadline) {
     }
-    took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                 start);
     ASSERT_EQ(exitstatus(term), 0) << term.screen.text();
     RecordProperty("merge_microseconds", static_cast<int>(took.count()));
     // Counts no configuration allows: told, and the merge goes on.
-    EXPECT_TRUE(term.screen.contains("Warning: merged database has 32758 disks, 32757 subdirectories, 32758 files"));
+    EXPECT_TRUE(term.screen.contains(
+        "Warning: merged database has 32758 disks, 32757 subdirectories, 32758 files"));
     EXPECT_TRUE(term.screen.contains("no DISKLORE program can load more than 16379 of each"));
     EXPECT_TRUE(term.screen.contains("** Done **"));
     merged = dir.read("MERGED.DIR").value_or("");
@@ -318,21 +324,37 @@ TEST(JoinTest, EveryErrorShowsItsMessageAndExitsOne) {
       {"no such first input", "", good, {"NOSUCH.DIR"}, {"Can't open file"}},
       {"no such second input", good, "", {"FIRST.DIR", "SECOND.DIR"}, {"Can't open file"}},
       {"not a catalogue", "magic DISKLORX\n", good, {"FIRST.DIR"}, {"Not a DISKLORE database!"}},
-      {"release 1", "version 1.10\ndisk OLD\nfile A.COM\n", good, {"FIRST.DIR"},
+      {"release 1",
+       "version 1.10\ndisk OLD\nfile A.COM\n",
+       good,
+       {"FIRST.DIR"},
        {"This is a release 1 database.  It must be loaded and resaved by",
-        "any DISKLORE 2.xx or 3.xx version to convert it to a form which this", "routine can handle.",
-        "Bad version"}},
+        "any DISKLORE 2.xx or 3.xx version to convert it to a form which this",
+        "routine can handle.", "Bad version"}},
       {"release 1 second", good, "version 1.00\n", {"FIRST.DIR", "SECOND.DIR"}, {"Bad version"}},
       {"count 0xFFFF", "header files=0xFFFF\n", good, {"FIRST.DIR"}, {"Error reading input file"}},
       {"no output name", good, good, {"FIRST.DIR", "SECOND.DIR", ""}, {"Need an output file name"}},
-      {"output cannot be created", good, good, {"FIRST.DIR", "SECOND.DIR", "NODIR/MERGED.DIR"},
+      {"output cannot be created",
+       good,
+       good,
+       {"FIRST.DIR", "SECOND.DIR", "NODIR/MERGED.DIR"},
        {"Can't open output file"}},
-      {"second input cut inside a file record", good, std::string(Second) + "truncate file=1\n", all,
+      {"second input cut inside a file record",
+       good,
+       std::string(Second) + "truncate file=1\n",
+       all,
        {"Error reading input file"}},
       {"last line feed missing", good + "nofinallf\n", good, all, {"Error reading input file"}},
-      {"presence flag 0xFF", "disk A\nfile A.COM commentflag=0xFF\n", good, all, {"Error reading input file"}},
-      {"more disks than disk numbers", "header disks=0x4000\n", "header disks=0x4001\n",
-       {"FIRST.DIR", "SECOND.DIR"}, {"Merged database too large"}},
+      {"presence flag 0xFF",
+       "disk A\nfile A.COM commentflag=0xFF\n",
+       good,
+       all,
+       {"Error reading input file"}},
+      {"more disks than disk numbers",
+       "header disks=0x4000\n",
+       "header disks=0x4001\n",
+       {"FIRST.DIR", "SECOND.DIR"},
+       {"Merged database too large"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -342,7 +364,8 @@ TEST(JoinTest, EveryErrorShowsItsMessageAndExitsOne) {
     if (!j.run(c.answers)) continue;
     EXPECT_EQ(j.status(), 1);
     EXPECT_TRUE(j.restored());
-    for (const std::string& m : c.messages) EXPECT_TRUE(j.term.screen.contains(m)) << m << " in\n" << j.term.screen.text();
+    for (const std::string& m : c.messages)
+      EXPECT_TRUE(j.term.screen.contains(m)) << m << " in\n" << j.term.screen.text();
   }
 }
 

@@ -37,7 +37,8 @@ file B.EXE
 struct ListerRun {
   /// screenMode: 0 DOS calls, 1 monochrome, 2 colour direct video.
   explicit ListerRun(uint16_t screenMode = 0) {
-    EXPECT_TRUE(writeconfig(dir, "DISKLORE.CNF", [&](Config&, Console& con) { con.screenMode = screenMode; }));
+    EXPECT_TRUE(writeconfig(dir, "DISKLORE.CNF",
+                            [&](Config&, Console& con) { con.screenMode = screenMode; }));
   }
 
   bool catalogue(const std::string& name, std::string_view description) {
@@ -63,15 +64,13 @@ struct ListerRun {
 
   /// Starts on an empty catalogue named on the command line and waits for
   /// the menu.
-  bool startempty() {
-    return catalogue("EMPTY.DIR", "") && start({"*", "EMPTY.DIR"}) && atmenu();
-  }
+  bool startempty() { return catalogue("EMPTY.DIR", "") && start({"*", "EMPTY.DIR"}) && atmenu(); }
 
   /// The menu is drawn and the cursor stands behind its prompt.
   bool atmenu() {
     bool ok = term.waituntil([&] {
-      return term.screen.row(0) == MenuRows[0] && term.screen.row(7) == Prompt && term.screen.cursorrow() == 7 &&
-             term.screen.cursorcol() == 40;
+      return term.screen.row(0) == MenuRows[0] && term.screen.row(7) == Prompt &&
+             term.screen.cursorrow() == 7 && term.screen.cursorcol() == 40;
     });
     if (!ok) ADD_FAILURE() << "no menu in\n" << term.screen.text();
     return ok;
@@ -83,7 +82,8 @@ struct ListerRun {
   bool answer(std::string_view key, int row, std::string_view text) {
     term.type(key);
     bool ok = term.waituntil([&] { return term.screen.row(row) == text; });
-    if (!ok) ADD_FAILURE() << "no \"" << text << "\" on row " << row << " in\n" << term.screen.text();
+    if (!ok)
+      ADD_FAILURE() << "no \"" << text << "\" on row " << row << " in\n" << term.screen.text();
     return ok;
   }
 
@@ -137,16 +137,18 @@ TEST(ListerTest, MenuScreenIsSixLinesAndThePromptOnRowSeven) {
 TEST(ListerTest, MenuKeyLettersAreHighlighted) {
   ListerRun r;
   ASSERT_TRUE(r.startempty());
-  EXPECT_EQ(boldruns(r.term.screen, 8),
-            (std::vector<std::string>{"1-9|O|", "B|Q|^Q|", "C|R|", "D|S|", "G|V|^V|", "L|X|", "", ""}));
+  EXPECT_EQ(
+      boldruns(r.term.screen, 8),
+      (std::vector<std::string>{"1-9|O|", "B|Q|^Q|", "C|R|", "D|S|", "G|V|^V|", "L|X|", "", ""}));
 }
 
 TEST(ListerTest, ExpertModePutsThePromptOnTopAndXTogglesBack) {
   ListerRun r;
   ASSERT_TRUE(r.startempty());
   r.term.type("x");
-  ASSERT_TRUE(r.term.waituntil([&] { return r.term.screen.row(0) == Prompt && r.rowsblank(1, 25); }))
-      << r.term.screen.text();
+  ASSERT_TRUE(r.term.waituntil([&] {
+    return r.term.screen.row(0) == Prompt && r.rowsblank(1, 25);
+  })) << r.term.screen.text();
   EXPECT_EQ(r.term.screen.cursorrow(), 0);
   EXPECT_EQ(r.term.screen.cursorcol(), 40);
   r.term.type("X");
@@ -161,10 +163,12 @@ TEST(ListerTest, EmptyCatalogueRefusesListingsAndUnknownKeysGetWhat) {
   struct Case {
     std::string key, message;
   } cases[] = {
-      {"1", "No files in database!"}, {"5", "No files in database!"}, {"9", "No files in database!"},
-      {"B", "No files in database!"}, {"b", "No files in database!"}, {"L", "No disks in database!"},
-      {"l", "No disks in database!"}, {"V", "No disks in database!"}, {"v", "No disks in database!"},
-      {"\x16", "No disks in database!"}, {"\r", "What? - hit any key"},  {"a", "What? - hit any key"},
+      {"1", "No files in database!"}, {"5", "No files in database!"},
+      {"9", "No files in database!"}, {"B", "No files in database!"},
+      {"b", "No files in database!"}, {"L", "No disks in database!"},
+      {"l", "No disks in database!"}, {"V", "No disks in database!"},
+      {"v", "No disks in database!"}, {"\x16", "No disks in database!"},
+      {"\r", "What? - hit any key"},  {"a", "What? - hit any key"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
@@ -209,7 +213,8 @@ TEST(ListerTest, CommandLineMessages) {
     std::vector<std::string> args;
     std::string message;
   } cases[] = {
-      {{"DISKLORE.CNF", "CAT.DIR", "EXTRA", "/N"}, "Extra command line parameter(s) starting with EXTRA ignored"},
+      {{"DISKLORE.CNF", "CAT.DIR", "EXTRA", "/N"},
+       "Extra command line parameter(s) starting with EXTRA ignored"},
       {{"/X", "*", "CAT.DIR"}, "Bad command line parameter /X ignored"},
   };
   for (const Case& c : cases) {
@@ -255,9 +260,11 @@ TEST(ListerTest, ShellRunsWithTheTerminalAsFoundAndReturnsToTheMenu) {
     ASSERT_TRUE(r.atmenu());
     EXPECT_TRUE(r.inmode(false));
     r.term.type("S");
-    ASSERT_TRUE(r.term.waitfor("Loading secondary copy of COMMAND.COM, type EXIT to return to DLRLIST"))
+    ASSERT_TRUE(
+        r.term.waitfor("Loading secondary copy of COMMAND.COM, type EXIT to return to DLRLIST"))
         << r.term.screen.text();
-    ASSERT_TRUE(r.term.waituntil([&] { return r.inmode(true); })) << "the terminal is not as found while the shell runs";
+    ASSERT_TRUE(r.term.waituntil([&] { return r.inmode(true); }))
+        << "the terminal is not as found while the shell runs";
     r.term.type("echo shell-$((6*7))\r");
     ASSERT_TRUE(r.term.waitfor("shell-42")) << r.term.screen.text();
     r.term.type("exit\r");
@@ -277,10 +284,12 @@ TEST(ListerTest, ShellThatCannotStartIsToldAndTheMenuComesBack) {
     ASSERT_TRUE(r.start({"*", "EMPTY.DIR"}, {{"COMSPEC", r.dir.path("NOSHELL")}}));
     ASSERT_TRUE(r.atmenu());
     r.term.type("s");
-    ASSERT_TRUE(waitingat(r.term, "Unable to load COMMAND.COM - hit any key")) << r.term.screen.text();
+    ASSERT_TRUE(waitingat(r.term, "Unable to load COMMAND.COM - hit any key"))
+        << r.term.screen.text();
     EXPECT_EQ(r.term.screen.row(24), "Unable to load COMMAND.COM - hit any key");
     // The line written before the shell was tried stays above the message.
-    EXPECT_EQ(r.term.screen.row(0), "Loading secondary copy of COMMAND.COM, type EXIT to return to DLRLIST");
+    EXPECT_EQ(r.term.screen.row(0),
+              "Loading secondary copy of COMMAND.COM, type EXIT to return to DLRLIST");
     EXPECT_TRUE(r.rowsblank(1, 24)) << r.term.screen.text();
     EXPECT_TRUE(r.inmode(false));
     r.term.type(" ");
@@ -295,8 +304,9 @@ TEST(ListerTest, QuitAsksAndNoReturnsToThePrompt) {
     ASSERT_TRUE(r.startempty());
     ASSERT_TRUE(r.answer("Q", 9, "Return to DOS (Y/N)? Y"));
     r.term.type("n");
-    ASSERT_TRUE(r.term.waituntil([&] { return r.term.screen.row(9) == "Return to DOS (Y/N)? N" && r.term.screen.cursorrow() == 7; }))
-        << r.term.screen.text();
+    ASSERT_TRUE(r.term.waituntil([&] {
+      return r.term.screen.row(9) == "Return to DOS (Y/N)? N" && r.term.screen.cursorrow() == 7;
+    })) << r.term.screen.text();
     ASSERT_TRUE(r.answer("q", 9, "Return to DOS (Y/N)? Y"));
     r.term.type(yes);
     EXPECT_EQ(r.status(), 0);
@@ -322,11 +332,13 @@ TEST(ListerTest, LeavingDirectVideoForDosCallsShowsTheAnswerFirst) {
   ASSERT_TRUE(r.startempty());
   const std::string screenio = "Screen I/O: D=Dos calls, M=Monochrome, C=Color graphics adaptor: ";
   r.term.type("O");
-  ASSERT_TRUE(waitingat(r.term, "Do you want to make any changes or read in a configuration file? "));
+  ASSERT_TRUE(
+      waitingat(r.term, "Do you want to make any changes or read in a configuration file? "));
   r.term.type("Y");
   ASSERT_TRUE(waitingat(r.term, "Read a configuration file? "));
   r.term.type("N");
-  for (int i = 0; i < 27; ++i) r.term.type("\r");  // every question before Screen I/O keeps its default
+  for (int i = 0; i < 27; ++i)
+    r.term.type("\r");  // every question before Screen I/O keeps its default
   ASSERT_TRUE(waitingat(r.term, screenio)) << r.term.screen.text();
   r.term.type("d");
   ASSERT_TRUE(waitingat(r.term, "Want raw mode (faster screen I/O)? ")) << r.term.screen.text();
@@ -337,20 +349,23 @@ TEST(ListerTest, LeavingDirectVideoForDosCallsShowsTheAnswerFirst) {
 // Column listings: a definition file in the run's directory, with 27 69 as
 // the listing's init and 27 64 as its deinit string.
 std::string listingdefinition() {
-  return definitionfile("Test printer", {"27,69", "", "", "27,64", "0", "1", "34", "2", "6", "5", "0", "60", "16",
-                                         "12", "124", "45", "43", "43", "43", "43"});
+  return definitionfile("Test printer",
+                        {"27,69", "",   "",   "27,64", "0",   "1",  "34", "2",  "6",  "5",
+                         "0",     "60", "16", "12",    "124", "45", "43", "43", "43", "43"});
 }
 
 /// A run on a catalogue of `files` files (F0001.TXT ...) on one disk, with
 /// the printer definition and a configuration of `lines` lines per page.
 struct ListingRun : ListerRun {
   explicit ListingRun(int files, int16_t lines) {
-    EXPECT_TRUE(writeconfig(dir, "DISKLORE.CNF", [&](Config& cfg, Console&) { cfg.linesPerPage = lines; }));
+    EXPECT_TRUE(
+        writeconfig(dir, "DISKLORE.CNF", [&](Config& cfg, Console&) { cfg.linesPerPage = lines; }));
     dir.write("DLRPRINT.DEF", listingdefinition());
     std::string description = "disk WORK date=03/27/88\n";
     for (int i = 1; i <= files; ++i) {
       char line[80];
-      std::snprintf(line, sizeof line, "file F%04d.TXT size=%d date=12/01/88 time=09:05:30\n", i, i * 10);
+      std::snprintf(line, sizeof line, "file F%04d.TXT size=%d date=12/01/88 time=09:05:30\n", i,
+                    i * 10);
       description += line;
     }
     description += "file LETTER.DOC size=2048 comment=\"To the editor\"\n";
@@ -361,7 +376,8 @@ struct ListingRun : ListerRun {
   bool reply(std::string_view keys, std::string_view text) {
     term.type(keys);
     bool seen = term.waitfor(text);
-    if (!seen) ADD_FAILURE() << "no \"" << text << "\" after " << keys << " in\n" << term.screen.text();
+    if (!seen)
+      ADD_FAILURE() << "no \"" << text << "\" after " << keys << " in\n" << term.screen.text();
     return seen;
   }
 
@@ -369,14 +385,16 @@ struct ListingRun : ListerRun {
   bool todestination(char columns) {
     return reply(std::string(1, columns), "Name of printer configuration file (default") &&
            reply("\r", "Enter list of desired options, 0 or RETURN for all files, ESC to abort:") &&
-           reply("\r", "Enter list of options separated by commas, RETURN for unsorted, ESC to abort:") &&
+           reply("\r",
+                 "Enter list of options separated by commas, RETURN for unsorted, ESC to abort:") &&
            reply("\r", "Output to Printer, Screen or Disk (P/S/D)? ");
   }
 
   /// Answers the destination question with the disk file OUT.TXT, up to
   /// the headers question.
   bool tofile() {
-    return reply("D", "Enter disk file name:") && reply("OUT.TXT\r", "Do you want headers in disk file? (Y/N)");
+    return reply("D", "Enter disk file name:") &&
+           reply("OUT.TXT\r", "Do you want headers in disk file? (Y/N)");
   }
 
   std::string report() { return dir.read("OUT.TXT").value_or("<no file>"); }
@@ -386,7 +404,8 @@ struct ListingRun : ListerRun {
 
 size_t count(const std::string& text, std::string_view what) {
   size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+    ++n;
   return n;
 }
 
@@ -400,16 +419,20 @@ TEST(ListerTest, ColumnListingToADiskFile) {
   std::string out = r.report();
   // Two columns of ten entry lines below the title and the column
   // heading: 41 entries and a comment line take three pages.
-  EXPECT_EQ(out.substr(0, 19), "\x1b" "E        TEST.DIR ");
+  EXPECT_EQ(out.substr(0, 19),
+            "\x1b"
+            "E        TEST.DIR ");
   EXPECT_EQ(count(out, " Listing "), 3u);
   EXPECT_EQ(count(out, "\r\n\f       TEST.DIR Listing "), 2u);
   EXPECT_TRUE(out.ends_with("\r\n\x1b@")) << out;
   EXPECT_EQ(count(out, "\r\n"), 3u * 12);
   EXPECT_EQ(count(out, "\n"), count(out, "\r\n"));
-  EXPECT_NE(out.find("\r\nF0001    TXT      10  12/ 1/88   9:05:3  F0011    TXT     110  12/ 1/88   9:05:3\r\n"),
+  EXPECT_NE(out.find("\r\nF0001    TXT      10  12/ 1/88   9:05:3  F0011    TXT     110  12/ 1/88  "
+                     " 9:05:3\r\n"),
             std::string::npos)
       << out;
-  EXPECT_NE(out.find("\r\nLETTER   DOC    2048   1/ 1/88   0:00:0\r\n  To the editor\r\n"), std::string::npos)
+  EXPECT_NE(out.find("\r\nLETTER   DOC    2048   1/ 1/88   0:00:0\r\n  To the editor\r\n"),
+            std::string::npos)
       << out;
 }
 
@@ -428,8 +451,9 @@ TEST(ListerTest, CtrlCStopsAListingToADiskFile) {
   // Title and column heading, the line the question came after, and the
   // deinit string.
   EXPECT_EQ(count(out, "\r\n"), 2u) << out;
-  EXPECT_NE(out.find("\r\n  File name     Size     Last updated     Disk volume Subdirectory\r\n\x1b@"),
-            std::string::npos)
+  EXPECT_NE(
+      out.find("\r\n  File name     Size     Last updated     Disk volume Subdirectory\r\n\x1b@"),
+      std::string::npos)
       << out;
   EXPECT_TRUE(out.ends_with("\x1b@"));
 }

@@ -66,11 +66,14 @@ struct Notes {
            answer("Enter starting column for filename", "\r") &&
            (fnext || answer("Enter starting column for extension", "\r")) &&
            answer("Enter starting column for comments", "\r") &&
-           answer("Do you want to replace previously existing comments in database? (Y/N): ", replace ? "y" : "n") &&
+           answer("Do you want to replace previously existing comments in database? (Y/N): ",
+                  replace ? "y" : "n") &&
            answer("Enter common category for all files or return: ", category + "\r");
   }
 
-  bool another(bool yes) { return answer("Do you want to make another pass? (Y/N): ", yes ? "y" : "n"); }
+  bool another(bool yes) {
+    return answer("Do you want to make another pass? (Y/N): ", yes ? "y" : "n");
+  }
 
   bool contains(std::string_view text) const { return term.screen.contains(text); }
 
@@ -112,18 +115,22 @@ const std::string Digits80 = [] {
 
 // fn.ext, columns 1 and 14: a tab in the comment area, a DEL, a comment
 // of 80 characters, a blank name field and a line too short for a comment.
-const std::string FnExt = "README.TXT   Read me first\r\n"
-                          "COMMAND.COM  The shell\r\n"
-                          "TAB.TXT      Tab\there\r\n"
-                          "DEL.TXT      Stops\x7Fhere\r\n"
-                          "long.txt     " + Digits80 + "\r\n"
-                          "             For every disk\r\n"
-                          "short\r\n";
+const std::string FnExt =
+    "README.TXT   Read me first\r\n"
+    "COMMAND.COM  The shell\r\n"
+    "TAB.TXT      Tab\there\r\n"
+    "DEL.TXT      Stops\x7Fhere\r\n"
+    "long.txt     " +
+    Digits80 +
+    "\r\n"
+    "             For every disk\r\n"
+    "short\r\n";
 
 // Fixed columns 1, 10 and 14.
-const std::string Columns = "ZIP      EXE  Packer\n"
-                            "COMMAND  COM  New shell\n"
-                            "              Catalogued 1988\n";
+const std::string Columns =
+    "ZIP      EXE  Packer\n"
+    "COMMAND  COM  New shell\n"
+    "              Catalogued 1988\n";
 
 // After FnExt with the replace flag off and no category: existing comments
 // and categories stay.
@@ -137,7 +144,8 @@ file COMMAND.COM comment="Old shell" category=SYS
 file ZIP.EXE dir=\UTIL
 file TAB.TXT comment="Tab        here"
 file DEL.TXT comment=Stops
-file LONG.TXT comment=)" + Digits80.substr(0, 64) + R"(
+file LONG.TXT comment=)" + Digits80.substr(0, 64) +
+                               R"(
 disk SPARE
 diskcomment "Spare disk"
 file README.TXT comment="Read me first" category=DOCS
@@ -155,7 +163,8 @@ file COMMAND.COM comment="New shell" category=Tools
 file ZIP.EXE dir=\UTIL comment=Packer category=Tools
 file TAB.TXT comment="Tab        here"
 file DEL.TXT comment=Stops
-file LONG.TXT comment=)" + Digits80.substr(0, 64) + R"(
+file LONG.TXT comment=)" + Digits80.substr(0, 64) +
+                                R"(
 disk SPARE
 diskcomment "Catalogued 1988" category=Tools
 file README.TXT comment="Read me first" category=DOCS
@@ -166,8 +175,8 @@ file README.TXT comment="Read me first" category=DOCS
 /// the question for the output file.
 bool fnextpassonly(Notes& n, std::string_view description, long fileSizeLimit = -1) {
   n.dir.write("NOTES.TXT", FnExt);
-  return n.catalogue("X.DIR", description) && n.start(fileSizeLimit) && n.pass("notes.txt", true, false, "") &&
-         n.another(false);
+  return n.catalogue("X.DIR", description) && n.start(fileSizeLimit) &&
+         n.pass("notes.txt", true, false, "") && n.another(false);
 }
 
 TEST(NotesTest, TwoPassesInBothFormatsAndOneSave) {
@@ -228,7 +237,8 @@ TEST(NotesTest, BackupNameIsRefusedWhileBackupsAreOn) {
   n.dir.write("X.BAK", "older backup");
   ASSERT_TRUE(fnextpassonly(n, Original));
   ASSERT_TRUE(n.answer("Name of output file (default X.DIR):", "x.bak\r"));
-  ASSERT_TRUE(n.answer("You don't really want to use .BAK as the file extension do you? - hit any key", " "));
+  ASSERT_TRUE(n.answer(
+      "You don't really want to use .BAK as the file extension do you? - hit any key", " "));
   ASSERT_TRUE(n.answer("Name of output file (default X.BAK):", Esc));
   EXPECT_EQ(n.status(), 0);
   EXPECT_EQ(n.dir.read("X.DIR"), catalogue(Original));
@@ -377,7 +387,8 @@ struct LimitSave {
     // Every file named F00000.TXT to F00999.TXT gets a long comment.
     for (int k = 0; k < 1000; ++k) {
       char line[96];
-      std::snprintf(line, sizeof line, "F%05d.TXT   Comment number %d for the whole catalogue\r\n", k, k);
+      std::snprintf(line, sizeof line, "F%05d.TXT   Comment number %d for the whole catalogue\r\n",
+                    k, k);
       comments += line;
     }
   }
@@ -399,8 +410,10 @@ struct LimitSave {
   /// the older backup or the old catalogue.
   void checkfiles(const Notes& n) const {
     const std::optional<std::string> dir = n.dir.read("X.DIR"), bak = n.dir.read("X.BAK");
-    EXPECT_TRUE(dir == old || dir == fresh) << (dir ? std::to_string(dir->size()) + " bytes" : "no X.DIR");
-    EXPECT_TRUE(bak == OlderBackup || bak == old) << (bak ? std::to_string(bak->size()) + " bytes" : "no X.BAK");
+    EXPECT_TRUE(dir == old || dir == fresh)
+        << (dir ? std::to_string(dir->size()) + " bytes" : "no X.DIR");
+    EXPECT_TRUE(bak == OlderBackup || bak == old)
+        << (bak ? std::to_string(bak->size()) + " bytes" : "no X.BAK");
   }
 
   const std::string old;
@@ -416,7 +429,9 @@ bool untilsaving(const TempDir& dir) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   std::error_code ec;
   while (std::chrono::steady_clock::now() < deadline)
-    if (!temporaries(dir).empty() || std::filesystem::file_size(dir.path("X.BAK"), ec) != OlderBackup.size()) return true;
+    if (!temporaries(dir).empty() ||
+        std::filesystem::file_size(dir.path("X.BAK"), ec) != OlderBackup.size())
+      return true;
   return false;
 }
 
@@ -441,7 +456,8 @@ TEST(NotesTest, KillsAtRandomMomentsOfASaveAtTheLimitsLeaveWholeCatalogues) {
     // From the moment the temporary file shows, up to a few milliseconds
     // on: the writes, the syncs, the renames and past them.
     ASSERT_TRUE(untilsaving(n.dir));
-    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 8000)(random)));
+    std::this_thread::sleep_for(
+        std::chrono::microseconds(std::uniform_int_distribution<int>(0, 8000)(random)));
     n.term.signal(SIGKILL);
     Ending end = n.term.waitend(10000);
     ASSERT_TRUE(end.ended);

@@ -30,7 +30,8 @@ using images::q;
 struct Session {
   Session() {
     writeconfig(dir, "DISKLORE.CNF", [](Config& cfg, Console&) { cfg.extractArc = 1; });
-    images::writebytes(dir.path("DLRPRINT.DEF"), images::readbytes(std::string(DLR_SOURCE_DIR) + "/sample/DLRPRINT.DEF"));
+    images::writebytes(dir.path("DLRPRINT.DEF"),
+                       images::readbytes(std::string(DLR_SOURCE_DIR) + "/sample/DLRPRINT.DEF"));
     images::makefile(dir.dir, "README.TXT", 6, "1988-03-27 14:05:10");
     images::makefile(dir.dir, "A.TXT", 36, "1987-05-06 07:08:09");
     images::makefile(dir.dir, "LETTER.DOC", 5000, "1988-02-29 18:30:44");
@@ -87,7 +88,8 @@ TEST(ScanTest, ThreeImagesCataloguedThenListedByDlrlist) {
              "mformat -C -i letters.ima -f 360 :: && mcopy -m -i letters.ima README.TXT ::");
   ASSERT_EQ(s.scan({"games.img", "work.img", "letters.ima"}), 0) << s.term->screen.text();
   // The summaries; the progress line is gone.
-  EXPECT_EQ(s.term->screen.lineswith("GAMES        total 1457664").size(), 1u) << s.term->screen.text();
+  EXPECT_EQ(s.term->screen.lineswith("GAMES        total 1457664").size(), 1u)
+      << s.term->screen.text();
   EXPECT_EQ(s.term->screen.lineswith("WORK         total 730112").size(), 1u);
   EXPECT_EQ(s.term->screen.lineswith("LETTERS      total 362496").size(), 1u);
   EXPECT_FALSE(s.term->screen.contains("Scanning"));
@@ -95,7 +97,8 @@ TEST(ScanTest, ThreeImagesCataloguedThenListedByDlrlist) {
   ASSERT_TRUE(s.start(DLR_DLRLIST, {"DISKLORE.CNF", "DISKLORE.DIR"}));
   ASSERT_TRUE(s.answer(Menu, "\x16"));
   ASSERT_TRUE(s.term->waitfor("LETTERS"));
-  for (const char* volume : {"GAMES", "WORK"}) EXPECT_TRUE(s.term->screen.contains(volume)) << s.term->screen.text();
+  for (const char* volume : {"GAMES", "WORK"})
+    EXPECT_TRUE(s.term->screen.contains(volume)) << s.term->screen.text();
   // A key for the menu again, then a one-column listing of every file to a
   // disk file.
   s.term->type(" ");
@@ -103,24 +106,29 @@ TEST(ScanTest, ThreeImagesCataloguedThenListedByDlrlist) {
       << s.term->screen.text();
   ASSERT_TRUE(s.answer(Menu, "1"));
   ASSERT_TRUE(s.answer("Name of printer configuration file (default", "\r"));
-  ASSERT_TRUE(s.answer("Enter list of desired options, 0 or RETURN for all files, ESC to abort:", "\r"));
-  ASSERT_TRUE(s.answer("Enter list of options separated by commas, RETURN for unsorted, ESC to abort:", "\r"));
+  ASSERT_TRUE(
+      s.answer("Enter list of desired options, 0 or RETURN for all files, ESC to abort:", "\r"));
+  ASSERT_TRUE(s.answer(
+      "Enter list of options separated by commas, RETURN for unsorted, ESC to abort:", "\r"));
   ASSERT_TRUE(s.answer("Output to Printer, Screen or Disk (P/S/D)? ", "D"));
   ASSERT_TRUE(s.answer("Enter disk file name:", "OUT.TXT\r"));
   ASSERT_TRUE(s.answer("Do you want headers in disk file? (Y/N)", "N"));
   ASSERT_TRUE(s.answer(Menu, "\x11"));
   EXPECT_EQ(s.ended(), 0);
   const std::string out = s.dir.read("OUT.TXT").value_or("");
-  for (const char* line : {"README   TXT       6   3/27/88  14:05:10  GAMES       Root\r\n",
-                           "A        TXT      36   5/ 6/87   7:08:08  GAMES       \\ARCADE[T.ARC]\r\n",
-                           "LETTER   DOC    5000   2/29/88  18:30:44  WORK        Root\r\n",
-                           "README   TXT       6   3/27/88  14:05:10  LETTERS     Root\r\n"})
+  for (const char* line :
+       {"README   TXT       6   3/27/88  14:05:10  GAMES       Root\r\n",
+        "A        TXT      36   5/ 6/87   7:08:08  GAMES       \\ARCADE[T.ARC]\r\n",
+        "LETTER   DOC    5000   2/29/88  18:30:44  WORK        Root\r\n",
+        "README   TXT       6   3/27/88  14:05:10  LETTERS     Root\r\n"})
     EXPECT_NE(out.find(line), std::string::npos) << line << " not in\n" << out;
 }
 
 TEST(ScanTest, ReplaceKeepsACommentThatDlrnotesAdded) {
   Session s;
-  images::sh(s.dir.dir, "mformat -C -i games.img -f 1440 -v GAMES :: && mcopy -m -i games.img README.TXT T.ARC ::");
+  images::sh(
+      s.dir.dir,
+      "mformat -C -i games.img -f 1440 -v GAMES :: && mcopy -m -i games.img README.TXT T.ARC ::");
   ASSERT_EQ(s.scan({"games.img"}), 0) << s.term->screen.text();
 
   s.dir.write("NOTES.TXT", "README.TXT   Read this first\n");
@@ -130,7 +138,8 @@ TEST(ScanTest, ReplaceKeepsACommentThatDlrnotesAdded) {
   ASSERT_TRUE(s.answer("Is input format fn.ext (Y/N): ", "y"));
   ASSERT_TRUE(s.answer("Enter starting column for filename", "\r"));
   ASSERT_TRUE(s.answer("Enter starting column for comments", "\r"));
-  ASSERT_TRUE(s.answer("Do you want to replace previously existing comments in database? (Y/N): ", "n"));
+  ASSERT_TRUE(
+      s.answer("Do you want to replace previously existing comments in database? (Y/N): ", "n"));
   ASSERT_TRUE(s.answer("Enter common category for all files or return: ", "\r"));
   ASSERT_TRUE(s.answer("Do you want to make another pass? (Y/N): ", "n"));
   ASSERT_TRUE(s.answer("Name of output file (default DISKLORE.DIR):", "\r"));
@@ -164,17 +173,19 @@ TEST(ScanTest, TheFirstStepInAnEmptyFolderEndsInAListingOfTheUsersDisks) {
   TempDir home;
   images::makefile(home.dir, "README.TXT", 6, "1988-03-27 14:05:10");
   images::makefile(home.dir, "LETTER.DOC", 5000, "1988-02-29 18:30:44");
-  images::sh(home.dir,
-             "mformat -C -i games1.img -f 1440 -v GAMES1 :: && mcopy -m -i games1.img README.TXT :: && "
-             "mformat -C -i games2.img -f 720 -v GAMES2 :: && mcopy -m -i games2.img LETTER.DOC :: && "
-             "mformat -C -i letters.ima -f 360 :: && mcopy -m -i letters.ima README.TXT LETTER.DOC :: && "
-             "rm README.TXT LETTER.DOC");
+  images::sh(
+      home.dir,
+      "mformat -C -i games1.img -f 1440 -v GAMES1 :: && mcopy -m -i games1.img README.TXT :: && "
+      "mformat -C -i games2.img -f 720 -v GAMES2 :: && mcopy -m -i games2.img LETTER.DOC :: && "
+      "mformat -C -i letters.ima -f 360 :: && mcopy -m -i letters.ima README.TXT LETTER.DOC :: && "
+      "rm README.TXT LETTER.DOC");
   PtyProcess scan;
   ASSERT_TRUE(launched(scan, DLR_PROGRAM, home.dir, {"games1.img", "games2.img", "letters.ima"}));
   Ending end = scan.waitend(10000);
   ASSERT_TRUE(end.ended && end.exited && end.status == 0) << scan.screen.text();
   EXPECT_TRUE(scan.screen.contains("Wrote the configuration DISKLORE.CNF")) << scan.screen.text();
-  EXPECT_TRUE(scan.screen.contains("Wrote the printer definition DLRPRINT.DEF")) << scan.screen.text();
+  EXPECT_TRUE(scan.screen.contains("Wrote the printer definition DLRPRINT.DEF"))
+      << scan.screen.text();
 
   PtyProcess list;
   ASSERT_TRUE(launched(list, DLR_DLRLIST, home.dir));
@@ -189,13 +200,16 @@ TEST(ScanTest, TheFirstStepInAnEmptyFolderEndsInAListingOfTheUsersDisks) {
   ASSERT_TRUE(answer("Name of input file (default DISKLORE.DIR)", "\r"));
   ASSERT_TRUE(answer(Menu, "1"));
   ASSERT_TRUE(answer("Name of printer configuration file (default", "\r"));
-  ASSERT_TRUE(answer("Enter list of desired options, 0 or RETURN for all files, ESC to abort:", "\r"));
-  ASSERT_TRUE(answer("Enter list of options separated by commas, RETURN for unsorted, ESC to abort:", "\r"));
+  ASSERT_TRUE(
+      answer("Enter list of desired options, 0 or RETURN for all files, ESC to abort:", "\r"));
+  ASSERT_TRUE(answer(
+      "Enter list of options separated by commas, RETURN for unsorted, ESC to abort:", "\r"));
   ASSERT_TRUE(answer("Output to Printer, Screen or Disk (P/S/D)? ", "S"));
   ASSERT_TRUE(answer("Hit any key for main menu...", " "));
   std::string shown;
   for (const std::string& line : list.screen.transcript()) shown += line + "\n";
-  for (const char* line : {"README   TXT       6   3/27/88  14:05:10  GAMES1", "LETTER   DOC    5000   2/29/88  18:30:44  GAMES2",
+  for (const char* line : {"README   TXT       6   3/27/88  14:05:10  GAMES1",
+                           "LETTER   DOC    5000   2/29/88  18:30:44  GAMES2",
                            "README   TXT       6   3/27/88  14:05:10  LETTERS"})
     EXPECT_TRUE(list.screen.contains(line)) << line << " not in\n" << shown;
   ASSERT_TRUE(answer(Menu, "\x11"));
@@ -221,10 +235,12 @@ TEST(ScanTest, TerminationWhileTheCatalogueIsWrittenRemovesTheTemporaryFile) {
   for (int run = 0; run < 8 && !hitwrite; ++run) {
     SCOPED_TRACE(run);
     Session s;
-    writeconfig(s.dir, "DISKLORE.CNF",
-                [](Config& cfg, Console&) { cfg.maxDisks = cfg.maxSubdirs = cfg.maxFiles = MaxTable; });
+    writeconfig(s.dir, "DISKLORE.CNF", [](Config& cfg, Console&) {
+      cfg.maxDisks = cfg.maxSubdirs = cfg.maxFiles = MaxTable;
+    });
     s.dir.write("X.DIR", old);
-    images::sh(s.dir.dir, "mformat -C -i new.img -f 1440 -v NEW :: && mcopy -m -i new.img README.TXT ::");
+    images::sh(s.dir.dir,
+               "mformat -C -i new.img -f 1440 -v NEW :: && mcopy -m -i new.img README.TXT ::");
     ASSERT_TRUE(s.start(DLR_PROGRAM, {"-c", "X.DIR", "new.img"}));
     // Polled without pause: the file stands for a few milliseconds.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -252,15 +268,19 @@ TEST(ScanTest, ACollectionFromFindGoesIntoSeveralCataloguesThatDlrfindSearches) 
     cfg.extractArc = 1;
     cfg.maxDisks = 2;
   });
-  images::sh(s.dir.dir, "mkdir -p 'coll/a' 'coll/b' 'coll/c' 'coll/with space' && "
-                        "mformat -C -i coll/a/one.img -f 360 -v ONE :: && mcopy -m -i coll/a/one.img README.TXT :: && "
-                        "mformat -C -i two.img -f 720 :: && mcopy -m -i two.img README.TXT T.ARC :: && "
-                        "mformat -C -i three.img -f 360 -v THREE :: && zip -q coll/b/pair.zip two.img three.img && "
-                        "mformat -C -i four.img -f 1440 -v FOUR :: && mcopy -m -i four.img LETTER.DOC :: && "
-                        "mformat -C -i 'coll/with space/five.img' -f 360 -v FIVE :: && "
-                        "mcopy -m -i 'coll/with space/five.img' README.TXT :: && gzip 'coll/with space/five.img'");
+  images::sh(
+      s.dir.dir,
+      "mkdir -p 'coll/a' 'coll/b' 'coll/c' 'coll/with space' && "
+      "mformat -C -i coll/a/one.img -f 360 -v ONE :: && mcopy -m -i coll/a/one.img README.TXT :: "
+      "&& "
+      "mformat -C -i two.img -f 720 :: && mcopy -m -i two.img README.TXT T.ARC :: && "
+      "mformat -C -i three.img -f 360 -v THREE :: && zip -q coll/b/pair.zip two.img three.img && "
+      "mformat -C -i four.img -f 1440 -v FOUR :: && mcopy -m -i four.img LETTER.DOC :: && "
+      "mformat -C -i 'coll/with space/five.img' -f 360 -v FIVE :: && "
+      "mcopy -m -i 'coll/with space/five.img' README.TXT :: && gzip 'coll/with space/five.img'");
   const std::string flat = images::readbytes(s.dir.path("four.img"));
-  images::writebytes(s.dir.path("coll/c/four.imd"), imd::writeimd(flat, imd::floppylayout(flat.size())));
+  images::writebytes(s.dir.path("coll/c/four.imd"),
+                     imd::writeimd(flat, imd::floppylayout(flat.size())));
 
   Launch how;
   how.program = "/bin/sh";
@@ -272,7 +292,8 @@ TEST(ScanTest, ACollectionFromFindGoesIntoSeveralCataloguesThatDlrfindSearches) 
   ASSERT_TRUE(scan.end.ended && scan.end.exited) << scan.err;
   EXPECT_EQ(scan.end.status, 0) << scan.err;
   EXPECT_EQ(scan.err, "");
-  EXPECT_NE(scan.out.find("Wrote FLOPPIES.DIR: 2 disks added, 2 disks and "), std::string::npos) << scan.out;
+  EXPECT_NE(scan.out.find("Wrote FLOPPIES.DIR: 2 disks added, 2 disks and "), std::string::npos)
+      << scan.out;
   EXPECT_NE(scan.out.find("Wrote FLOPPIES2.DIR: 2 disks added"), std::string::npos) << scan.out;
   EXPECT_NE(scan.out.find("Wrote FLOPPIES3.DIR: 1 disk added"), std::string::npos) << scan.out;
 
@@ -283,9 +304,10 @@ TEST(ScanTest, ACollectionFromFindGoesIntoSeveralCataloguesThatDlrfindSearches) 
   EXPECT_EQ(find.end.status, 0) << find.err;
   // The disks in the order of their sources: ONE and TWO (from the zip) in
   // the first catalogue, THREE and FOUR (no README) in the second, FIVE.
-  EXPECT_EQ(find.out, "FLOPPIES.DIR\tONE\tRoot\tREADME.TXT\t6\t03/27/88\t14:05:10\t\t\t\n"
-                      "FLOPPIES.DIR\tTWO\tRoot\tREADME.TXT\t6\t03/27/88\t14:05:10\t\t\t\n"
-                      "FLOPPIES3.DIR\tFIVE\tRoot\tREADME.TXT\t6\t03/27/88\t14:05:10\t\t\t\n");
+  EXPECT_EQ(find.out,
+            "FLOPPIES.DIR\tONE\tRoot\tREADME.TXT\t6\t03/27/88\t14:05:10\t\t\t\n"
+            "FLOPPIES.DIR\tTWO\tRoot\tREADME.TXT\t6\t03/27/88\t14:05:10\t\t\t\n"
+            "FLOPPIES3.DIR\tFIVE\tRoot\tREADME.TXT\t6\t03/27/88\t14:05:10\t\t\t\n");
 }
 
 // --help and --version: helpversion_e2e_test.cc, for every program.

@@ -74,7 +74,8 @@ TEST(FullDevice, VolumeListToThePrinterOrADiskFileIsAnOutputError) {
     SCOPED_TRACE(destination.front().second);
     FullDevice f;
     ASSERT_TRUE(f.start());
-    ASSERT_TRUE(f.dialogue({{std::string(Prompt), "v"}, {"ESC to abort:", "0"}, {"Print comments? (Y/N):", "y"}}));
+    ASSERT_TRUE(f.dialogue(
+        {{std::string(Prompt), "v"}, {"ESC to abort:", "0"}, {"Print comments? (Y/N):", "y"}}));
     ASSERT_TRUE(f.dialogue(destination));
     ASSERT_TRUE(f.waitfor("Output error (full disk?) - hit any key"));
     f.term.type(" ");

@@ -38,11 +38,13 @@ class GetBack : public ::testing::Test {
     const std::string i = "-i " + q(name);
     images::sh(dir.dir, "mformat -C -f 1440 -v " + label + " " + i + " :: && mcopy -m " + i +
                             " README.TXT SMALL.DAT :: && mmd " + i + " ::SUB && mcopy -m " + i +
-                            " SMALL.DAT T.ARC ::SUB && mdel " + i + " ::SMALL.DAT && mcopy -m " + i + " BIG.DAT ::");
+                            " SMALL.DAT T.ARC ::SUB && mdel " + i + " ::SMALL.DAT && mcopy -m " +
+                            i + " BIG.DAT ::");
     EXPECT_NE(images::sh(dir.dir, "mshowfat " + i + " ::BIG.DAT").find("> <"), std::string::npos);
   }
 
-  PipedRun run(const std::string& program, const std::vector<std::string>& args, std::string_view input = {}) {
+  PipedRun run(const std::string& program, const std::vector<std::string>& args,
+               std::string_view input = {}) {
     Launch how;
     how.program = program;
     how.args = args;
@@ -67,7 +69,8 @@ class GetBack : public ::testing::Test {
     if (!fs::exists(dir.path(folder))) return files;
     for (const auto& e : fs::recursive_directory_iterator(dir.path(folder)))
       if (e.is_regular_file())
-        files[e.path().string().substr(dir.path(folder).size() + 1)] = images::readbytes(e.path().string());
+        files[e.path().string().substr(dir.path(folder).size() + 1)] =
+            images::readbytes(e.path().string());
     return files;
   }
 
@@ -89,18 +92,20 @@ class GetBack : public ::testing::Test {
 
 TEST_F(GetBack, FilesFoundComeOutOfImagesFoldersAndZipsAsMcopyGetsThem) {
   floppy("games07.img", "GAMES07");
-  images::sh(dir.dir, "mformat -C -f 720 -v ONE -i one.img :: && mcopy -m -i one.img LETTER.DOC :: && "
-                      "mformat -C -f 360 -v TWO -i two.img :: && mcopy -m -i two.img README.TXT :: && "
-                      "zip -q pair.zip one.img two.img && mkdir -p fold/docs zipped/inner && "
-                      "cp -p README.TXT fold && cp -p LETTER.DOC fold/docs && cp -p BIG.DAT zipped/inner && "
-                      "cd zipped && zip -qr ../zipped.zip inner");
+  images::sh(dir.dir,
+             "mformat -C -f 720 -v ONE -i one.img :: && mcopy -m -i one.img LETTER.DOC :: && "
+             "mformat -C -f 360 -v TWO -i two.img :: && mcopy -m -i two.img README.TXT :: && "
+             "zip -q pair.zip one.img two.img && mkdir -p fold/docs zipped/inner && "
+             "cp -p README.TXT fold && cp -p LETTER.DOC fold/docs && cp -p BIG.DAT zipped/inner && "
+             "cd zipped && zip -qr ../zipped.zip inner");
   ASSERT_EQ(scan({"-c", "CAT.DIR", "games07.img", "fold", "pair.zip", "zipped.zip"}), 0);
 
   PipedRun r = find({"-c", "CAT.DIR", "--extract", "out", "*.*"});
   EXPECT_EQ(r.end.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   // Both members of T.ARC were found too: its .ARC file comes out once.
-  EXPECT_NE(r.out.find("\tMEMBER.TXT\t700\t01/02/86\t03:04:06\tT.ARC\t"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\tMEMBER.TXT\t700\t01/02/86\t03:04:06\tT.ARC\t"), std::string::npos)
+      << r.out;
   EXPECT_NE(r.out.find("\tOTHER.TXT\t70\t01/02/86\t03:04:06\tT.ARC\t"), std::string::npos) << r.out;
   const std::map<std::string, std::string> got = extracted("out");
   images::sh(dir.dir, "unzip -q pair.zip one.img two.img -d fromzip");
@@ -126,9 +131,10 @@ TEST_F(GetBack, FilesFoundComeOutOfImagesFoldersAndZipsAsMcopyGetsThem) {
   images::writebytes(dir.path("out/GAMES07/README.TXT"), "mine");
   r = find({"-c", "CAT.DIR", "--extract", "out", "README.TXT"});
   EXPECT_EQ(r.end.status, 2);
-  EXPECT_EQ(r.err, "dlrfind: out/GAMES07/README.TXT: exists; not written over\n"
-                   "dlrfind: out/FOLD/README.TXT: exists; not written over\n"
-                   "dlrfind: out/TWO/README.TXT: exists; not written over\n");
+  EXPECT_EQ(r.err,
+            "dlrfind: out/GAMES07/README.TXT: exists; not written over\n"
+            "dlrfind: out/FOLD/README.TXT: exists; not written over\n"
+            "dlrfind: out/TWO/README.TXT: exists; not written over\n");
   EXPECT_EQ(images::readbytes(dir.path("out/GAMES07/README.TXT")), "mine");
 }
 
@@ -137,37 +143,46 @@ TEST_F(GetBack, FilesFoundComeOutOfImagesFoldersAndZipsAsMcopyGetsThem) {
 // still come out, and the status tells that something did not.
 TEST_F(GetBack, MovedAndChangedSourcesAndDisksWithoutOneAreTold) {
   floppy("games07.img", "GAMES07");
-  images::sh(dir.dir, "mformat -C -f 360 -v TWO -i two.img :: && mcopy -m -i two.img README.TXT ::");
+  images::sh(dir.dir,
+             "mformat -C -f 360 -v TWO -i two.img :: && mcopy -m -i two.img README.TXT ::");
   ASSERT_EQ(scan({"-c", "CAT.DIR", "games07.img", "two.img"}), 0);
   const std::string games = fs::canonical(dir.path("games07.img")).string();
 
   fs::rename(dir.path("games07.img"), dir.path("moved.img"));
   PipedRun r = find({"-c", "CAT.DIR", "--extract", "out", "README.TXT", "BIG.DAT"});
   EXPECT_EQ(r.end.status, 2);
-  EXPECT_EQ(r.err, "dlrfind: " + games + ": gone (GAMES07 was catalogued from it); 2 files not extracted\n");
-  EXPECT_EQ(extracted("out"), (std::map<std::string, std::string>{{"TWO/README.TXT", images::readbytes(dir.path("README.TXT"))}}));
+  EXPECT_EQ(r.err, "dlrfind: " + games +
+                       ": gone (GAMES07 was catalogued from it); 2 files not extracted\n");
+  EXPECT_EQ(extracted("out"), (std::map<std::string, std::string>{
+                                  {"TWO/README.TXT", images::readbytes(dir.path("README.TXT"))}}));
 
   fs::rename(dir.path("moved.img"), dir.path("games07.img"));
   images::sh(dir.dir, "mattrib -i games07.img +r ::BIG.DAT");
   r = find({"-c", "CAT.DIR", "--extract", "out2", "--disk", "GAMES07", "BIG.DAT"});
   EXPECT_EQ(r.end.status, 2);
-  EXPECT_EQ(r.err, "dlrfind: " + games + ": changed since GAMES07 was catalogued from it (its time and its "
-                   "directories); 1 file not extracted (--force extracts it all the same)\n");
+  EXPECT_EQ(r.err, "dlrfind: " + games +
+                       ": changed since GAMES07 was catalogued from it (its time and its "
+                       "directories); 1 file not extracted (--force extracts it all the same)\n");
   EXPECT_TRUE(extracted("out2").empty());
   r = find({"-c", "CAT.DIR", "--extract", "out2", "--force", "BIG.DAT"});
   EXPECT_EQ(r.end.status, 0) << r.err;
-  EXPECT_EQ(extracted("out2"), (std::map<std::string, std::string>{{"GAMES07/BIG.DAT", mcopy("games07.img", "::BIG.DAT")}}));
+  EXPECT_EQ(
+      extracted("out2"),
+      (std::map<std::string, std::string>{{"GAMES07/BIG.DAT", mcopy("games07.img", "::BIG.DAT")}}));
 
   // The same catalogue without its sources file: found, never extracted.
   fs::copy_file(dir.path("CAT.DIR"), dir.path("DOS.DIR"));
   r = find({"-c", "DOS.DIR", "--source", "--extract", "out3", "README.TXT"});
   EXPECT_EQ(r.end.status, 2);
-  EXPECT_EQ(r.out, "GAMES07\tRoot\tREADME.TXT\t6\t03/27/88\t14:05:10\t\t\t\t\n"
-                   "TWO\tRoot\tREADME.TXT\t6\t03/27/88\t14:05:10\t\t\t\t\n");
-  EXPECT_EQ(r.err, "dlrfind: GAMES07: no source is known for this disk (it was not catalogued by DLRSCAN with "
-                   "its sources); 1 file not extracted\n"
-                   "dlrfind: TWO: no source is known for this disk (it was not catalogued by DLRSCAN with its "
-                   "sources); 1 file not extracted\n");
+  EXPECT_EQ(r.out,
+            "GAMES07\tRoot\tREADME.TXT\t6\t03/27/88\t14:05:10\t\t\t\t\n"
+            "TWO\tRoot\tREADME.TXT\t6\t03/27/88\t14:05:10\t\t\t\t\n");
+  EXPECT_EQ(
+      r.err,
+      "dlrfind: GAMES07: no source is known for this disk (it was not catalogued by DLRSCAN with "
+      "its sources); 1 file not extracted\n"
+      "dlrfind: TWO: no source is known for this disk (it was not catalogued by DLRSCAN with its "
+      "sources); 1 file not extracted\n");
   EXPECT_EQ(find({"-c", "DOS.DIR", "README.TXT"}).end.status, 0);
 }
 
@@ -175,7 +190,8 @@ TEST_F(GetBack, MovedAndChangedSourcesAndDisksWithoutOneAreTold) {
 // gets the sources of both, and their files come out of it.
 TEST_F(GetBack, AMergedCatalogueKeepsTheSourcesOfBoth) {
   floppy("games07.img", "GAMES07");
-  images::sh(dir.dir, "mformat -C -f 360 -v TWO -i two.img :: && mcopy -m -i two.img LETTER.DOC ::");
+  images::sh(dir.dir,
+             "mformat -C -f 360 -v TWO -i two.img :: && mcopy -m -i two.img LETTER.DOC ::");
   ASSERT_EQ(scan({"-c", "A.DIR", "games07.img"}), 0);
   ASSERT_EQ(scan({"-c", "B.DIR", "two.img"}), 0);
   PipedRun join = run(DLR_DLRJOIN, {}, "a.dir\rb.dir\rboth.dir\r\r\r");
@@ -186,12 +202,14 @@ TEST_F(GetBack, AMergedCatalogueKeepsTheSourcesOfBoth) {
   PipedRun r = find({"-c", "BOTH.DIR", "--source", "--extract", "out", "SMALL.DAT", "LETTER.DOC"});
   EXPECT_EQ(r.end.status, 0) << r.err;
   EXPECT_EQ(r.out, "GAMES07\t\\SUB\tSMALL.DAT\t600\t05/06/87\t07:08:10\t\t\t\t" +
-                       fs::canonical(dir.path("games07.img")).string() + "\n"
-                   "TWO\tRoot\tLETTER.DOC\t5000\t01/02/86\t03:04:06\t\t\t\t" +
+                       fs::canonical(dir.path("games07.img")).string() +
+                       "\n"
+                       "TWO\tRoot\tLETTER.DOC\t5000\t01/02/86\t03:04:06\t\t\t\t" +
                        fs::canonical(dir.path("two.img")).string() + "\n");
-  EXPECT_EQ(extracted("out"), (std::map<std::string, std::string>{
-                                  {"GAMES07/SUB/SMALL.DAT", mcopy("games07.img", "::SUB/SMALL.DAT")},
-                                  {"TWO/LETTER.DOC", mcopy("two.img", "::LETTER.DOC")}}));
+  EXPECT_EQ(extracted("out"),
+            (std::map<std::string, std::string>{
+                {"GAMES07/SUB/SMALL.DAT", mcopy("games07.img", "::SUB/SMALL.DAT")},
+                {"TWO/LETTER.DOC", mcopy("two.img", "::LETTER.DOC")}}));
 }
 
 }  // namespace

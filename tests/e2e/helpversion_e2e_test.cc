@@ -3,7 +3,6 @@
 // a pipe, where an answer that cannot be written is an error. One table,
 // a row for each program of DLR_PROGRAMS.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -12,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/fakehost.h"
 #include "tests/e2e/launch.h"
 #include "tests/e2e/piped.h"
+#include "tests/support/fakehost.h"
 
 namespace dlr::e2e {
 namespace {
@@ -48,14 +47,16 @@ const std::vector<Program> Programs = {
     {"dlrnotes",
      "DLRNOTES - DISKLORE comment import utility version 3.32",
      "April 8, 1988",
-     {"Usage: dlrnotes", "Attaches the comments of text files (one file name and comment a line) to"},
+     {"Usage: dlrnotes",
+      "Attaches the comments of text files (one file name and comment a line) to"},
      "",
      1,
      {}},
     {"dlrjoin",
      "DLRJOIN - DISKLORE database merging utility version 3.3",
      "March 27, 1988",
-     {"Usage: dlrjoin", "Merges two DISKLORE catalogue databases into a new third one. The program"},
+     {"Usage: dlrjoin",
+      "Merges two DISKLORE catalogue databases into a new third one. The program"},
      "",
      1,
      {"Enter name of first input database: "}},
@@ -108,7 +109,8 @@ TEST(HelpAndVersion, OnATerminalEachAnswersAndLeavesTheTerminalAsFound) {
         EXPECT_EQ(std::vector<std::string>(shown.begin(), shown.begin() + 2), p.usage);
       }
       termios now;
-      EXPECT_TRUE(term.mode(&now) && samemode(now, term.startmode())) << "the terminal is not as found";
+      EXPECT_TRUE(term.mode(&now) && samemode(now, term.startmode()))
+          << "the terminal is not as found";
       EXPECT_FALSE(term.screen.contains("Standard version")) << term.screen.text();
       for (const std::string& text : p.absent) EXPECT_FALSE(term.screen.contains(text)) << text;
     }
@@ -134,7 +136,8 @@ TEST(HelpAndVersion, OnAPipeEachAnswersAndAFullDiskIsAnError) {
     PipedRun version = runpiped(how);
     EXPECT_TRUE(version.end.ended && version.end.exited);
     EXPECT_EQ(version.end.status, 0);
-    EXPECT_EQ(version.out, p.title + "\n" + p.date + "\n" + SuiteLines[0] + "\n" + SuiteLines[1] + "\n");
+    EXPECT_EQ(version.out,
+              p.title + "\n" + p.date + "\n" + SuiteLines[0] + "\n" + SuiteLines[1] + "\n");
     EXPECT_EQ(version.err, "");
 
     for (const char* word : {"--help", "-h"}) {
@@ -147,7 +150,8 @@ TEST(HelpAndVersion, OnAPipeEachAnswersAndAFullDiskIsAnError) {
     }
 
     for (const char* word : {"--version", "--help"})
-      EXPECT_EQ(shell(dir.dir, p.path() + " " + word + " >/dev/full 2>/dev/null"), p.writeError) << word;
+      EXPECT_EQ(shell(dir.dir, p.path() + " " + word + " >/dev/full 2>/dev/null"), p.writeError)
+          << word;
   }
 }
 

@@ -27,7 +27,8 @@ class KeyEcho : public ::testing::Test {
   std::vector<std::string> codes() const {
     std::vector<std::string> out;
     for (const std::string& line : term.screen.transcript())
-      if (line.size() == 4 && line.find_first_not_of("0123456789ABCDEF") == std::string::npos) out.push_back(line);
+      if (line.size() == 4 && line.find_first_not_of("0123456789ABCDEF") == std::string::npos)
+        out.push_back(line);
     return out;
   }
 
@@ -55,23 +56,54 @@ TEST_F(KeyEcho, TerminalSequencesArriveAsPcKeyCodes) {
     std::string code;
   } cases[] = {
       // xterm function keys, SS3 and CSI forms.
-      {"\x1bOP", "3B00"}, {"\x1bOQ", "3C00"}, {"\x1bOR", "3D00"}, {"\x1bOS", "3E00"},
-      {"\x1b[15~", "3F00"}, {"\x1b[17~", "4000"}, {"\x1b[18~", "4100"}, {"\x1b[19~", "4200"},
-      {"\x1b[20~", "4300"}, {"\x1b[21~", "4400"},
+      {"\x1bOP", "3B00"},
+      {"\x1bOQ", "3C00"},
+      {"\x1bOR", "3D00"},
+      {"\x1bOS", "3E00"},
+      {"\x1b[15~", "3F00"},
+      {"\x1b[17~", "4000"},
+      {"\x1b[18~", "4100"},
+      {"\x1b[19~", "4200"},
+      {"\x1b[20~", "4300"},
+      {"\x1b[21~", "4400"},
       // Linux console and VT220 function keys.
-      {"\x1b[[A", "3B00"}, {"\x1b[[B", "3C00"}, {"\x1b[[C", "3D00"}, {"\x1b[[D", "3E00"},
-      {"\x1b[[E", "3F00"}, {"\x1b[11~", "3B00"},
+      {"\x1b[[A", "3B00"},
+      {"\x1b[[B", "3C00"},
+      {"\x1b[[C", "3D00"},
+      {"\x1b[[D", "3E00"},
+      {"\x1b[[E", "3F00"},
+      {"\x1b[11~", "3B00"},
       // Arrows in normal and application mode, Home in its three forms.
-      {"\x1b[A", "4800"}, {"\x1b[B", "5000"}, {"\x1b[C", "4D00"}, {"\x1b[D", "4B00"},
-      {"\x1bOA", "4800"}, {"\x1bOD", "4B00"},
-      {"\x1b[H", "4700"}, {"\x1bOH", "4700"}, {"\x1b[1~", "4700"},
+      {"\x1b[A", "4800"},
+      {"\x1b[B", "5000"},
+      {"\x1b[C", "4D00"},
+      {"\x1b[D", "4B00"},
+      {"\x1bOA", "4800"},
+      {"\x1bOD", "4B00"},
+      {"\x1b[H", "4700"},
+      {"\x1bOH", "4700"},
+      {"\x1b[1~", "4700"},
       // With a modifier parameter the key is the same key.
-      {"\x1b[1;5A", "4800"}, {"\x1b[15;2~", "3F00"},
+      {"\x1b[1;5A", "4800"},
+      {"\x1b[15;2~", "3F00"},
       // Alt+letter, either case.
-      {"\x1b" "a", "1E00"}, {"\x1b" "A", "1E00"}, {"\x1bq", "1000"}, {"\x1bm", "3200"},
+      {"\x1b"
+       "a",
+       "1E00"},
+      {"\x1b"
+       "A",
+       "1E00"},
+      {"\x1bq", "1000"},
+      {"\x1bm", "3200"},
       // Raw input: nothing is translated or taken by the terminal.
-      {"a", "0061"}, {"\r", "000D"}, {"\n", "000D"}, {"\x7f", "0008"}, {"\x03", "0003"},
-      {"\x11", "0011"}, {"\x13", "0013"}, {"\x16", "0016"},
+      {"a", "0061"},
+      {"\r", "000D"},
+      {"\n", "000D"},
+      {"\x7f", "0008"},
+      {"\x03", "0003"},
+      {"\x11", "0011"},
+      {"\x13", "0013"},
+      {"\x16", "0016"},
       // A lone ESC is ESC once nothing follows.
       {"\x1b", "001B"},
   };
@@ -87,7 +119,8 @@ TEST_F(KeyEcho, TerminalSequencesArriveAsPcKeyCodes) {
     ASSERT_TRUE(term.waituntil([&] {
       std::vector<std::string> got = codes();
       return static_cast<size_t>(std::count(got.begin(), got.end(), "007A")) == n;
-    })) << "no answer after the keys for " << c.code;
+    })) << "no answer after the keys for "
+        << c.code;
   }
   std::vector<std::string> got = codes();
   size_t at = 0;

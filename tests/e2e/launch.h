@@ -13,7 +13,8 @@ namespace dlr::e2e {
 /// What every program's --version prints after its title and date lines:
 /// the suite with the version the build gives it, then the licence.
 inline const std::vector<std::string> SuiteLines = {
-    "DISKLORE utilities " DLR_VERSION, "Free software under the MIT licence, without warranty of any kind."};
+    "DISKLORE utilities " DLR_VERSION,
+    "Free software under the MIT licence, without warranty of any kind."};
 
 /// Starts the program on the terminal in the directory, with the arguments
 /// and the file size limit as Launch takes them; false, with the test failed

@@ -22,7 +22,8 @@ PipedRun runpiped(const Launch& how, int timeoutms, std::string_view input) {
   }
   // The input is small: the pipe holds it all before the program starts.
   if (::pipe2(keys, O_CLOEXEC) < 0) return run;
-  if (::write(keys[1], input.data(), input.size()) != static_cast<ssize_t>(input.size())) return run;
+  if (::write(keys[1], input.data(), input.size()) != static_cast<ssize_t>(input.size()))
+    return run;
   ::close(keys[1]);
   ChildImage image(how);
   pid_t child = ::fork();
@@ -47,7 +48,8 @@ PipedRun runpiped(const Launch& how, int timeoutms, std::string_view input) {
   std::string* into[2] = {&run.out, &run.err};
   int open = 2;
   while (open > 0) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
     int n = ::poll(fds, 2, static_cast<int>(left.count()));
     if (n < 0 && errno == EINTR) continue;

@@ -25,7 +25,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int SendTimeoutMs = 5000;
 
 int msleft(Clock::time_point deadline) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
   return left < 0 ? 0 : static_cast<int>(left);
 }
 
@@ -49,7 +50,8 @@ constexpr int JobSignals[] = {SIGTTOU, SIGTTIN, SIGTSTP};
 // ('E' and the wait status), and takes commands: 'b' continues the job in
 // the background, 'f' gives it the terminal and continues it. When the
 // test goes (its end of the pipe closes), the job is killed.
-[[noreturn]] void jobshell(const Launch& how, ChildImage& image, int slave, int commands, int reports) {
+[[noreturn]] void jobshell(const Launch& how, ChildImage& image, int slave, int commands,
+                           int reports) {
   // Nothing of the test's but its own ends: the pipes of other runs must
   // close when those runs do.
   for (int fd = 3; fd < 1024; ++fd)
@@ -390,7 +392,9 @@ void PtyProcess::signal(int sig) {
 
 bool PtyProcess::mode(termios* t) const { return slave >= 0 && ::tcgetattr(slave, t) == 0; }
 
-bool PtyProcess::setmode(const termios& t) { return slave >= 0 && ::tcsetattr(slave, TCSANOW, &t) == 0; }
+bool PtyProcess::setmode(const termios& t) {
+  return slave >= 0 && ::tcsetattr(slave, TCSANOW, &t) == 0;
+}
 
 bool samemode(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&

@@ -53,8 +53,8 @@ struct ChildImage {
 
 /// How the child ended.
 struct Ending {
-  bool ended = false;     // false: still running at the deadline
-  bool exited = false;    // ended by exit (status valid), not by a signal
+  bool ended = false;   // false: still running at the deadline
+  bool exited = false;  // ended by exit (status valid), not by a signal
   int status = -1;
   int signal = 0;
 };

@@ -22,7 +22,8 @@
 namespace dlr::e2e {
 namespace {
 
-constexpr std::string_view Catalogue = "disk LETTERS88\nfile JAN.DOC\ndisk GAMES\nfile SOPWITH.EXE\n";
+constexpr std::string_view Catalogue =
+    "disk LETTERS88\nfile JAN.DOC\ndisk GAMES\nfile SOPWITH.EXE\n";
 
 /// A directory with the catalogue CAT.DIR and a configuration of the mode.
 struct Folder {
@@ -65,14 +66,20 @@ TEST(Redirected, ScreenProgramsWriteExactlyTheConsolesBytesAndSaySoOnce) {
     void (*run)(Host&);
   } programs[] = {
       // Expert mode on and off, the quit question answered no, then yes.
-      {"dlrlist", DLR_DLRLIST, {"*", "CAT.DIR"}, "xxqnqy",
+      {"dlrlist",
+       DLR_DLRLIST,
+       {"*", "CAT.DIR"},
+       "xxqnqy",
        [](Host& host) {
          Lister l(host);
          startlister(l, {"*", "CAT.DIR"});
          menuloop(l);
        }},
       // ESC at the catalogue's question ends the run.
-      {"dlrnotes", DLR_DLRNOTES, {}, "\x1b",
+      {"dlrnotes",
+       DLR_DLRNOTES,
+       {},
+       "\x1b",
        [](Host& host) {
          auto notes = std::make_unique<Notes>(host);
          host.exitprogram(runnotes(*notes));
@@ -91,7 +98,9 @@ TEST(Redirected, ScreenProgramsWriteExactlyTheConsolesBytesAndSaySoOnce) {
       PipedRun run = runpiped(how, 20000, p.keys);
       ASSERT_TRUE(run.end.ended && run.end.exited) << run.err;
       EXPECT_EQ(run.end.status, 0);
-      EXPECT_EQ(run.err, p.name + ": standard output is not a terminal: the screen goes to it byte for byte\n");
+      EXPECT_EQ(
+          run.err,
+          p.name + ": standard output is not a terminal: the screen goes to it byte for byte\n");
       std::string expected = fakebytes(f.dir.dir, p.keys, p.run);
       EXPECT_EQ(run.out, expected);
       // Not a glyph, a cursor address of the renderer or a line end the
@@ -155,9 +164,11 @@ TEST(Redirected, OnATerminalWithoutItsTypeTheScreenProgramsRefuseToStart) {
       EXPECT_EQ(end.status, 2);
       std::string name = std::string(program).substr(std::string(program).rfind('/') + 1);
       // One line, and nothing else: the terminal is as it was.
-      EXPECT_EQ(term.received, name +
-                                   ": TERM is unset or \"dumb\": the screen needs a terminal with cursor addressing, "
-                                   "such as TERM=xterm\r\n");
+      EXPECT_EQ(
+          term.received,
+          name +
+              ": TERM is unset or \"dumb\": the screen needs a terminal with cursor addressing, "
+              "such as TERM=xterm\r\n");
       termios now;
       ASSERT_TRUE(term.mode(&now));
       EXPECT_TRUE(samemode(now, term.startmode()));

@@ -32,8 +32,10 @@ struct Program {
 };
 
 const Program Join{"dlrjoin", DLR_DLRJOIN, {}, "Enter name of first input database: "};
-const Program Notes{"dlrnotes", DLR_DLRNOTES, {}, "Name of input file (default DISKLORE.DIR), ESC to abort:"};
-const Program List{"dlrlist", DLR_DLRLIST, {"*", "X.DIR"}, "Enter option 1-9,B,C,D,G,L,O,Q,R,S,V,X:"};
+const Program Notes{
+    "dlrnotes", DLR_DLRNOTES, {}, "Name of input file (default DISKLORE.DIR), ESC to abort:"};
+const Program List{
+    "dlrlist", DLR_DLRLIST, {"*", "X.DIR"}, "Enter option 1-9,B,C,D,G,L,O,Q,R,S,V,X:"};
 
 const std::string PrinterPipe = "PRINTER";
 /// A pipe holds 64 KiB.
@@ -51,7 +53,8 @@ struct Session {
       cfg.maxDisks = cfg.maxFiles = static_cast<uint16_t>(std::max(disks, 100u));
     });
     std::string description;
-    for (unsigned d = 0; d < disks; ++d) description += "disk D" + std::to_string(d) + "\nfile F.TXT\n";
+    for (unsigned d = 0; d < disks; ++d)
+      description += "disk D" + std::to_string(d) + "\nfile F.TXT\n";
     EXPECT_TRUE(writefixture(dir, "X.DIR", description));
   }
 
@@ -93,7 +96,9 @@ struct Session {
   bool inmode(bool startmode) const {
     termios now;
     bool ok = term.mode(&now) && samemode(now, term.startmode()) == startmode;
-    if (!ok) ADD_FAILURE() << "mode now " << describemode(now) << ", at start " << describemode(term.startmode());
+    if (!ok)
+      ADD_FAILURE() << "mode now " << describemode(now) << ", at start "
+                    << describemode(term.startmode());
     return ok;
   }
 
@@ -141,9 +146,10 @@ struct Session {
 };
 
 TEST(Signals, EverySignalThatEndsAProgramPutsTheTerminalBackFirst) {
-  const int signals[] = {SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,  SIGXCPU,  SIGVTALRM,
-                         SIGPROF, SIGPWR,  SIGSYS,  SIGTRAP, SIGIO,   SIGPIPE,  SIGSTKFLT, SIGRTMIN,
-                         SIGRTMAX, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+  const int signals[] = {SIGTERM, SIGHUP,    SIGQUIT,   SIGUSR1,  SIGUSR2,  SIGALRM,
+                         SIGXCPU, SIGVTALRM, SIGPROF,   SIGPWR,   SIGSYS,   SIGTRAP,
+                         SIGIO,   SIGPIPE,   SIGSTKFLT, SIGRTMIN, SIGRTMAX, SIGSEGV,
+                         SIGBUS,  SIGFPE,    SIGILL,    SIGABRT};
   for (const Program* p : {&Join, &Notes, &List}) {
     // One run for each signal, all started together.
     std::vector<std::unique_ptr<Session>> runs;
@@ -163,7 +169,10 @@ TEST(Signals, EverySignalThatEndsAProgramPutsTheTerminalBackFirst) {
       EXPECT_TRUE(r.inmode(true));
       // Last on the screen: the scrolling region over it all, default
       // attributes, lines that wrap, the cursor shown.
-      EXPECT_TRUE(r.term.received.ends_with("\x18\x1b" "7\x1b[r\x1b" "8\x1b[0m\x1b[?7h\x1b[?25h"));
+      EXPECT_TRUE(
+          r.term.received.ends_with("\x18\x1b"
+                                    "7\x1b[r\x1b"
+                                    "8\x1b[0m\x1b[?7h\x1b[?25h"));
     }
   }
 }

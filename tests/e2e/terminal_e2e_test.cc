@@ -28,7 +28,8 @@ namespace {
 
 constexpr int ScreenRows = 25;
 constexpr std::string_view Menu = "Enter option 1-9,B,C,D,G,L,O,Q,R,S,V,X:";
-constexpr std::string_view Changes = "Do you want to make any changes or read in a configuration file? ";
+constexpr std::string_view Changes =
+    "Do you want to make any changes or read in a configuration file? ";
 
 constexpr std::string_view Catalogue = R"(
 disk LETTERS88 date=04/14/88 free=339968 total=362496
@@ -45,8 +46,9 @@ file LEDGER.WK1 size=20480 date=05/19/88
 /// A printer definition whose cover frame is drawn with the double-line
 /// box characters of code page 437.
 std::string coverdefinition() {
-  return definitionfile("Cover printer", {"", "", "", "", "0", "1", "34", "2", "6", "5", "0", "40", "8", "12", "186",
-                                          "205", "201", "187", "200", "188"});
+  return definitionfile("Cover printer",
+                        {"",  "",   "",  "",   "0",   "1",   "34",  "2",   "6",   "5",
+                         "0", "40", "8", "12", "186", "205", "201", "187", "200", "188"});
 }
 
 /// The colours of a run: the defaults, or normal text white on blue (which
@@ -84,14 +86,17 @@ struct OnTerminal {
   /// Waits until the program waits at the question.
   bool at(std::string_view prompt) {
     bool ok = waitingat(term, prompt);
-    if (!ok) ADD_FAILURE() << size() << " mode " << mode << ": not at \"" << prompt << "\" in\n" << term.screen.text();
+    if (!ok)
+      ADD_FAILURE() << size() << " mode " << mode << ": not at \"" << prompt << "\" in\n"
+                    << term.screen.text();
     return ok;
   }
 
   /// The rows of the programs' screen as shown.
   std::vector<std::string> top() const {
     std::vector<std::string> rows;
-    for (int r = 0; r < ScreenRows && r < term.screen.rows(); ++r) rows.push_back(term.screen.row(r));
+    for (int r = 0; r < ScreenRows && r < term.screen.rows(); ++r)
+      rows.push_back(term.screen.row(r));
     return rows;
   }
 
@@ -134,7 +139,8 @@ struct Lister : OnTerminal {
     EXPECT_TRUE(writefixture(dir, "CAT.DIR", catalogue));
   }
 
-  bool start(const std::vector<std::pair<std::string, std::string>>& env = {}, bool jobcontrol = false) {
+  bool start(const std::vector<std::pair<std::string, std::string>>& env = {},
+             bool jobcontrol = false) {
     std::vector<std::pair<std::string, std::string>> all = env;
     all.emplace_back("DLRICNF", "DISKLORE.CNF");  // the short banner pause
     return launch(DLR_DLRLIST, {"*", "CAT.DIR"}, all, jobcontrol);
@@ -168,7 +174,8 @@ bool screenputback(const std::string& received) {
   size_t region = received.rfind("\x1b[1;25r");
   size_t reset = received.rfind("\x1b[r");
   return reset != std::string::npos && (region == std::string::npos || reset > region) &&
-         received.find("\x1b[0m", reset) != std::string::npos && received.find("\x1b[?25h", reset) != std::string::npos;
+         received.find("\x1b[0m", reset) != std::string::npos &&
+         received.find("\x1b[?25h", reset) != std::string::npos;
 }
 
 /// One key sequence and the question the program then waits at (or, with
@@ -198,7 +205,9 @@ bool reached(OnTerminal& r, const Step& step) {
     return r.term.screen.contains(step.prompt) && r.term.screen.cursorrow() == step.row &&
            r.term.screen.cursorcol() == step.col;
   });
-  if (!ok) ADD_FAILURE() << r.size() << " mode " << r.mode << ": no \"" << step.prompt << "\" in\n" << r.term.screen.text();
+  if (!ok)
+    ADD_FAILURE() << r.size() << " mode " << r.mode << ": no \"" << step.prompt << "\" in\n"
+                  << r.term.screen.text();
   return ok;
 }
 
@@ -219,7 +228,8 @@ std::vector<Step> session(uint16_t mode) {
       {" ", std::string(Menu), ""},
       {"b", "How many columns? :", ""},
       {"\r", "Enter name (no wildcards) of disk to check for backups: ", ""},
-      {"LETTERS88\r", "Enter list of desired options, 0 or RETURN for all files, ESC to abort:", ""},
+      {"LETTERS88\r",
+       "Enter list of desired options, 0 or RETURN for all files, ESC to abort:", ""},
       {"\r", "Output to Printer, Screen or Disk (P/S/D)?", ""},
       {"s", "Hit any key for main menu...", "backup check"},
       {" ", std::string(Menu), ""},
@@ -229,16 +239,29 @@ std::vector<Step> session(uint16_t mode) {
       {"a", "Enter second disk drive to be used for diskette indexing? ", ""},
       {"a", "Enter max number of files: ", ""},
   };
-  for (const char* q : {"Enter max number of subdirectories (at least 1): ", "Enter max number of disks: ",
-                        "Do you want to extract info from .ARC files? ", "Do you want to create .BAK files? ",
-                        "Enter printer width (columns): ", "Enter (printable) lines per page on printer: ",
-                        "Enter number of spaces for left margin: ", "Print all info on the same line if possible? ",
-                        "Truncate long lines? ", "Pause at end of page? ", "Flag duplicate file names? ",
-                        "Print file sizes? ", "Print file update dates? ", "Include time? ", "Include seconds? ",
-                        "Print volume name? ", "Print subdirectory names? ",
-                        "Print .ARC file name for members of .ARC file? ", "Print comments? ", "Print categories? ",
+  for (const char* q : {"Enter max number of subdirectories (at least 1): ",
+                        "Enter max number of disks: ",
+                        "Do you want to extract info from .ARC files? ",
+                        "Do you want to create .BAK files? ",
+                        "Enter printer width (columns): ",
+                        "Enter (printable) lines per page on printer: ",
+                        "Enter number of spaces for left margin: ",
+                        "Print all info on the same line if possible? ",
+                        "Truncate long lines? ",
+                        "Pause at end of page? ",
+                        "Flag duplicate file names? ",
+                        "Print file sizes? ",
+                        "Print file update dates? ",
+                        "Include time? ",
+                        "Include seconds? ",
+                        "Print volume name? ",
+                        "Print subdirectory names? ",
+                        "Print .ARC file name for members of .ARC file? ",
+                        "Print comments? ",
+                        "Print categories? ",
                         "Date style, 0=mm/dd/yy, 1=dd/mm/yy, 2=yy/mm/dd, 3=01-Jan-87: ",
-                        "Start in expert mode (menu display off)? ", "PF key layout matching IBM PC? ",
+                        "Start in expert mode (menu display off)? ",
+                        "PF key layout matching IBM PC? ",
                         "Do you want to change the exception list? ",
                         "Screen I/O: D=Dos calls, M=Monochrome, C=Color graphics adaptor: "})
     steps.push_back({"\r", q, ""});
@@ -293,8 +316,9 @@ TEST(Terminal, TopRowsReadAsOnAnEightyByTwentyFiveTerminalAtEverySizeAndMode) {
       }
       for (size_t k = 1; k < 3; ++k) {
         const Lister& big = *runs[m * 3 + k];
-        EXPECT_EQ(big.timeless(), small.timeless()) << big.size() << " mode " << m << ": " << step.look << "\n"
-                                          << big.term.screen.text();
+        EXPECT_EQ(big.timeless(), small.timeless())
+            << big.size() << " mode " << m << ": " << step.look << "\n"
+            << big.term.screen.text();
         EXPECT_TRUE(big.blankfrom(ScreenRows)) << big.size() << " mode " << m << ": " << step.look;
         EXPECT_EQ(big.term.screen.cursorrow(), small.term.screen.cursorrow()) << step.look;
         EXPECT_EQ(big.term.screen.cursorcol(), small.term.screen.cursorcol()) << step.look;
@@ -322,10 +346,13 @@ bool repainted(OnTerminal& r, const std::vector<std::string>& model) {
   bool ok = r.term.waituntil([&] {
     std::vector<std::string> now = clipped(r.top(), shown, cols);
     if (now != want) return false;
-    if (small) return r.term.screen.row(rows - 1).starts_with("Needs a terminal of 80 x 16 or more");
+    if (small)
+      return r.term.screen.row(rows - 1).starts_with("Needs a terminal of 80 x 16 or more");
     return r.blankfrom(ScreenRows);
   });
-  if (!ok) ADD_FAILURE() << r.size() << " mode " << r.mode << ": not repainted, shows\n" << r.term.screen.text();
+  if (!ok)
+    ADD_FAILURE() << r.size() << " mode " << r.mode << ": not repainted, shows\n"
+                  << r.term.screen.text();
   return ok;
 }
 
@@ -399,7 +426,8 @@ TEST(Terminal, TooSmallATerminalGetsTheNoticeAndTheProgramGoesOn) {
     SCOPED_TRACE(mode);
     Lister r(20, 70, mode);
     ASSERT_TRUE(r.start());
-    ASSERT_TRUE(r.term.waitfor("Needs a terminal of 80 x 16 or more; this one is 70 x 20")) << r.term.screen.text();
+    ASSERT_TRUE(r.term.waitfor("Needs a terminal of 80 x 16 or more; this one is 70 x 20"))
+        << r.term.screen.text();
     ASSERT_TRUE(r.at(Menu));
     EXPECT_LE(r.term.screen.row(0).size(), 70u);
     ASSERT_TRUE(r.term.resize(25, 80));
@@ -414,11 +442,12 @@ TEST(Terminal, TooSmallATerminalGetsTheNoticeAndTheProgramGoesOn) {
 TEST(Terminal, WithoutUtf8ACoverIsFramedInSevenBitLookAlikes) {
   Lister r(25, 80, 2);
   ASSERT_TRUE(r.start({{"LC_ALL", "C"}}));
-  ASSERT_TRUE(walk(r, {{"", std::string(Menu), ""},
-                       {"c", "Name of printer configuration file (default DLRPRINT.DEF):", ""},
-                       {"\r", "How many columns for disk covers? :", ""},
-                       {"\r", "Enter list of desired options, 0 or RETURN for all disks, ESC to abort", ""},
-                       {"\r", "Output to Printer, Screen or Disk (P/S/D)?", ""}}));
+  ASSERT_TRUE(
+      walk(r, {{"", std::string(Menu), ""},
+               {"c", "Name of printer configuration file (default DLRPRINT.DEF):", ""},
+               {"\r", "How many columns for disk covers? :", ""},
+               {"\r", "Enter list of desired options, 0 or RETURN for all disks, ESC to abort", ""},
+               {"\r", "Output to Printer, Screen or Disk (P/S/D)?", ""}}));
   r.term.type("s");
   ASSERT_TRUE(r.term.waitfor("+----------")) << r.term.screen.text();
   std::vector<std::string> frame = r.term.screen.lineswith("+---");
@@ -428,7 +457,8 @@ TEST(Terminal, WithoutUtf8ACoverIsFramedInSevenBitLookAlikes) {
   ASSERT_FALSE(sides.empty());
   EXPECT_EQ(sides[0].back(), '|') << sides[0];
   for (const std::string& line : r.term.screen.transcript()) {
-    bool ascii = std::all_of(line.begin(), line.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+    bool ascii =
+        std::all_of(line.begin(), line.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
     EXPECT_TRUE(ascii) << line;
   }
 }
@@ -436,7 +466,8 @@ TEST(Terminal, WithoutUtf8ACoverIsFramedInSevenBitLookAlikes) {
 /// A catalogue of 40 disks, more than a screen page holds.
 std::string fortydisks() {
   std::string d;
-  for (int i = 1; i <= 40; ++i) d += "disk DISK" + std::to_string(100 + i) + " date=01/01/88\nfile F.TXT\n";
+  for (int i = 1; i <= 40; ++i)
+    d += "disk DISK" + std::to_string(100 + i) + " date=01/01/88\nfile F.TXT\n";
   return d;
 }
 
@@ -453,7 +484,8 @@ bool readsonerowless(const OnTerminal& big, const OnTerminal& small) {
     std::vector<std::string> less = b;
     less.erase(less.begin() + static_cast<std::ptrdiff_t>(d));
     int cursor = brow > static_cast<int>(d) ? brow - 1 : brow;
-    if (less == s && (srow == cursor || (brow == static_cast<int>(d) && srow == brow - 1))) return true;
+    if (less == s && (srow == cursor || (brow == static_cast<int>(d) && srow == brow - 1)))
+      return true;
   }
   return false;
 }
@@ -490,8 +522,9 @@ TEST(Terminal, EightyByTwentyFourReadsAsEightyByTwentyFiveWithOneRowLess) {
         p.small.term.type(step.keys);
         ASSERT_TRUE(reached(p.big, step) && reached(p.small, step)) << step.prompt;
         if (step.look.empty()) continue;
-        EXPECT_TRUE(readsonerowless(p.big, p.small))
-            << step.look << ": at 80 x 25\n" << p.big.term.screen.text() << "\nat 80 x 24\n" << p.small.term.screen.text();
+        EXPECT_TRUE(readsonerowless(p.big, p.small)) << step.look << ": at 80 x 25\n"
+                                                     << p.big.term.screen.text() << "\nat 80 x 24\n"
+                                                     << p.small.term.screen.text();
       }
     }
     for (OnTerminal* r : {&list25, &list24}) r->term.type("\x11");
@@ -507,7 +540,8 @@ TEST(Terminal, EightyByTwentyFourReadsAsEightyByTwentyFiveWithOneRowLess) {
 TEST(Terminal, ScreenFitListingsTakeALineLessAPageOnEightyByTwentyFour) {
   for (uint16_t mode : {0, 1, 2}) {
     SCOPED_TRACE("mode " + std::to_string(mode));
-    Lister big(25, 80, mode, Colours::Default, fortydisks()), small(24, 80, mode, Colours::Default, fortydisks());
+    Lister big(25, 80, mode, Colours::Default, fortydisks()),
+        small(24, 80, mode, Colours::Default, fortydisks());
     for (Lister* r : {&big, &small}) {
       ASSERT_TRUE(r->start());
       ASSERT_TRUE(walk(*r, {{"", std::string(Menu), ""},
@@ -543,8 +577,10 @@ bool resizedreadright(OnTerminal& r) {
   bool bottom = row == 24;
   if (!r.term.resize(24, 80)) return false;
   if (!r.term.waituntil([&] {
-        std::vector<std::string> want(at25.begin() + (bottom ? 1 : 0), at25.end() - (bottom ? 0 : 1));
-        return r.top() == want && r.term.screen.cursorrow() == (bottom ? 23 : row) && r.term.screen.cursorcol() == col;
+        std::vector<std::string> want(at25.begin() + (bottom ? 1 : 0),
+                                      at25.end() - (bottom ? 0 : 1));
+        return r.top() == want && r.term.screen.cursorrow() == (bottom ? 23 : row) &&
+               r.term.screen.cursorcol() == col;
       })) {
     ADD_FAILURE() << "at 80 x 24:\n" << r.term.screen.text();
     return false;
@@ -554,8 +590,9 @@ bool resizedreadright(OnTerminal& r) {
   if (!r.term.resize(25, 80)) return false;
   bool ok = r.term.waituntil([&] {
     std::vector<std::string> now = r.top();
-    return now.size() == 25 && std::vector<std::string>(now.begin(), now.end() - 1) == at24 && now.back().empty() &&
-           r.term.screen.cursorrow() == row24 && r.term.screen.cursorcol() == col;
+    return now.size() == 25 && std::vector<std::string>(now.begin(), now.end() - 1) == at24 &&
+           now.back().empty() && r.term.screen.cursorrow() == row24 &&
+           r.term.screen.cursorcol() == col;
   });
   if (!ok) ADD_FAILURE() << "back at 80 x 25:\n" << r.term.screen.text();
   return ok;
@@ -567,9 +604,11 @@ TEST(Terminal, ResizesToEightyByTwentyFourAndBackInTheMiddleOfADialogReadRight) 
     Lister r(25, 80, mode);
     ASSERT_TRUE(r.start());
     std::vector<Step> steps = session(mode);
-    auto question = std::find_if(steps.begin(), steps.end(),
-                                 [](const Step& s) { return s.prompt == "Enter max number of files: "; });
-    auto dialog = std::find_if(steps.begin(), steps.end(), [](const Step& s) { return s.look == "colour dialog"; });
+    auto question = std::find_if(steps.begin(), steps.end(), [](const Step& s) {
+      return s.prompt == "Enter max number of files: ";
+    });
+    auto dialog = std::find_if(steps.begin(), steps.end(),
+                               [](const Step& s) { return s.look == "colour dialog"; });
     ASSERT_TRUE(question != steps.end() && dialog != steps.end());
 
     // A question at the bottom of the screen.
@@ -587,13 +626,15 @@ TEST(Terminal, ResizesToEightyByTwentyFourAndBackInTheMiddleOfADialogReadRight) 
         std::vector<std::string> now = r.top();
         return std::equal(now.begin(), now.end(), grid.begin()) && r.term.screen.cursorrow() == 7 &&
                r.term.screen.cursorcol() == 19;
-      })) << rows << " rows:\n" << r.term.screen.text();
+      })) << rows
+          << " rows:\n"
+          << r.term.screen.text();
     }
     // Right, then the normal text's foreground one colour back.
     r.term.type("\x1b[C-");
     ASSERT_TRUE(r.term.waituntil([&] {
-      return r.term.screen.row(7).find("cyan") != std::string::npos && r.term.screen.cursorrow() == 7 &&
-             r.term.screen.cursorcol() == 31;
+      return r.term.screen.row(7).find("cyan") != std::string::npos &&
+             r.term.screen.cursorrow() == 7 && r.term.screen.cursorcol() == 31;
     })) << r.term.screen.text();
     r.term.type("\r");
     ASSERT_TRUE(r.at(Changes));
@@ -626,23 +667,27 @@ TEST(Terminal, OnATerminalTooSmallTheNoticeStaysOnItsLastRowInEveryMode) {
   };
   for (Size size : {Size{20, 70}, Size{12, 80}}) {
     for (uint16_t mode : {0, 1, 2}) {
-      SCOPED_TRACE(std::to_string(size.cols) + "x" + std::to_string(size.rows) + " mode " + std::to_string(mode));
+      SCOPED_TRACE(std::to_string(size.cols) + "x" + std::to_string(size.rows) + " mode " +
+                   std::to_string(mode));
       Lister r(size.rows, size.cols, mode, Colours::Blue, fortydisks()), reference(25, 80, mode);
       ASSERT_TRUE(r.start() && reference.start());
-      std::string notice = "Needs a terminal of 80 x 16 or more; this one is " + std::to_string(size.cols) + " x " +
-                           std::to_string(size.rows);
+      std::string notice = "Needs a terminal of 80 x 16 or more; this one is " +
+                           std::to_string(size.cols) + " x " + std::to_string(size.rows);
       notice.resize(std::min(notice.size(), static_cast<size_t>(size.cols - 1)));
       auto shown = [&] { return noticeonly(r, notice); };
-      std::vector<Step> steps = {
-          {"", std::string(Menu), "menu"}, {"?", "What? - hit any key", "message"}, {" ", std::string(Menu), "menu"}};
+      std::vector<Step> steps = {{"", std::string(Menu), "menu"},
+                                 {"?", "What? - hit any key", "message"},
+                                 {" ", std::string(Menu), "menu"}};
       for (const Step& step : steps) {
         r.term.type(step.keys);
         reference.term.type(step.keys);
         ASSERT_TRUE(reached(r, step) && reached(reference, step));
         ASSERT_TRUE(r.term.waituntil(shown)) << r.term.screen.text();
         // What fits of the screen reads as on 80 x 25: no row wraps.
-        EXPECT_EQ(clipped(r.top(), static_cast<size_t>(size.rows - 1), static_cast<size_t>(size.cols)),
-                  clipped(reference.top(), static_cast<size_t>(size.rows - 1), static_cast<size_t>(size.cols)))
+        EXPECT_EQ(
+            clipped(r.top(), static_cast<size_t>(size.rows - 1), static_cast<size_t>(size.cols)),
+            clipped(reference.top(), static_cast<size_t>(size.rows - 1),
+                    static_cast<size_t>(size.cols)))
             << r.term.screen.text();
       }
       // DLRNOTES's first questions, on the same terminal.
@@ -652,7 +697,8 @@ TEST(Terminal, OnATerminalTooSmallTheNoticeStaysOnItsLastRowInEveryMode) {
       for (auto step = notes.begin(); step != notes.begin() + 4; ++step) {
         n.term.type(step->keys);
         ASSERT_TRUE(reached(n, *step));
-        ASSERT_TRUE(n.term.waituntil([&] { return noticeonly(n, notice); })) << n.term.screen.text();
+        ASSERT_TRUE(n.term.waituntil([&] { return noticeonly(n, notice); }))
+            << n.term.screen.text();
       }
       if (size.rows < 16) continue;
       // A page turn of a volume list on the screen leaves the notice whole.
@@ -707,9 +753,11 @@ TEST(Terminal, TheShellsLinesAndTheLastScreenAreInTheScrollbackAfterTheEnd) {
       ASSERT_GE(back.size(), shell.size() + 25);
       EXPECT_EQ(std::vector<std::string>(back.begin(), back.begin() + 3), shell);
       std::vector<std::string> screen(back.end() - 25, back.end());
-      EXPECT_TRUE(std::any_of(screen.begin(), screen.end(),
-                              [&](const std::string& line) { return line.find(last.text) != std::string::npos; }))
-          << "the last screen in the scrollback ends\n" << ::testing::PrintToString(screen);
+      EXPECT_TRUE(std::any_of(
+          screen.begin(), screen.end(),
+          [&](const std::string& line) { return line.find(last.text) != std::string::npos; }))
+          << "the last screen in the scrollback ends\n"
+          << ::testing::PrintToString(screen);
       EXPECT_TRUE(blankindefaultcolours(r)) << r.term.screen.text();
       EXPECT_TRUE(r.inmode(true));
     }
@@ -727,7 +775,8 @@ TEST(Terminal, ContinuedInTheBackgroundNothingIsDrawnAndTheForegroundRepaints) {
   }
   for (size_t i = 0; i < runs.size(); ++i) {
     bool list = i % 2 == 0;
-    ASSERT_TRUE(list ? static_cast<Lister&>(*runs[i]).start({}, true) : static_cast<Notes&>(*runs[i]).start(true));
+    ASSERT_TRUE(list ? static_cast<Lister&>(*runs[i]).start({}, true)
+                     : static_cast<Notes&>(*runs[i]).start(true));
   }
   std::vector<std::vector<std::string>> shown;
   std::vector<size_t> before;
@@ -769,12 +818,14 @@ TEST(Terminal, SwitchingFromDosCallsToColourAndMovingInTheColourDialogDoesNotSto
   Lister r(25, 80, 0);
   ASSERT_TRUE(r.start({}, true));
   std::vector<Step> steps = session(2);
-  auto dialog = std::find_if(steps.begin(), steps.end(), [](const Step& s) { return s.look == "colour dialog"; });
+  auto dialog = std::find_if(steps.begin(), steps.end(),
+                             [](const Step& s) { return s.look == "colour dialog"; });
   ASSERT_TRUE(walk(r, {steps.begin(), dialog + 1}));
   for (int i = 0; i < 3; ++i) {
     r.term.type("\x1b[C");
-    ASSERT_TRUE(r.term.waituntil([&] { return r.term.screen.cursorcol() == (i == 2 ? 19 : 31 + 12 * i); }))
-        << r.term.screen.text();
+    ASSERT_TRUE(r.term.waituntil([&] {
+      return r.term.screen.cursorcol() == (i == 2 ? 19 : 31 + 12 * i);
+    })) << r.term.screen.text();
   }
   EXPECT_FALSE(r.term.waitstopped(300));
   EXPECT_TRUE(r.inmode(false));

@@ -121,25 +121,29 @@ TEST_P(CatalogueCrash, EveryStepLeavesAWholeCatalogueAndEveryFailureLeavesTheFil
     EXPECT_EQ(saved, !cat.unsaved);
     return saved;
   };
-  auto check = [&](const SaveRun& clean, const SaveRun& crashed, const SaveRun& failed, const std::string& step) {
+  auto check = [&](const SaveRun& clean, const SaveRun& crashed, const SaveRun& failed,
+                   const std::string& step) {
     const std::string fresh = clean.files.at("X.DIR");
     ASSERT_NE(fresh, old);
     const FileSet left = userfiles(*crashed.crashed, {"X.DIR", "X.BAK"});
     std::optional<std::string> dir, bak;
     if (left.count("X.DIR")) dir = left.at("X.DIR");
     if (left.count("X.BAK")) bak = left.at("X.BAK");
-    const std::optional<std::string> oldbak = c.oldbackup ? std::optional(OlderBackup) : std::nullopt;
+    const std::optional<std::string> oldbak =
+        c.oldbackup ? std::optional(OlderBackup) : std::nullopt;
     // Without links the name is free between the two renames, the old
     // catalogue then whole as the .BAK.
     if (!(dir == old || dir == fresh || (!c.links && !dir && bak == old)))
       ADD_FAILURE() << "X.DIR after the crash: " << dir.value_or("(none)");
-    if (!(bak == oldbak || (c.backups && bak == old))) ADD_FAILURE() << "X.BAK after the crash: " << bak.value_or("(none)");
+    if (!(bak == oldbak || (c.backups && bak == old)))
+      ADD_FAILURE() << "X.BAK after the crash: " << bak.value_or("(none)");
 
     // The steps after the renames (the directory's sync, the removal of
     // the old .BAK's second name) undo nothing when they fail.
     if (verbof(step) == "syncdir" || verbof(step) == "remove") {
       EXPECT_TRUE(failed.done);
-      EXPECT_EQ(userfiles(failed.files, {"X.DIR", "X.BAK"}), userfiles(clean.files, {"X.DIR", "X.BAK"}));
+      EXPECT_EQ(userfiles(failed.files, {"X.DIR", "X.BAK"}),
+                userfiles(clean.files, {"X.DIR", "X.BAK"}));
       return;
     }
     EXPECT_FALSE(failed.done);
@@ -156,26 +160,31 @@ TEST_P(CatalogueCrash, EveryStepLeavesAWholeCatalogueAndEveryFailureLeavesTheFil
         {"sync", "Error writing file - hit any key"},
         {"close", "Error closing file - hit any key"},
         {"link", "Unable to rename X.DIR as X.BAK, new file not saved - hit any key"},
-        {"rename", lastrename ? "Error closing file - hit any key"
-                              : "Unable to rename X.DIR as X.BAK, new file not saved - hit any key"},
+        {"rename", lastrename
+                       ? "Error closing file - hit any key"
+                       : "Unable to rename X.DIR as X.BAK, new file not saved - hit any key"},
     };
     ASSERT_TRUE(messages.count(verbof(step))) << step;
     EXPECT_NE(failed.screen.find(messages.at(verbof(step))), std::string::npos) << failed.screen;
     // The screen tells the steps in the order of the user's dialogue.
     if (c.backups && verbof(step) != "create") {
-      EXPECT_LT(failed.screen.find("Old file renamed X.BAK"), failed.screen.find("Saving to file X.DIR..."));
+      EXPECT_LT(failed.screen.find("Old file renamed X.BAK"),
+                failed.screen.find("Saving to file X.DIR..."));
     }
   };
   everystep(setup, save, check);
 }
 
 INSTANTIATE_TEST_SUITE_P(Saves, CatalogueCrash,
-                         testing::Values(CatalogueCase{true, true, true}, CatalogueCase{true, false, true},
-                                         CatalogueCase{false, false, true}, CatalogueCase{true, true, false}),
+                         testing::Values(CatalogueCase{true, true, true},
+                                         CatalogueCase{true, false, true},
+                                         CatalogueCase{false, false, true},
+                                         CatalogueCase{true, true, false}),
                          [](const testing::TestParamInfo<CatalogueCase>& info) {
                            const CatalogueCase& c = info.param;
                            return std::string(c.backups ? "Backups" : "NoBackups") +
-                                  (c.oldbackup ? "WithOldBak" : "") + (c.links ? "" : "WithoutLinks");
+                                  (c.oldbackup ? "WithOldBak" : "") +
+                                  (c.links ? "" : "WithoutLinks");
                          });
 
 TEST(ConfigurationCrash, EveryStepLeavesAWholeConfigurationFile) {
@@ -189,7 +198,8 @@ TEST(ConfigurationCrash, EveryStepLeavesAWholeConfigurationFile) {
     putconf(con, cfg, DriveCheck{.on = false}, "DISKLORE.CNF");
     return host.screen.textbytes.empty();
   };
-  auto check = [&](const SaveRun& clean, const SaveRun& crashed, const SaveRun& failed, const std::string& step) {
+  auto check = [&](const SaveRun& clean, const SaveRun& crashed, const SaveRun& failed,
+                   const std::string& step) {
     const std::string fresh = clean.files.at("DISKLORE.CNF");
     const FileSet left = userfiles(*crashed.crashed, {"DISKLORE.CNF"});
     ASSERT_EQ(left.size(), 1u);
@@ -197,9 +207,10 @@ TEST(ConfigurationCrash, EveryStepLeavesAWholeConfigurationFile) {
     EXPECT_TRUE(cnf == old || cnf == fresh) << cnf;
     if (verbof(step) == "syncdir") return;
     EXPECT_EQ(failed.files, (FileSet{{"DISKLORE.CNF", old}}));
-    EXPECT_NE(failed.screen.find(verbof(step) == "create"
-                                     ? "Unable to open DISKLORE.CNF, configuration info not saved - hit any key"
-                                     : "Error writing configuration file - hit any key"),
+    EXPECT_NE(failed.screen.find(
+                  verbof(step) == "create"
+                      ? "Unable to open DISKLORE.CNF, configuration info not saved - hit any key"
+                      : "Error writing configuration file - hit any key"),
               std::string::npos)
         << failed.screen;
   };
@@ -212,7 +223,8 @@ Catalogue withnewdisk(MemoryHost& host, const std::string& old) {
   readfixture(cat, host, old, 10, "X.DIR");
   DiskContents disk(10, 10);
   disk.addfile("NEW", "TXT", 0x1021, 0, 10, 0);
-  placedisk(cat, cat.numDisks, diskrecordof(disk, "NEW", 0x1021), disk, CarriedTexts{}, LoadLimits{10, 10, 10});
+  placedisk(cat, cat.numDisks, diskrecordof(disk, "NEW", 0x1021), disk, CarriedTexts{},
+            LoadLimits{10, 10, 10});
   return cat;
 }
 
@@ -227,11 +239,13 @@ TEST(ScanCrash, EveryStepLeavesAWholeCatalogueAndEveryFailureLeavesTheFilesAsThe
   auto save = [&](MemoryHost& host) {
     return writecataloguefile(host.memfiles, withnewdisk(host, old), "X.DIR", true).empty();
   };
-  auto check = [&](const SaveRun& clean, const SaveRun& crashed, const SaveRun& failed, const std::string& step) {
+  auto check = [&](const SaveRun& clean, const SaveRun& crashed, const SaveRun& failed,
+                   const std::string& step) {
     const std::string fresh = clean.files.at("X.DIR");
     const FileSet left = userfiles(*crashed.crashed, {"X.DIR", "X.BAK"});
     EXPECT_TRUE(left.count("X.DIR") && (left.at("X.DIR") == old || left.at("X.DIR") == fresh));
-    EXPECT_TRUE(left.count("X.BAK") && (left.at("X.BAK") == OlderBackup || left.at("X.BAK") == old));
+    EXPECT_TRUE(left.count("X.BAK") &&
+                (left.at("X.BAK") == OlderBackup || left.at("X.BAK") == old));
     if (verbof(step) == "syncdir" || verbof(step) == "remove") {
       EXPECT_TRUE(failed.done);
       return;
@@ -267,11 +281,15 @@ TEST(ScanCrash, TheSourcesFileIsWrittenWithTheCatalogue) {
     sources.lines.push_back(line);
     return writecataloguefile(host.memfiles, cat, "X.DIR", true, &sources).empty();
   };
-  auto check = [&](const SaveRun& clean, const SaveRun& crashed, const SaveRun& failed, const std::string& step) {
+  auto check = [&](const SaveRun& clean, const SaveRun& crashed, const SaveRun& failed,
+                   const std::string& step) {
     const std::string fresh = clean.files.at("X.DIR"), freshSources = clean.files.at("X.SRC");
     const FileSet left = userfiles(*crashed.crashed, {"X.DIR", "X.BAK", "X.SRC"});
-    EXPECT_TRUE(left.count("X.DIR") && (left.at("X.DIR") == old || left.at("X.DIR") == fresh)) << step;
-    EXPECT_TRUE(left.count("X.SRC") && (left.at("X.SRC") == oldSources || left.at("X.SRC") == freshSources)) << step;
+    EXPECT_TRUE(left.count("X.DIR") && (left.at("X.DIR") == old || left.at("X.DIR") == fresh))
+        << step;
+    EXPECT_TRUE(left.count("X.SRC") &&
+                (left.at("X.SRC") == oldSources || left.at("X.SRC") == freshSources))
+        << step;
     if (left.count("X.SRC") && left.at("X.SRC") == freshSources) {
       EXPECT_EQ(left.at("X.DIR"), fresh) << step;
     }
@@ -285,7 +303,8 @@ TEST(ScanCrash, TheSourcesFileIsWrittenWithTheCatalogue) {
     const FileSet after = userfiles(failed.files, {"X.DIR", "X.SRC"});
     const bool late = after.count("X.DIR") && after.at("X.DIR") == fresh;
     if (late) {
-      EXPECT_TRUE(verbof(step) == "sync" || verbof(step) == "close" || verbof(step) == "rename") << step;
+      EXPECT_TRUE(verbof(step) == "sync" || verbof(step) == "close" || verbof(step) == "rename")
+          << step;
     }
     EXPECT_EQ(after, (FileSet{{"X.DIR", late ? fresh : old}, {"X.SRC", oldSources}})) << step;
   };
@@ -315,7 +334,8 @@ TEST_P(JoinCrash, EveryStepLeavesNoMergedFileOrTheWholeMerge) {
     host.keys.type("A.DIR\rB.DIR\rOUT.DIR\rGAMES\r\r");
     return runjoin(early) == 0;
   };
-  auto check = [&](const SaveRun& clean, const SaveRun& crashed, const SaveRun& failed, const std::string& step) {
+  auto check = [&](const SaveRun& clean, const SaveRun& crashed, const SaveRun& failed,
+                   const std::string& step) {
     const std::string merged = clean.files.at("OUT.DIR");
     EXPECT_EQ(clean.files, (FileSet{{"A.DIR", first}, {"B.DIR", second}, {"OUT.DIR", merged}}));
     const FileSet left = userfiles(*crashed.crashed, {"A.DIR", "B.DIR", "OUT.DIR"});
@@ -332,9 +352,9 @@ TEST_P(JoinCrash, EveryStepLeavesNoMergedFileOrTheWholeMerge) {
     EXPECT_FALSE(failed.done);
     EXPECT_EQ(failed.files, inputs);
     const std::map<std::string, std::string> messages = {
-        {"create", "Can't open output file"},         {"write", "Error writing output file"},
-        {"sync", "Error writing output file"},        {"close", "Error closing output file"},
-        {"link", "Error closing output file"},        {"rename", "Error closing output file"},
+        {"create", "Can't open output file"},  {"write", "Error writing output file"},
+        {"sync", "Error writing output file"}, {"close", "Error closing output file"},
+        {"link", "Error closing output file"}, {"rename", "Error closing output file"},
     };
     ASSERT_TRUE(messages.count(verbof(step))) << step;
     EXPECT_NE(failed.screen.find(messages.at(verbof(step))), std::string::npos) << failed.screen;
@@ -343,9 +363,10 @@ TEST_P(JoinCrash, EveryStepLeavesNoMergedFileOrTheWholeMerge) {
   everystep(setup, save, check);
 }
 
-INSTANTIATE_TEST_SUITE_P(Merges, JoinCrash, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
-  return std::string(info.param ? "WithLinks" : "WithoutLinks");
-});
+INSTANTIATE_TEST_SUITE_P(Merges, JoinCrash, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "WithLinks" : "WithoutLinks");
+                         });
 
 // The volume list written as a disk file over the report of an earlier run.
 TEST(ReportCrash, EveryStepLeavesTheOldReportOrTheWholeNewOne) {
@@ -363,12 +384,14 @@ TEST(ReportCrash, EveryStepLeavesTheOldReportOrTheWholeNewOne) {
     host.screen.textbytes.clear();
     host.keys.type("0ydOUT.TXT\ryykk");
     vollist(l, 0);
-    EXPECT_TRUE(host.screen.textbytes.find("already exists, OK to overwrite it") != std::string::npos);
+    EXPECT_TRUE(host.screen.textbytes.find("already exists, OK to overwrite it") !=
+                std::string::npos);
     EXPECT_EQ(l.con.report, &host.standardoutput());
     return host.screen.textbytes.find("Output error") == std::string::npos &&
            host.screen.textbytes.find("Unable to open") == std::string::npos;
   };
-  auto check = [&](const SaveRun& clean, const SaveRun& crashed, const SaveRun& failed, const std::string& step) {
+  auto check = [&](const SaveRun& clean, const SaveRun& crashed, const SaveRun& failed,
+                   const std::string& step) {
     const std::string fresh = clean.files.at("OUT.TXT");
     ASSERT_NE(fresh, old);
     const FileSet left = userfiles(*crashed.crashed, {"OUT.TXT"});
@@ -380,8 +403,9 @@ TEST(ReportCrash, EveryStepLeavesTheOldReportOrTheWholeNewOne) {
     }
     EXPECT_FALSE(failed.done);
     EXPECT_EQ(failed.files, (FileSet{{"X.DIR", catalogue(Work)}, {"OUT.TXT", old}}));
-    EXPECT_NE(failed.screen.find(verbof(step) == "create" ? "Unable to open OUT.TXT for output - hit any key"
-                                                          : "Output error (full disk?)"),
+    EXPECT_NE(failed.screen.find(verbof(step) == "create"
+                                     ? "Unable to open OUT.TXT for output - hit any key"
+                                     : "Output error (full disk?)"),
               std::string::npos)
         << failed.screen;
   };

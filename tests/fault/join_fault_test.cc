@@ -50,7 +50,8 @@ TEST_F(JoinFault, FullDiskAtEveryByteStopsWithTheWriteError) {
     host.memfiles.remove(dir.path("OUT.DIR"));
     fillafter(limit);
     EXPECT_EQ(merge(), 1);
-    EXPECT_TRUE(host.screen.bytes.ends_with("Error writing output file\r\n")) << host.screen.textbytes;
+    EXPECT_TRUE(host.screen.bytes.ends_with("Error writing output file\r\n"))
+        << host.screen.textbytes;
     EXPECT_FALSE(shows("** Done **"));
     EXPECT_EQ(names(), (std::vector<std::string>{"A.DIR", "B.DIR"}));
     EXPECT_EQ(dir.read("A.DIR"), first);

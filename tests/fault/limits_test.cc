@@ -51,10 +51,12 @@ TEST_F(Limits, FullTablesLoadListSortAndSaveUnchanged) {
   std::span<uint16_t> list(cat.workList.data(), cat.numFiles);
   std::iota(list.begin(), list.end(), 0);
   qsort(con, list, [&](uint16_t a, uint16_t b) { return cmpfiles(cat, keys, a, b); });
-  for (size_t i = 1; i < list.size(); ++i) ASSERT_LE(cmpfiles(cat, keys, list[i - 1], list[i]), 0) << i;
+  for (size_t i = 1; i < list.size(); ++i)
+    ASSERT_LE(cmpfiles(cat, keys, list[i - 1], list[i]), 0) << i;
   std::iota(list.begin(), list.end(), 0);
   qsort(con, list, [&](uint16_t a, uint16_t b) { return cmpdisks(cat, 1, a, b); });
-  for (size_t i = 1; i < list.size(); ++i) ASSERT_LE(cmpdisks(cat, 1, list[i - 1], list[i]), 0) << i;
+  for (size_t i = 1; i < list.size(); ++i)
+    ASSERT_LE(cmpdisks(cat, 1, list[i - 1], list[i]), 0) << i;
   EXPECT_FALSE(shows("qsort failure"));
 
   // The volume list by free space, with comments, to a file without

@@ -42,7 +42,8 @@ struct Destination {
 
 const Destination DiskFile{"DiskFile", "dD:OUT.TXT\ryy", "OUT.TXT", std::nullopt};
 // The earlier report stays whole until the new one takes its place.
-const Destination DiskFileOverOld{"DiskFileOverAnOldOne", "dD:OUT.TXT\ryyy", "OUT.TXT", "an earlier report\r\n"};
+const Destination DiskFileOverOld{"DiskFileOverAnOldOne", "dD:OUT.TXT\ryyy", "OUT.TXT",
+                                  "an earlier report\r\n"};
 const Destination ExportFile{"ExportFile", "e,D:OUT.TXT\r", "OUT.TXT", std::nullopt};
 // The printer's spool file keeps the jobs before this one.
 const Destination Printer{"Printer", "p ", "SPOOL.TXT", EarlierJob, false};
@@ -55,9 +56,11 @@ struct ReportCase {
 /// Every report to every destination it offers (only the volume list
 /// writes export files).
 const ReportCase Cases[] = {
-    {Report::Volumes, DiskFile},        {Report::Volumes, DiskFileOverOld}, {Report::Volumes, ExportFile},
-    {Report::Volumes, Printer},         {Report::Columns, DiskFile},        {Report::Columns, DiskFileOverOld},
-    {Report::Columns, Printer},         {Report::Labels, DiskFile},         {Report::Labels, Printer},
+    {Report::Volumes, DiskFile},   {Report::Volumes, DiskFileOverOld},
+    {Report::Volumes, ExportFile}, {Report::Volumes, Printer},
+    {Report::Columns, DiskFile},   {Report::Columns, DiskFileOverOld},
+    {Report::Columns, Printer},    {Report::Labels, DiskFile},
+    {Report::Labels, Printer},
 };
 
 std::string nameof(const ReportCase& c) {
@@ -160,7 +163,9 @@ struct ReportFault : FaultTest, ::testing::WithParamInterface<ReportCase> {
 TEST_P(ReportFault, DiskFullAtEveryByte) { everybyte(GetParam().report, GetParam().to); }
 
 INSTANTIATE_TEST_SUITE_P(EveryReport, ReportFault, ::testing::ValuesIn(Cases),
-                         [](const ::testing::TestParamInfo<ReportCase>& info) { return nameof(info.param); });
+                         [](const ::testing::TestParamInfo<ReportCase>& info) {
+                           return nameof(info.param);
+                         });
 
 }  // namespace
 }  // namespace dlr

@@ -44,8 +44,8 @@ void SaveFault::everybyte(bool backups, bool olderBackup) {
   ASSERT_EQ(save(), SaveResult::Saved);
   const std::optional<std::string> full = dir.read("X.DIR");
   ASSERT_TRUE(full && *full != old);
-  const std::vector<std::string> before = olderBackup ? std::vector<std::string>{"X.BAK", "X.DIR"}
-                                                      : std::vector<std::string>{"X.DIR"};
+  const std::vector<std::string> before =
+      olderBackup ? std::vector<std::string>{"X.BAK", "X.DIR"} : std::vector<std::string>{"X.DIR"};
 
   for (size_t limit = 0; limit < full->size(); ++limit) {
     SCOPED_TRACE(limit);
@@ -68,9 +68,13 @@ void SaveFault::everybyte(bool backups, bool olderBackup) {
   }
 }
 
-TEST_F(SaveFault, FullDiskAtEveryByteWithBackupsLeavesTheOldFileAndItsBackup) { everybyte(true, true); }
+TEST_F(SaveFault, FullDiskAtEveryByteWithBackupsLeavesTheOldFileAndItsBackup) {
+  everybyte(true, true);
+}
 
-TEST_F(SaveFault, FullDiskAtEveryByteWithBackupsMakesNoBackupOfTheOldFile) { everybyte(true, false); }
+TEST_F(SaveFault, FullDiskAtEveryByteWithBackupsMakesNoBackupOfTheOldFile) {
+  everybyte(true, false);
+}
 
 TEST_F(SaveFault, FullDiskAtEveryByteWithoutBackupsLeavesTheOldFile) { everybyte(false, false); }
 

@@ -42,8 +42,9 @@ TEST_F(FaultTest, MergeWithSuchACommonCategoryReadsBackWhole) {
   ASSERT_EQ(runjoin(early), 0);
   std::optional<std::string> out = dir.read("OUT.DIR");
   ASSERT_TRUE(out.has_value());
-  EXPECT_EQ(*out, catalogue("disk ONE files=2\ndisk TWO files=1\nfile A.TXT disk=0 category=\"Cr me\"\n"
-                            "file B.TXT disk=0 category=\"Cr me\"\nfile C.TXT disk=1\n"));
+  EXPECT_EQ(*out,
+            catalogue("disk ONE files=2\ndisk TWO files=1\nfile A.TXT disk=0 category=\"Cr me\"\n"
+                      "file B.TXT disk=0 category=\"Cr me\"\nfile C.TXT disk=1\n"));
 }
 
 }  // namespace

@@ -9,7 +9,8 @@ std::unique_ptr<Stream> BenchFiles::open(const std::string& name, OpenMode mode)
   return real->open(name, mode);
 }
 
-std::unique_ptr<Stream> BenchFiles::createnew(const std::string& path, const PathStatus* like, bool& existed) {
+std::unique_ptr<Stream> BenchFiles::createnew(const std::string& path, const PathStatus* like,
+                                              bool& existed) {
   existed = false;
   if (discards(path)) return std::make_unique<DiscardStream>(discarded);
   return real->createnew(path, like, existed);

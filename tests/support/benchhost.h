@@ -43,20 +43,26 @@ class BenchFiles : public FakeFiles {
  public:
   BenchFiles(FakeHost& h, uint64_t& discarded) : FakeFiles(h), discarded(discarded) {}
   std::unique_ptr<Stream> open(const std::string& name, OpenMode mode) override;
-  std::unique_ptr<Stream> createnew(const std::string& path, const PathStatus* like, bool& existed) override;
-  bool exists(const std::string& name) override { return name != DiscardName && FakeFiles::exists(name); }
+  std::unique_ptr<Stream> createnew(const std::string& path, const PathStatus* like,
+                                    bool& existed) override;
+  bool exists(const std::string& name) override {
+    return name != DiscardName && FakeFiles::exists(name);
+  }
   LinkResult linkpath(const std::string& from, const std::string& to) override {
     return discards(from) ? LinkResult::Linked : FakeFiles::linkpath(from, to);
   }
   bool renamepath(const std::string& from, const std::string& to) override {
     return discards(from) || FakeFiles::renamepath(from, to);
   }
-  bool removepath(const std::string& path) override { return discards(path) || FakeFiles::removepath(path); }
+  bool removepath(const std::string& path) override {
+    return discards(path) || FakeFiles::removepath(path);
+  }
 
  private:
   /// "NUL" or one of its temporary files.
   static bool discards(std::string_view path) {
-    return path == DiscardName || (path.starts_with(DiscardName) && path.substr(DiscardName.size()).starts_with('.'));
+    return path == DiscardName ||
+           (path.starts_with(DiscardName) && path.substr(DiscardName.size()).starts_with('.'));
   }
 
   uint64_t& discarded;

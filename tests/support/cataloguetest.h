@@ -63,7 +63,8 @@ class SelectionTest : public HostConsoleTest<Config, MemoryHost> {
     Names names;
     for (uint16_t i = 0; i < cat.workCount; ++i) {
       const FileEntry& f = cat.files[cat.workList[i]];
-      names.push_back(f.isCommentEntry() ? "[" + f.comment.value_or("") + "]" : f.name() + "." + f.ext());
+      names.push_back(f.isCommentEntry() ? "[" + f.comment.value_or("") + "]"
+                                         : f.name() + "." + f.ext());
     }
     return names;
   }

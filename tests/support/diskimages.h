@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -27,7 +27,8 @@ inline std::string q(std::string_view s) {
 /// The test fails when the command does not exit with 0.
 inline std::string sh(const std::string& dir, const std::string& command) {
   // mtools checks the geometry of images against the PC's; ours are plain files.
-  std::string full = "cd " + q(dir) + " && { MTOOLS_SKIP_CHECK=1 TZ=UTC0; export MTOOLS_SKIP_CHECK TZ; " + command +
+  std::string full = "cd " + q(dir) +
+                     " && { MTOOLS_SKIP_CHECK=1 TZ=UTC0; export MTOOLS_SKIP_CHECK TZ; " + command +
                      "; } 2>&1";
   std::string out;
   FILE* p = popen(full.c_str(), "r");
@@ -50,7 +51,8 @@ inline void settime(const std::string& dir, const std::string& name, const std::
 
 /// Writes `size` bytes of a repeating text to a host file, modified at
 /// `when` ("1988-03-27 14:05:10").
-inline void makefile(const std::string& dir, const std::string& name, size_t size, const std::string& when) {
+inline void makefile(const std::string& dir, const std::string& name, size_t size,
+                     const std::string& when) {
   std::string text;
   const std::string_view line = "DISKLORE test data 0123456789\n";
   while (text.size() < size) text += line;
@@ -87,8 +89,8 @@ inline uint64_t mdirfree(const std::string& dir, const std::string& image) {
 /// Sets entry `slot` of the DOS partition table in sector `table` of an
 /// image (its first sector, or an extended boot record) and the table's
 /// signature; the first entry of the first table is the active one.
-inline void setpartition(std::string& image, uint64_t table, size_t slot, uint8_t type, uint32_t first,
-                         uint32_t sectors) {
+inline void setpartition(std::string& image, uint64_t table, size_t slot, uint8_t type,
+                         uint32_t first, uint32_t sectors) {
   auto* t = reinterpret_cast<uint8_t*>(&image[table * 512]);
   uint8_t* e = t + 446 + 16 * slot;
   e[0] = slot == 0 && table == 0 ? 0x80 : 0;

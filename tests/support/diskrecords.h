@@ -16,17 +16,21 @@ namespace dlr {
 inline std::vector<std::string> recordsof(const DiskContents& c) {
   std::vector<std::string> out;
   for (const std::string& p : c.paths) out.push_back("<DIR> " + p);
-  auto nameof = [](const FileBlock& b) { return b.ext().empty() ? b.name() : b.name() + "." + b.ext(); };
+  auto nameof = [](const FileBlock& b) {
+    return b.ext().empty() ? b.name() : b.name() + "." + b.ext();
+  };
   std::vector<std::string> whole(c.files.size());
   for (size_t k = 0; k < c.files.size(); ++k) {
     const FileBlock& b = c.files[k].block;
     if (b.isArcMember())
       whole[k] = b.parent() < k ? whole[b.parent()] + "|" + nameof(b) : "<bad arc>|" + nameof(b);
     else
-      whole[k] = (b.parent() && b.parent() <= c.paths.size() ? c.paths[b.parent() - 1] : "") + "\\" + nameof(b);
+      whole[k] = (b.parent() && b.parent() <= c.paths.size() ? c.paths[b.parent() - 1] : "") +
+                 "\\" + nameof(b);
     char when[40];
-    std::snprintf(when, sizeof when, " %u %04d-%02d-%02d %02d:%02d:%02d", b.size(), (b.date() >> 9) + 1980,
-                  (b.date() >> 5) & 15, b.date() & 31, b.time() >> 11, (b.time() >> 5) & 63, (b.time() & 31) * 2);
+    std::snprintf(when, sizeof when, " %u %04d-%02d-%02d %02d:%02d:%02d", b.size(),
+                  (b.date() >> 9) + 1980, (b.date() >> 5) & 15, b.date() & 31, b.time() >> 11,
+                  (b.time() >> 5) & 63, (b.time() & 31) * 2);
     out.push_back(whole[k] + when);
   }
   return out;

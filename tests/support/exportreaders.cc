@@ -4,7 +4,8 @@
 
 namespace dlr {
 
-std::optional<std::vector<std::vector<std::string>>> readcsv(std::string_view text, std::string* error) {
+std::optional<std::vector<std::vector<std::string>>> readcsv(std::string_view text,
+                                                             std::string* error) {
   std::vector<std::vector<std::string>> records;
   auto fail = [&](std::string why, size_t at) {
     *error = why + " at byte " + std::to_string(at);
@@ -29,10 +30,12 @@ std::optional<std::vector<std::vector<std::string>>> readcsv(std::string_view te
           }
           field += text[i];
         }
-        if (i < text.size() && text[i] != ',' && text[i] != '\r') return fail("text after a closing quote", i);
+        if (i < text.size() && text[i] != ',' && text[i] != '\r')
+          return fail("text after a closing quote", i);
       } else {
         while (i < text.size() && text[i] != ',' && text[i] != '\r') {
-          if (text[i] == '"' || text[i] == '\n') return fail("quote or line feed in an unquoted field", i);
+          if (text[i] == '"' || text[i] == '\n')
+            return fail("quote or line feed in an unquoted field", i);
           field += text[i++];
         }
       }
@@ -173,10 +176,14 @@ class JsonParser {
     for (int k = 0; k < 4; ++k) {
       char c = s[i++];
       out <<= 4;
-      if (c >= '0' && c <= '9') out |= static_cast<char32_t>(c - '0');
-      else if (c >= 'a' && c <= 'f') out |= static_cast<char32_t>(c - 'a' + 10);
-      else if (c >= 'A' && c <= 'F') out |= static_cast<char32_t>(c - 'A' + 10);
-      else return false;
+      if (c >= '0' && c <= '9')
+        out |= static_cast<char32_t>(c - '0');
+      else if (c >= 'a' && c <= 'f')
+        out |= static_cast<char32_t>(c - 'a' + 10);
+      else if (c >= 'A' && c <= 'F')
+        out |= static_cast<char32_t>(c - 'A' + 10);
+      else
+        return false;
     }
     return true;
   }
@@ -202,14 +209,30 @@ class JsonParser {
         if (i >= s.size()) break;
         char e = s[i++];
         switch (e) {
-          case '"': out += '"'; continue;
-          case '\\': out += '\\'; continue;
-          case '/': out += '/'; continue;
-          case 'b': out += '\b'; continue;
-          case 'f': out += '\f'; continue;
-          case 'n': out += '\n'; continue;
-          case 'r': out += '\r'; continue;
-          case 't': out += '\t'; continue;
+          case '"':
+            out += '"';
+            continue;
+          case '\\':
+            out += '\\';
+            continue;
+          case '/':
+            out += '/';
+            continue;
+          case 'b':
+            out += '\b';
+            continue;
+          case 'f':
+            out += '\f';
+            continue;
+          case 'n':
+            out += '\n';
+            continue;
+          case 'r':
+            out += '\r';
+            continue;
+          case 't':
+            out += '\t';
+            continue;
           case 'u': {
             char32_t cp;
             if (!hex4(cp)) break;

@@ -16,7 +16,8 @@ namespace dlr {
 /// quotes doubled. None, with *error set, for a bare CR or LF, a quote
 /// inside an unquoted field, text after a closing quote, an unclosed quote,
 /// or a last record without its CR LF.
-std::optional<std::vector<std::vector<std::string>>> readcsv(std::string_view text, std::string* error);
+std::optional<std::vector<std::vector<std::string>>> readcsv(std::string_view text,
+                                                             std::string* error);
 
 /// A JSON value. Numbers keep their text, so a test can tell 12 from 12.0.
 struct JsonValue {

@@ -11,13 +11,16 @@ using Records = std::vector<std::vector<std::string>>;
 
 TEST(ReadCsvTest, ReadsQuotedAndPlainFields) {
   std::string error;
-  auto r = readcsv("a,b,c\r\n\"x,1\",\"say \"\"hi\"\"\",\r\n\"two\r\nlines\",,\xC3\xA9\r\n", &error);
+  auto r =
+      readcsv("a,b,c\r\n\"x,1\",\"say \"\"hi\"\"\",\r\n\"two\r\nlines\",,\xC3\xA9\r\n", &error);
   ASSERT_TRUE(r) << error;
-  EXPECT_EQ(*r, (Records{{"a", "b", "c"}, {"x,1", "say \"hi\"", ""}, {"two\r\nlines", "", "\xC3\xA9"}}));
+  EXPECT_EQ(
+      *r, (Records{{"a", "b", "c"}, {"x,1", "say \"hi\"", ""}, {"two\r\nlines", "", "\xC3\xA9"}}));
 }
 
 TEST(ReadCsvTest, RefusesWhatRfc4180DoesNotAllow) {
-  for (std::string_view bad : {"a,b\n", "a,b", "a\"b\r\n", "\"a\"b\r\n", "\"open\r\n", "a\rb\r\n"}) {
+  for (std::string_view bad :
+       {"a,b\n", "a,b", "a\"b\r\n", "\"a\"b\r\n", "\"open\r\n", "a\rb\r\n"}) {
     std::string error;
     EXPECT_FALSE(readcsv(bad, &error)) << bad;
     EXPECT_NE(error, "") << bad;
@@ -26,7 +29,9 @@ TEST(ReadCsvTest, RefusesWhatRfc4180DoesNotAllow) {
 
 TEST(ParseJsonTest, ReadsValuesAndEscapes) {
   std::string error;
-  auto v = parsejson(R"( {"a":12,"b":-1.5e3,"c":"q\"\\\u00e9\ud83d\ude00\t","d":[true,false,null],"e":{}} )", &error);
+  auto v = parsejson(
+      R"( {"a":12,"b":-1.5e3,"c":"q\"\\\u00e9\ud83d\ude00\t","d":[true,false,null],"e":{}} )",
+      &error);
   ASSERT_TRUE(v) << error;
   EXPECT_EQ(v->order, (std::vector<std::string>{"a", "b", "c", "d", "e"}));
   EXPECT_TRUE(v->member("a")->isinteger());
@@ -43,8 +48,8 @@ TEST(ParseJsonTest, ReadsValuesAndEscapes) {
 
 TEST(ParseJsonTest, RefusesWhatRfc8259DoesNotAllow) {
   for (std::string_view bad :
-       {"{\"a\":1,}", "{\"a\":1}{", "{\"a\":1,\"a\":2}", "\"tab\there\"", "\"\\x41\"", "\"\xFF\"", "01", "1.",
-        "-", "{a:1}", "[1 2]", "\"\\ud800\"", "nul", "\"open"}) {
+       {"{\"a\":1,}", "{\"a\":1}{", "{\"a\":1,\"a\":2}", "\"tab\there\"", "\"\\x41\"", "\"\xFF\"",
+        "01", "1.", "-", "{a:1}", "[1 2]", "\"\\ud800\"", "nul", "\"open"}) {
     std::string error;
     EXPECT_FALSE(parsejson(bad, &error)) << bad;
     EXPECT_NE(error, "") << bad;

@@ -67,7 +67,8 @@ std::unique_ptr<Stream> FakeFiles::open(const std::string& name, OpenMode mode) 
 
 std::optional<DriveState> DriveStates::setfor(const std::string& name) const {
   char letter = 'C';
-  if (name.size() >= 2 && name[1] == ':') letter = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+  if (name.size() >= 2 && name[1] == ':')
+    letter = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
   auto it = drives.find(letter);
   if (it == drives.end()) return std::nullopt;
   return it->second;
@@ -83,7 +84,8 @@ bool FakeFiles::readdirectory(const std::string& name) {
   return real->readdirectory(name);
 }
 
-std::unique_ptr<Stream> FakeFiles::createnew(const std::string& path, const PathStatus* like, bool& existed) {
+std::unique_ptr<Stream> FakeFiles::createnew(const std::string& path, const PathStatus* like,
+                                             bool& existed) {
   auto s = real->createnew(path, like, existed);
   if (!s) return s;
   return std::make_unique<LimitedStream>(std::move(s), *this);
@@ -95,14 +97,16 @@ namespace {
 // disk is.
 class LimitedExtractFolder : public ExtractFolder {
  public:
-  LimitedExtractFolder(std::unique_ptr<ExtractFolder> real, FakeFiles& files) : real(std::move(real)), files(files) {}
+  LimitedExtractFolder(std::unique_ptr<ExtractFolder> real, FakeFiles& files)
+      : real(std::move(real)), files(files) {}
   PlaceStatus begin(const std::vector<std::string>& folders, const std::string& name,
                     std::unique_ptr<Stream>& out) override {
     PlaceStatus s = real->begin(folders, name, out);
     if (s == PlaceStatus::Done) out = std::make_unique<LimitedStream>(std::move(out), files);
     return s;
   }
-  PlaceStatus finish(std::unique_ptr<Stream> out, const std::optional<DateTime>& modified) override {
+  PlaceStatus finish(std::unique_ptr<Stream> out,
+                     const std::optional<DateTime>& modified) override {
     return real->finish(std::move(out), modified);
   }
   void abandon() override { real->abandon(); }
@@ -115,7 +119,8 @@ class LimitedExtractFolder : public ExtractFolder {
 
 }  // namespace
 
-std::unique_ptr<ExtractFolder> FakeCommandHost::extractfolder(const std::string& dir, std::string* error) {
+std::unique_ptr<ExtractFolder> FakeCommandHost::extractfolder(const std::string& dir,
+                                                              std::string* error) {
   std::unique_ptr<ExtractFolder> real = openextractfolder(dir, error);
   if (!real) return real;
   return std::make_unique<LimitedExtractFolder>(std::move(real), disk);
@@ -127,7 +132,8 @@ MediaEntry FakeMedia::stat(const std::string& path, std::string* error) {
     return {};
   }
   MediaEntry e = real->stat(path, error);
-  if (auto it = sizes.find(path); it != sizes.end() && e.kind == MediaKind::File) e.size = it->second;
+  if (auto it = sizes.find(path); it != sizes.end() && e.kind == MediaKind::File)
+    e.size = it->second;
   return e;
 }
 
@@ -143,7 +149,8 @@ bool FakeMedia::list(const std::string& dir, std::vector<MediaName>& out, std::s
       m.entry = {};
       m.error = it->second;
     }
-    if (auto it = sizes.find(path); it != sizes.end() && m.entry.kind == MediaKind::File) m.entry.size = it->second;
+    if (auto it = sizes.find(path); it != sizes.end() && m.entry.kind == MediaKind::File)
+      m.entry.size = it->second;
   }
   return true;
 }
@@ -192,7 +199,8 @@ std::optional<std::string> TempDir::read(const std::string& name) const {
 
 std::vector<std::string> TempDir::names() const {
   std::vector<std::string> out;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) out.push_back(e.path().filename().string());
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    out.push_back(e.path().filename().string());
   std::sort(out.begin(), out.end());
   return out;
 }

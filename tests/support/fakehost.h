@@ -55,8 +55,14 @@ class FakeKeyboard : public Keyboard {
 /// `columns` (0 rows: no size known, the configured rows stand).
 class FakeDisplay : public Display {
  public:
-  void text(std::string_view b) override { bytes.append(b); textbytes.append(b); }
-  void control(std::string_view b) override { bytes.append(b); controlbytes.append(b); }
+  void text(std::string_view b) override {
+    bytes.append(b);
+    textbytes.append(b);
+  }
+  void control(std::string_view b) override {
+    bytes.append(b);
+    controlbytes.append(b);
+  }
   void frame(const VideoFrame& f) override;
   void shadow(const VideoFrame& f) override;
   void flush() override { ++flushes; }
@@ -106,14 +112,19 @@ class FakeFiles : public Files, public WriteLimit, public DriveStates {
   bool rename(const std::string& from, const std::string& to) override {
     return !failrename && real->rename(from, to);
   }
-  std::optional<std::string> hostpath(const std::string& name) override { return real->hostpath(name); }
+  std::optional<std::string> hostpath(const std::string& name) override {
+    return real->hostpath(name);
+  }
   DriveState drivestate(const std::string& name) override;
   void diskreset() override { ++resets; }
   /// False for a drive that `drives` marks not Ready.
   bool readdirectory(const std::string& name) override;
   PathStatus pathstatus(const std::string& path) override { return real->pathstatus(path); }
-  std::optional<std::string> readsymlink(const std::string& path) override { return real->readsymlink(path); }
-  std::unique_ptr<Stream> createnew(const std::string& path, const PathStatus* like, bool& existed) override;
+  std::optional<std::string> readsymlink(const std::string& path) override {
+    return real->readsymlink(path);
+  }
+  std::unique_ptr<Stream> createnew(const std::string& path, const PathStatus* like,
+                                    bool& existed) override;
   LinkResult linkpath(const std::string& from, const std::string& to) override {
     return nolinks ? LinkResult::Unsupported : real->linkpath(from, to);
   }
@@ -124,7 +135,9 @@ class FakeFiles : public Files, public WriteLimit, public DriveStates {
     return failrename ? LinkResult::Failed : real->renamenew(from, to);
   }
   bool removepath(const std::string& path) override { return real->removepath(path); }
-  std::vector<std::string> listnames(const std::string& dir) override { return real->listnames(dir); }
+  std::vector<std::string> listnames(const std::string& dir) override {
+    return real->listnames(dir);
+  }
   bool removeunlocked(const std::string& path) override { return real->removeunlocked(path); }
   bool syncdirectory(const std::string& dir) override { return real->syncdirectory(dir); }
 
@@ -225,7 +238,9 @@ class FakeMedia : public Media {
   bool list(const std::string& dir, std::vector<MediaName>& out, std::string* error) override;
   /// Fails with the reason `unreadable` gives for the path.
   std::unique_ptr<ImageBytes> openimage(const std::string& path, std::string* error) override;
-  bool ismountpoint(const std::string& dir) override { return mounts.count(dir) || real->ismountpoint(dir); }
+  bool ismountpoint(const std::string& dir) override {
+    return mounts.count(dir) || real->ismountpoint(dir);
+  }
   bool space(const std::string& path, SpaceFigures& out, std::string* error) override;
   std::string canonical(const std::string& path) override { return real->canonical(path); }
 

@@ -20,7 +20,9 @@ class FakeSpool : public Stream {
   void clearerror() override {}
   bool flush() override { return true; }
   bool close() override { return !host.spoolerfails; }
-  std::string complaint() const override { return host.spoolerfails ? host.spoolercomplaint : std::string(); }
+  std::string complaint() const override {
+    return host.spoolerfails ? host.spoolercomplaint : std::string();
+  }
 
  private:
   FakeHost& host;

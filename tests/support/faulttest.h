@@ -38,7 +38,9 @@ class FaultTest : public DriveTest<HostConsoleTest<>> {
   }
 
   /// The text bytes shown, without the controls between them.
-  bool shows(std::string_view text) const { return host.screen.textbytes.find(text) != std::string::npos; }
+  bool shows(std::string_view text) const {
+    return host.screen.textbytes.find(text) != std::string::npos;
+  }
 };
 
 }  // namespace dlr

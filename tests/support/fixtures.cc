@@ -17,7 +17,9 @@ std::optional<std::string> fixturecatalogue(std::string_view description) {
   return std::nullopt;
 }
 
-std::string catalogue(std::string_view description) { return fixturecatalogue(description).value_or(""); }
+std::string catalogue(std::string_view description) {
+  return fixturecatalogue(description).value_or("");
+}
 
 bool loadcatalogue(Console& con, Catalogue& cat, Loader& loader, const std::string& name) {
   cat.fileName = name;
@@ -25,8 +27,8 @@ bool loadcatalogue(Console& con, Catalogue& cat, Loader& loader, const std::stri
   return cat.loaded;
 }
 
-void readfixture(Catalogue& cat, Host& host, const std::string& bytes, uint16_t limit, const std::string& name,
-                 uint64_t memory) {
+void readfixture(Catalogue& cat, Host& host, const std::string& bytes, uint16_t limit,
+                 const std::string& name, uint64_t memory) {
   EXPECT_EQ(allocatecatalogue(cat, host, limit, limit, limit), 1);
   MemoryStream in(bytes);
   EXPECT_EQ(readcatalogue(cat, in, name, memory).end, LoadEnd::Done);

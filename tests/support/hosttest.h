@@ -60,7 +60,9 @@ class HostConsoleTest : public ::testing::Test, public FakeConsole<S, H> {
 /// A test's own folder on its host: a folder in memory on a MemoryHost,
 /// a fresh temporary directory on the real disk for a FakeHost (where
 /// `dir` names nothing).
-inline MemoryDir testfolder(MemoryHost& host, const std::string& dir) { return MemoryDir(host.memfiles, dir); }
+inline MemoryDir testfolder(MemoryHost& host, const std::string& dir) {
+  return MemoryDir(host.memfiles, dir);
+}
 inline TempDir testfolder(FakeHost&, const std::string&) { return TempDir(); }
 template <class H>
 using TestFolder = decltype(testfolder(std::declval<H&>(), std::string()));

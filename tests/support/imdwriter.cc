@@ -65,7 +65,8 @@ std::string writeimd(const std::string& flat, const Layout& l) {
           out += static_cast<char>(Unavailable);
           continue;
         }
-        std::string data = n * l.sectorSize < flat.size() ? flat.substr(n * l.sectorSize, l.sectorSize) : "";
+        std::string data =
+            n * l.sectorSize < flat.size() ? flat.substr(n * l.sectorSize, l.sectorSize) : "";
         data.resize(l.sectorSize, '\0');
         const bool packed = l.compress && uniform(data);
         uint8_t type = packed ? Compressed : Normal;

@@ -21,7 +21,9 @@ std::string folderof(const std::string& path) {
 bool equalnocase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
   return true;
 }
 
@@ -36,7 +38,8 @@ std::string_view lastcomponent(std::string_view path) {
 class MemoryWriteStream : public Stream {
  public:
   /// `locked`: the stream holds the file's lock until it goes.
-  MemoryWriteStream(MemoryFiles& fs, std::shared_ptr<MemoryFiles::Node> node, std::string name, bool locked)
+  MemoryWriteStream(MemoryFiles& fs, std::shared_ptr<MemoryFiles::Node> node, std::string name,
+                    bool locked)
       : fs(fs), node(std::move(node)), name(std::move(name)), locked(locked) {
     if (locked) ++this->node->locks;
   }
@@ -138,7 +141,8 @@ void MemoryFiles::putlink(const std::string& path, const std::string& target) {
   directories.emplace(folderof(path), Folder{true, false, user});
 }
 
-void MemoryFiles::putdirectory(const std::string& path, bool writable, bool sticky, std::optional<uint32_t> owner) {
+void MemoryFiles::putdirectory(const std::string& path, bool writable, bool sticky,
+                               std::optional<uint32_t> owner) {
   entries.erase(path);
   directories[path] = Folder{writable, sticky, owner.value_or(user)};
 }
@@ -230,8 +234,8 @@ std::unique_ptr<Stream> MemoryFiles::open(const std::string& name, OpenMode mode
   }
   if (mode != OpenMode::AppendText) node->data.clear();
   done();
-  return std::make_unique<LimitedStream>(inmode(std::make_unique<MemoryWriteStream>(*this, node, path, false), mode),
-                                         *this);
+  return std::make_unique<LimitedStream>(
+      inmode(std::make_unique<MemoryWriteStream>(*this, node, path, false), mode), *this);
 }
 
 bool MemoryFiles::exists(const std::string& name) {
@@ -264,7 +268,8 @@ std::optional<std::string> MemoryFiles::resolve(const std::string& name) const {
     if (c == '\\') c = '/';
   std::string out;
   if (given.size() >= 2 && given[1] == ':' && std::isalpha(static_cast<unsigned char>(given[0]))) {
-    const std::string drive = {static_cast<char>(std::toupper(static_cast<unsigned char>(given[0]))), ':'};
+    const std::string drive = {
+        static_cast<char>(std::toupper(static_cast<unsigned char>(given[0]))), ':'};
     given.erase(0, 2);
     if (directories.count("/" + drive))
       out = "/" + drive;
@@ -286,7 +291,8 @@ std::optional<std::string> MemoryFiles::resolve(const std::string& name) const {
       // entries and folders of this folder.
       std::optional<std::string> match;
       auto consider = [&](const std::string& p) {
-        if (parentof(p) == out && equalnocase(lastcomponent(p), part) && (!match || p < *match)) match = p;
+        if (parentof(p) == out && equalnocase(lastcomponent(p), part) && (!match || p < *match))
+          match = p;
       };
       for (const auto& [p, e] : entries) consider(p);
       for (const auto& [p, w] : directories) consider(p);
@@ -333,7 +339,8 @@ std::optional<std::string> MemoryFiles::readsymlink(const std::string& path) {
   return e->linkto;
 }
 
-std::unique_ptr<Stream> MemoryFiles::createnew(const std::string& path, const PathStatus* like, bool& existed) {
+std::unique_ptr<Stream> MemoryFiles::createnew(const std::string& path, const PathStatus* like,
+                                               bool& existed) {
   existed = find(path) != nullptr || directories.count(path) != 0;
   if (existed || !folderwritable(path) || !step("create " + path)) return nullptr;
   auto node = std::make_shared<Node>();
@@ -344,14 +351,16 @@ std::unique_ptr<Stream> MemoryFiles::createnew(const std::string& path, const Pa
   }
   entries[path] = Entry{node, ""};
   done();
-  return std::make_unique<LimitedStream>(std::make_unique<MemoryWriteStream>(*this, node, path, true), *this);
+  return std::make_unique<LimitedStream>(
+      std::make_unique<MemoryWriteStream>(*this, node, path, true), *this);
 }
 
 LinkResult MemoryFiles::linkpath(const std::string& from, const std::string& to) {
   if (!links) return LinkResult::Unsupported;
   const Entry* e = find(from);
   if (taken(to)) return LinkResult::Exists;
-  if (!e || !e->node || !folderwritable(to) || !step("link " + from + " " + to)) return LinkResult::Failed;
+  if (!e || !e->node || !folderwritable(to) || !step("link " + from + " " + to))
+    return LinkResult::Failed;
   entries[to] = *e;
   done();
   return LinkResult::Linked;
@@ -359,7 +368,8 @@ LinkResult MemoryFiles::linkpath(const std::string& from, const std::string& to)
 
 bool MemoryFiles::renamepath(const std::string& from, const std::string& to) {
   const Entry* e = find(from);
-  if (failrename || !e || directories.count(to) || !mayremove(from) || !folderwritable(to) || (find(to) && !mayremove(to)))
+  if (failrename || !e || directories.count(to) || !mayremove(from) || !folderwritable(to) ||
+      (find(to) && !mayremove(to)))
     return false;
   if (!step("rename " + from + " " + to)) return false;
   Entry moved = *e;
@@ -395,8 +405,8 @@ std::vector<std::string> MemoryFiles::listnames(const std::string& dir) {
 bool MemoryFiles::removeunlocked(const std::string& path) {
   const Entry* e = find(path);
   if (!e || !e->node || e->node->locks > 0) return false;
-  const auto names =
-      std::count_if(entries.begin(), entries.end(), [&](const auto& kv) { return kv.second.node == e->node; });
+  const auto names = std::count_if(entries.begin(), entries.end(),
+                                   [&](const auto& kv) { return kv.second.node == e->node; });
   return names == 1 && removepath(path);
 }
 

@@ -93,10 +93,13 @@ class MemoryFiles : public Files, public WriteLimit, public DriveStates {
   /// Ready, or NoSuchDrive for a letter that has no folder.
   DriveState drivestate(const std::string& name) override;
   void diskreset() override { ++resets; }
-  bool readdirectory(const std::string& name) override { return drivestate(name) == DriveState::Ready; }
+  bool readdirectory(const std::string& name) override {
+    return drivestate(name) == DriveState::Ready;
+  }
   PathStatus pathstatus(const std::string& path) override;
   std::optional<std::string> readsymlink(const std::string& path) override;
-  std::unique_ptr<Stream> createnew(const std::string& path, const PathStatus* like, bool& existed) override;
+  std::unique_ptr<Stream> createnew(const std::string& path, const PathStatus* like,
+                                    bool& existed) override;
   LinkResult linkpath(const std::string& from, const std::string& to) override;
   bool renamepath(const std::string& from, const std::string& to) override;
   LinkResult renamenew(const std::string& from, const std::string& to) override;
@@ -156,7 +159,9 @@ class MemoryDir {
     files.put(files.linkedpath(path(name)), content);
   }
   /// Its bytes now; none when there is no such file.
-  std::optional<std::string> read(const std::string& name) const { return files.content(path(name)); }
+  std::optional<std::string> read(const std::string& name) const {
+    return files.content(path(name));
+  }
   /// The names in the folder, sorted.
   std::vector<std::string> names() const;
 

@@ -23,11 +23,9 @@ TEST(MemoryFiles, NamesResolveWithoutRegardToCaseAndDrivesAreFoldersTheTestMade)
     std::string name;
     std::optional<std::string> path;
   } cases[] = {
-      {"SUB\\CAT.DIR", "Sub/Cat.Dir"},
-      {"c:sub/cat.dir", "Sub/Cat.Dir"},
+      {"SUB\\CAT.DIR", "Sub/Cat.Dir"}, {"c:sub/cat.dir", "Sub/Cat.Dir"},
       {"SUB\\NEW.DIR", "Sub/NEW.DIR"},  // a new name keeps its case
-      {"x:out.txt", "/X:/out.txt"},
-      {"Q:OUT.TXT", std::nullopt},
+      {"x:out.txt", "/X:/out.txt"},    {"Q:OUT.TXT", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(fs.hostpath(c.name), c.path) << c.name;
   EXPECT_EQ(fs.content("sub\\cat.dir"), "bytes");
@@ -101,9 +99,13 @@ TEST(MemoryFiles, TextModesWriteCrLfAppendAndReadBack) {
     EXPECT_TRUE(out->close());
   }
   EXPECT_EQ(fs.content("R.TXT"), "line\r\nline\r\n");
-  fs.put("IN.TXT", "a\r\nb\x1a" "c");
+  fs.put("IN.TXT",
+         "a\r\nb\x1a"
+         "c");
   EXPECT_EQ(slurp(fs, "in.txt", OpenMode::ReadText), "a\nb");
-  EXPECT_EQ(slurp(fs, "in.txt", OpenMode::ReadBinary), "a\r\nb\x1a" "c");
+  EXPECT_EQ(slurp(fs, "in.txt", OpenMode::ReadBinary),
+            "a\r\nb\x1a"
+            "c");
 }
 
 }  // namespace

@@ -51,7 +51,9 @@ std::string transcript(std::string_view bytes, Bells bells) {
       if (final == 'H' || final == 'J') {
         if (!line.empty()) lines.emplace_back();
         const size_t semicolon = params.find(';');
-        col = semicolon == std::string_view::npos ? 0 : std::stoul(std::string(params.substr(semicolon + 1))) - 1;
+        col = semicolon == std::string_view::npos
+                  ? 0
+                  : std::stoul(std::string(params.substr(semicolon + 1))) - 1;
       }
       i = end;
     } else if (c == '\n') {

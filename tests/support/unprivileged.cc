@@ -13,8 +13,8 @@ enum Status { Done = 0, NoUser = 3, Privileged = 4, WriteFailed = 5 };
 
 }  // namespace
 
-std::optional<std::string> rununprivileged(const std::function<std::string()>& work, const std::string& probe,
-                                           std::string* why) {
+std::optional<std::string> rununprivileged(const std::function<std::string()>& work,
+                                           const std::string& probe, std::string* why) {
   int fds[2];
   if (pipe(fds) != 0) {
     *why = "no pipe";
@@ -29,7 +29,9 @@ std::optional<std::string> rununprivileged(const std::function<std::string()>& w
   }
   if (child == 0) {
     close(fds[0]);
-    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(Nobody) != 0 || setuid(Nobody) != 0)) _exit(NoUser);
+    if (geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(Nobody) != 0 || setuid(Nobody) != 0))
+      _exit(NoUser);
     if (access(probe.c_str(), R_OK) == 0) _exit(Privileged);
     const std::string text = work();
     size_t done = 0;
@@ -43,7 +45,8 @@ std::optional<std::string> rununprivileged(const std::function<std::string()>& w
   close(fds[1]);
   std::string text;
   char buf[4096];
-  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+    text.append(buf, static_cast<size_t>(n));
   close(fds[0]);
   int status = 0;
   waitpid(child, &status, 0);

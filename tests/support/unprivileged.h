@@ -12,7 +12,7 @@ namespace dlr {
 /// nobody (as it is when not root) and returns the text it returned; none
 /// when no such process can be made or it still may read what `probe`
 /// names (a file of mode 000), `*why` then says why.
-std::optional<std::string> rununprivileged(const std::function<std::string()>& work, const std::string& probe,
-                                           std::string* why);
+std::optional<std::string> rununprivileged(const std::function<std::string()>& work,
+                                           const std::string& probe, std::string* why);
 
 }  // namespace dlr

@@ -58,7 +58,9 @@ class WindowStream : public Stream {
 /// a full disk (a WriteLimit of its own); the buffer is then closed.
 class RoomStream : public Stream {
  public:
-  explicit RoomStream(size_t size, size_t limit = SIZE_MAX) : buffer(size), limit{limit, 0} { reopen(); }
+  explicit RoomStream(size_t size, size_t limit = SIZE_MAX) : buffer(size), limit{limit, 0} {
+    reopen();
+  }
   int getbyte() override { return -1; }
   size_t read(void*, size_t) override { return 0; }
   size_t write(const void* p, size_t n) override {
