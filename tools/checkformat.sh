@@ -38,11 +38,18 @@ if [ "$fix" = --fix ]; then
   exit
 fi
 
-bad=0
-for f in $files; do
-  if ! "$tool" --dry-run --Werror "$f" >/dev/null 2>&1; then
-    echo "$f: not in the style of .clang-format (make format formats the tree)" >&2
-    bad=1
-  fi
+# One run over every file; each file out of the style is told by its
+# first difference ("FILE:LINE:COL: error: code should be clang-formatted").
+# shellcheck disable=SC2086 # the names hold no blanks
+out=$(printf '%s\n' $files | xargs "$tool" --dry-run --Werror 2>&1)
+status=$?
+bad=$(printf '%s\n' "$out" | sed -n 's/^\(.*\):[0-9]*:[0-9]*: error: code should be clang-formatted.*/\1/p' | uniq)
+for f in $bad; do
+  echo "$f: not in the style of .clang-format (make format formats the tree)" >&2
 done
-exit $bad
+if [ "$status" -ne 0 ] && [ -z "$bad" ]; then
+  # clang-format failed for another reason (a damaged .clang-format, a file it cannot read)
+  printf '%s\n' "$out" >&2
+  exit 1
+fi
+[ -z "$bad" ]
