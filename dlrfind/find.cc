@@ -12,6 +12,7 @@
 #include "common/platform/errorlines.h"
 #include "common/platform/media.h"
 #include "common/util/cp437.h"
+#include "common/util/hex.h"
 #include "dlrfind/extract.h"
 
 namespace dlr {
@@ -52,9 +53,8 @@ std::string quoted(std::string_view text) {
         break;
       default:
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-          constexpr char hex[] = "0123456789abcdef";
-          const auto b = static_cast<unsigned char>(c);
-          out += std::string("\\x") + hex[b >> 4] + hex[b & 15];
+          out += "\\x";
+          appendhex(out, static_cast<unsigned char>(c));
         } else {
           out += c;
         }

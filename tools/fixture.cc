@@ -6,6 +6,7 @@
 #include <map>
 
 #include "common/catalogue/records.h"
+#include "common/util/hex.h"
 
 namespace dlr {
 
@@ -41,18 +42,6 @@ bool fail(std::string* what, const std::string& text) {
   return false;
 }
 
-bool hexdigit(char c, int* v) {
-  if (c >= '0' && c <= '9')
-    *v = c - '0';
-  else if (c >= 'a' && c <= 'f')
-    *v = c - 'a' + 10;
-  else if (c >= 'A' && c <= 'F')
-    *v = c - 'A' + 10;
-  else
-    return false;
-  return true;
-}
-
 /// Reads a quoted string starting after its opening quote; advances pos past
 /// the closing quote.
 bool readquoted(std::string_view s, size_t* pos, std::string* value, std::string* what) {
@@ -85,9 +74,9 @@ bool readquoted(std::string_view s, size_t* pos, std::string* value, std::string
         value->push_back('\0');
         break;
       case 'x': {
-        int hi = 0, lo = 0;
-        if (i + 1 >= s.size() || !hexdigit(s[i], &hi) || !hexdigit(s[i + 1], &lo))
-          return fail(what, "\\x needs two hex digits");
+        const int hi = i < s.size() ? hexvalue(s[i]) : -1;
+        const int lo = i + 1 < s.size() ? hexvalue(s[i + 1]) : -1;
+        if (hi < 0 || lo < 0) return fail(what, "\\x needs two hex digits");
         value->push_back(static_cast<char>(hi * 16 + lo));
         i += 2;
         break;

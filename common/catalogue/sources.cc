@@ -9,6 +9,7 @@
 #include "common/console/completion.h"
 #include "common/platform/replace.h"
 #include "common/util/cp437.h"
+#include "common/util/hex.h"
 
 namespace dlr {
 
@@ -36,15 +37,6 @@ enum Field {
   ModifiedField,
   DigestField
 };
-
-constexpr char Hex[] = "0123456789abcdef";
-
-int hexvalue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 template <typename T>
 std::optional<T> decimal(std::string_view s) {
@@ -171,8 +163,7 @@ std::string escapefield(std::string_view bytes) {
       out += static_cast<char>(b);
     } else {
       out += "\\x";
-      out += Hex[b >> 4];
-      out += Hex[b & 15];
+      appendhex(out, b);
     }
   }
   return out;
@@ -288,7 +279,7 @@ std::optional<DiskSource> parsesourceline(std::string_view line, std::string* wh
   if (f[DigestField].size() != DigestLength) return fail("no SHA-256 digest");
   for (char c : f[DigestField]) {
     if (hexvalue(c) < 0) return fail("no SHA-256 digest");
-    s.digest += Hex[hexvalue(c)];
+    s.digest += HexDigits[hexvalue(c)];
   }
   return s;
 }

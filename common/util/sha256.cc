@@ -8,6 +8,8 @@
 #include <immintrin.h>
 #endif
 
+#include "common/util/hex.h"
+
 namespace dlr {
 
 namespace {
@@ -181,13 +183,9 @@ Sha256Digest Sha256::finish() {
 }
 
 std::string hexdigest(const Sha256Digest& d) {
-  constexpr char hex[] = "0123456789abcdef";
   std::string s;
   s.reserve(d.size() * 2);
-  for (uint8_t b : d) {
-    s += hex[b >> 4];
-    s += hex[b & 15];
-  }
+  for (uint8_t b : d) appendhex(s, b);
   return s;
 }
 

@@ -1,6 +1,7 @@
 #include "tests/support/exportreaders.h"
 
 #include "common/util/cp437.h"
+#include "common/util/hex.h"
 
 namespace dlr {
 
@@ -174,16 +175,9 @@ class JsonParser {
     if (s.size() - i < 4) return false;
     out = 0;
     for (int k = 0; k < 4; ++k) {
-      char c = s[i++];
-      out <<= 4;
-      if (c >= '0' && c <= '9')
-        out |= static_cast<char32_t>(c - '0');
-      else if (c >= 'a' && c <= 'f')
-        out |= static_cast<char32_t>(c - 'a' + 10);
-      else if (c >= 'A' && c <= 'F')
-        out |= static_cast<char32_t>(c - 'A' + 10);
-      else
-        return false;
+      const int v = hexvalue(s[i++]);
+      if (v < 0) return false;
+      out = out << 4 | static_cast<char32_t>(v);
     }
     return true;
   }
